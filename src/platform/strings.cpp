@@ -1,0 +1,156 @@
+// Text, number and path helpers over DOS texts.
+#include "platform/strings.h"
+
+#include "platform/heap.h"
+
+namespace {
+
+bool IsPathDelimiter(char ch) { return ch == ':' || ch == '\\' || ch == '\0'; }
+
+// Position (0-based) of the last colon or backslash, or npos.
+std::size_t LastDelimiter(std::string_view path) {
+    for (std::size_t i = path.size(); i-- > 0;)
+        if (IsPathDelimiter(path[i])) return i;
+    return std::string_view::npos;
+}
+
+std::string DefaultCurrentDir(int drive);
+CurrentDirFunc CurrentDirSource = DefaultCurrentDir;
+
+// Waiting for the DOS view of the host (platform/host): until it lands, every drive's
+// current directory reads as its root.
+std::string DefaultCurrentDir(int drive) {
+    char letter = drive >= 1 && drive <= 26 ? char('A' + drive - 1) : 'C';
+    return std::string(1, letter) + ":\\";
+}
+
+}  // namespace
+
+std::string CutText(std::string_view text, std::size_t capacity) {
+    return std::string(text.substr(0, std::min(capacity, MaxTextLength)));
+}
+
+std::string NumToText(std::int32_t number) { return std::to_string(number); }
+
+std::string NumWithCommas(std::int32_t number, int width, char align) {
+    std::string t = NumToText(number);
+    std::size_t length = t.size();
+    if (length >= 4 && length <= 6) {
+        t.insert(length - 3, 1, ',');
+    } else if (length >= 7 && length <= 9) {
+        t.insert(length - 6, 1, ',');
+        t.insert(length - 2, 1, ',');
+    }
+    t = align == 'r' ? PadStart(t, width) : PadEnd(t, width);
+    return CutText(t, 12);
+}
+
+std::string RepeatChar(char ch, int count) {
+    return count > 0 ? std::string(std::min<std::size_t>(count, MaxTextLength), ch) : std::string();
+}
+
+std::string PadEndWith(std::string_view text, char ch, int width) {
+    std::string out = CutText(text);
+    if (int(out.size()) < width) out.append(width - out.size(), ch);
+    return CutText(out);
+}
+
+std::string PadEnd(std::string_view text, int width) { return PadEndWith(text, ' ', width); }
+
+std::string PadStartWith(std::string_view text, char ch, int width) {
+    std::string out = CutText(text);
+    if (int(out.size()) < width) out.insert(0, width - out.size(), ch);
+    return CutText(out);
+}
+
+std::string PadStart(std::string_view text, int width) { return PadStartWith(text, ' ', width); }
+
+std::string CentreWith(std::string_view text, char ch, int width) {
+    std::string in = CutText(text);
+    if (int(in.size()) >= width) return in;
+    std::string out = RepeatChar(ch, width);
+    std::size_t start = (width - in.size()) / 2;
+    out.replace(start, in.size(), in);
+    return CutText(out);
+}
+
+std::string Centre(std::string_view text, int width) { return CentreWith(text, ' ', width); }
+
+std::string ToUpper(std::string_view text) {
+    std::string out = CutText(text);
+    for (char& ch : out)
+        if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
+    return out;
+}
+
+std::string TrimLeading(std::string_view text) {
+    std::size_t first = text.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string() : CutText(text.substr(first));
+}
+
+std::string TrimTrailing(std::string_view text) {
+    std::size_t last = text.find_last_not_of(' ');
+    return last == std::string_view::npos ? std::string() : CutText(text.substr(0, last + 1));
+}
+
+std::string Trim(std::string_view text) { return TrimTrailing(TrimLeading(text)); }
+
+std::uint8_t* HeapString(std::string_view text) {
+    std::string t = CutText(text);
+    std::uint32_t size = std::uint32_t(t.size() + 1);
+    if (MaxAvail() < size) return nullptr;
+    auto* block = static_cast<std::uint8_t*>(GetMem(size));
+    if (!block) return nullptr;
+    block[0] = std::uint8_t(t.size());
+    std::copy(t.begin(), t.end(), block + 1);
+    return block;
+}
+
+std::string HeapStringText(const std::uint8_t* block) {
+    if (!block) return std::string();
+    return std::string(reinterpret_cast<const char*>(block + 1), block[0]);
+}
+
+void FreeHeapString(std::uint8_t* block) {
+    if (block) FreeMem(block, std::uint32_t(block[0]) + 1);
+}
+
+std::string FileNamePart(std::string_view path) {
+    std::size_t i = LastDelimiter(path);
+    std::string_view name = i == std::string_view::npos ? path : path.substr(i + 1);
+    return CutText(name, 64);
+}
+
+std::string DirectoryPart(std::string_view path) {
+    std::size_t i = LastDelimiter(path);
+    if (i == std::string_view::npos) return std::string();
+    if (i == 0) return CutText(path.substr(0, 1));
+    if (path[i] == '\\' && path[i - 1] != ':') return CutText(path.substr(0, i));
+    return CutText(path.substr(0, i + 1));
+}
+
+std::string WithBackslash(std::string_view path) {
+    if (path.empty() || path.back() == ':' || path.back() == '\\') return CutText(path);
+    std::string out(path);
+    out += '\\';
+    return CutText(out);
+}
+
+void SetCurrentDirSource(CurrentDirFunc source) {
+    CurrentDirSource = source ? source : DefaultCurrentDir;
+}
+
+std::string ExpandPath(std::string_view path) {
+    std::size_t colon = path.find(':');
+    if (colon != std::string_view::npos) {
+        if (colon + 1 < path.size() && path[colon + 1] == '\\') return CutText(path);
+        static constexpr std::string_view Letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+        char first = ToUpper(path.substr(0, 1))[0];
+        std::size_t found = Letters.find(first);
+        int drive = found == std::string_view::npos ? 0 : int(found) + 1;
+        return CutText(WithBackslash(CurrentDirSource(drive)) + std::string(path.substr(colon + 1)));
+    }
+    std::string current = CurrentDirSource(0);
+    if (!path.empty() && path[0] == '\\') return CutText(current.substr(0, 2) + std::string(path));
+    return CutText(WithBackslash(current) + std::string(path));
+}
