@@ -1,0 +1,46 @@
+// The headless presenter and the scripted keyboard and mouse, for tests.
+//
+// StartHeadlessScreen runs InitScreen on a presenter without a terminal: the same code paths,
+// the cells readable in VideoRam, WaitMs counted instead of slept, the bell counted. Keys are
+// queued by the test, as BIOS codes or as the raw bytes a terminal would send (these go
+// through the same decoder as the terminal's input).
+//
+// A read from an empty queue never hangs: it first calls the exhausted-keys hook (which may
+// queue more keys); when the queue is still empty it returns Esc (011Bh) and counts the read
+// in HeadlessExhaustedReads(). After HeadlessExhaustedLimit such reads in a row the test
+// program stops with a message, so a loop that ignores Esc fails instead of hanging.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Mode 3 colour by default; colour false reports a terminal without colour (mode 7).
+void StartHeadlessScreen(bool colour = true);
+
+void QueueKey(std::uint16_t code, std::uint8_t shift = 0);
+void QueueKeys(std::string_view characters);  // ordinary keys, each with its scan code
+void QueueTerminalBytes(std::string_view bytes);  // decoded as terminal input
+// Ctrl-Break as the terminal's interrupt key delivers it.
+void QueueCtrlBreak();
+// A mouse event in terminal cells (absolute), buttons as the mouse mask.
+void QueueMouse(std::uint8_t column, std::uint8_t row, std::uint16_t buttons);
+void SetHeadlessMouse(bool present);
+
+using ExhaustedKeysHook = void (*)();
+void SetExhaustedKeysHook(ExhaustedKeysHook hook);  // null: none
+constexpr int HeadlessExhaustedLimit = 1000;
+int HeadlessExhaustedReads();
+std::size_t HeadlessQueuedKeys();
+
+// What the screen shows: row (1-based) as CP437 bytes, or as UTF-8.
+std::string ScreenRowText(int row);
+std::string ScreenRowUtf8(int row);
+std::uint8_t ScreenAttrAt(int column, int row);
+
+int HeadlessBellCount();
+std::uint32_t HeadlessElapsedMs();  // total of WaitMs
+// Text the program wrote to its "DOS screen" while a child program owned the terminal.
+const std::string& HeadlessConsoleCapture();
+void ClearHeadlessConsoleCapture();

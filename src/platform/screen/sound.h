@@ -1,0 +1,15 @@
+// The speaker, the tunes and the millisecond delay.
+//
+// A terminal has no tone generator: switching the speaker on rings the terminal bell once, and
+// the tunes keep their timing. Alarm and Chime play only while SoundOn is set in the settings.
+#pragma once
+
+#include <cstdint>
+
+void SpeakerOn(std::uint16_t hertz);  // 18 Hz and below: ignored
+void SpeakerOff();
+bool SpeakerSounding();
+// A real sleep (the screen is shown first); 0 returns at once.
+void WaitMs(std::uint16_t milliseconds);
+void Alarm();  // 1400 Hz 200 ms, 1000 Hz 300 ms
+void Chime();  // 800, 1000, 1200 Hz, 100 ms each
