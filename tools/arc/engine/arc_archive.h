@@ -1,0 +1,188 @@
+// ARC and PAK archives: member headers, reading an archive with its trailer records,
+// extracting and testing members, and writing a new archive safely.
+//
+// Layout: member headers (1Ah, method, ...) each followed by its data, then the end marker
+// 1Ah 00h. Trailers live after the end marker, where the DOS directory walkers never look:
+// PAK records (remarks, paths) and PKPAK comments.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "arc_codec.h"
+
+namespace arc {
+
+// The 29-byte member header as stored, little-endian. Method 1 headers stop before
+// OriginalSize (25 bytes); OriginalSize then equals CompressedSize.
+#pragma pack(push, 1)
+struct MemberHeader {
+  uint8_t Marker;          // always 1Ah
+  uint8_t Method;          // 0: end of archive
+  char Name[13];           // at most 12 characters, NUL ended; bytes after the NUL are junk
+  uint32_t CompressedSize;
+  uint16_t Date;           // DOS packed date (before the time, unlike ZIP)
+  uint16_t Time;           // DOS packed time
+  uint16_t Crc;            // CRC-16/ARC of the plain data
+  uint32_t OriginalSize;
+};
+#pragma pack(pop)
+static_assert(sizeof(MemberHeader) == 29);
+static_assert(offsetof(MemberHeader, Method) == 1);
+static_assert(offsetof(MemberHeader, Name) == 2);
+static_assert(offsetof(MemberHeader, CompressedSize) == 15);
+static_assert(offsetof(MemberHeader, Date) == 19);
+static_assert(offsetof(MemberHeader, Time) == 21);
+static_assert(offsetof(MemberHeader, Crc) == 23);
+static_assert(offsetof(MemberHeader, OriginalSize) == 25);
+
+constexpr uint8_t kArcMarker = 0x1A;
+constexpr size_t kHeaderSize = 29;
+constexpr size_t kOldHeaderSize = 25;  // method 1
+constexpr size_t kMaxMemberName = 12;
+
+// Bytes <-> header, independent of host byte order. DecodeMemberHeader reads a 25-byte header
+// for method 1 (filling OriginalSize from CompressedSize) and 2 bytes for the end marker;
+// it returns the number of bytes the header occupies, or 0 when size is too short.
+size_t DecodeMemberHeader(const uint8_t* bytes, size_t size, MemberHeader& header);
+// Writes 29 bytes (25 for method 1, 2 for the end marker); returns the count written.
+size_t EncodeMemberHeader(const MemberHeader& header, uint8_t* bytes /* >= 29 */);
+// The name field up to its NUL, at most 12 characters.
+std::string MemberName(const MemberHeader& header);
+// A header for a new member: name upper-cased as DOS stores it. False when the name is empty,
+// longer than 12 characters or holds a path separator, a drive colon or a control byte.
+bool SetMemberName(MemberHeader& header, std::string_view name);
+
+// PAK trailer record types.
+enum PakRecordType : uint8_t { PakRemark = 1, PakPath = 2, PakSecurity = 3 };
+
+struct TrailerRecord {
+  uint8_t Type = 0;
+  uint16_t FileNumber = 0;  // 0: the archive; 1..n: the members in order
+  std::string Data;
+};
+
+enum class TrailerKind : uint8_t { None, Pak, Pkpak };
+
+struct ArcMember {
+  MemberHeader Header{};
+  std::string Name;             // MemberName(Header)
+  uint64_t HeaderOffset = 0;    // where the 1Ah of its header is
+  uint64_t DataOffset = 0;      // first compressed byte
+  std::string Remark;           // PAK remark record, if any
+  std::string Path;             // PAK path record: a directory for the member's name
+  bool HasPath = false;         // a path record exists (PAK 2 writes empty ones)
+  std::string Comment;          // PKPAK file comment, blanks trimmed
+};
+
+struct ArcDirectory {
+  std::vector<ArcMember> Members;
+  uint64_t FileSize = 0;
+  uint64_t EndOffset = 0;       // the end marker's 1Ah (= FileSize when it is missing)
+  bool HasEndMarker = false;
+  bool PakVersion2 = false;     // the archive starts 1Ah 0Bh
+  TrailerKind Trailer = TrailerKind::None;
+  std::string ArchiveRemark;    // PAK record for file 0
+  std::string ArchiveComment;   // PKPAK archive comment, blanks trimmed
+  std::vector<TrailerRecord> OtherRecords;  // PAK records other than remarks and paths
+};
+
+// Reads the directory and the trailers. A missing end marker is accepted (the members before it
+// are listed); a header or data running past the end of the file is Truncated, a first byte
+// other than 1Ah NotArchive. An empty file is NotArchive.
+ArcError ReadArcArchive(const std::string& path, ArcDirectory& directory);
+
+// An archive opened for extraction: its directory and a read descriptor.
+struct ArcArchive {
+  std::string Path;
+  int Fd = -1;
+  ArcDirectory Directory;
+};
+ArcError OpenArcArchive(const std::string& path, ArcArchive& archive);
+void CloseArcArchive(ArcArchive& archive);
+
+// Decodes member index into sink, ungarbling with password when it is not empty (the password
+// is upper-cased, as ARC does). BadCrc when the data decode but the CRC differs, SizeMismatch
+// when the length differs. The sink has then received the bad bytes: a caller writing a file
+// uses ExtractMemberToFile.
+ArcError ExtractMember(const ArcArchive& archive, size_t index, const ByteSink& sink,
+                       std::string_view password = {});
+ArcError ExtractMemberToFd(const ArcArchive& archive, size_t index, int fd,
+                           std::string_view password = {});
+ArcError ExtractMemberToStream(const ArcArchive& archive, size_t index, std::ostream& out,
+                               std::string_view password = {});
+// Writes the member to a temporary file beside hostPath and renames it into place only when it
+// decoded with a good CRC; on any failure nothing is left behind and an existing file at
+// hostPath is untouched. Sets the file's modification time from the header.
+ArcError ExtractMemberToFile(const ArcArchive& archive, size_t index, const std::string& hostPath,
+                             std::string_view password = {});
+// Decodes and checks the CRC without writing anything.
+ArcError TestMember(const ArcArchive& archive, size_t index, std::string_view password = {});
+
+// Writing. The caller builds a plan (normally from the old archive), changes it, and commits it.
+struct ArcWriteEntry {
+  bool FromOld = false;      // copy member OldIndex of the old archive unchanged
+  size_t OldIndex = 0;
+  std::string HostPath;      // otherwise: the file to add
+  std::string Name;          // member name (for old members: their stored name)
+  uint16_t Date = 0, Time = 0;  // new members: DOS date and time; 0 and 0 take the file's
+  std::string Remark;        // PAK remark for this member (written when Trailer is Pak)
+  std::string Path;          // PAK path record
+  bool HasPath = false;
+  std::string Comment;       // PKPAK file comment (written when Trailer is Pkpak; 32 bytes max)
+};
+
+struct ArcWritePlan {
+  std::vector<ArcWriteEntry> Entries;  // in archive order
+  unsigned Methods = kClassicMethods;  // candidate methods for new members (store always allowed)
+  std::string Password;                // garbles new members; upper-cased as ARC does
+  TrailerKind Trailer = TrailerKind::None;
+  std::string ArchiveRemark;           // PAK
+  std::string ArchiveComment;          // PKPAK (32 bytes max)
+  std::vector<TrailerRecord> OtherRecords;  // PAK records kept as they were (renumbered)
+  bool PakVersion2 = false;            // write 1Ah 0Bh style: an empty path record per member
+};
+
+// A plan that rewrites old unchanged (members, remarks, paths, comments).
+ArcWritePlan PlanFromArchive(const ArcArchive& old);
+// Adds a file. A member of the same name (case-insensitive) is replaced in place, keeping its
+// remark and comment; otherwise the entry goes in name order (sorted) or at the end (ARCA's
+// append). Returns the entry's index, or -1 when entry.Name is not a valid member name.
+long PlanAddFile(ArcWritePlan& plan, ArcWriteEntry entry, bool sorted = true);
+// Removes the entries with this name; returns how many.
+size_t PlanRemove(ArcWritePlan& plan, std::string_view name);
+// Index of the entry with this name, or -1.
+long PlanFind(const ArcWritePlan& plan, std::string_view name);
+
+// What happened to one entry, for the programs' progress lines.
+struct ArcWriteNote {
+  size_t EntryIndex = 0;
+  const ArcWriteEntry* Entry = nullptr;
+  MemberHeader Header{};     // as written (method chosen, sizes, CRC)
+};
+using ArcWriteProgress = std::function<void(const ArcWriteNote& note)>;
+
+// Writes the plan as archivePath: a temporary file beside it, renamed into place when every
+// entry was written. old is the archive FromOld entries copy from (null when there are none);
+// it may be archivePath itself. On failure the temporary file is removed and archivePath is
+// untouched; failedEntry (if given) receives the index of the entry that failed, or SIZE_MAX.
+// For each new member the smallest of plan.Methods is kept; stored when no method is smaller.
+ArcError CommitArcWrite(const ArcWritePlan& plan, const ArcArchive* old,
+                        const std::string& archivePath, const ArcWriteProgress& progress = {},
+                        size_t* failedEntry = nullptr);
+
+// Encodes one file as a member (no archive around it): chooses the method, writes header and
+// data to sink. Used by CommitArcWrite; exposed for tools that stream.
+ArcError EncodeFileMember(const std::string& hostPath, MemberHeader& header, unsigned methods,
+                          std::string_view password, const ByteSink& sink);
+
+// DOS date and time from a host time (local), clamped to 1980..2107; and back.
+void HostTimeToDos(int64_t unixSeconds, uint16_t& date, uint16_t& time);
+int64_t DosToHostTime(uint16_t date, uint16_t time);
+
+}  // namespace arc

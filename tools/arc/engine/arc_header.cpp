@@ -1,0 +1,110 @@
+// Member headers as bytes, member names, DOS dates.
+#include <cstring>
+#include <ctime>
+
+#include "arc_archive.h"
+
+namespace arc {
+
+namespace {
+
+uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t Get32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+void Put16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+}  // namespace
+
+size_t DecodeMemberHeader(const uint8_t* bytes, size_t size, MemberHeader& header) {
+  if (size < 2) return 0;
+  header = MemberHeader{};
+  header.Marker = bytes[0];
+  header.Method = bytes[1];
+  if (header.Method == MethodEnd) return 2;
+  size_t need = header.Method == MethodStoredOld ? kOldHeaderSize : kHeaderSize;
+  if (size < need) return 0;
+  std::memcpy(header.Name, bytes + 2, sizeof header.Name);
+  header.CompressedSize = Get32(bytes + 15);
+  header.Date = Get16(bytes + 19);
+  header.Time = Get16(bytes + 21);
+  header.Crc = Get16(bytes + 23);
+  header.OriginalSize = header.Method == MethodStoredOld ? header.CompressedSize : Get32(bytes + 25);
+  return need;
+}
+
+size_t EncodeMemberHeader(const MemberHeader& header, uint8_t* bytes) {
+  bytes[0] = header.Marker;
+  bytes[1] = header.Method;
+  if (header.Method == MethodEnd) return 2;
+  std::memcpy(bytes + 2, header.Name, sizeof header.Name);
+  Put32(bytes + 15, header.CompressedSize);
+  Put16(bytes + 19, header.Date);
+  Put16(bytes + 21, header.Time);
+  Put16(bytes + 23, header.Crc);
+  if (header.Method == MethodStoredOld) return kOldHeaderSize;
+  Put32(bytes + 25, header.OriginalSize);
+  return kHeaderSize;
+}
+
+std::string MemberName(const MemberHeader& header) {
+  size_t length = 0;
+  while (length < kMaxMemberName && header.Name[length] != '\0') ++length;
+  return std::string(header.Name, length);
+}
+
+bool SetMemberName(MemberHeader& header, std::string_view name) {
+  if (name.empty() || name.size() > kMaxMemberName) return false;
+  for (char c : name) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F || c == '/' || c == '\\' || c == ':') return false;
+  }
+  if (name == "." || name == "..") return false;
+  std::memset(header.Name, 0, sizeof header.Name);
+  for (size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    header.Name[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  return true;
+}
+
+void HostTimeToDos(int64_t unixSeconds, uint16_t& date, uint16_t& time) {
+  std::time_t t = static_cast<std::time_t>(unixSeconds);
+  std::tm local{};
+  if (localtime_r(&t, &local) == nullptr || local.tm_year < 80) {
+    date = (1 << 5) | 1;  // 1 January 1980
+    time = 0;
+    return;
+  }
+  if (local.tm_year > 80 + 127) {
+    date = static_cast<uint16_t>((127 << 9) | (12 << 5) | 31);
+    time = static_cast<uint16_t>((23 << 11) | (59 << 5) | 29);
+    return;
+  }
+  date = static_cast<uint16_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) |
+                               local.tm_mday);
+  time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+}
+
+int64_t DosToHostTime(uint16_t date, uint16_t time) {
+  std::tm local{};
+  local.tm_year = 80 + (date >> 9);
+  local.tm_mon = ((date >> 5) & 15) - 1;
+  local.tm_mday = date & 31;
+  local.tm_hour = time >> 11;
+  local.tm_min = (time >> 5) & 63;
+  local.tm_sec = (time & 31) * 2;
+  local.tm_isdst = -1;
+  if (local.tm_mon < 0) local.tm_mon = 0;
+  if (local.tm_mday == 0) local.tm_mday = 1;
+  return static_cast<int64_t>(std::mktime(&local));
+}
+
+}  // namespace arc
