@@ -34,12 +34,13 @@ std::string NumToText(std::int32_t number) { return std::to_string(number); }
 
 std::string NumWithCommas(std::int32_t number, int width, char align) {
     std::string t = NumToText(number);
-    std::size_t length = t.size();
-    if (length >= 4 && length <= 6) {
-        t.insert(length - 3, 1, ',');
-    } else if (length >= 7 && length <= 9) {
-        t.insert(length - 6, 1, ',');
-        t.insert(length - 2, 1, ',');
+    // Separators go between digits only: counting the minus sign as a digit would give
+    // "-,123". For numbers of 4 to 9 digits; ten digits stay bare to fit 12 columns.
+    std::size_t sign = number < 0 ? 1 : 0;
+    std::size_t digits = t.size() - sign;
+    if (digits >= 4 && digits <= 9) {
+        std::size_t at = t.size();
+        for (std::size_t groups = (digits - 1) / 3; groups > 0; --groups) t.insert(at -= 3, 1, ',');
     }
     t = align == 'r' ? PadStart(t, width) : PadEnd(t, width);
     return CutText(t, 12);
