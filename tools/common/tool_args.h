@@ -1,0 +1,12 @@
+// The command line of an outside program: its DOS words, with "@listfile" names read in.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The DOS command line (the private KSTRCMDLINE channel, else argv) split into words.
+std::vector<std::string> ToolCommandWords(int argc, char** argv);
+
+// Replaces every word "@path" by the names of that list file (path in DOS form). Returns 0 or
+// the DOS error of the first list that could not be read; failedList then names it.
+int ExpandListWords(std::vector<std::string>& words, std::string& failedList);
