@@ -1,0 +1,241 @@
+#include "zip/pack_jobs.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// Files above this size are left to libzip, which streams them instead of holding them.
+constexpr uint64_t LargestHeldFile = 64ull << 20;
+constexpr size_t TextSampleSize = 64 << 10;
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data, int& errorNumber) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    errorNumber = errno;
+    return false;
+  }
+  data.clear();
+  struct stat st;
+  if (fstat(fd, &st) == 0 && st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
+  uint8_t buffer[1 << 16];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      errorNumber = errno;
+      close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    data.insert(data.end(), buffer, buffer + n);
+  }
+  close(fd);
+  return true;
+}
+
+bool ReadSample(const std::string& path, std::vector<uint8_t>& sample, int& errorNumber) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    errorNumber = errno;
+    return false;
+  }
+  sample.resize(TextSampleSize);
+  ssize_t n;
+  do {
+    n = read(fd, sample.data(), sample.size());
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) errorNumber = errno;
+  close(fd);
+  if (n < 0) return false;
+  sample.resize(static_cast<size_t>(n));
+  return true;
+}
+
+// Raw deflate (no zlib header), as ZIP method 8 stores it. False when it does not pay.
+bool Deflate(const std::vector<uint8_t>& in, int level, std::vector<uint8_t>& out) {
+  z_stream z{};
+  if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+  out.resize(deflateBound(&z, in.size()));
+  z.next_in = const_cast<Bytef*>(in.data());
+  z.avail_in = static_cast<uInt>(in.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  int rc = deflate(&z, Z_FINISH);
+  size_t produced = z.total_out;
+  deflateEnd(&z);
+  if (rc != Z_STREAM_END || produced >= in.size()) return false;
+  out.resize(produced);
+  out.shrink_to_fit();
+  return true;
+}
+
+void PackOne(PackPool& pool, PackJob& job, bool hold) {
+  const PackLevels& levels = pool.levels;
+  if (!hold) {
+    std::vector<uint8_t> sample;
+    if (ReadSample(job.hostPath, sample, job.errorNumber)) {
+      job.isText = LooksLikeText(sample.data(), sample.size());
+      job.level = job.isText ? levels.text : levels.binary;
+      job.method = ZIP_CM_DEFLATE;
+    }
+    return;
+  }
+  std::vector<uint8_t> raw;
+  if (!ReadWholeFile(job.hostPath, raw, job.errorNumber)) return;
+  job.size = raw.size();
+  job.isText = LooksLikeText(raw.data(), std::min(raw.size(), TextSampleSize));
+  job.level = job.isText ? levels.text : levels.binary;
+  job.crc = static_cast<uint32_t>(crc32(crc32(0, nullptr, 0), raw.data(), static_cast<uInt>(raw.size())));
+  std::vector<uint8_t> packed;
+  if (!raw.empty() && Deflate(raw, job.level, packed)) {
+    job.method = ZIP_CM_DEFLATE;
+    job.data = std::move(packed);
+  } else {
+    job.method = ZIP_CM_STORE;  // incompressible or empty: stored costs nothing to undo
+    job.data = std::move(raw);
+  }
+  job.inMemory = true;
+}
+
+void WorkerLoop(PackPool& pool) {
+  for (;;) {
+    size_t i;
+    bool hold;
+    {
+      std::unique_lock<std::mutex> guard(pool.lock);
+      if (pool.nextJob >= pool.jobs.size()) return;
+      i = pool.nextJob++;
+      struct stat st;
+      uint64_t size = stat(pool.jobs[i].hostPath.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+      // Past the budget the rest are streamed by libzip: holding them could exhaust memory.
+      hold = size <= LargestHeldFile && pool.heldBytes + size <= pool.memoryBudget;
+      if (hold) pool.heldBytes += size;
+    }
+    PackJob& job = pool.jobs[i];
+    PackOne(pool, job, hold);
+    {
+      std::lock_guard<std::mutex> guard(pool.lock);
+      job.done = true;
+    }
+    pool.changed.notify_all();
+  }
+}
+
+struct SourceState {
+  PackPool* pool;
+  size_t index;
+  uint8_t dosAttributes;
+  uint64_t offset = 0;
+  zip_error_t error;
+};
+
+zip_int64_t PackedSourceCallback(void* userdata, void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
+  auto* state = static_cast<SourceState*>(userdata);
+  PackJob& job = state->pool->jobs[state->index];
+  switch (cmd) {
+    case ZIP_SOURCE_OPEN:
+      state->offset = 0;
+      return 0;
+    case ZIP_SOURCE_READ: {
+      uint64_t left = job.data.size() - state->offset;
+      uint64_t n = std::min<uint64_t>(left, length);
+      std::memcpy(data, job.data.data() + state->offset, n);
+      state->offset += n;
+      return static_cast<zip_int64_t>(n);
+    }
+    case ZIP_SOURCE_CLOSE:
+      return 0;
+    case ZIP_SOURCE_STAT: {
+      zip_stat_t* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &state->error);
+      if (st == nullptr) return -1;
+      zip_stat_init(st);
+      st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
+                  ZIP_STAT_ENCRYPTION_METHOD;
+      st->size = job.size;
+      st->comp_size = job.data.size();
+      st->comp_method = job.method;
+      st->crc = job.crc;
+      st->encryption_method = ZIP_EM_NONE;
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
+      auto* attributes = ZIP_SOURCE_GET_ARGS(zip_file_attributes_t, data, length, &state->error);
+      if (attributes == nullptr) return -1;
+      attributes->valid = ZIP_FILE_ATTRIBUTES_HOST_SYSTEM | ZIP_FILE_ATTRIBUTES_ASCII |
+                          ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES |
+                          ZIP_FILE_ATTRIBUTES_VERSION_NEEDED;
+      attributes->host_system = ZIP_OPSYS_DOS;
+      attributes->ascii = job.isText ? 1 : 0;
+      attributes->external_file_attributes = state->dosAttributes;
+      attributes->version_needed = job.method == ZIP_CM_DEFLATE ? 20 : 10;
+      return sizeof(zip_file_attributes_t);
+    }
+    case ZIP_SOURCE_ERROR:
+      return zip_error_to_data(&state->error, data, length);
+    case ZIP_SOURCE_FREE:
+      ReleaseJob(*state->pool, state->index);
+      zip_error_fini(&state->error);
+      delete state;
+      return 0;
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                            ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                            ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
+    default:
+      zip_error_set(&state->error, ZIP_ER_OPNOTSUPP, 0);
+      return -1;
+  }
+}
+
+}  // namespace
+
+bool LooksLikeText(const uint8_t* data, size_t size) {
+  size_t control = 0;
+  for (size_t i = 0; i < size; ++i) {
+    uint8_t c = data[i];
+    if (c == 0) return false;
+    // Tab, line feed, form feed, carriage return and the DOS end-of-file mark belong in text.
+    if (c < 32 && c != 9 && c != 10 && c != 12 && c != 13 && c != 26) ++control;
+  }
+  return control * 100 <= size;
+}
+
+void StartPackPool(PackPool& pool, unsigned workerCount) {
+  workerCount = std::max(1u, std::min<unsigned>(workerCount, static_cast<unsigned>(pool.jobs.size())));
+  for (unsigned w = 0; w < workerCount; ++w) pool.workers.emplace_back(WorkerLoop, std::ref(pool));
+}
+
+PackJob& WaitForJob(PackPool& pool, size_t i) {
+  std::unique_lock<std::mutex> guard(pool.lock);
+  pool.changed.wait(guard, [&] { return pool.jobs[i].done; });
+  return pool.jobs[i];
+}
+
+void ReleaseJob(PackPool& pool, size_t i) {
+  std::lock_guard<std::mutex> guard(pool.lock);
+  PackJob& job = pool.jobs[i];
+  std::vector<uint8_t>().swap(job.data);
+}
+
+void StopPackPool(PackPool& pool) {
+  for (std::thread& worker : pool.workers) worker.join();
+  pool.workers.clear();
+}
+
+zip_source_t* MakePackedSource(zip_t* archive, PackPool& pool, size_t i, uint8_t dosAttributes) {
+  auto* state = new SourceState{&pool, i, dosAttributes, 0, {}};
+  zip_error_init(&state->error);
+  zip_source_t* source = zip_source_function(archive, PackedSourceCallback, state);
+  if (source == nullptr) {
+    zip_error_fini(&state->error);
+    delete state;
+  }
+  return source;
+}

@@ -1,0 +1,60 @@
+// Compressing the files of one PKZIP run on every core before libzip writes the archive.
+// libzip writes members one after another; the deflate work is done beforehand, in parallel,
+// and handed to libzip as already-compressed data, so the archive is still written in one
+// sequential pass (temporary file beside the archive, renamed into place).
+#pragma once
+
+#include <zip.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Deflate levels (1 fastest .. 9 smallest) for text and for other files.
+struct PackLevels {
+  int text = 6;
+  int binary = 6;
+};
+
+// One file made ready for the archive.
+struct PackJob {
+  std::string hostPath;
+  // Results, valid once done is set.
+  bool done = false;
+  bool inMemory = false;     // data holds the member's bytes; otherwise libzip compresses
+  int errorNumber = 0;       // errno of a read failure (done with no data)
+  bool isText = false;
+  int level = 6;             // the level chosen for this file
+  uint16_t method = ZIP_CM_STORE;
+  uint32_t crc = 0;
+  uint64_t size = 0;
+  std::vector<uint8_t> data;  // deflated stream or the stored bytes
+};
+
+struct PackPool {
+  std::vector<PackJob> jobs;
+  PackLevels levels;
+  uint64_t memoryBudget = 0;  // bytes of file data held at once before the rest is streamed
+  std::mutex lock;
+  std::condition_variable changed;
+  size_t nextJob = 0;
+  uint64_t heldBytes = 0;
+  std::vector<std::thread> workers;
+};
+
+// Starts the workers over pool.jobs (filled by the caller).
+void StartPackPool(PackPool& pool, unsigned workerCount);
+// Blocks until job i is done.
+PackJob& WaitForJob(PackPool& pool, size_t i);
+// Frees the data of job i once libzip has written it.
+void ReleaseJob(PackPool& pool, size_t i);
+void StopPackPool(PackPool& pool);
+
+// A libzip source that hands over job i's bytes: deflated data pass through unchanged.
+zip_source_t* MakePackedSource(zip_t* archive, PackPool& pool, size_t i, uint8_t dosAttributes);
+
+// Text told from binary by content: no NUL and no more than a few control bytes.
+bool LooksLikeText(const uint8_t* data, size_t size);

@@ -1,0 +1,310 @@
+// PKZIP.EXE: adds files to a ZIP archive, freshens, updates, moves and deletes members.
+//   PKZIP [-a|-f|-u|-i|-m|-d] [-EAn] [-EBn] [-z] archive[.ZIP] [names ...] [@list ...]
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/console_prompt.h"
+#include "common/file_args.h"
+#include "common/tool_args.h"
+#include "common/wildcard.h"
+#include "platform/host/dos_attr.h"
+#include "platform/host/dos_drives.h"
+#include "platform/host/dos_file.h"
+#include "platform/host/dos_find.h"
+#include "zip/zip_archive.h"
+#include "zip/zip_cmdline.h"
+
+namespace {
+
+enum class ZipAction { None, Add, Freshen, Update, Changed, Move, MoveFreshen, MoveUpdate, Delete };
+
+struct SwitchRow {
+  const char* word;  // upper case
+  ZipAction action;
+};
+
+constexpr SwitchRow ActionSwitches[] = {
+    {"-A", ZipAction::Add},       {"-F", ZipAction::Freshen},         {"-U", ZipAction::Update},
+    {"-I", ZipAction::Changed},   {"-M", ZipAction::Move},            {"-MF", ZipAction::MoveFreshen},
+    {"-MU", ZipAction::MoveUpdate}, {"-D", ZipAction::Delete},
+};
+
+struct ZipRequest {
+  ZipAction action = ZipAction::None;
+  int textFactor = 0;  // 0: no switch given
+  int binFactor = 0;
+  bool askComment = false;
+  std::string archive;             // DOS name, with extension
+  std::vector<std::string> names;  // file specs (or member names for -d)
+};
+
+bool ParseRequest(const std::vector<std::string>& words, ZipRequest& request, std::string& message) {
+  std::vector<std::string> plain;
+  for (const std::string& word : words) {
+    if (!IsSwitchWord(word)) {
+      plain.push_back(word);
+      continue;
+    }
+    std::string up = UpperCase(word);
+    bool known = false;
+    for (const SwitchRow& row : ActionSwitches) {
+      if (up != row.word) continue;
+      if (request.action != ZipAction::None && request.action != row.action) {
+        message = "Conflicting switches: " + word;
+        return false;
+      }
+      request.action = row.action;
+      known = true;
+    }
+    if (!known && up.size() == 4 && up[1] == 'E' && (up[2] == 'A' || up[2] == 'B') && up[3] >= '1' && up[3] <= '4') {
+      (up[2] == 'A' ? request.textFactor : request.binFactor) = up[3] - '0';
+      known = true;
+    }
+    if (!known && up == "-Z") {
+      request.askComment = true;
+      known = true;
+    }
+    if (!known) {
+      message = "Unknown switch: " + word;
+      return false;
+    }
+  }
+  if (request.action == ZipAction::None) request.action = ZipAction::Add;
+  if (plain.empty()) {
+    message = "No archive named.";
+    return false;
+  }
+  request.archive = WithZipExtension(plain.front());
+  plain.erase(plain.begin());
+  return ExpandNameLists(plain, request.names, message);
+}
+
+bool SameHostFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// The files a spec names, as DOS find lists them (no folders, hidden or system files).
+void FindFiles(const std::string& spec, const std::string& archiveHost, std::vector<DosFileMatch>& found, int& warnings) {
+  std::vector<DosFileMatch> matches;
+  int error = ExpandFileSpec(spec, matches);
+  if (error != 0) {
+    std::printf("No file matching %s: %s\n", spec.c_str(), DosErrorText(static_cast<uint16_t>(error)).c_str());
+    ++warnings;
+    return;
+  }
+  for (DosFileMatch& m : matches) {
+    if (!SameHostFile(m.HostPath, archiveHost)) found.push_back(std::move(m));  // never the archive into itself
+  }
+}
+
+bool AskComment(const std::string& archive, const std::string& current, std::string& comment) {
+  if (!current.empty()) std::printf("Current comment of %s:\n%s\n", archive.c_str(), current.c_str());
+  std::printf("Enter the comment for %s (an empty line ends it; none keeps the old one):\n", archive.c_str());
+  std::string line;
+  comment.clear();
+  while (ReadConsoleLine("", 0xFFFF, line) && !line.empty()) {
+    if (!comment.empty()) comment += "\r\n";
+    comment += line;
+    if (comment.size() >= 0xFFFF) {
+      comment.resize(0xFFFF);
+      break;
+    }
+  }
+  return !comment.empty();
+}
+
+int RunDelete(const ZipRequest& request, zip_t* archive, const std::string& archiveHost) {
+  std::vector<ZipMember> members = ListZipMembers(archive);
+  ZipChanges changes;
+  int warnings = 0;
+  std::set<uint64_t> chosen;
+  for (const std::string& name : request.names) {
+    bool any = false;
+    for (const ZipMember& m : members) {
+      bool match = HasWildcard(name) ? MatchDosPattern(name, m.Name) : UpperCase(name) == UpperCase(m.Name);
+      if (!match) continue;
+      any = true;
+      if (chosen.insert(m.Index).second) changes.Deletes.push_back(m.Index);
+    }
+    if (!any) {
+      std::printf("No member matching %s\n", name.c_str());
+      ++warnings;
+    }
+  }
+  if (request.names.empty()) {
+    std::printf("No member names given: nothing deleted.\n");
+    zip_discard(archive);
+    return ExitUsage;
+  }
+  if (changes.Deletes.empty()) {
+    zip_discard(archive);
+    std::printf("Nothing to delete.\n");
+    return ExitWarning;
+  }
+  std::vector<AddOutcome> outcomes;
+  std::string message;
+  if (!WriteZipChanges(archive, archiveHost, changes, outcomes, message)) {
+    std::printf("Cannot write %s: %s. The archive is unchanged.\n", request.archive.c_str(), message.c_str());
+    return ExitWrite;
+  }
+  for (const ZipMember& m : members) {
+    if (chosen.count(m.Index) != 0) std::printf("  Deleting: %s\n", m.Name.c_str());
+  }
+  return warnings > 0 ? ExitWarning : ExitOk;
+}
+
+bool TakesFile(ZipAction action, const DosFileMatch& file, const ZipMember* member) {
+  switch (action) {
+    case ZipAction::Freshen:
+    case ZipAction::MoveFreshen:
+      return member != nullptr && file.DateTime > member->DosDateTime;
+    case ZipAction::Update:
+    case ZipAction::MoveUpdate:
+      return member == nullptr || file.DateTime > member->DosDateTime;
+    case ZipAction::Changed:
+      return (file.Attr & DosAttrArchive) != 0;
+    default:
+      return true;
+  }
+}
+
+bool IsMove(ZipAction a) { return a == ZipAction::Move || a == ZipAction::MoveFreshen || a == ZipAction::MoveUpdate; }
+
+int RunAdd(const ZipRequest& request, zip_t* archive, const std::string& archiveHost) {
+  std::vector<ZipMember> members = ListZipMembers(archive);
+  std::map<std::string, const ZipMember*> byName;
+  for (const ZipMember& m : members) byName.emplace(UpperCase(m.Name), &m);
+
+  std::vector<std::string> specs = request.names;
+  bool wholeFolder = request.action == ZipAction::Freshen || request.action == ZipAction::Update ||
+                     request.action == ZipAction::Changed || request.action == ZipAction::MoveFreshen ||
+                     request.action == ZipAction::MoveUpdate;
+  if (specs.empty() && wholeFolder) specs.push_back("*.*");
+  if (specs.empty()) {
+    std::printf("No file names given: nothing to do.\n");
+    zip_discard(archive);
+    return ExitUsage;
+  }
+  int warnings = 0;
+  std::vector<DosFileMatch> found;
+  for (const std::string& spec : specs) FindFiles(spec, archiveHost, found, warnings);
+
+  ZipChanges changes;
+  changes.Levels.text = LevelForFactor(request.textFactor);
+  changes.Levels.binary = LevelForFactor(request.binFactor);
+  std::vector<const DosFileMatch*> taken;
+  std::map<std::string, const DosFileMatch*> takenByName;
+  for (const DosFileMatch& file : found) {
+    std::string key = UpperCase(file.Name);
+    auto seen = takenByName.find(key);
+    if (seen != takenByName.end()) {
+      if (!SameHostFile(seen->second->HostPath, file.HostPath)) {
+        std::printf("Duplicate name %s skipped (%s is added under that name)\n", file.DosPath.c_str(),
+                    seen->second->DosPath.c_str());
+        ++warnings;
+      }
+      continue;
+    }
+    auto member = byName.find(key);
+    const ZipMember* existing = member == byName.end() ? nullptr : member->second;
+    if (!TakesFile(request.action, file, existing)) continue;
+    takenByName.emplace(key, &file);
+    taken.push_back(&file);
+    MemberAdd add;
+    add.HostPath = file.HostPath;
+    add.Name = key;
+    add.DosDateTime = file.DateTime;
+    add.DosAttributes = file.Attr & (DosAttrReadOnly | DosAttrHidden | DosAttrSystem | DosAttrArchive);
+    add.ReplaceIndex = existing ? static_cast<int64_t>(existing->Index) : -1;
+    changes.Adds.push_back(add);
+  }
+  if (request.askComment) {
+    std::string comment;
+    if (AskComment(request.archive, ZipArchiveComment(archive), comment)) {
+      changes.SetComment = true;
+      changes.Comment = comment;
+    }
+  }
+  if (changes.Adds.empty() && !changes.SetComment) {
+    zip_discard(archive);
+    std::printf("Nothing to do for %s.\n", request.archive.c_str());
+    return warnings > 0 ? ExitWarning : ExitOk;
+  }
+
+  std::vector<AddOutcome> outcomes;
+  std::string message;
+  if (!WriteZipChanges(archive, archiveHost, changes, outcomes, message)) {
+    std::printf("Cannot write %s: %s. The archive is unchanged; no file was deleted.\n", request.archive.c_str(),
+                message.c_str());
+    return ExitWrite;
+  }
+  for (size_t i = 0; i < changes.Adds.size(); ++i) {
+    const MemberAdd& add = changes.Adds[i];
+    const AddOutcome& outcome = outcomes[i];
+    const DosFileMatch& file = *taken[i];
+    if (!outcome.Added) {
+      std::printf("Cannot read %s: %s\n", file.DosPath.c_str(), std::strerror(outcome.ErrorNumber));
+      ++warnings;
+      continue;
+    }
+    const char* verb = add.ReplaceIndex >= 0 ? "Updating" : "  Adding";
+    if (outcome.Method == ZIP_CM_STORE) {
+      std::printf("%s: %-12s Storing, done.\n", verb, add.Name.c_str());
+    } else if (outcome.Size > 0) {
+      unsigned saved = static_cast<unsigned>(100 - (outcome.CompressedSize * 100) / outcome.Size);
+      std::printf("%s: %-12s Deflating (%u%%), done.\n", verb, add.Name.c_str(), saved);
+    } else {
+      std::printf("%s: %-12s Deflating, done.\n", verb, add.Name.c_str());
+    }
+    // The archive is safely written: a moved file goes, an archived file's bit is cleared.
+    if (IsMove(request.action)) {
+      uint16_t error = DosDelete(file.DosPath);
+      if (error != 0) {
+        std::printf("Cannot delete %s: %s\n", file.DosPath.c_str(), DosErrorText(error).c_str());
+        ++warnings;
+      }
+    } else if (request.action == ZipAction::Changed) {
+      DosSetAttr(file.DosPath, static_cast<uint8_t>(add.DosAttributes & ~DosAttrArchive));
+    }
+  }
+  if (changes.SetComment) std::printf("Comment set for %s.\n", request.archive.c_str());
+  return warnings > 0 ? ExitWarning : ExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  DosInitHost();
+  ZipRequest request;
+  std::string message;
+  if (!ParseRequest(ToolCommandWords(argc, argv), request, message)) {
+    std::printf("PKZIP: %s\nUsage: PKZIP [-a|-f|-u|-i|-m|-d] [-EA1..4] [-EB1..4] [-z] archive[.ZIP] [names] [@list]\n",
+                message.c_str());
+    return ExitUsage;
+  }
+  std::string archiveHost;
+  uint16_t error = HostPathFor(request.archive, archiveHost, false);
+  if (error != 0) {
+    std::printf("PKZIP: %s: %s\n", request.archive.c_str(), DosErrorText(error).c_str());
+    return ExitArchive;
+  }
+  bool needsArchive = request.action == ZipAction::Delete || request.action == ZipAction::Freshen ||
+                      request.action == ZipAction::MoveFreshen;
+  zip_t* archive = OpenZipArchive(archiveHost, needsArchive ? ZipOpenMode::Existing : ZipOpenMode::CreateIfMissing, message);
+  if (archive == nullptr) {
+    std::printf("PKZIP: %s: %s\n", request.archive.c_str(), message.c_str());
+    return ExitArchive;
+  }
+  std::printf("Archive: %s\n", request.archive.c_str());
+  int status = request.action == ZipAction::Delete ? RunDelete(request, archive, archiveHost)
+                                                   : RunAdd(request, archive, archiveHost);
+  std::fflush(stdout);
+  return status;
+}

@@ -1,0 +1,49 @@
+#include "zip/zip_cmdline.h"
+
+#include <cctype>
+
+#include "common/tool_args.h"
+#include "platform/host/dos_drives.h"
+#include "platform/host/dos_error.h"
+
+bool IsSwitchWord(const std::string& word) { return word.size() > 1 && word[0] == '-'; }
+
+std::string UpperCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string WithZipExtension(const std::string& dosName) {
+  size_t start = dosName.find_last_of("\\:/");
+  start = start == std::string::npos ? 0 : start + 1;
+  if (dosName.find('.', start) != std::string::npos) return dosName;
+  return dosName + ".ZIP";
+}
+
+uint16_t HostPathFor(const std::string& dosPath, std::string& hostPath, bool mustExist) {
+  return DosToHostPath(dosPath, hostPath, mustExist);
+}
+
+bool ExpandNameLists(std::vector<std::string> words, std::vector<std::string>& names, std::string& message) {
+  std::string failed;
+  int error = ExpandListWords(words, failed);
+  if (error != 0) {
+    message = "Cannot read the name list " + failed + ": " + DosErrorText(static_cast<uint16_t>(error));
+    return false;
+  }
+  names.insert(names.end(), words.begin(), words.end());
+  return true;
+}
+
+std::string DosErrorText(uint16_t error) {
+  switch (error) {
+    case DosErrFileNotFound: return "file not found";
+    case DosErrPathNotFound: return "path not found";
+    case DosErrAccessDenied: return "access denied";
+    case DosErrInvalidDrive: return "invalid drive";
+    case DosErrCriticalBase + DosCritWriteProtect: return "write-protected disk";
+    case DosErrCriticalBase + DosCritDriveNotReady: return "drive not ready";
+    case DosErrDiskWrite: return "disk full";
+    default: return "DOS error " + std::to_string(error);
+  }
+}
