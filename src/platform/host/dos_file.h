@@ -25,7 +25,8 @@ bool DosWriteWasShort();                          // the last DosWrite wrote les
 uint16_t DosSeek(uint16_t handle, int64_t offset, uint8_t origin, int64_t& position);  // 1 6
 uint16_t DosClose(uint16_t handle);               // 6
 uint16_t DosDelete(const std::string& dosPath);   // 2 3 5 (read-only or a folder)
-uint16_t DosRename(const std::string& oldPath, const std::string& newPath);  // 2 3 5 17 80
+// The new name must not exist (5); across drives 17.
+uint16_t DosRename(const std::string& oldPath, const std::string& newPath);  // 2 3 5 17
 uint16_t DosMkDir(const std::string& dosPath);    // 3 5 (exists)
 // 5 when not empty or a root, 16 when it is the current directory of its drive; 3 missing.
 uint16_t DosRmDir(const std::string& dosPath);
