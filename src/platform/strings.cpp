@@ -2,6 +2,7 @@
 #include "platform/strings.h"
 
 #include "platform/heap.h"
+#include "platform/host/dos_drives.h"
 
 namespace {
 
@@ -17,12 +18,7 @@ std::size_t LastDelimiter(std::string_view path) {
 std::string DefaultCurrentDir(int drive);
 CurrentDirFunc CurrentDirSource = DefaultCurrentDir;
 
-// Waiting for the DOS view of the host (platform/host): until it lands, every drive's
-// current directory reads as its root.
-std::string DefaultCurrentDir(int drive) {
-    char letter = drive >= 1 && drive <= 26 ? char('A' + drive - 1) : 'C';
-    return std::string(1, letter) + ":\\";
-}
+std::string DefaultCurrentDir(int drive) { return DosCurDirOf(drive); }
 
 }  // namespace
 
