@@ -83,13 +83,14 @@ bool ProgramRunnable(const std::string& name) {
 bool FileWritable(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) == 0) return !S_ISDIR(st.st_mode) && access(path.c_str(), W_OK) == 0;
-  std::string folder = path;
+  size_t end = path.size();
   for (;;) {
-    size_t cut = folder.rfind('/');
-    if (cut == std::string::npos) folder = ".";
-    else folder.resize(cut == 0 ? 1 : cut);
-    if (stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode) && access(folder.c_str(), W_OK | X_OK) == 0;
-    if (folder == "/" || folder == ".") return false;
+    size_t cut = end == 0 ? std::string::npos : path.rfind('/', end - 1);
+    std::string folder = cut == std::string::npos ? std::string(".") : path.substr(0, cut == 0 ? 1 : cut);
+    if (stat(folder.c_str(), &st) == 0)
+      return S_ISDIR(st.st_mode) && access(folder.c_str(), W_OK | X_OK) == 0;
+    if (cut == std::string::npos || cut == 0) return false;
+    end = cut;
   }
 }
 
