@@ -1,7 +1,6 @@
 // The console prompt and the printer channel, run in a child process (the probe) so that
 // standard input is a pipe and KSTRLPT1 and HOME are the test's own.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -45,10 +44,7 @@ class PrinterTest : public ::testing::Test {
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
-  void TearDown() override {
-    chmod(dir.c_str(), 0700);
-    fs::remove_all(dir);
-  }
+  void TearDown() override { fs::remove_all(dir); }
   fs::path dir;
 };
 
@@ -63,11 +59,10 @@ TEST_F(PrinterTest, DefaultDestinationIsMadeWithItsFolderAndAppended) {
 }
 
 TEST_F(PrinterTest, UnwritableFileIsNotReady) {
-  fs::create_directories(dir / "locked");
-  chmod((dir / "locked").c_str(), 0500);
-  if (access((dir / "locked").c_str(), W_OK) == 0) GTEST_SKIP() << "running with root rights";
+  // A plain file where the folder should be: not writable whatever rights the test has.
+  std::ofstream(dir / "plain") << "x";
   std::vector<std::pair<std::string, std::string>> env{
-      {"KSTRLPT1", (dir / "locked" / "out.prn").string()}};
+      {"KSTRLPT1", (dir / "plain" / "out.prn").string()}};
   EXPECT_EQ(RunChild(TOOLCOMMON_PROBE, {"status"}, env).out, "08\n");
   ChildResult r = RunChild(TOOLCOMMON_PROBE, {"print", "x"}, env);
   EXPECT_EQ(r.out, "failed\n");
