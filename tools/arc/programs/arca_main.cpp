@@ -1,0 +1,36 @@
+// ARCA.COM: ARCA <archive>[.ARC] [names | @list] [/D]. Always appends; /D deletes the files
+// once the archive is in place.
+#include <iostream>
+
+#include "arc_tool.h"
+#include "command_words.h"
+
+using namespace arctool;
+
+int main(int argc, char** argv) {
+  StartTool("ARCA");
+  std::vector<std::string> words;
+  if (!ReadCommandWords(argc, argv, words)) return ExitFatal;
+  std::vector<std::string> switches = TakeSlashSwitches(words);
+  if (words.empty()) {
+    std::cout << "Usage: ARCA <archive>[.ARC] [names | @list] [/D]\n"
+                 "Appends the files to the archive; /D deletes them afterwards.\n";
+    return switches.empty() ? ExitOk : ExitFatal;
+  }
+  AddRequest request;
+  request.Append = true;
+  // Crunched or packed (or stored when neither helps), never squeezed.
+  request.Methods = arc::MethodBit(arc::MethodStored) | arc::MethodBit(arc::MethodPacked) |
+                    arc::MethodBit(arc::MethodCrunched);
+  for (const std::string& s : switches) {
+    if (UpperText(s) == "/D") request.Move = true;
+    else Complain("unknown switch " + s + " ignored");
+  }
+  ArchiveName archive;
+  if (ResolveArchive(words[0], ".ARC", false, archive) != 0) {
+    Complain("bad archive path: " + words[0]);
+    return ExitFatal;
+  }
+  request.FileSpecs.assign(words.begin() + 1, words.end());
+  return RunAdd(archive, request);
+}

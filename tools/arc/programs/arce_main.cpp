@@ -1,0 +1,37 @@
+// ARCE.COM: ARCE <archive>[.ARC] [names] [d:outpath] [/R] [/P] [/T] [/Q] [/G<password>]
+#include <iostream>
+
+#include "arc_tool.h"
+#include "command_words.h"
+
+using namespace arctool;
+
+int main(int argc, char** argv) {
+  StartTool("ARCE");
+  std::vector<std::string> words;
+  if (!ReadCommandWords(argc, argv, words)) return ExitFatal;
+  std::vector<std::string> switches = TakeSlashSwitches(words);
+  if (words.empty()) {
+    std::cout << "Usage: ARCE <archive>[.ARC] [names] [d:outpath] [/R] [/P] [/T] [/Q] [/Gpassword]\n"
+                 "/R replaces existing files, /P writes to standard output, /T tests,\n"
+                 "/Q works quietly.\n";
+    return switches.empty() ? ExitOk : ExitFatal;
+  }
+  ExtractRequest request;
+  for (const std::string& s : switches) {
+    std::string upper = UpperText(s);
+    if (upper == "/R") request.Policy = Overwrite::Always;
+    else if (upper == "/P") request.Mode = ExtractMode::ToStdout;
+    else if (upper == "/T") request.Mode = ExtractMode::Test;
+    else if (upper == "/Q") request.Quiet = true;
+    else if (upper.rfind("/G", 0) == 0) request.Password = s.substr(2);
+    else Complain("unknown switch " + s + " ignored");
+  }
+  ArchiveName archive;
+  if (ResolveArchive(words[0], ".ARC", true, archive) != 0) {
+    Complain("archive not found: " + words[0]);
+    return ExitFatal;
+  }
+  if (!SortExtractWords({words.begin() + 1, words.end()}, request)) return ExitFatal;
+  return RunExtract(archive, request);
+}

@@ -1,0 +1,89 @@
+// Member listings: brief, verbose, with PKPAK comments or with PAK remarks.
+#include <cstdio>
+#include <iostream>
+
+#include "arc_tool.h"
+#include "archive_access.h"
+#include "common/wildcard.h"
+
+namespace arctool {
+
+namespace {
+
+std::string Ratio(uint64_t original, uint64_t compressed) {
+  if (original == 0) return "  0%";
+  long saved = 100 - static_cast<long>((compressed * 100 + original / 2) / original);
+  char text[24];
+  std::snprintf(text, sizeof text, "%3ld%%", saved < 0 ? 0 : saved);
+  return text;
+}
+
+bool Selected(const std::vector<std::string>& patterns, const std::string& name) {
+  if (patterns.empty()) return true;
+  for (const std::string& p : patterns)
+    if (MatchDosPattern(p, name)) return true;
+  return false;
+}
+
+}  // namespace
+
+int RunList(const ArchiveName& name, const std::vector<std::string>& words, ListStyle style) {
+  std::vector<std::string> patterns = MemberNamesOf(words);
+  OpenedArchive opened;
+  if (!OpenForReading(name, opened)) return ExitFatal;
+  const arc::ArcDirectory& dir = opened.Archive.Directory;
+  std::cout << "Archive " << name.DosPath << "\n";
+  if (style == ListStyle::Comments && !dir.ArchiveComment.empty())
+    std::cout << "Archive comment: " << dir.ArchiveComment << "\n";
+  if (style == ListStyle::Remarks && !dir.ArchiveRemark.empty())
+    std::cout << "Archive remark: " << dir.ArchiveRemark << "\n";
+  std::cout << "\n";
+  bool verbose = style != ListStyle::Brief;
+  if (verbose)
+    std::cout << "Name          Length    Method     Size  Saved  Date      Time   CRC\n"
+                 "------------  --------  --------  --------  ----  --------  -----  ----\n";
+  else
+    std::cout << "Name          Length    Date      Time\n"
+                 "------------  --------  --------  -----\n";
+  uint64_t totalOriginal = 0, totalCompressed = 0;
+  size_t count = 0;
+  for (const arc::ArcMember& member : dir.Members) {
+    if (!Selected(patterns, member.Name)) continue;
+    const arc::MemberHeader& h = member.Header;
+    char line[160];
+    if (verbose)
+      std::snprintf(line, sizeof line, "%-12s  %8u  %-8s  %8u  %s  %s  %s  %04X",
+                    member.Name.c_str(), h.OriginalSize, arc::MethodName(h.Method),
+                    h.CompressedSize, Ratio(h.OriginalSize, h.CompressedSize).c_str(),
+                    DosDateText(h.Date).c_str(), DosTimeText(h.Time).c_str(), h.Crc);
+    else
+      std::snprintf(line, sizeof line, "%-12s  %8u  %s  %s", member.Name.c_str(), h.OriginalSize,
+                    DosDateText(h.Date).c_str(), DosTimeText(h.Time).c_str());
+    std::cout << line << "\n";
+    if (style == ListStyle::Comments && !member.Comment.empty())
+      std::cout << "    Comment: " << member.Comment << "\n";
+    if (style == ListStyle::Remarks && !member.Remark.empty())
+      std::cout << "    Remark: " << member.Remark << "\n";
+    totalOriginal += h.OriginalSize;
+    totalCompressed += h.CompressedSize;
+    ++count;
+  }
+  char total[120];
+  if (verbose)
+    std::snprintf(total, sizeof total, "%-12s  %8llu            %8llu  %s", "Total",
+                  static_cast<unsigned long long>(totalOriginal),
+                  static_cast<unsigned long long>(totalCompressed),
+                  Ratio(totalOriginal, totalCompressed).c_str());
+  else
+    std::snprintf(total, sizeof total, "%-12s  %8llu", "Total",
+                  static_cast<unsigned long long>(totalOriginal));
+  std::cout << "------------  --------\n" << total << "  (" << count
+            << (count == 1 ? " member)\n" : " members)\n");
+  if (!patterns.empty() && count == 0) {
+    Complain("no member matches");
+    return ExitSomeFailed;
+  }
+  return ExitOk;
+}
+
+}  // namespace arctool

@@ -1,0 +1,236 @@
+// Adding files to an archive (add, freshen, update, changed files, move) and deleting members.
+// Every change is a new archive written beside the old one and renamed over it.
+#include <sys/stat.h>
+
+#include <iostream>
+#include <set>
+
+#include "arc_tool.h"
+#include "archive_access.h"
+#include "common/console_prompt.h"
+#include "common/file_args.h"
+#include "common/wildcard.h"
+#include "platform/host/dos_attr.h"
+#include "platform/host/dos_file.h"
+
+namespace arctool {
+
+namespace {
+
+// PKPAK keeps 32-byte comment slots; PAK remarks are free text.
+constexpr size_t CommentLength = 32;
+constexpr size_t RemarkLength = 255;
+
+struct FileId {
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  bool operator<(const FileId& o) const {
+    return Device != o.Device ? Device < o.Device : Inode < o.Inode;
+  }
+};
+
+bool IdOf(const std::string& hostPath, FileId& id) {
+  struct stat st;
+  if (stat(hostPath.c_str(), &st) != 0) return false;
+  id = {st.st_dev, st.st_ino};
+  return true;
+}
+
+uint32_t MemberDateTime(const arc::MemberHeader& h) {
+  return static_cast<uint32_t>(h.Date) << 16 | h.Time;
+}
+
+// The files the specifications name, each once, never the archive itself.
+std::vector<DosFileMatch> CollectFiles(const AddRequest& request, const ArchiveName& archive,
+                                       bool& someMissing) {
+  std::vector<std::string> specs = request.FileSpecs;
+  if (specs.empty()) specs.push_back("*.*");
+  FileId archiveId;
+  bool haveArchive = archive.Exists && IdOf(archive.HostPath, archiveId);
+  std::set<FileId> seen;
+  std::vector<DosFileMatch> files;
+  for (const std::string& spec : specs) {
+    std::vector<DosFileMatch> found;
+    int error = ExpandFileSpec(spec, found);
+    if (error != 0) {
+      Complain(error == 2 ? "no file matches " + spec : "cannot search " + spec + " (DOS error " +
+                                                            std::to_string(error) + ")");
+      someMissing = true;
+      continue;
+    }
+    for (DosFileMatch& m : found) {
+      FileId id;
+      if (!IdOf(m.HostPath, id)) continue;
+      if (haveArchive && !(id < archiveId) && !(archiveId < id)) continue;
+      if (!seen.insert(id).second) continue;
+      files.push_back(std::move(m));
+    }
+  }
+  return files;
+}
+
+bool Wanted(const AddRequest& request, const arc::ArcWritePlan& plan,
+            const arc::ArcArchive* old, const DosFileMatch& file) {
+  long at = request.Append ? -1 : arc::PlanFind(plan, file.Name);
+  uint32_t memberTime = 0;
+  if (at >= 0) {
+    const arc::ArcWriteEntry& e = plan.Entries[static_cast<size_t>(at)];
+    memberTime = e.FromOld && old ? MemberDateTime(old->Directory.Members[e.OldIndex].Header)
+                                  : (static_cast<uint32_t>(e.Date) << 16 | e.Time);
+  }
+  switch (request.Kind) {
+    case AddKind::Add: return true;
+    case AddKind::Freshen: return at >= 0 && file.DateTime > memberTime;
+    case AddKind::Update: return at < 0 || file.DateTime > memberTime;
+    case AddKind::Changed: return (file.Attr & DosAttrArchive) != 0;
+  }
+  return false;
+}
+
+const char* KindVerb(AddKind kind) {
+  switch (kind) {
+    case AddKind::Freshen: return "freshen";
+    case AddKind::Update: return "update";
+    default: return "add";
+  }
+}
+
+}  // namespace
+
+int RunAdd(const ArchiveName& name, const AddRequest& request) {
+  OpenedArchive opened;
+  const arc::ArcArchive* old = nullptr;
+  arc::ArcWritePlan plan;
+  if (name.Exists) {
+    if (!OpenForReading(name, opened)) return ExitFatal;
+    old = &opened.Archive;
+    plan = arc::PlanFromArchive(opened.Archive);
+  } else {
+    plan.Trailer = request.Trailer;
+  }
+  plan.Methods = request.Methods;
+  plan.Password = request.Password;
+
+  bool someMissing = false;
+  std::vector<DosFileMatch> files = CollectFiles(request, name, someMissing);
+  std::vector<DosFileMatch> chosen;
+  for (const DosFileMatch& file : files) {
+    if (!Wanted(request, plan, old, file)) continue;
+    arc::ArcWriteEntry entry;
+    entry.HostPath = file.HostPath;
+    entry.Name = file.Name;
+    entry.Date = static_cast<uint16_t>(file.DateTime >> 16);
+    entry.Time = static_cast<uint16_t>(file.DateTime & 0xFFFF);
+    long at;
+    if (request.Append) {
+      arc::MemberHeader probe{};
+      if (!arc::SetMemberName(probe, entry.Name)) at = -1;
+      else {
+        plan.Entries.push_back(entry);
+        at = static_cast<long>(plan.Entries.size() - 1);
+      }
+    } else {
+      at = arc::PlanAddFile(plan, entry, true);
+    }
+    if (at < 0) {
+      Complain("cannot store the name " + file.Name);
+      someMissing = true;
+      continue;
+    }
+    arc::ArcWriteEntry& placed = plan.Entries[static_cast<size_t>(at)];
+    std::string text;
+    if (request.AskFileComments &&
+        ReadConsoleLine("Comment for " + file.Name + ": ", CommentLength, text) && !text.empty())
+      placed.Comment = text;
+    if (request.AskRemarks &&
+        ReadConsoleLine("Remark for " + file.Name + ": ", RemarkLength, text) && !text.empty())
+      placed.Remark = text;
+    chosen.push_back(file);
+  }
+  if (chosen.empty()) {
+    if (request.Kind == AddKind::Freshen || request.Kind == AddKind::Update)
+      std::cout << "No file needed to " << KindVerb(request.Kind) << " " << name.DosPath << ".\n";
+    else
+      Complain("nothing to add; " + name.DosPath + (name.Exists ? " is unchanged" : " was not made"));
+    return someMissing || (request.Kind != AddKind::Freshen && request.Kind != AddKind::Update)
+               ? ExitSomeFailed
+               : ExitOk;
+  }
+  if (request.AskArchiveComment) {
+    std::string text;
+    if (ReadConsoleLine("Archive comment: ", CommentLength, text) && !text.empty())
+      plan.ArchiveComment = text;
+  }
+  bool hasComments = !plan.ArchiveComment.empty();
+  bool hasRemarks = !plan.ArchiveRemark.empty();
+  for (const arc::ArcWriteEntry& e : plan.Entries) {
+    hasComments = hasComments || !e.Comment.empty();
+    hasRemarks = hasRemarks || !e.Remark.empty();
+  }
+  if (plan.Trailer == arc::TrailerKind::None && hasComments) plan.Trailer = arc::TrailerKind::Pkpak;
+  if (plan.Trailer == arc::TrailerKind::None && hasRemarks) plan.Trailer = arc::TrailerKind::Pak;
+
+  std::cout << (name.Exists ? "Updating " : "Creating ") << name.DosPath << "\n";
+  auto progress = [](const arc::ArcWriteNote& note) {
+    if (!note.Entry || note.Entry->FromOld) return;
+    const arc::MemberHeader& h = note.Header;
+    long saved = h.OriginalSize ? 100 - static_cast<long>(uint64_t{h.CompressedSize} * 100 / h.OriginalSize) : 0;
+    std::cout << "  " << note.Entry->Name << "  " << arc::MethodName(h.Method) << ", "
+              << (saved < 0 ? 0 : saved) << "% saved\n";
+  };
+  if (!CommitPlan(plan, old, name, progress)) return ExitFatal;
+  int status = someMissing ? ExitSomeFailed : ExitOk;
+  for (const DosFileMatch& file : chosen) {
+    if (request.Move) {
+      uint16_t error = DosDelete(file.DosPath);
+      if (error != 0) {
+        Complain("cannot delete " + file.DosPath + " (DOS error " + std::to_string(error) + ")");
+        status = ExitSomeFailed;
+      }
+    } else if (request.Kind == AddKind::Changed) {
+      HostSetDosAttr(file.HostPath, static_cast<uint8_t>(file.Attr & ~DosAttrArchive));
+    }
+  }
+  std::cout << chosen.size() << (chosen.size() == 1 ? " file " : " files ")
+            << (request.Move ? "moved" : "added") << ".\n";
+  return status;
+}
+
+int RunDelete(const ArchiveName& name, const std::vector<std::string>& words) {
+  std::vector<std::string> patterns = MemberNamesOf(words);
+  if (patterns.empty()) {
+    Complain("name the members to delete");
+    return ExitFatal;
+  }
+  OpenedArchive opened;
+  if (!OpenForReading(name, opened)) return ExitFatal;
+  arc::ArcWritePlan plan = arc::PlanFromArchive(opened.Archive);
+  std::vector<bool> used(patterns.size(), false);
+  std::vector<arc::ArcWriteEntry> kept;
+  size_t removed = 0;
+  for (const arc::ArcWriteEntry& entry : plan.Entries) {
+    bool match = false;
+    for (size_t p = 0; p < patterns.size(); ++p)
+      if (MatchDosPattern(patterns[p], entry.Name)) used[p] = match = true;
+    if (!match) {
+      kept.push_back(entry);
+      continue;
+    }
+    std::cout << "Deleting " << entry.Name << "\n";
+    ++removed;
+  }
+  int status = ExitOk;
+  for (size_t p = 0; p < patterns.size(); ++p) {
+    if (used[p]) continue;
+    Complain("no member matches " + patterns[p]);
+    status = ExitSomeFailed;
+  }
+  if (removed == 0) return status;
+  plan.Entries = std::move(kept);
+  if (!CommitPlan(plan, &opened.Archive, name)) return ExitFatal;
+  std::cout << removed << (removed == 1 ? " member" : " members") << " deleted from "
+            << name.DosPath << "\n";
+  return status;
+}
+
+}  // namespace arctool
