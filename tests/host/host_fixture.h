@@ -1,0 +1,57 @@
+// A temporary folder tree with drive C: and D: mapped onto it.
+#pragma once
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/host/dos.h"
+
+class HostTest : public ::testing::Test {
+ protected:
+  std::string Root, C, D;
+
+  void SetUp() override {
+    char templ[] = "/tmp/kstr-host-XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    Root = templ;
+    C = Root + "/c";
+    D = Root + "/d";
+    std::filesystem::create_directory(C);
+    std::filesystem::create_directory(D);
+    ASSERT_TRUE(DosInitHostWith("C=" + C + ";D=" + D, "", 'C'));
+    uint8_t n;
+    DosTakeCritError(n);
+    DosTakeIoResult();
+  }
+
+  void TearDown() override {
+    (void)!chdir("/");
+    std::error_code ec;
+    for (auto& e : std::filesystem::recursive_directory_iterator(Root, ec))
+      chmod(e.path().c_str(), 0755);
+    std::filesystem::remove_all(Root, ec);
+  }
+
+  // Writes a host file (parents made as needed) below Root.
+  std::string Put(const std::string& rel, const std::string& content = "x") {
+    std::string path = Root + "/" + rel;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+  }
+  std::string Dir(const std::string& rel) {
+    std::string path = Root + "/" + rel;
+    std::filesystem::create_directories(path);
+    return path;
+  }
+  static bool Exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+  }
+};
