@@ -1,0 +1,62 @@
+// Which presenter shows the screen, and handing the terminal to a child program and back.
+#include <cstdlib>
+#include <unistd.h>
+
+#include "platform/screen/presenter.h"
+#include "platform/screen/screen.h"
+
+namespace {
+
+std::unique_ptr<Presenter> Current;
+bool Suspended = false;
+bool ExitHookInstalled = false;
+
+void ShutdownAtExit() { ShutdownScreen(); }
+
+}  // namespace
+
+void InstallPresenter(std::unique_ptr<Presenter> presenter) {
+    if (Current) Current->Shutdown();
+    Current = std::move(presenter);
+    Suspended = false;
+    if (!ExitHookInstalled) {
+        std::atexit(ShutdownAtExit);  // the terminal comes back on every way out
+        ExitHookInstalled = true;
+    }
+}
+
+Presenter& ActivePresenter() {
+    if (!Current) {
+        std::unique_ptr<Presenter> p;
+        if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) p = MakeTerminalPresenter(STDIN_FILENO, STDOUT_FILENO, nullptr);
+        if (!p) p = MakeHeadlessPresenter(true);
+        InstallPresenter(std::move(p));
+    }
+    return *Current;
+}
+
+
+void UpdateScreen() {
+    if (Suspended) return;
+    ActivePresenter().Show(VideoRam, ScreenCols, ScreenRows, CurrentCursorView());
+}
+
+void SuspendScreen() {
+    if (Suspended) return;
+    UpdateScreen();
+    ActivePresenter().Suspend();
+    Suspended = true;
+}
+
+void ResumeScreen() {
+    if (!Suspended) return;
+    Suspended = false;
+    ActivePresenter().Resume();
+    UpdateScreen();
+}
+
+bool ScreenSuspended() { return Suspended; }
+
+void ShutdownScreen() {
+    if (Current) Current->Shutdown();
+}
