@@ -266,6 +266,18 @@ bool PlanTarget(const ZipMember& m, bool folders, std::string& relative, std::st
     relative = m.Name;
     for (char& c : relative) c = c == '\\' ? '/' : c;
     while (!relative.empty() && relative.back() == '/') relative.pop_back();
+    // "A/./B" or "A//B" would name a folder where a file is meant, or the target itself.
+    size_t start = 0;
+    for (;;) {
+      size_t end = relative.find('/', start);
+      std::string part = relative.substr(start, end == std::string::npos ? std::string::npos : end - start);
+      if (part.empty() || part == ".") {
+        problem = MemberNameProblemText(MemberNameCheck::Empty);
+        return false;
+      }
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
     return true;
   }
   if (m.IsFolder) {
