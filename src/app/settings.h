@@ -16,13 +16,17 @@
 
 #pragma pack(push, 1)
 
-// Little-endian 16-bit number kept byte-exact inside the record.
+// Little-endian 16-bit number kept byte-exact inside the record (unaligned, so no uint16_t&
+// can bind to it); reads convert to std::uint16_t, Value() where a type must be named.
 struct Word16 {
     std::uint8_t Lo = 0, Hi = 0;
     constexpr Word16() = default;
     constexpr Word16(std::uint16_t v) : Lo(std::uint8_t(v & 0xFF)), Hi(std::uint8_t(v >> 8)) {}
     constexpr operator std::uint16_t() const { return std::uint16_t(Lo | (Hi << 8)); }
     constexpr Word16& operator=(std::uint16_t v) { Lo = std::uint8_t(v & 0xFF); Hi = std::uint8_t(v >> 8); return *this; }
+    constexpr Word16& operator+=(std::uint16_t v) { return *this = std::uint16_t(*this + v); }
+    constexpr Word16& operator-=(std::uint16_t v) { return *this = std::uint16_t(*this - v); }
+    constexpr std::uint16_t Value() const { return *this; }
 };
 static_assert(sizeof(Word16) == 2);
 

@@ -1,7 +1,81 @@
-// The file lists (directory reading follows when the DOS view of the host lands).
+// The file lists: storage, directory reading under the mask lists, and the left window's tags.
 #include "panels/file_list.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "panels/sort.h"
+#include "platform/dos_errors.h"
+#include "platform/heap.h"
+#include "platform/host/dos_find.h"
+#include "platform/strings.h"
+
+Panel LeftPanel;
+Panel RightPanel;
+
+FileEntry* ActiveList = nullptr;
+std::uint16_t ActiveCount = 0;
+std::uint16_t CursorIndex = 0;
+bool RightWindowActive = false;
+bool DirectoryView = false;
+std::uint16_t PendingCursor = 0;
+
+std::uint8_t* TagFlags = nullptr;
+std::uint16_t TaggedFileCount = 0;
+std::uint32_t TaggedBytes = 0;
+std::uint16_t ClusterSize = 0;
+
+namespace {
+
+constexpr std::uint8_t SearchAllButVolume = 0xF7;
+constexpr std::uint16_t FirstCriticalResult = 150;
+constexpr std::uint16_t LastCriticalResult = 162;
+constexpr std::uint32_t FrameSize = 65536;
+
+// The list ReadPanel is filling.
+FileEntry* FillList = nullptr;
+std::uint16_t FillCount = 0;
+std::uint16_t FillError = 0;
+
+void NoScreenSide() {}
+ClearTagsHook ClearTagsScreen = NoScreenSide;
+
+// Hidden and system files stay out unless asked for: the low five attribute bits 2, 4, 5, 6, 7.
+bool HiddenOrSystem(std::uint8_t attr) {
+    switch (attr & 0x1F) {
+        case 2: case 4: case 5: case 6: case 7: return true;
+        default: return false;
+    }
+}
+
+bool Listed(const DosSearchRec& rec) {
+    if (rec.Name[0] == '.') return false;        // "." and ".."
+    if (rec.Attr == 0x10) return false;          // a plain directory; with the archive bit it is listed
+    if (!Settings.IncludeHidden && HiddenOrSystem(rec.Attr)) return false;
+    return true;
+}
+
+void FillEntry(FileEntry& entry, const DosSearchRec& rec) {
+    entry = FileEntry{};
+    entry.Attr = rec.Attr;
+    entry.Time = rec.Time;
+    entry.Date = rec.Date;
+    entry.Size = rec.Size;
+    std::string_view name(rec.Name, strnlen(rec.Name, sizeof rec.Name));
+    std::size_t dot = name.find('.');
+    std::string_view base = name.substr(0, dot);
+    std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+    std::memcpy(entry.Name, base.data(), std::min(base.size(), sizeof entry.Name));
+    std::memcpy(entry.Ext, ext.data(), std::min(ext.size(), sizeof entry.Ext));
+}
+
+std::uint8_t* Carve(std::uint8_t*& at, std::size_t bytes) {
+    std::uint8_t* block = at;
+    at += bytes + ListGap;
+    return block;
+}
+
+}  // namespace
 
 std::string EntryFileName(const FileEntry& entry) {
     std::string name;
@@ -12,3 +86,133 @@ std::string EntryFileName(const FileEntry& entry) {
         if (ch) name += ch;
     return name;
 }
+
+std::uint32_t ClusterRounded(std::uint32_t size) {
+    if (ClusterSize == 0) return size;
+    std::uint32_t rounded = size / ClusterSize * ClusterSize;
+    return size % ClusterSize ? rounded + ClusterSize : rounded;
+}
+
+bool PlaceListsInFrame(std::uint8_t* frame) {
+    const std::size_t files = std::size_t(Settings.FileLimitEms) * sizeof(FileEntry);
+    const std::size_t dirs = std::size_t(Settings.DirLimitEms) * DirSlotSize;
+    // Limits raised past what 64 KB holds would run the lists off the frame.
+    if (!frame || 2 * (files + ListGap) + 2 * (dirs + ListGap) - ListGap > FrameSize) return false;
+    std::uint8_t* at = frame;
+    LeftPanel.Files = reinterpret_cast<FileEntry*>(Carve(at, files));
+    RightPanel.Files = reinterpret_cast<FileEntry*>(Carve(at, files));
+    LeftPanel.DirList = Carve(at, dirs);
+    RightPanel.DirList = Carve(at, dirs);
+    return true;
+}
+
+bool PlaceListsOnHeap() {
+    const std::uint32_t files = std::uint32_t(Settings.FileLimitInUse) * sizeof(FileEntry) + ListGap;
+    const std::uint32_t dirs = std::uint32_t(Settings.DirLimitInUse) * DirSlotSize + ListGap;
+    void* blocks[4] = {GetMem(files), GetMem(files), GetMem(dirs), GetMem(dirs)};
+    if (!blocks[0] || !blocks[1] || !blocks[2] || !blocks[3]) {
+        const std::uint32_t sizes[4] = {files, files, dirs, dirs};
+        for (int i = 0; i < 4; ++i) FreeMem(blocks[i], sizes[i]);
+        return false;
+    }
+    LeftPanel.Files = static_cast<FileEntry*>(blocks[0]);
+    RightPanel.Files = static_cast<FileEntry*>(blocks[1]);
+    LeftPanel.DirList = static_cast<std::uint8_t*>(blocks[2]);
+    RightPanel.DirList = static_cast<std::uint8_t*>(blocks[3]);
+    std::memset(blocks[0], 0, files);
+    std::memset(blocks[1], 0, files);
+    return true;
+}
+
+bool AllocateTagFlags() {
+    std::uint32_t size = std::max<std::uint32_t>(Settings.FileLimitInUse, 1);
+    TagFlags = static_cast<std::uint8_t*>(GetMem(size));
+    if (TagFlags) std::memset(TagFlags, 0, size);
+    return TagFlags != nullptr;
+}
+
+void ReadDirectoryPattern(const PString<79>& pathSpec) {
+    DosSearchRec rec;
+    std::uint16_t result = DosFindFirst(pathSpec.Str(), SearchAllButVolume, rec);
+    if (result >= FirstCriticalResult && result <= LastCriticalResult) {
+        // Shown in the critical-error form, so the box names the failure ("Drive not ready.").
+        std::uint16_t critical = result - FirstCriticalResult;
+        ReportError(std::uint16_t((critical == 0 ? CritWriteProtected : critical) << 8));
+        FillError = result;
+        return;
+    }
+    const std::uint16_t limit = Settings.FileLimitInUse;
+    while (result == 0 && FillCount < limit) {
+        if (Listed(rec)) FillEntry(FillList[FillCount++], rec);
+        if (FillCount < limit) result = DosFindNext(rec);
+    }
+}
+
+std::uint16_t ReadPanel(PString<79>& pathSpec, FileEntry* list, std::uint16_t& error, bool sort) {
+    std::memset(list, 0, std::size_t(Settings.FileLimitInUse) * sizeof(FileEntry));
+    FillList = list;
+    FillCount = 0;
+    FillError = 0;
+    const MaskSlot* masks = list == LeftPanel.Files ? Settings.LeftMaskList : Settings.RightMaskList;
+
+    if (masks[0].Enabled && masks[0].Mask.View() == "*.*") {
+        ReadDirectoryPattern(pathSpec);
+    } else {
+        for (int slot = 0; slot < MaskSlotCount && FillError == 0; ++slot) {
+            if (!masks[slot].Enabled) continue;
+            pathSpec = WithBackslash(DirectoryPart(pathSpec)) + masks[slot].Mask.Str();
+            ReadDirectoryPattern(pathSpec);
+        }
+    }
+    if (FillCount > 1 && sort) SortFileList(list, FillCount);
+    error = FillError;
+    FillList = nullptr;
+    return FillCount;
+}
+
+void TagCurrent() {
+    if (!ActiveList || !TagFlags || CursorIndex == 0 || CursorIndex > ActiveCount) return;
+    if (TagFlags[CursorIndex - 1]) return;  // counted once only
+    FileEntry& entry = ActiveList[CursorIndex - 1];
+    TagFlags[CursorIndex - 1] = 1;
+    ++TaggedFileCount;
+    TaggedBytes += ClusterRounded(entry.Size);
+    entry.Mark = TagMark;
+}
+
+void UntagCurrent() {
+    if (!ActiveList || !TagFlags || CursorIndex == 0 || CursorIndex > ActiveCount) return;
+    if (!TagFlags[CursorIndex - 1]) return;
+    FileEntry& entry = ActiveList[CursorIndex - 1];
+    entry.Mark = 0;
+    TagFlags[CursorIndex - 1] = 0;
+    --TaggedFileCount;
+    TaggedBytes -= ClusterRounded(entry.Size);
+}
+
+void ClearTags() {
+    if (ActiveList)
+        for (std::uint16_t i = 0; i < ActiveCount; ++i) ActiveList[i].Mark = 0;
+    if (TagFlags) std::memset(TagFlags, 0, Settings.FileLimitInUse);
+    if (PendingCursor) {
+        CursorIndex = PendingCursor;
+        PendingCursor = 0;
+    }
+    TaggedFileCount = 0;
+    TaggedBytes = 0;
+    ClearTagsScreen();
+}
+
+void ReapplyTags(std::uint16_t count) {
+    TaggedFileCount = 0;
+    TaggedBytes = 0;
+    if (!TagFlags || !LeftPanel.Files) return;
+    for (std::uint16_t i = 0; i < count && i < Settings.FileLimitInUse; ++i) {
+        if (!TagFlags[i]) continue;
+        ++TaggedFileCount;
+        TaggedBytes += ClusterRounded(LeftPanel.Files[i].Size);
+        LeftPanel.Files[i].Mark = TagMark;
+    }
+}
+
+void SetClearTagsHook(ClearTagsHook hook) { ClearTagsScreen = hook ? hook : NoScreenSide; }
