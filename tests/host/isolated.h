@@ -1,0 +1,50 @@
+// Runs a piece of a test in a forked child: as another user, or with a small file system
+// mounted in a private mount namespace (so nothing is seen outside the child). The child
+// reports what it observed as text; the test asserts on that text.
+#pragma once
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+
+// The child's text, or "skip: ..." when the child could not set itself up.
+inline std::string RunIsolated(const std::function<bool()>& setup, const std::function<std::string()>& body) {
+  int fds[2];
+  if (pipe(fds) != 0) return "skip: no pipe";
+  pid_t pid = fork();
+  if (pid < 0) return "skip: no fork";
+  if (pid == 0) {
+    close(fds[0]);
+    std::string text = setup() ? body() : "skip: could not set up";
+    (void)!write(fds[1], text.data(), text.size());
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string text;
+  char buf[256];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) text.append(buf, size_t(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return text;
+}
+
+// A private tmpfs at dir with the given mount flags and options.
+inline bool MountPrivateTmpfs(const std::string& dir, unsigned long flags, const char* options) {
+  if (unshare(CLONE_NEWNS) != 0) return false;
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+  return mount("tmpfs", dir.c_str(), "tmpfs", flags, options) == 0;
+}
+
+// Drops to the unprivileged user "nobody" (65534) when running as the superuser.
+inline bool BecomeNobody() {
+  if (geteuid() != 0) return true;
+  return setgid(65534) == 0 && setuid(65534) == 0;
+}
+
+#define SKIP_IF_ISOLATION_FAILED(text) \
+  if ((text).rfind("skip:", 0) == 0) GTEST_SKIP() << (text)
