@@ -1,8 +1,12 @@
 #include "platform/strings.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "platform/heap.h"
+#include "platform/host/dos_drives.h"
 
 namespace {
 
@@ -140,6 +144,27 @@ TEST(HeapString, UsesExactlyLengthPlusOneBytesOfTheHeap) {
     EXPECT_EQ(MemAvail(), 64u);
     EXPECT_EQ(MaxAvail(), 64u);
     HeapInit();
+}
+
+}  // namespace
+
+namespace {
+
+// The default source asks the DOS view for the drive's current directory.
+TEST(Paths, ExpandPathThroughTheDosView) {
+    namespace fs = std::filesystem;
+    fs::path root = fs::temp_directory_path() / ("kstr_expand_" + std::to_string(::getpid()));
+    fs::create_directories(root / "c" / "WORK");
+    fs::create_directories(root / "d" / "DATA");
+    ASSERT_TRUE(DosInitHostWith("C=" + (root / "c").string() + ";D=" + (root / "d").string(),
+                                "C:\\WORK;D:\\DATA", 'C'));
+    EXPECT_EQ(ExpandPath("FILE"), "C:\\WORK\\FILE");
+    EXPECT_EQ(ExpandPath("\\FILE"), "C:\\FILE");
+    EXPECT_EQ(ExpandPath("d:NOTES.TXT"), "D:\\DATA\\NOTES.TXT");
+    ASSERT_EQ(DosChDir("C:\\"), 0);
+    EXPECT_EQ(ExpandPath("FILE"), "C:\\FILE");
+    DosInitHostWith("");
+    fs::remove_all(root);
 }
 
 }  // namespace
