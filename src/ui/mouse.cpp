@@ -20,7 +20,9 @@ void InitMouse() {
     ThreeButtons = false;
     if (!MouseDriverInstalled()) return;  // no mouse driver (a terminal without mouse reports)
     std::uint16_t size = MouseDriverStateSize();
-    if (size != 0 && SavedState == nullptr) {
+    if (SavedState != nullptr) FreeMem(SavedState, SavedSize);
+    SavedState = nullptr;
+    if (size != 0) {
         SavedState = static_cast<std::uint8_t*>(GetMem(size));
         if (SavedState != nullptr) {
             SavedSize = size;

@@ -115,7 +115,8 @@ bool ByteKey(std::uint8_t b, InputEvent& ev) {
     }
     if (b >= 0x20 && b < 0x7F) {
         std::uint8_t shift = 0;
-        ev = KeyEvent(KeyOfCharacter(b, shift), shift);
+        std::uint16_t code = KeyOfCharacter(b, shift);
+        ev = KeyEvent(code, shift);
         return true;
     }
     return false;
@@ -362,7 +363,8 @@ Parse ParseCsi(std::string_view s, TerminalFamily family, std::vector<InputEvent
         if (p[0] == 27 && p.size() >= 3) {  // xterm modifyOtherKeys: 27 ; modifier ; character
             ok = CharacterWithModifiers(p[2], shift, ev);
         } else {
-            ok = NamedKey(TildeKey(p[0], family, shift), shift, ev);
+            Named key = TildeKey(p[0], family, shift);
+            ok = NamedKey(key, shift, ev);
         }
         break;
     case 'u':  // character ; modifier

@@ -1,0 +1,233 @@
+// Terminal bytes to BIOS key codes, per terminal, from the bytes each one sends.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/screen/key_decoder.h"
+#include "platform/screen/keyboard.h"
+
+namespace {
+
+struct Key {
+    std::uint16_t Code;
+    std::uint8_t Shift;
+    bool operator==(const Key&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Key& k) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04X/%X", k.Code, k.Shift);
+    return os << buf;
+}
+
+// Bytes that arrive together with nothing behind them.
+std::vector<Key> Keys(TerminalFamily family, std::string_view bytes) {
+    KeyDecoder decoder;
+    decoder.Family = family;
+    std::vector<InputEvent> events;
+    DecodeInput(decoder, bytes, events);
+    FlushInput(decoder, events);
+    std::vector<Key> keys;
+    for (const InputEvent& e : events)
+        if (e.What != InputEvent::Mouse) keys.push_back({e.Code, e.Shift});
+    return keys;
+}
+
+struct Case {
+    const char* Name;
+    std::string Bytes;
+    Key Want;
+};
+
+constexpr std::uint8_t C = ShiftCtrl, A = ShiftAlt, S = ShiftLeft;
+
+void CheckTable(TerminalFamily family, const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        std::vector<Key> got = Keys(family, c.Bytes);
+        ASSERT_EQ(got.size(), 1u) << c.Name;
+        EXPECT_EQ(got[0], c.Want) << c.Name;
+    }
+}
+
+TEST(KeyDecoder, XtermSequences) {
+    CheckTable(TerminalFamily::Xterm, {
+        {"F1", "\x1bOP", {0x3B00, 0}},
+        {"F4", "\x1bOS", {0x3E00, 0}},
+        {"F5", "\x1b[15~", {0x3F00, 0}},
+        {"F10", "\x1b[21~", {0x4400, 0}},
+        {"F11", "\x1b[23~", {0x8500, 0}},
+        {"F12", "\x1b[24~", {0x8600, 0}},
+        {"Shift-F1", "\x1b[1;2P", {0x5400, S}},
+        {"Ctrl-F1", "\x1b[1;5P", {0x5E00, C}},
+        {"Ctrl-F1 old form", "\x1bO5P", {0x5E00, C}},
+        {"Alt-F1", "\x1b[1;3P", {0x6800, A}},
+        {"Ctrl-F5", "\x1b[15;5~", {0x6200, C}},
+        {"Alt-F12", "\x1b[24;3~", {0x8C00, A}},
+        {"Home", "\x1b[H", {0x4700, 0}},
+        {"Home app", "\x1bOH", {0x4700, 0}},
+        {"End", "\x1b[F", {0x4F00, 0}},
+        {"End app", "\x1bOF", {0x4F00, 0}},
+        {"Up app", "\x1bOA", {0x4800, 0}},
+        {"Down", "\x1b[B", {0x5000, 0}},
+        {"Ctrl-Left", "\x1b[1;5D", {0x7300, C}},
+        {"Ctrl-Right", "\x1b[1;5C", {0x7400, C}},
+        {"Ctrl-Home", "\x1b[1;5H", {0x7700, C}},
+        {"Ctrl-End", "\x1b[1;5F", {0x7500, C}},
+        {"Ins", "\x1b[2~", {0x5200, 0}},
+        {"Del", "\x1b[3~", {0x5300, 0}},
+        {"PgUp", "\x1b[5~", {0x4900, 0}},
+        {"Ctrl-PgDn", "\x1b[6;5~", {0x7600, C}},
+        {"grey +", "\x1bOk", {0x4E2B, 0}},
+        {"grey -", "\x1bOm", {0x4A2D, 0}},
+        {"grey *", "\x1bOj", {0x372A, 0}},
+        {"keypad Enter", "\x1bOM", {0x1C0D, 0}},
+        {"Shift-Tab", "\x1b[Z", {0x0F00, S}},
+        {"Ctrl-M (CSI u)", "\x1b[109;5u", {0x320D, C}},
+        {"Ctrl-Backspace (CSI u)", "\x1b[127;5u", {0x0E7F, C}},
+        {"Ctrl-M (modifyOtherKeys)", "\x1b[27;5;109~", {0x320D, C}},
+    });
+}
+
+TEST(KeyDecoder, TmuxAndScreenSequences) {
+    CheckTable(TerminalFamily::Xterm, {
+        {"Home", "\x1b[1~", {0x4700, 0}},
+        {"End", "\x1b[4~", {0x4F00, 0}},
+        {"Ctrl-Home", "\x1b[1;5H", {0x7700, C}},
+        {"Ctrl-F1", "\x1b[1;5P", {0x5E00, C}},
+        {"grey +", "\x1bOk", {0x4E2B, 0}},
+        {"Alt-X", "\x1bx", {0x2D00, A}},
+    });
+}
+
+TEST(KeyDecoder, LinuxConsoleSequences) {
+    CheckTable(TerminalFamily::Linux, {
+        {"F1", "\x1b[[A", {0x3B00, 0}},
+        {"F5", "\x1b[[E", {0x3F00, 0}},
+        {"F6", "\x1b[17~", {0x4000, 0}},
+        {"F12", "\x1b[24~", {0x8600, 0}},
+        {"Shift-F1", "\x1b[25~", {0x5400, S}},
+        {"Shift-F8", "\x1b[34~", {0x5B00, S}},
+        {"Home", "\x1b[1~", {0x4700, 0}},
+        {"End", "\x1b[4~", {0x4F00, 0}},
+        {"grey + (application keypad)", "\x1bOl", {0x4E2B, 0}},
+        {"grey - (application keypad)", "\x1bOS", {0x4A2D, 0}},
+        {"grey * (application keypad)", "\x1bOR", {0x372A, 0}},
+        {"keypad 7", "\x1bOw", {0x4737, 0}},
+    });
+    EXPECT_EQ(Keys(TerminalFamily::Xterm, "\x1bOS"), (std::vector<Key>{{0x3E00, 0}}));  // F4 there
+    EXPECT_TRUE(Keys(TerminalFamily::Linux, "\x1bOP").empty());  // Num Lock is no key
+}
+
+TEST(KeyDecoder, RxvtSequences) {
+    CheckTable(TerminalFamily::Xterm, {
+        {"Home", "\x1b[7~", {0x4700, 0}},
+        {"End", "\x1b[8~", {0x4F00, 0}},
+        {"Ctrl-F1", "\x1b[11^", {0x5E00, C}},
+        {"Shift-Ins", "\x1b[2$", {0x5200, S}},
+        {"Ctrl-Left", "\x1bOd", {0x7300, C}},
+        {"Shift-Up", "\x1b[a", {0x4800, S}},
+        {"Alt-Up (Esc prefix)", "\x1b\x1b[A", {0x9800, A}},
+    });
+}
+
+TEST(KeyDecoder, SingleBytesAndAltForms) {
+    CheckTable(TerminalFamily::Xterm, {
+        {"a", "a", {0x1E61, 0}},
+        {"A", "A", {0x1E41, S}},
+        {"8 key's *", "*", {0x092A, S}},
+        {"=", "=", {0x0D3D, 0}},
+        {"space", " ", {0x3920, 0}},
+        {"Enter", "\r", {0x1C0D, 0}},
+        {"Tab", "\t", {0x0F09, 0}},
+        {"Backspace", "\x7f", {0x0E08, 0}},
+        {"Ctrl-A", "\x01", {0x1E01, C}},
+        {"Ctrl-E", "\x05", {0x1205, C}},
+        {"Ctrl-Z", "\x1a", {0x2C1A, C}},
+        {"Ctrl-H", "\x08", {0x2308, C}},
+        {"Ctrl-Break", "\x03", {0x0000, C}},
+        {"Alt-X", "\x1bx", {0x2D00, A}},
+        {"Alt-Shift-X", "\x1bX", {0x2D00, A}},
+        {"Alt-S", "\x1bs", {0x1F00, A}},
+        {"Alt-1", "\x1b" "1", {0x7800, A}},
+        {"Alt-0", "\x1b" "0", {0x8100, A}},
+        {"Alt-[ typed", "\x1b[", {0x1A00, A}},
+        {"CP437 e-acute from UTF-8", "\xc3\xa9", {0x0082, 0}},
+        {"CP437 box line from UTF-8", "\xe2\x94\x80", {0x00C4, 0}},
+    });
+}
+
+TEST(KeyDecoder, EscAloneIsTheEscKeyOnlyWhenNothingIsWaitingBehindIt) {
+    KeyDecoder d;
+    std::vector<InputEvent> events;
+    DecodeInput(d, "\x1b", events);
+    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(InputHeld(d));
+    DecodeInput(d, "x", events);  // the next byte came before the decoder was flushed: Alt-X
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].Code, 0x2D00);
+
+    events.clear();
+    DecodeInput(d, "\x1b", events);
+    FlushInput(d, events);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].Code, 0x011B);
+    EXPECT_FALSE(InputHeld(d));
+
+    EXPECT_EQ(Keys(TerminalFamily::Xterm, "\x1b\x1b"), (std::vector<Key>{{0x011B, 0}, {0x011B, 0}}));
+    EXPECT_EQ(Keys(TerminalFamily::Xterm, "\x1b\x1bx"), (std::vector<Key>{{0x011B, 0}, {0x2D00, A}}));
+}
+
+TEST(KeyDecoder, SequencesSplitAcrossReadsAreJoined) {
+    KeyDecoder d;
+    std::vector<InputEvent> events;
+    for (std::string_view part : {"\x1b[1", ";5", "P", "\xe2\x94", "\x80"}) DecodeInput(d, part, events);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].Code, 0x5E00);
+    EXPECT_EQ(events[1].Code, 0x00C4);
+}
+
+TEST(KeyDecoder, UnknownAndUnfinishedSequencesAreDroppedWhole) {
+    EXPECT_EQ(Keys(TerminalFamily::Xterm, "\x1b[99~a"), (std::vector<Key>{{0x1E61, 0}}));
+    EXPECT_EQ(Keys(TerminalFamily::Xterm, "\x1b[?1;2cb"), (std::vector<Key>{{0x3062, 0}}));
+    EXPECT_EQ(Keys(TerminalFamily::Xterm, "\x1bOzq"), (std::vector<Key>{{0x1071, 0}}));
+    EXPECT_TRUE(Keys(TerminalFamily::Xterm, "\x1b[1;5").empty());
+    EXPECT_TRUE(Keys(TerminalFamily::Xterm, "\xff\xc3").empty());
+    EXPECT_TRUE(Keys(TerminalFamily::Xterm, "\xe2\x98\x83").empty());  // a snowman has no CP437 code
+    EXPECT_EQ(Keys(TerminalFamily::Xterm, "\x1b[\x1b[A"), (std::vector<Key>{{0x4800, 0}}));
+}
+
+TEST(KeyDecoder, MouseReportsInBothForms) {
+    KeyDecoder d;
+    std::vector<InputEvent> events;
+    DecodeInput(d, "\x1b[<0;10;5M\x1b[<35;12;6M\x1b[<2;12;6M\x1b[<2;12;6m\x1b[<65;1;1M", events);
+    std::string x10 = "\x1b[M";
+    x10 += static_cast<char>(32 + 1);   // middle pressed
+    x10 += static_cast<char>(32 + 40);
+    x10 += static_cast<char>(32 + 20);
+    x10 += "\x1b[M#!!";                 // X10 release: which button is not said
+    DecodeInput(d, x10, events);
+    ASSERT_EQ(events.size(), 7u);
+    for (const InputEvent& e : events) EXPECT_EQ(e.What, InputEvent::Mouse);
+    struct Want { MouseReport::Action what; int button, column, row; } want[] = {
+        {MouseReport::Press, 0, 10, 5}, {MouseReport::Motion, -1, 12, 6}, {MouseReport::Press, 2, 12, 6},
+        {MouseReport::Release, 2, 12, 6}, {MouseReport::WheelDown, -1, 1, 1}, {MouseReport::Press, 1, 40, 20},
+        {MouseReport::ReleaseAll, -1, 1, 1},
+    };
+    for (std::size_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(events[i].Pointer.What, want[i].what) << i;
+        if (want[i].button >= 0) {
+            EXPECT_EQ(events[i].Pointer.Button, want[i].button) << i;
+        }
+        EXPECT_EQ(events[i].Pointer.Column, want[i].column) << i;
+        EXPECT_EQ(events[i].Pointer.Row, want[i].row) << i;
+    }
+}
+
+TEST(KeyDecoder, FamilyFromTerm) {
+    EXPECT_EQ(FamilyOfTerm("linux"), TerminalFamily::Linux);
+    for (const char* t : {"xterm-256color", "screen", "tmux-256color", "rxvt-unicode", ""})
+        EXPECT_EQ(FamilyOfTerm(t), TerminalFamily::Xterm) << t;
+}
+
+}  // namespace
