@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/host/dos_drives.h"
-#include "shell/host_exec.h"
+#include "platform/host/host_exec.h"
 
 namespace fs = std::filesystem;
 

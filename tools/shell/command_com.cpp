@@ -18,7 +18,7 @@
 #include "platform/host/dos_drives.h"
 #include "platform/host/dos_env.h"
 #include "shell/command_line.h"
-#include "shell/host_exec.h"
+#include "platform/host/host_exec.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/host_exec.h"
+#include "platform/host/host_exec.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <sstream>
+#include <string_view>
 
 extern char** environ;
 
@@ -33,14 +34,18 @@ std::string FindHostProgram(const std::string& name) {
   if (name.empty()) return "";
   if (name.find('/') != std::string::npos) return IsExecutableFile(name) ? name : "";
   const char* path = std::getenv("PATH");
-  std::istringstream folders(path ? path : "/usr/local/bin:/usr/bin:/bin");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    if (folder.empty()) folder = ".";
-    std::string candidate = folder + "/" + name;
+  std::string_view folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  while (true) {
+    size_t end = folders.find(':');
+    std::string_view folder = folders.substr(0, end);
+    // An empty entry is the current folder, as for the host's own program search.
+    std::string candidate(folder.empty() ? std::string_view(".") : folder);
+    candidate.push_back('/');
+    candidate.append(name);
     if (IsExecutableFile(candidate)) return candidate;
+    if (end == std::string_view::npos) return "";
+    folders.remove_prefix(end + 1);
   }
-  return "";
 }
 
 int StartHostProgram(const std::string& path, const std::vector<std::string>& argv,
@@ -48,18 +53,47 @@ int StartHostProgram(const std::string& path, const std::vector<std::string>& ar
                      const ChildStreams& streams, const std::vector<int>& closeInChild) {
   std::vector<char*> args = CStrings(argv);
   std::vector<char*> envp = CStrings(env);
+  // The child reports a failed exec through this pipe, so the caller gets a real error.
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return -1;
   pid_t pid = fork();
-  if (pid != 0) return pid < 0 ? -1 : pid;
-  // Child: only async-signal-safe calls from here on.
-  if (streams.In >= 0 && streams.In != 0) dup2(streams.In, 0);
-  if (streams.Out >= 0 && streams.Out != 1) dup2(streams.Out, 1);
-  for (int fd : closeInChild)
-    if (fd > 2) close(fd);
-  signal(SIGINT, SIG_DFL);
-  signal(SIGQUIT, SIG_DFL);
-  if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
-  execve(path.c_str(), args.data(), envp.data());
-  _exit(127);
+  if (pid < 0) {
+    int saved = errno;
+    close(report[0]);
+    close(report[1]);
+    errno = saved;
+    return -1;
+  }
+  if (pid == 0) {
+    // Child: only async-signal-safe calls from here on.
+    if (streams.In >= 0 && streams.In != 0) dup2(streams.In, 0);
+    if (streams.Out >= 0 && streams.Out != 1) dup2(streams.Out, 1);
+    for (int fd : closeInChild)
+      if (fd > 2) close(fd);
+    signal(SIGINT, SIG_DFL);
+    signal(SIGQUIT, SIG_DFL);
+    int error = 0;
+    if (!dir.empty() && chdir(dir.c_str()) != 0) {
+      error = errno;
+    } else {
+      execve(path.c_str(), args.data(), envp.data());
+      error = errno;
+    }
+    (void)!write(report[1], &error, sizeof error);
+    _exit(127);
+  }
+  close(report[1]);
+  int error = 0;
+  ssize_t n;
+  while ((n = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+  }
+  close(report[0]);
+  if (n == static_cast<ssize_t>(sizeof error)) {
+    WaitHostProgram(pid);
+    errno = error;
+    return -1;
+  }
+  return pid;
 }
 
 int WaitHostProgram(int pid) {

@@ -1,0 +1,15 @@
+// A stand-in command processor for tests: appends to $KSTR_RECORD one line per call, "argc|"
+// followed by the private command line (or "<none>").
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char**) {
+  const char* record = std::getenv("KSTR_RECORD");
+  if (!record) return 1;
+  std::FILE* f = std::fopen(record, "ab");
+  if (!f) return 1;
+  const char* line = std::getenv("KSTRCMDLINE");
+  std::fprintf(f, "%d|%s\n", argc, line ? line : "<none>");
+  std::fclose(f);
+  return 0;
+}

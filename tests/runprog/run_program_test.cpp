@@ -1,0 +1,96 @@
+#include "archivers/run_program.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/heap.h"
+#include "platform/host/dos_drives.h"
+#include "platform/screen/headless.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class RunProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kstr-run-XXXXXX";
+    root_ = mkdtemp(tmpl);
+    record_ = root_ / "record.txt";
+    fs::path comspec = fs::path(RECORDING_COMSPEC);
+    setenv("KSTR_RECORD", record_.c_str(), 1);
+    setenv("COMSPEC", comspec.c_str(), 1);
+    DosInitHostWith("C=" + root_.string() + ";D=" + comspec.parent_path().string());
+    HeapInit();
+    StartHeadlessScreen();
+  }
+  void TearDown() override {
+    unsetenv("KSTR_RECORD");
+    fs::remove_all(root_);
+  }
+  std::string Record() {
+    std::ifstream in(record_);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  fs::path root_, record_;
+};
+
+TEST_F(RunProgramTest, CommandTravelsPrivatelyAndIsCutAt124Characters) {
+  std::string longCommand(130, 'X');
+  for (size_t i = 0; i < longCommand.size(); ++i) longCommand[i] = static_cast<char>('A' + i % 26);
+  EXPECT_EQ(RunProgram("PKZIP -a C:\\WORK.ZIP"), 0);
+  EXPECT_EQ(RunProgram(longCommand), 0);
+  EXPECT_EQ(Record(), "1|/C PKZIP -a C:\\WORK.ZIP\n1|/C " + longCommand.substr(0, 124) + "\n");
+  EXPECT_EQ(CommandProcessorParameters(longCommand).size(), 127u);
+}
+
+TEST_F(RunProgramTest, EmptyCommandStartsTheProcessorWithoutParameters) {
+  EXPECT_EQ(RunProgram(""), 0);
+  EXPECT_EQ(Record(), "1|<none>\n");
+}
+
+TEST_F(RunProgramTest, MissingCommandProcessorGivesFileNotFound) {
+  unsetenv("COMSPEC");
+  DosInitHostWith("C=" + root_.string());
+  EXPECT_EQ(RunProgram("DIR"), 2);
+  setenv("COMSPEC", (root_ / "NOPE.COM").c_str(), 1);
+  EXPECT_EQ(RunProgram("DIR"), 2);
+  EXPECT_EQ(Record(), "");
+}
+
+TEST_F(RunProgramTest, TooLittleMemoryForTheChild) {
+  HeapInit(MinChildMemory - 1000);
+  EXPECT_EQ(RunProgram("DIR"), -4);
+  // An arena with nothing free at all does not stop the child (nothing to release, as on DOS).
+  HeapInit(64);
+  ASSERT_NE(GetMem(64), nullptr);
+  EXPECT_EQ(RunProgram("DIR"), 0);
+  EXPECT_EQ(Record(), "1|/C DIR\n");
+}
+
+TEST(EnvValue, UpperCasesTheNameAndComparesExactly) {
+  setenv("KSTRTESTVAR", "value one", 1);
+  setenv("kstrlower", "hidden", 1);
+  DosInitHost();
+  EXPECT_EQ(GetEnvValue("kstrtestvar"), "value one");
+  EXPECT_EQ(GetEnvValue("KSTRTESTVAR="), "value one");
+  EXPECT_EQ(GetEnvValue("KSTRTEST"), "");
+  EXPECT_EQ(GetEnvValue("kstrlower"), "");  // written in lower case: not found, as on DOS
+  unsetenv("KSTRTESTVAR");
+  unsetenv("kstrlower");
+}
+
+TEST(Clock, MillisecondsSinceMidnight) {
+  std::uint32_t ms = ClockMs();
+  EXPECT_LT(ms, 24u * 3600u * 1000u);
+  EXPECT_EQ(ms % 10, 0u);
+}
+
+}  // namespace
