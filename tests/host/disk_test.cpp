@@ -63,6 +63,12 @@ TEST_F(HostTest, DriveParameterBlockTellsFixedDisks) {
   EXPECT_EQ(media(26), -1);   // network: no parameter block
   EXPECT_EQ(media(4), -1);    // not mapped
   EXPECT_FALSE(DosCritErrorPending());
+  // Reading from the removable drive without its medium: drive not ready.
+  uint16_t h;
+  EXPECT_EQ(DosOpen("B:\\FILE.TXT", DosOpenRead, h), DosErrCriticalBase + DosCritDriveNotReady);
+  uint8_t n = 0xFF;
+  ASSERT_TRUE(DosTakeCritError(n));
+  EXPECT_EQ(n, DosCritDriveNotReady);
   DosDriveParams p{};
   ASSERT_EQ(DosGetDriveParams(3, p), 0);
   EXPECT_EQ(p.Drive, 2);

@@ -118,6 +118,27 @@ TEST_F(HostTest, RenameMkDirDeleteSucceed) {
   ASSERT_EQ(DosRmDir("C:\\NEWDIR"), DosOk);
 }
 
+TEST_F(HostTest, DeviceNamesAreDevicesInEveryFolder) {
+  Dir("c/DIR");
+  uint16_t h;
+  ASSERT_EQ(DosCreate("C:\\DIR\\NUL.TXT", 0, h), DosOk);
+  size_t done = 0;
+  EXPECT_EQ(DosWrite(h, "gone", 4, done), DosOk);
+  EXPECT_EQ(done, 4u);
+  EXPECT_EQ(DosSetFileTime(h, DosPackDateTime({1990, 1, 1, 0, 0, 0})), DosOk);
+  DosClose(h);
+  std::string host;
+  ASSERT_EQ(DosToHostPath("nul", host), DosOk);
+  EXPECT_EQ(host, "/dev/null");
+  // The device is never changed as if it were a file.
+  EXPECT_EQ(DosDelete("C:\\NUL"), DosErrAccessDenied);
+  EXPECT_EQ(DosSetAttr("NUL", DosAttrReadOnly), DosErrAccessDenied);
+  EXPECT_EQ(DosRename("NUL", "C:\\X"), DosErrAccessDenied);
+  EXPECT_TRUE(Exists("/dev/null"));
+  EXPECT_FALSE(Exists(C + "/DIR/NUL.TXT"));
+  EXPECT_FALSE(Exists(C + "/X"));
+}
+
 TEST_F(HostTest, IoResultIsTheLastFileOperationsAndClearsOnRead) {
   uint16_t h;
   DosOpen("C:\\NOPE.TXT", DosOpenRead, h);

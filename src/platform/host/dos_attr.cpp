@@ -172,6 +172,7 @@ uint16_t DosSetAttr(const std::string& dosPath, uint8_t attr) {
   DosResolved r;
   uint16_t err = DosResolvePath(dosPath, r, true);
   if (err == DosOk && r.IsRoot) err = DosErrFileNotFound;
+  if (err == DosOk && r.IsDevice) err = DosErrAccessDenied;
   if (err == DosOk) err = HostSetDosAttr(r.HostPath, attr);
   return err;
 }

@@ -33,6 +33,12 @@ struct DriveSlot {
 std::array<DriveSlot, 27> Drives;  // index 1 = A ... 26 = Z
 int CurrentDrive = 3;              // 1 = A
 
+struct DeviceName {
+  const char* Name;
+  const char* HostPath;
+};
+constexpr DeviceName DeviceNames[] = {{"NUL", "/dev/null"}, {"CON", "/dev/tty"}};
+
 struct KindName {
   const char* Name;
   DosDriveKind Kind;
@@ -290,6 +296,15 @@ uint16_t DosResolvePath(const std::string& dosPath, DosResolved& out, bool mustE
   const std::string& name = comps.back();
   out.HostDir = host;
   out.LastName = name;
+  // DOS device names stand for the device in every folder, whatever extension follows.
+  std::string base = DosUpper(name.substr(0, name.find('.')));
+  for (const DeviceName& dev : DeviceNames)
+    if (base == dev.Name) {
+      out.HostPath = dev.HostPath;
+      out.FullPath = full + base;
+      out.Exists = out.IsDevice = true;
+      return DosOk;
+    }
   DosNamedEntry e;
   bool wild = HasDosWildcard(name);
   if (!wild && FindDosEntry(host, name, e)) {

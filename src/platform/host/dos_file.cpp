@@ -70,6 +70,12 @@ uint16_t DosCreate(const std::string& dosPath, uint8_t attr, uint16_t& handle) {
   if (err == DosErrFileNotFound) err = DosErrPathNotFound;
   if (err == DosOk && (r.IsRoot || r.LastName.empty())) err = DosErrAccessDenied;
   if (err != DosOk) return Done(err);
+  if (r.IsDevice) {
+    int fd = open(r.HostPath.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return FromErrno();
+    handle = uint16_t(fd);
+    return Done(DosOk);
+  }
   if (r.Exists && (IsFolder(r.HostPath) || IsReadOnly(r.HostPath))) return Done(DosErrAccessDenied);
   int fd = open(r.HostPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) return FromErrno();
@@ -146,7 +152,7 @@ uint16_t DosDelete(const std::string& dosPath) {
   if (err != DosOk) return Done(err);
   struct stat st;
   if (lstat(r.HostPath.c_str(), &st) != 0) return FromErrno();
-  if (S_ISDIR(st.st_mode) || IsReadOnly(r.HostPath)) return Done(DosErrAccessDenied);
+  if (r.IsDevice || S_ISDIR(st.st_mode) || IsReadOnly(r.HostPath)) return Done(DosErrAccessDenied);
   if (unlink(r.HostPath.c_str()) != 0) return FromErrno();
   return Done(DosOk);
 }
@@ -158,6 +164,7 @@ uint16_t DosRename(const std::string& oldPath, const std::string& newPath) {
   err = DosResolvePath(newPath, to, false);
   if (err == DosErrFileNotFound) err = DosErrPathNotFound;
   if (err != DosOk) return Done(err);
+  if (from.IsDevice || to.IsDevice) return Done(DosErrAccessDenied);
   if (to.Drive != from.Drive) return Done(DosErrNotSameDevice);
   if (to.IsRoot || to.Exists) return Done(DosErrAccessDenied);
   // Never over an existing name, even one that appeared since the lookup.
@@ -184,7 +191,7 @@ uint16_t DosRmDir(const std::string& dosPath) {
   if (err == DosErrFileNotFound) err = DosErrPathNotFound;
   if (err != DosOk) return Done(err);
   if (r.IsRoot) return Done(DosErrAccessDenied);
-  if (!IsFolder(r.HostPath)) return Done(DosErrPathNotFound);
+  if (r.IsDevice || !IsFolder(r.HostPath)) return Done(DosErrPathNotFound);
   // DOS will not remove the directory it stands in for a drive.
   if (r.FullPath == DosCurDirOf(r.Drive)) return Done(DosErrCurrentDirectory);
   if (rmdir(r.HostPath.c_str()) != 0) {

@@ -11,6 +11,7 @@ struct DosResolved {
   std::string LastName;      // the last component as given (empty for a root)
   bool IsRoot = false;
   bool Exists = false;       // the last component exists on the host
+  bool IsDevice = false;     // NUL or CON: a device in every folder, never a file to change
 };
 
 // How the last component may look.

@@ -22,6 +22,7 @@ constexpr DosDateTime Latest = {2107, 12, 31, 23, 59, 58};
 uint16_t SetHostTime(int fd, uint32_t packed) {
   struct stat st;
   if (fstat(fd, &st) != 0) return DosErrorFromErrno(errno);
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return DosOk;  // a device keeps no date
   timespec times[2];
   times[0].tv_sec = 0;
   times[0].tv_nsec = UTIME_OMIT;
@@ -93,6 +94,7 @@ uint16_t DosGetPathTime(const std::string& dosPath, uint32_t& packed) {
 uint16_t DosSetPathTime(const std::string& dosPath, uint32_t packed) {
   DosResolved r;
   uint16_t err = DosResolvePath(dosPath, r, true);
+  if (err == DosOk && r.IsDevice) err = DosErrAccessDenied;
   if (err != DosOk) return err;
   int fd = open(r.HostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return DosErrorFromErrno(errno);
