@@ -40,11 +40,7 @@ constexpr MessageRow HighBytes[] = {
     {0x99, "Cannot create temporary response file."},
 };
 
-void NoBox(std::string_view) {}
-
-// Waiting for the screen layer: until the error-box module lands, nothing is drawn.
-ErrorBoxFunc DefaultBox = NoBox;
-ErrorBoxFunc Box = NoBox;
+ErrorBoxFunc Box = ShowErrorBox;
 
 }  // namespace
 
@@ -76,7 +72,7 @@ void ReportError(std::uint16_t code) {
     Box(ErrorMessage(code));
 }
 
-void SetErrorBox(ErrorBoxFunc box) { Box = box ? box : DefaultBox; }
+void SetErrorBox(ErrorBoxFunc box) { Box = box ? box : ShowErrorBox; }
 
 bool IsFixedDisk(char letter) {
     DosDriveParams block{};

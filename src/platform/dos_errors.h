@@ -36,8 +36,9 @@ std::string ErrorMessage(std::uint16_t code);
 // write-protect error wins over the code passed. Takes the pending error code.
 void ReportError(std::uint16_t code);
 
-// The box itself (window, alarm, texts, key): installed by the error-box module; tests may
-// install their own. Null restores the default.
+// The box itself: the " Critical Error " window, the alarm, the two texts and one key.
+void ShowErrorBox(std::string_view message);
+// Tests may put another box in its place; null restores ShowErrorBox.
 using ErrorBoxFunc = void (*)(std::string_view message);
 void SetErrorBox(ErrorBoxFunc box);
 
