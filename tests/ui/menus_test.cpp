@@ -345,3 +345,36 @@ TEST_F(MenuTest, AFailedConstructionCallLeavesNothingBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+// The mouse is parked at (40, 12) before each key: pushed out of columns 38-42 and rows 7-17
+// it gives an arrow, its buttons give Enter and Esc.
+TEST_F(MenuTest, TheMouseMovesLikeAJoystickAndItsButtonsChoose) {
+    SetHeadlessMouse(true);
+    InitMouse();
+    ASSERT_TRUE(MouseAvailable);
+    PopupMenu* menu = VerticalMenu(28, 7, 0, FourItems);
+    std::uint8_t code = 0;
+    // Each stage runs when the menu has taken everything before it.
+    Stages::Start({
+        [] { QueueMouse(40, 20, MouseLeft); },
+        [] { QueueMouse(40, 3, 0); },  // above row 7: Up, wrapping to the last item
+        [] { QueueMouse(40, 3, MouseRight); },
+    });
+    QueueMouse(40, 12, 0);
+    QueueMouse(40, 20, 0);  // below row 17: Down
+    EXPECT_EQ(RunMenu(menu, code), 2);
+    EXPECT_EQ(code, KeyEnter);
+    EraseMenu(menu, true);
+    QueueMouse(40, 20, 0);  // the button comes up
+
+    EXPECT_EQ(RunMenu(menu, code), 4);
+    EXPECT_EQ(code, KeyEsc);
+    EraseMenu(menu, true);
+    DisposeMenu(menu);
+    RestoreMouseDriverState();
+    MouseAvailable = false;
+}
+
+}  // namespace

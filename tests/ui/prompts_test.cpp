@@ -39,20 +39,6 @@ TEST(ParseNumberTest, AcceptsDecimalAndDollarHexWithinRange) {
     }
 }
 
-// Keys handed out in stages: each time the queue runs dry the next stage is looked at and queued.
-struct Stages {
-    static inline std::vector<std::function<void()>> Steps;
-    static inline std::size_t Next = 0;
-    static void Hook() {
-        if (Next < Steps.size()) Steps[Next++]();
-    }
-    static void Start(std::vector<std::function<void()>> steps) {
-        Steps = std::move(steps);
-        Next = 0;
-        SetExhaustedKeysHook(Hook);
-    }
-};
-
 TEST_F(PromptTest, EditNumberRejectsOutOfRangeWithAMessageAndTakesHex) {
     const std::string longPrompt = "Enter maximum ARChive entries: ";  // 31 + 3 + 1 = 35
     std::vector<std::string> messages;

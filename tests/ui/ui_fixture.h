@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/screen/screen.h"
 #include "ui/line_editor.h"
 #include "ui/menus.h"
+#include "ui/mouse.h"
 #include "ui/windows.h"
 
 using Cells = std::vector<ScreenCell>;
@@ -87,6 +89,21 @@ constexpr std::uint16_t Ctrl(char letter) {
 inline void Press(std::initializer_list<std::uint16_t> keys) {
     for (std::uint16_t key : keys) QueueKey(key);
 }
+
+// Input handed out in stages: each time the script runs dry the next stage runs (it may look
+// at the screen) and queues more.
+struct Stages {
+    static inline std::vector<std::function<void()>> Steps;
+    static inline std::size_t Next = 0;
+    static void Hook() {
+        if (Next < Steps.size()) Steps[Next++]();
+    }
+    static void Start(std::vector<std::function<void()>> steps) {
+        Steps = std::move(steps);
+        Next = 0;
+        SetExhaustedKeysHook(Hook);
+    }
+};
 
 class UiTest : public ::testing::Test {
 protected:
