@@ -1,0 +1,65 @@
+// The decoder dispatch and the shared stream pieces.
+#include "arc_stream.h"
+
+namespace arc {
+
+bool InputBuffer::Refill() {
+  if (ended_) return false;
+  long got = source_(buffer_.data(), buffer_.size());
+  if (got <= 0) {
+    ended_ = true;
+    failed_ = got < 0;
+    return false;
+  }
+  pos_ = 0;
+  size_ = static_cast<size_t>(got);
+  return true;
+}
+
+bool OutputStage::Flush() {
+  if (buffer_.empty() || failed_) return !failed_;
+  crc_ = ArcCrc16(buffer_.data(), buffer_.size(), crc_);
+  if (!sink_(buffer_.data(), buffer_.size())) failed_ = true;
+  buffer_.clear();
+  return !failed_;
+}
+
+ArcError DecodeStored(InputBuffer& in, DecodedOutput& out) {
+  for (int byte; (byte = in.GetByte()) >= 0;)
+    if (!out.Put(static_cast<uint8_t>(byte))) break;
+  return ArcError::None;
+}
+
+DecodeResult DecodeMember(unsigned method, const ByteSource& source, uint64_t originalSize,
+                          const ByteSink& sink) {
+  DecodeResult result;
+  InputBuffer in(source);
+  OutputStage stage(sink, originalSize);
+  bool rle = method == MethodPacked || method == MethodSqueezed || method == MethodCrunched6 ||
+             method == MethodCrunched7 || method == MethodCrunched || method == MethodCrushed;
+  DecodedOutput out(stage, rle);
+  ArcError error = ArcError::None;
+  switch (method) {
+    case MethodStoredOld:
+    case MethodStored:
+    case MethodPacked: error = DecodeStored(in, out); break;
+    case MethodSqueezed: error = DecodeSqueezed(in, out); break;
+    case MethodCrunched5:
+    case MethodCrunched6: error = DecodeOldCrunch(in, out, false); break;
+    case MethodCrunched7: error = DecodeOldCrunch(in, out, true); break;
+    case MethodCrunched: error = DecodeDynamicLzw(in, out, 12, true); break;
+    case MethodSquashed: error = DecodeDynamicLzw(in, out, 13, false); break;
+    case MethodCrushed: error = DecodeCrushed(in, out); break;
+    case MethodDistilled: error = DecodeDistilled(in, out); break;
+    default: error = ArcError::UnknownMethod; break;
+  }
+  stage.Flush();
+  if (error == ArcError::None && in.Failed()) error = ArcError::ReadFailed;
+  if (error == ArcError::None && stage.SinkFailed()) error = ArcError::WriteFailed;
+  result.Error = error;
+  result.Produced = stage.Produced();
+  result.Crc = stage.Crc();
+  return result;
+}
+
+}  // namespace arc

@@ -1,0 +1,226 @@
+// Reading an archive's directory and trailers; extracting and testing members.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ostream>
+
+#include "arc_archive.h"
+#include "arc_io.h"
+
+namespace arc {
+
+namespace {
+
+constexpr uint8_t kPakRecordMarker = 0xFE;
+constexpr size_t kPkpakTail = 8;
+constexpr size_t kPkpakSlot = 32;
+constexpr size_t kForeignExtra = 12;  // headers of method 80h and up carry 12 more bytes
+
+std::string TrimComment(const uint8_t* bytes, size_t size) {
+  std::string text(reinterpret_cast<const char*>(bytes), size);
+  size_t end = text.find('\0');
+  if (end != std::string::npos) text.resize(end);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// PAK records: FEh, type, u16 file number, u32 length, data; FEh 00h ends the list. A damaged
+// list ends the reading of trailers, not of the archive.
+void ReadPakRecords(int fd, uint64_t at, ArcDirectory& dir) {
+  for (;;) {
+    uint8_t head[8];
+    if (!ReadAt(fd, at, head, 2) || head[0] != kPakRecordMarker) return;
+    if (head[1] == 0) return;
+    if (!ReadAt(fd, at + 2, head + 2, 6)) return;
+    TrailerRecord record;
+    record.Type = head[1];
+    record.FileNumber = static_cast<uint16_t>(head[2] | (head[3] << 8));
+    uint32_t length = static_cast<uint32_t>(head[4]) | (static_cast<uint32_t>(head[5]) << 8) |
+                      (static_cast<uint32_t>(head[6]) << 16) |
+                      (static_cast<uint32_t>(head[7]) << 24);
+    at += 8;
+    if (length > dir.FileSize - std::min<uint64_t>(at, dir.FileSize)) return;
+    record.Data.resize(length);
+    if (length && !ReadAt(fd, at, record.Data.data(), length)) return;
+    at += length;
+    dir.Trailer = TrailerKind::Pak;
+    size_t member = record.FileNumber;
+    bool forMember = member >= 1 && member <= dir.Members.size();
+    std::string text = record.Data;
+    if (size_t nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+    if (record.Type == PakRemark && member == 0) {
+      dir.ArchiveRemark = text;
+    } else if (record.Type == PakRemark && forMember) {
+      dir.Members[member - 1].Remark = text;
+    } else if (record.Type == PakPath && forMember) {
+      dir.Members[member - 1].Path = text;
+      dir.Members[member - 1].HasPath = true;
+    } else {
+      dir.OtherRecords.push_back(std::move(record));
+    }
+  }
+}
+
+// PKPAK comments: the file ends 'P' 'K' AAh 55h and the offset of a 32-byte descriptor; the
+// archive comment is the 32 bytes before it, the members' comments 32-byte slots after it.
+void ReadPkpakComments(int fd, uint64_t trailerStart, ArcDirectory& dir) {
+  if (dir.FileSize < trailerStart + kPkpakTail) return;
+  uint8_t tail[kPkpakTail];
+  if (!ReadAt(fd, dir.FileSize - kPkpakTail, tail, kPkpakTail)) return;
+  if (tail[0] != 'P' || tail[1] != 'K' || tail[2] != 0xAA || tail[3] != 0x55) return;
+  uint64_t descriptor = static_cast<uint64_t>(tail[4]) | (static_cast<uint64_t>(tail[5]) << 8) |
+                        (static_cast<uint64_t>(tail[6]) << 16) |
+                        (static_cast<uint64_t>(tail[7]) << 24);
+  uint64_t slotsEnd = descriptor + kPkpakSlot * (1 + dir.Members.size());
+  if (descriptor < trailerStart + kPkpakSlot || slotsEnd > dir.FileSize - kPkpakTail) return;
+  uint8_t slot[kPkpakSlot];
+  if (!ReadAt(fd, descriptor - kPkpakSlot, slot, kPkpakSlot)) return;
+  dir.Trailer = TrailerKind::Pkpak;
+  dir.ArchiveComment = TrimComment(slot, kPkpakSlot);
+  for (size_t i = 0; i < dir.Members.size(); ++i) {
+    if (!ReadAt(fd, descriptor + kPkpakSlot * (1 + i), slot, kPkpakSlot)) return;
+    dir.Members[i].Comment = TrimComment(slot, kPkpakSlot);
+  }
+}
+
+ArcError ReadDirectory(int fd, ArcDirectory& dir) {
+  dir = ArcDirectory{};
+  struct stat st;
+  if (fstat(fd, &st) != 0) return ArcError::ReadFailed;
+  dir.FileSize = static_cast<uint64_t>(st.st_size);
+  uint8_t bytes[kHeaderSize + kForeignExtra];
+  uint64_t at = 0;
+  for (;;) {
+    size_t got = 0;
+    if (!ReadUpTo(fd, at, bytes, 2, got)) return ArcError::ReadFailed;
+    if (got == 0) {
+      if (at == 0) return ArcError::NotArchive;
+      dir.EndOffset = dir.FileSize;  // no end marker: what was read stands
+      return ArcError::None;
+    }
+    if (bytes[0] != kArcMarker) return at == 0 ? ArcError::NotArchive : ArcError::BadHeader;
+    if (got < 2) return ArcError::Truncated;
+    if (bytes[1] == MethodEnd) break;
+    if (at == 0) dir.PakVersion2 = bytes[1] == MethodDistilled;
+    size_t size = bytes[1] == MethodStoredOld ? kOldHeaderSize : kHeaderSize;
+    if (bytes[1] >= 0x80) size += kForeignExtra;
+    if (!ReadUpTo(fd, at, bytes, size, got)) return ArcError::ReadFailed;
+    if (got < size) return ArcError::Truncated;
+    ArcMember member;
+    DecodeMemberHeader(bytes, size, member.Header);
+    member.Name = MemberName(member.Header);
+    member.HeaderOffset = at;
+    member.DataOffset = at + size;
+    if (member.Header.CompressedSize > dir.FileSize - member.DataOffset) return ArcError::Truncated;
+    at = member.DataOffset + member.Header.CompressedSize;
+    dir.Members.push_back(std::move(member));
+  }
+  dir.HasEndMarker = true;
+  dir.EndOffset = at;
+  ReadPakRecords(fd, at + 2, dir);
+  if (dir.Trailer == TrailerKind::None) ReadPkpakComments(fd, at + 2, dir);
+  return ArcError::None;
+}
+
+std::string UpperPassword(std::string_view password) {
+  std::string upper(password);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return upper;
+}
+
+}  // namespace
+
+ArcError ReadArcArchive(const std::string& path, ArcDirectory& directory) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    directory = ArcDirectory{};
+    return ArcError::OpenFailed;
+  }
+  ArcError error = ReadDirectory(fd, directory);
+  close(fd);
+  return error;
+}
+
+ArcError OpenArcArchive(const std::string& path, ArcArchive& archive) {
+  CloseArcArchive(archive);
+  archive.Path = path;
+  archive.Fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (archive.Fd < 0) return ArcError::OpenFailed;
+  ArcError error = ReadDirectory(archive.Fd, archive.Directory);
+  if (error != ArcError::None) CloseArcArchive(archive);
+  return error;
+}
+
+void CloseArcArchive(ArcArchive& archive) {
+  if (archive.Fd >= 0) close(archive.Fd);
+  archive.Fd = -1;
+  archive.Directory = ArcDirectory{};
+}
+
+ArcError ExtractMember(const ArcArchive& archive, size_t index, const ByteSink& sink,
+                       std::string_view password) {
+  if (archive.Fd < 0 || index >= archive.Directory.Members.size()) return ArcError::ReadFailed;
+  const ArcMember& member = archive.Directory.Members[index];
+  if (!CanDecodeMethod(member.Header.Method)) return ArcError::UnknownMethod;
+  std::string key = UpperPassword(password);
+  uint64_t at = member.DataOffset, left = member.Header.CompressedSize, done = 0;
+  ByteSource source = [&](uint8_t* data, size_t size) -> long {
+    size_t want = static_cast<size_t>(std::min<uint64_t>(size, left));
+    if (want == 0) return 0;
+    size_t got = 0;
+    if (!ReadUpTo(archive.Fd, at, data, want, got)) return -1;
+    if (got == 0) return -1;  // the file shrank under us
+    GarbleBytes(data, got, key, done);
+    at += got;
+    done += got;
+    left -= got;
+    return static_cast<long>(got);
+  };
+  DecodeResult result = DecodeMember(member.Header.Method, source, member.Header.OriginalSize, sink);
+  if (result.Error != ArcError::None) return result.Error;
+  if (result.Produced != member.Header.OriginalSize) return ArcError::SizeMismatch;
+  if (result.Crc != member.Header.Crc) return ArcError::BadCrc;
+  return ArcError::None;
+}
+
+ArcError ExtractMemberToFd(const ArcArchive& archive, size_t index, int fd,
+                           std::string_view password) {
+  return ExtractMember(archive, index,
+                       [fd](const uint8_t* data, size_t size) { return WriteAll(fd, data, size); },
+                       password);
+}
+
+ArcError ExtractMemberToStream(const ArcArchive& archive, size_t index, std::ostream& out,
+                               std::string_view password) {
+  return ExtractMember(archive, index,
+                       [&out](const uint8_t* data, size_t size) {
+                         out.write(reinterpret_cast<const char*>(data),
+                                   static_cast<std::streamsize>(size));
+                         return static_cast<bool>(out);
+                       },
+                       password);
+}
+
+ArcError ExtractMemberToFile(const ArcArchive& archive, size_t index, const std::string& hostPath,
+                             std::string_view password) {
+  if (archive.Fd < 0 || index >= archive.Directory.Members.size()) return ArcError::ReadFailed;
+  TempFile temp;
+  if (!CreateTempBeside(hostPath, temp)) return ArcError::OpenFailed;
+  ArcError error = ExtractMemberToFd(archive, index, temp.Fd, password);
+  const MemberHeader& header = archive.Directory.Members[index].Header;
+  if (error == ArcError::None && !FinishTemp(temp, DosToHostTime(header.Date, header.Time)))
+    error = ArcError::WriteFailed;
+  if (error == ArcError::None && !RenameTempOver(temp, hostPath)) error = ArcError::RenameFailed;
+  DiscardTemp(temp);
+  return error;
+}
+
+ArcError TestMember(const ArcArchive& archive, size_t index, std::string_view password) {
+  return ExtractMember(archive, index, [](const uint8_t*, size_t) { return true; }, password);
+}
+
+}  // namespace arc

@@ -1,0 +1,136 @@
+// Buffered byte and bit input, and the output stage every decoder ends in (CRC, count, the
+// original-size bound, RLE90). Internal to the engine.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "arc_codec.h"
+
+namespace arc {
+
+constexpr size_t kStreamBlock = 64 * 1024;
+
+class InputBuffer {
+ public:
+  explicit InputBuffer(const ByteSource& source) : source_(source), buffer_(kStreamBlock) {}
+  // Next byte, or -1 at the end of the input (Failed tells an I/O error from the end).
+  int GetByte() {
+    if (pos_ == size_ && !Refill()) return -1;
+    return buffer_[pos_++];
+  }
+  bool Failed() const { return failed_; }
+
+ private:
+  bool Refill();
+  const ByteSource& source_;
+  std::vector<uint8_t> buffer_;
+  size_t pos_ = 0, size_ = 0;
+  bool ended_ = false, failed_ = false;
+};
+
+// Bits least significant first.
+class LsbBitReader {
+ public:
+  explicit LsbBitReader(InputBuffer& in) : in_(in) {}
+  // n <= 24 bits; -1 when the input ends before all n bits are there.
+  long GetBits(int n) {
+    while (count_ < n) {
+      int byte = in_.GetByte();
+      if (byte < 0) return -1;
+      bits_ |= static_cast<uint32_t>(byte) << count_;
+      count_ += 8;
+    }
+    long value = static_cast<long>(bits_ & ((1u << n) - 1));
+    bits_ >>= n;
+    count_ -= n;
+    return value;
+  }
+  int GetBit() { return static_cast<int>(GetBits(1)); }
+
+ private:
+  InputBuffer& in_;
+  uint32_t bits_ = 0;
+  int count_ = 0;
+};
+
+// Collects plain bytes: CRC, count, the bound, block writes to the sink.
+class OutputStage {
+ public:
+  OutputStage(const ByteSink& sink, uint64_t limit) : sink_(sink), limit_(limit) {
+    buffer_.reserve(kStreamBlock);
+  }
+  // False once the bound is reached or the sink failed: the decoder stops.
+  bool Put(uint8_t byte) {
+    if (produced_ >= limit_ || failed_) return false;
+    buffer_.push_back(byte);
+    ++produced_;
+    if (buffer_.size() == kStreamBlock && !Flush()) return false;
+    return produced_ < limit_;
+  }
+  bool Full() const { return produced_ >= limit_; }
+  bool Flush();
+  bool SinkFailed() const { return failed_; }
+  uint64_t Produced() const { return produced_; }
+  uint16_t Crc() const { return crc_; }
+
+ private:
+  const ByteSink& sink_;
+  uint64_t limit_;
+  uint64_t produced_ = 0;
+  uint16_t crc_ = 0;
+  bool failed_ = false;
+  std::vector<uint8_t> buffer_;
+};
+
+// RLE90 decoding in front of an output stage; the run state lasts the whole member.
+class Rle90Output {
+ public:
+  explicit Rle90Output(OutputStage& out) : out_(out) {}
+  bool Put(uint8_t byte) {
+    if (pending_) {
+      pending_ = false;
+      if (byte == 0) {
+        last_ = 0x90;
+        return out_.Put(0x90);
+      }
+      for (int i = 1; i < byte; ++i)
+        if (!out_.Put(last_)) return false;
+      return true;
+    }
+    if (byte == 0x90) {
+      pending_ = true;
+      return !out_.Full();
+    }
+    last_ = byte;
+    return out_.Put(byte);
+  }
+
+ private:
+  OutputStage& out_;
+  uint8_t last_ = 0;
+  bool pending_ = false;
+};
+
+// A decoder's output: plain or through RLE90.
+class DecodedOutput {
+ public:
+  DecodedOutput(OutputStage& out, bool rle) : out_(out), rle_(out), useRle_(rle) {}
+  bool Put(uint8_t byte) { return useRle_ ? rle_.Put(byte) : out_.Put(byte); }
+
+ private:
+  OutputStage& out_;
+  Rle90Output rle_;
+  bool useRle_;
+};
+
+// The method decoders; each returns None or CorruptData (stopping early at a full output is
+// not an error).
+ArcError DecodeStored(InputBuffer& in, DecodedOutput& out);
+ArcError DecodeSqueezed(InputBuffer& in, DecodedOutput& out);
+ArcError DecodeOldCrunch(InputBuffer& in, DecodedOutput& out, bool newHash);
+ArcError DecodeDynamicLzw(InputBuffer& in, DecodedOutput& out, int maxBits, bool widthByte);
+ArcError DecodeCrushed(InputBuffer& in, DecodedOutput& out);
+ArcError DecodeDistilled(InputBuffer& in, DecodedOutput& out);
+
+}  // namespace arc
