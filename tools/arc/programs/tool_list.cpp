@@ -39,12 +39,15 @@ int RunList(const ArchiveName& name, const std::vector<std::string>& words, List
     std::cout << "Archive remark: " << dir.ArchiveRemark << "\n";
   std::cout << "\n";
   bool verbose = style != ListStyle::Brief;
+  char heading[160];
   if (verbose)
-    std::cout << "Name          Length    Method     Size  Saved  Date      Time   CRC\n"
-                 "------------  --------  --------  --------  ----  --------  -----  ----\n";
+    std::snprintf(heading, sizeof heading, "%-12s  %8s  %-9s  %8s  %4s  %-8s  %-5s  %s\n%s\n", "Name",
+                  "Length", "Method", "Size", "Save", "Date", "Time", "CRC",
+                  "------------  --------  ---------  --------  ----  --------  -----  ----");
   else
-    std::cout << "Name          Length    Date      Time\n"
-                 "------------  --------  --------  -----\n";
+    std::snprintf(heading, sizeof heading, "%-12s  %8s  %-8s  %-5s\n%s\n", "Name", "Length", "Date",
+                  "Time", "------------  --------  --------  -----");
+  std::cout << heading;
   uint64_t totalOriginal = 0, totalCompressed = 0;
   size_t count = 0;
   for (const arc::ArcMember& member : dir.Members) {
@@ -52,7 +55,7 @@ int RunList(const ArchiveName& name, const std::vector<std::string>& words, List
     const arc::MemberHeader& h = member.Header;
     char line[160];
     if (verbose)
-      std::snprintf(line, sizeof line, "%-12s  %8u  %-8s  %8u  %s  %s  %s  %04X",
+      std::snprintf(line, sizeof line, "%-12s  %8u  %-9s  %8u  %s  %s  %s  %04X",
                     member.Name.c_str(), h.OriginalSize, arc::MethodName(h.Method),
                     h.CompressedSize, Ratio(h.OriginalSize, h.CompressedSize).c_str(),
                     DosDateText(h.Date).c_str(), DosTimeText(h.Time).c_str(), h.Crc);
@@ -70,7 +73,7 @@ int RunList(const ArchiveName& name, const std::vector<std::string>& words, List
   }
   char total[120];
   if (verbose)
-    std::snprintf(total, sizeof total, "%-12s  %8llu            %8llu  %s", "Total",
+    std::snprintf(total, sizeof total, "%-12s  %8llu             %8llu  %s", "Total",
                   static_cast<unsigned long long>(totalOriginal),
                   static_cast<unsigned long long>(totalCompressed),
                   Ratio(totalOriginal, totalCompressed).c_str());

@@ -1,0 +1,146 @@
+// Bad input: member names that would leave the target, truncated and damaged archives, files
+// that are no archive. Each gives a message and a non-zero status, never a crash, and loses
+// nothing: no file outside the target, no half-written file, the archive unchanged.
+#include "program_fixture.h"
+
+namespace {
+
+// The extract form of every program that writes members to files.
+const char* const ExtractForms[] = {
+    R"(ARC eo {A} C:\OUT\*.*)",
+    R"(ARCE {A} C:\OUT /R)",
+    R"(PKUNPAK -r {A} C:\OUT)",
+    R"(PAK E /WA {A} C:\OUT)",
+};
+const char* const TestForms[] = {"ARC t {A}", "ARCE {A} /T", "PKUNPAK -t {A}", "PAK T {A}"};
+
+std::string WithArchive(std::string form, const std::string& archive) {
+  form.replace(form.find("{A}"), 3, archive);
+  return form;
+}
+
+std::vector<std::string> Listing(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (auto& e : fs::recursive_directory_iterator(dir)) names.push_back(fs::relative(e.path(), dir).string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class SafetyTest : public ArcProgramTest {
+ protected:
+  // T.ARC in WORK: B.TXT and README stored, then the first member renamed.
+  void MakeArchiveWithName(const std::string& badName) {
+    ChildResult r = Run(R"(ARC as C:\WORK\T.ARC B.TXT README)");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    std::string bytes = Read("WORK/T.ARC");
+    ASSERT_GE(bytes.size(), 15u);
+    ASSERT_EQ(bytes.substr(2, 5), "B.TXT");
+    std::string field(13, '\0');
+    field.replace(0, badName.size(), badName);
+    bytes.replace(2, 13, field);
+    Write("WORK/T.ARC", bytes);
+  }
+};
+
+TEST_F(SafetyTest, MemberNamesThatLeaveTheTargetAreRefused) {
+  const char* badNames[] = {"..\\EVIL.TXT", "\\ABS.TXT", "C:DRIVE.TXT", "SUB\\X.TXT", "../UP.TXT"};
+  for (const char* bad : badNames) {
+    for (const char* form : ExtractForms) {
+      ResetTree();
+      MakeArchiveWithName(bad);
+      auto before = Listing(root);
+      SCOPED_TRACE(std::string(bad) + " with " + form);
+      ChildResult r = Run(WithArchive(form, "T.ARC"));
+      EXPECT_NE(r.status, 0);
+      EXPECT_LT(r.status, 128);
+      EXPECT_NE(r.err.find("refused"), std::string::npos) << r.out << r.err;
+      // The good member is extracted; nothing else appears anywhere on the drive.
+      before.push_back("OUT/README");
+      std::sort(before.begin(), before.end());
+      EXPECT_EQ(Listing(root), before);
+    }
+  }
+}
+
+TEST_F(SafetyTest, TruncatedAndDamagedArchivesFailCleanly) {
+  std::string big;
+  for (int i = 0; i < 3000; ++i) big += "entry " + std::to_string(i * 7919 % 1000) + "\n";
+  Write("WORK/A.TXT", big);
+  ChildResult made = Run(R"(ARC a C:\WORK\GOOD.ARC A.TXT C.DAT)");
+  ASSERT_EQ(made.status, 0) << made.err;
+  std::string good = Read("WORK/GOOD.ARC");
+  ASSERT_GT(good.size(), 200u);
+  std::string damaged = good;
+  for (size_t i = 60; i < 90; ++i) damaged[i] = static_cast<char>(damaged[i] ^ 0x5A);
+  struct Broken {
+    const char* Title;
+    std::string Bytes;
+    const char* Message;  // part of the message expected
+  } broken[] = {
+      {"cut inside the data", good.substr(0, good.size() / 2), "truncated"},
+      {"cut inside a header", good.substr(0, 20), "truncated"},
+      {"damaged data", damaged, ""},
+      {"not an archive", "Just some text.\r\n", "not"},
+      {"empty file", "", "not"},
+  };
+  for (const Broken& b : broken) {
+    for (size_t f = 0; f < std::size(ExtractForms); ++f) {
+      ResetTree();
+      Write("WORK/BAD.ARC", b.Bytes);
+      SCOPED_TRACE(std::string(b.Title) + " with " + ExtractForms[f]);
+      for (const std::string& line : {WithArchive(TestForms[f], "BAD.ARC"), WithArchive(ExtractForms[f], "BAD.ARC")}) {
+        ChildResult r = Run(line);
+        EXPECT_NE(r.status, 0) << line;
+        EXPECT_LT(r.status, 128) << line << " crashed";
+        EXPECT_FALSE(r.err.empty()) << line << " gave no message";
+        EXPECT_NE(r.err.find(b.Message), std::string::npos) << r.err;
+      }
+      // No partial member is left behind; at most a member that decoded cleanly.
+      for (auto& e : fs::directory_iterator(root / "OUT")) {
+        std::string name = e.path().filename().string();
+        EXPECT_EQ(Read("OUT/" + name), Read("WORK/" + name)) << name;
+      }
+      EXPECT_EQ(Read("WORK/BAD.ARC"), b.Bytes);
+    }
+  }
+}
+
+TEST_F(SafetyTest, ChangingABrokenArchiveLeavesItAsItWas) {
+  ChildResult made = Run(R"(ARC a C:\WORK\X.ARC A.TXT C.DAT)");
+  ASSERT_EQ(made.status, 0) << made.err;
+  std::string cut = Read("WORK/X.ARC").substr(0, 100);
+  const char* changes[] = {R"(ARC a C:\WORK\X.ARC B.TXT)", R"(ARC d C:\WORK\X.ARC A.TXT)",
+                           R"(PKPAK -a C:\WORK\X.ARC B.TXT)", R"(PAK a C:\WORK\X.ARC B.TXT)",
+                           R"(ARCA C:\WORK\X.ARC B.TXT /D)", R"(PAK X /WA C:\WORK\X.ARC C:\OUT)"};
+  for (const char* line : changes) {
+    Write("WORK/X.ARC", cut);
+    ChildResult r = Run(line);
+    EXPECT_NE(r.status, 0) << line;
+    EXPECT_EQ(Read("WORK/X.ARC"), cut) << line;
+    EXPECT_TRUE(Exists("WORK/B.TXT")) << line;
+  }
+  EXPECT_EQ(Listing(root / "WORK"), (std::vector<std::string>{"A.TXT", "B.TXT", "C.DAT", "README", "X.ARC"}));
+}
+
+TEST_F(SafetyTest, CommandLineByHandAndBadCommands) {
+  // Run by hand: the words arrive in argv.
+  ChildResult made = RunChild(ProgramPath("ARC"), {"a", "C:\\WORK\\H.ARC", "B.TXT"},
+                              {{"KSTRDRIVES", "C=" + root.string()}, {"KSTRDOSDIRS", "C:\\WORK"},
+                               {"KSTRDOSDRIVE", "C"}},
+                              "", (root / "WORK").string());
+  EXPECT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(Member("WORK/H.ARC", "B.TXT"), "Short text\r\n");
+  const char* bad[] = {"ARC z H.ARC", "PKPAK -q H.ARC", "PKUNPAK -z H.ARC", "PAK Q H.ARC",
+                       "ARC e NOSUCH.ARC", "ARCE NOSUCH", R"(PKUNPAK -x H.ARC C:\NOFOLDER\)",
+                       "ARC -a H.ARC @NOLIST.LST", "ARC a H.ARC NOSUCH.TXT"};
+  for (const char* line : bad) {
+    ChildResult r = Run(line);
+    EXPECT_NE(r.status, 0) << line;
+    EXPECT_LT(r.status, 128) << line;
+    EXPECT_FALSE(r.err.empty() && r.out.empty()) << line;
+  }
+  EXPECT_EQ(Member("WORK/H.ARC", "B.TXT"), "Short text\r\n");
+  EXPECT_EQ(Names("WORK/H.ARC"), (std::vector<std::string>{"B.TXT"}));
+}
+
+}  // namespace
