@@ -79,18 +79,26 @@ TEST(Settings, GlobalRecordStartsAsTheDefaults) {
 
 // The executable carries the block behind its marker bytes, exactly once, so that saving
 // the settings can find and rewrite it.
-TEST(Settings, MarkerAndBlockSitInTheExecutableFile) {
-    std::ifstream in("/proc/self/exe", std::ios::binary);
-    ASSERT_TRUE(in);
+void ExpectBlockBehindMarker(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
     std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string marker = SettingsMarkerBytes();
     ASSERT_EQ(marker.size(), 9u);
     std::size_t at = file.find(marker);
-    ASSERT_NE(at, std::string::npos);
-    EXPECT_EQ(file.find(marker, at + 1), std::string::npos) << "marker occurs twice";
+    ASSERT_NE(at, std::string::npos) << path;
+    EXPECT_EQ(file.find(marker, at + 1), std::string::npos) << "marker occurs twice in " << path;
     EXPECT_EQ(file[at - 1], 1) << "ColourScreen stands before the marker";
     ASSERT_LE(at + marker.size() + sizeof(SettingsBlock), file.size());
     EXPECT_EQ(std::memcmp(file.data() + at + marker.size(), &DefaultSettings(), sizeof(SettingsBlock)), 0);
+}
+
+TEST(Settings, MarkerAndBlockSitInTheExecutableFile) { ExpectBlockBehindMarker("/proc/self/exe"); }
+
+TEST(Settings, MarkerAndBlockSitInTheBuiltProgram) {
+    const std::string program = std::string(KSTR_DOS_DIR) + "/KSTR.EXE";
+    if (!std::ifstream(program)) GTEST_SKIP() << "KSTR.EXE is not built in " << KSTR_DOS_DIR;
+    ExpectBlockBehindMarker(program);
 }
 
 TEST(ScrambleText, IsItsOwnInverseAndHidesTheText) {
