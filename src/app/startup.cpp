@@ -1,0 +1,270 @@
+#include "app/startup.h"
+
+#include <cstdlib>
+
+#include "app/settings.h"
+#include "archivers/run_program.h"
+#include "panels/file_list.h"
+#include "platform/dos_errors.h"
+#include "platform/ems.h"
+#include "platform/host/dos_attr.h"
+#include "platform/host/dos_drives.h"
+#include "platform/host/dos_env.h"
+#include "platform/host/dos_find.h"
+#include "platform/host/printer.h"
+#include "platform/screen/keyboard.h"
+#include "platform/screen/screen.h"
+#include "platform/screen/sound.h"
+#include "ui/line_editor.h"
+#include "ui/menus.h"
+#include "ui/mouse.h"
+#include "ui/windows.h"
+
+PString<79> ProgramPath;
+std::uint8_t StartupAttr = 0x07;
+TextWindow* LeftWindow = nullptr;
+TextWindow* RightWindow = nullptr;
+bool RightDirListStale = true;
+
+namespace {
+
+constexpr std::uint8_t ArchiverNotChosen = 5;
+constexpr std::uint8_t AnyAttribute = 0x3F;
+
+// Row 1 names the product and its version; row 2 says what it runs on.
+constexpr const char* TitleLine = "Kestrelon Archive Manager  Version 1.0";
+constexpr const char* IdentificationLine = "for Linux terminals";
+
+struct ArchiverProgram {
+  const char* File;
+  std::uint8_t Kind;
+};
+// The order decides which system a machine with several archivers starts with.
+constexpr ArchiverProgram ArchiverPrograms[] = {
+    {"PKZIP.EXE", 1}, {"PKPAK.EXE", 0}, {"PAK.EXE", 2}, {"ARCA.COM", 3}, {"ARC.COM", 4}};
+
+std::string CurrentDirectory() { return DosCurDirOf(0); }
+
+bool IsPlainFile(const std::string& dosPath) {
+  uint8_t attr = 0;
+  return DosGetAttr(dosPath, attr) == 0 && (attr & (DosAttrDirectory | DosAttrVolume)) == 0;
+}
+
+// A directory search with every attribute; a valid folder whose mask matches nothing counts
+// as not found.
+bool SearchFindsSomething(const std::string& pathSpec) {
+  DosSearchRec rec;
+  return DosFindFirst(pathSpec, AnyAttribute, rec) == 0;
+}
+
+std::string SpecFrom(const std::string& directory, std::string_view mask) {
+  return WithBackslash(directory) + std::string(mask);
+}
+
+void InitModules() {
+  InitScreen();
+  InitRunProgram();
+  InitWindows();
+  InitMenus();
+  InstallCritHandler();
+  ReadMemorySize();
+  InitLineEditor();
+  OpenPrinterChannel();
+  // The main-loop module's own start.
+  StartupAttr = StartupScreenAttr;
+  ColourScreen = (VideoMode & 0xFF) == 7 ? 0 : 1;
+  EditorOptions.UpperCaseKeys = true;
+  EditorOptions.CursorAtEnd = false;
+  EditorOptions.Echo = true;
+}
+
+void DrawTitleRows() {
+  std::uint8_t titleAttr = Settings.ColourAttrs[15];
+  std::uint8_t hintAttr = Settings.ColourAttrs[1];
+  PutText(Centre(TitleLine, 79), 1, 1, titleAttr);
+  PutText(Centre(IdentificationLine, 79), 2, 1, titleAttr);
+  PutText("^H for help", 2, 2, hintAttr);
+  PutText("Alt-X to quit", 2, 65, hintAttr);
+}
+
+void OpenPanelWindows() {
+  const std::uint8_t* a = Settings.ColourAttrs;
+  bool ok = CreateWindow(LeftWindow, 2, 3, 38, 19, true, true, true, a[2], a[5], a[6], "") &&
+            OpenWindow(LeftWindow);
+  ok = CreateWindow(RightWindow, 42, 3, 78, 19, true, true, true, a[9], a[10], a[11], "") &&
+       OpenWindow(RightWindow) && ok;
+  if (!ok) Alarm();
+  if (RightWindow) RaiseWindow(RightWindow);
+}
+
+}  // namespace
+
+std::string SearchPathFor(const std::string& name, const std::string& variable) {
+  if (IsPlainFile(name)) return name;
+  std::string list = GetEnvValue(variable);
+  std::size_t start = 0;
+  while (start < list.size()) {
+    std::size_t end = list.find(';', start);
+    if (end == std::string::npos) end = list.size();
+    std::string folder = list.substr(start, end - start);
+    if (!folder.empty()) {
+      std::string candidate = WithBackslash(folder) + name;
+      if (IsPlainFile(candidate)) return candidate;
+    }
+    start = end + 1;
+  }
+  return "";
+}
+
+void LocateProgram() {
+  std::string name = Settings.ProgramName.Str() + ".EXE";
+  std::string found = SearchPathFor(name, "PATH");
+  if (found.empty()) found = SearchPathFor(name, "KSTRLOC");
+  if (!found.empty()) {
+    ProgramPath = found;
+    return;
+  }
+  WriteConsoleLine("Cannot locate " + name + " in this directory or in the environment");
+  WaitKey(true);
+  ExitProgram();
+}
+
+void DetectArchiver() {
+  for (const ArchiverProgram& program : ArchiverPrograms) {
+    if (!SearchPathFor(program.File, "PATH").empty()) {
+      Settings.ArchiveSystem = program.Kind;
+      return;
+    }
+  }
+  MoveCursor(1, 21);
+  WriteConsoleLine("WARNING - NO archive system files found in your DOS PATH!");
+  WriteConsoleLine("Unable to find PKZIP.EXE, PKPAK.EXE, PAK.EXE, ARCA.EXE, or ARC.EXE");
+  WriteConsoleLine("Kestrelon will NOT operate properly.  Please read the DOCs.");
+  WriteConsoleText("\a");
+  WriteConsoleLine("");
+  WaitKey(false);
+  ClearWindow();
+}
+
+void SetPanelFromParam(PString<79>& pathSpec, const PString<12>& mask, PString<2>& drive,
+                       const std::vector<std::string>& params, std::size_t n) {
+  std::string p = CutText(params[n - 1], 79);
+  std::string current = CurrentDirectory();
+  if (!p.empty() && p[0] == '\\') p = CutText(current.substr(0, 2) + p, 79);
+  // Changing to the folder is the test that it exists; the current directory comes back.
+  std::string remembered = DosCurDirOf(p.size() >= 2 && p[1] == ':' ? ToUpper(p.substr(0, 1))[0] - 'A' + 1 : 0);
+  if (DosChDir(p) == 0) {
+    pathSpec = SpecFrom(p, mask);
+    drive = pathSpec.View().substr(0, 2);
+  }
+  if (!remembered.empty()) DosChDir(remembered);
+}
+
+std::uint16_t StartProgram(std::vector<std::string> params) {
+  InitModules();
+  // Step 3: a multitasker's shadow buffer, the video driver again, the mouse.
+  ShadowDetect = true;
+  DetectVideo();
+  InitMouse();
+  Settings.MousePresent = MouseAvailable ? 1 : 0;
+  StartupAttr = CurrentAttr;
+  RetraceWait = Settings.SnowCheck != 0;
+
+  Settings.EmsInUse = 0;
+  Settings.FileLimitInUse = Settings.FileLimit;
+  Settings.DirLimitInUse = Settings.DirLimit;
+  Settings.MemberLimitInUse = Settings.MemberLimit;
+  ClearWindow();
+
+  LocateProgram();
+  if (Settings.ArchiveSystem == ArchiverNotChosen) DetectArchiver();
+
+  // Empty start paths take the directory in force, so a later save stores it.
+  std::string current = CurrentDirectory();
+  if (Settings.LeftStartPath.Empty()) Settings.LeftStartPath = current;
+  if (Settings.RightStartPath.Empty()) Settings.RightStartPath = current;
+
+  Settings.LeftMaskList[0].Enabled = 1;
+  Settings.RightMaskList[0].Enabled = 1;
+  Settings.LeftMask = Settings.LeftMaskList[0].Mask.View();
+  Settings.RightMask = Settings.RightMaskList[0].Mask.View();
+  Settings.LeftPathSpec = SpecFrom(Settings.LeftStartPath.Str(), Settings.LeftMask);
+  Settings.RightPathSpec = SpecFrom(Settings.RightStartPath.Str(), Settings.RightMask);
+
+  if (!SearchFindsSomething(Settings.LeftPathSpec.Str())) {
+    Settings.LeftPathSpec = SpecFrom(current, Settings.LeftMask);
+    Settings.LeftDrive = Settings.LeftPathSpec.View().substr(0, 2);
+  }
+  if (!SearchFindsSomething(Settings.RightPathSpec.Str())) {
+    Settings.RightDrive = Settings.LeftPathSpec.View().substr(0, 2);
+    Settings.RightPathSpec = Settings.RightDrive.Str() + "\\" + Settings.RightMask.Str();
+  }
+
+  CurrentAttr = 0x07;
+
+  for (std::string& p : params) p = CutText(ToUpper(p), 79);
+  bool useEms = true;
+  if (!params.empty() && params.back() == "-E") {
+    params.pop_back();
+    useEms = false;
+  }
+  if (useEms && EmsPresent() && EmsFreePages() > 4) {
+    Settings.FileLimitInUse = Settings.FileLimitEms;
+    Settings.DirLimitInUse = Settings.DirLimitEms;
+    EmsHandle = EmsAllocate(4);
+    std::uint8_t* frame = EmsFrameAddress();
+    Settings.EmsInUse = 1;
+    MapEmsPages();
+    // A frame that failed after the manager said yes leaves the lists for the heap.
+    if (EmsHandle == 0xFFFF || frame == nullptr || !PlaceListsInFrame(frame)) {
+      Settings.EmsInUse = 0;
+      Settings.FileLimitInUse = Settings.FileLimit;
+      Settings.DirLimitInUse = Settings.DirLimit;
+      if (EmsHandle != 0xFFFF) EmsRelease(EmsHandle);
+      EmsHandle = 0xFFFF;
+    }
+  }
+
+  if (!params.empty()) {
+    if (params[0] == "M") {
+      ColourScreen = 0;
+    } else if (params.size() == 1) {
+      SetPanelFromParam(Settings.RightPathSpec, Settings.RightMask, Settings.RightDrive, params, 1);
+    } else if (params.size() == 2) {
+      SetPanelFromParam(Settings.LeftPathSpec, Settings.LeftMask, Settings.LeftDrive, params, 1);
+      SetPanelFromParam(Settings.RightPathSpec, Settings.RightMask, Settings.RightDrive, params, 2);
+    }
+  }
+  if (ColourScreen == 0)
+    for (int i = 0; i < AttrCount; ++i) Settings.ColourAttrs[i] = Settings.MonoAttrs[i];
+
+  RightDirListStale = true;
+  UseNoCursor();
+  DrawTitleRows();
+
+  if (!Settings.EmsInUse) PlaceListsOnHeap();
+  AllocateTagFlags();
+
+  std::uint16_t error = 0;
+  RightPanel.Count = ReadPanel(Settings.RightPathSpec, RightPanel.Files, error, true);
+  LeftPanel.Count = ReadPanel(Settings.LeftPathSpec, LeftPanel.Files, error, true);
+  ActiveList = RightPanel.Files;
+  ActiveCount = RightPanel.Count;
+  RightWindowActive = true;
+
+  OpenPanelWindows();
+  UpdateScreen();
+  return RightPanel.Count;
+}
+
+void ExitProgram() {
+  if (Settings.EmsInUse) EmsRelease(EmsHandle);
+  UseLineCursor();
+  CurrentAttr = StartupAttr;
+  SetWindow(1, 1, static_cast<std::uint8_t>(ScreenCols), static_cast<std::uint8_t>(ScreenRows));
+  ClearWindow();
+  if (Settings.MousePresent) RestoreMouseDriverState();
+  ClosePrinterChannel();
+  ShutdownScreen();
+  std::exit(0);
+}

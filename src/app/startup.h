@@ -1,0 +1,43 @@
+// The program's entry and exit: every module brought up in order, the own executable located,
+// an archive system chosen, the lists placed, the command line applied, the fixed parts of the
+// screen drawn and both windows read and opened.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/strings.h"
+
+struct TextWindow;
+
+// Full path of the program's own executable as found; empty until found.
+extern PString<79> ProgramPath;
+// The screen attribute at start: the plain DOS screen while children run, and at exit.
+extern std::uint8_t StartupAttr;
+// The two directory windows.
+extern TextWindow* LeftWindow;
+extern TextWindow* RightWindow;
+// Whether the right window's directory list must be read before it is shown.
+extern bool RightDirListStale;
+
+// Looks for a plain file by name in the current directory, then in each folder of the
+// environment variable's list (";"-separated). The folder and the name, the bare name for a
+// hit in the current directory, or the empty text.
+std::string SearchPathFor(const std::string& name, const std::string& variable);
+
+// Fills ProgramPath or ends the program with its message.
+void LocateProgram();
+// Sets ArchiveSystem from the first archiver program found, or warns when there is none.
+void DetectArchiver();
+// Applies parameter n (1-based, of params) to one window: its path spec and drive.
+void SetPanelFromParam(PString<79>& pathSpec, const PString<12>& mask, PString<2>& drive,
+                       const std::vector<std::string>& params, std::size_t n);
+
+// Start-up up to the point where the main loop takes over; returns the right window's count.
+// params: the DOS command-line words.
+std::uint16_t StartProgram(std::vector<std::string> params);
+
+// The one normal way out: releases expanded memory, restores the screen and the mouse driver,
+// ends with exit code 0.
+[[noreturn]] void ExitProgram();
