@@ -6,6 +6,7 @@
 //   unset        present, EmsDefaultPages pages
 //   KSTREMS=off  no manager (as if EMMXXXX0 could not be opened)
 //   KSTREMS=<n>  present with n pages in all (n = 0..2048)
+//   anything else is taken as unset
 #pragma once
 
 #include <cstdint>
