@@ -48,27 +48,30 @@ std::string RepeatChar(char ch, int count) {
 
 std::string PadEndWith(std::string_view text, char ch, int width) {
     std::string out = CutText(text);
+    width = std::min<int>(width, MaxTextLength);
     if (int(out.size()) < width) out.append(width - out.size(), ch);
-    return CutText(out);
+    return out;
 }
 
 std::string PadEnd(std::string_view text, int width) { return PadEndWith(text, ' ', width); }
 
 std::string PadStartWith(std::string_view text, char ch, int width) {
     std::string out = CutText(text);
+    width = std::min<int>(width, MaxTextLength);  // the text itself stays whole
     if (int(out.size()) < width) out.insert(0, width - out.size(), ch);
-    return CutText(out);
+    return out;
 }
 
 std::string PadStart(std::string_view text, int width) { return PadStartWith(text, ' ', width); }
 
 std::string CentreWith(std::string_view text, char ch, int width) {
     std::string in = CutText(text);
+    width = std::min<int>(width, MaxTextLength);
     if (int(in.size()) >= width) return in;
     std::string out = RepeatChar(ch, width);
     std::size_t start = (width - in.size()) / 2;
     out.replace(start, in.size(), in);
-    return CutText(out);
+    return out;
 }
 
 std::string Centre(std::string_view text, int width) { return CentreWith(text, ' ', width); }

@@ -48,7 +48,10 @@ TEST(Padding, PadsButNeverCuts) {
     EXPECT_EQ(Centre("ABCDEFGH", 7), "ABCDEFGH");
     EXPECT_EQ(RepeatChar('-', 0), "");
     EXPECT_EQ(RepeatChar('-', 3), "---");
-    EXPECT_EQ(PadEnd("", 300).size(), 255u);  // a DOS text holds 255 characters
+    // A DOS text holds 255 characters, whatever width is asked for.
+    EXPECT_EQ(PadEnd("", 300).size(), 255u);
+    EXPECT_EQ(PadStartWith("x", '-', 300), std::string(254, '-') + "x");
+    EXPECT_EQ(Centre("AB", 600).size(), 255u);
 }
 
 TEST(Text, UpperCaseAndTrim) {
