@@ -1,0 +1,69 @@
+// A small program for the terminal test: a framed window, text in several colours, the box and
+// block characters, and a line showing the BIOS form of every key read. With "menu", a pop-up
+// menu runs first and the chosen item's key is shown.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/heap.h"
+#include "platform/screen/keyboard.h"
+#include "platform/screen/screen.h"
+#include "ui/menus.h"
+
+namespace {
+
+void DrawDemo() {
+    CurrentAttr = 0x07;
+    ClearWindow();
+    DrawFrame(2, 2, 40, 8, 0x1F, 0x1E, " Colours ");
+    PutText("bright yellow on blue", 3, 4, 0x1E);
+    PutText("white on red", 4, 4, 0x4F);
+    PutText("light green on black", 5, 4, 0x0A);
+    PutText("black on grey", 6, 4, 0x70);
+    PutText("blink bit: on bright blue", 7, 4, 0x9F);
+    PutText("\xDA\xC4\xBF\xC0\xD9\xB3\xC9\xCD\xBB\xC8\xBC\xBA\xB0\xB1\xB2\xDB\x04", 10, 2, 0x07);
+    PutText("Keys: q ends", 12, 2, 0x07);
+    UseNoCursor();
+}
+
+void ShowKey(std::uint16_t scan, std::uint16_t ch, std::uint16_t shift, int count) {
+    char line[80];
+    std::snprintf(line, sizeof line, "KEY %02X%02X SHIFT %02X COUNT %d   ", scan, ch, shift & 0x0C, count);
+    PutText(line, 14, 2, 0x07);
+}
+
+void RunDemoMenu() {
+    InitMenus();
+    PopupMenu* menu = NewMenu(MakeKeySet({}), nullptr);
+    MenuColours colours{0x1F, 0x1E, 0x17, 0x71, 0x1C, 0x70};
+    AddMenuBox(45, 2, 0, MenuVertical, DefaultFrameSet, colours, " Menu ");
+    AddMenuItem(" First  ", 1, 2, 101, "");
+    AddMenuItem(" Second ", 2, 2, 102, "");
+    AddMenuItem(" Third  ", 3, 2, 103, "");
+    EndMenuBox();
+    ResetMenu(menu);
+    std::uint8_t keyCode = 0;
+    std::int32_t chosen = RunMenu(menu, keyCode);
+    EraseMenu(menu, true);
+    DisposeMenu(menu);
+    char line[40];
+    std::snprintf(line, sizeof line, "CHOSE %d BY %d", static_cast<int>(chosen), keyCode);
+    PutText(line, 16, 2, 0x07);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    HeapInit();
+    InitScreen();
+    DrawDemo();
+    if (argc > 1 && std::strcmp(argv[1], "menu") == 0) RunDemoMenu();
+    for (int count = 1;; ++count) {
+        std::uint16_t scan = 0, ch = 0, shift = 0;
+        ReadKeyWithShift(scan, ch, shift);
+        if (ch == 'q') break;
+        ShowKey(scan, ch, shift, count);
+    }
+    ShutdownScreen();
+    return 0;
+}

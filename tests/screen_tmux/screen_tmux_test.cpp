@@ -1,0 +1,142 @@
+// The screen layer in a real terminal: the demo program runs in a private tmux server; what it
+// draws is read back with capture-pane (-e for colours) and keys are typed with send-keys.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+std::string Run(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (p == nullptr) return out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+bool HaveTmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+
+class TmuxScreen {
+public:
+    TmuxScreen(const std::string& term, const std::string& args)
+        : socket_("kstr-screen-" + std::to_string(getpid()) + "-" + std::to_string(++Serial)) {
+        std::string command = "env TERM=" + term + " LANG=C.UTF-8 LC_ALL=C.UTF-8 " SCREEN_DEMO " " + args;
+        Tmux("new-session -d -s demo -x 80 -y 25 '" + command + "'");
+    }
+    ~TmuxScreen() { Tmux("kill-server"); }
+
+    std::string Tmux(const std::string& args) const {
+        return Run("tmux -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
+    }
+    std::string Capture(bool colours = false) const {
+        return Tmux(std::string("capture-pane -t demo -p") + (colours ? " -e" : ""));
+    }
+    std::string Line(int row) const {  // 1-based
+        std::string all = Capture();
+        std::size_t start = 0;
+        for (int r = 1; r < row && start != std::string::npos; ++r) {
+            start = all.find('\n', start);
+            if (start != std::string::npos) ++start;
+        }
+        if (start == std::string::npos) return {};
+        return all.substr(start, all.find('\n', start) - start);
+    }
+    // Waits until the pane shows text (the program draws asynchronously to the test).
+    bool WaitFor(const std::string& text) const {
+        for (int i = 0; i < 100; ++i) {
+            if (Capture().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+private:
+    static inline int Serial = 0;
+    std::string socket_;
+};
+
+class ScreenInTmux : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    }
+};
+
+TEST_P(ScreenInTmux, FramedWindowArrivesAsBoxDrawingCharacters) {
+    TmuxScreen tmux(GetParam(), "");
+    ASSERT_TRUE(tmux.WaitFor("Keys: q ends")) << tmux.Capture();
+    std::string line;
+    for (int i = 0; i < 14; ++i) line += "\u2550";
+    EXPECT_EQ(tmux.Line(2).rfind(" \u2552" + line + " Colours " + line, 0), 0u) << tmux.Line(2);
+    EXPECT_NE(tmux.Line(3).find("\u2502 bright yellow on blue"), std::string::npos);
+    EXPECT_EQ(tmux.Line(8).rfind(" \u2558" + line + line, 0), 0u) << tmux.Line(8);
+    EXPECT_NE(tmux.Line(8).find("\u2550\u255B"), std::string::npos);
+    // Single and double lines, the shades, the full block and the diamond of code 4.
+    EXPECT_EQ(tmux.Line(10), " \u250C\u2500\u2510\u2514\u2518\u2502\u2554\u2550\u2557\u255A\u255D\u2551\u2591\u2592\u2593\u2588\u2666");
+}
+
+TEST_P(ScreenInTmux, KeysDecodeToTheirBiosCodes) {
+    TmuxScreen tmux(GetParam(), "");
+    ASSERT_TRUE(tmux.WaitFor("Keys: q ends")) << tmux.Capture();
+    struct Case { const char* key; const char* shown; } cases[] = {
+        {"F1", "KEY 3B00 SHIFT 00"},     {"C-F1", "KEY 5E00 SHIFT 04"}, {"M-x", "KEY 2D00 SHIFT 08"},
+        {"Home", "KEY 4700 SHIFT 00"},   {"KP+", "KEY 4E2B SHIFT 00"},  {"End", "KEY 4F00 SHIFT 00"},
+        {"C-Left", "KEY 7300 SHIFT 04"}, {"Escape", "KEY 011B SHIFT 00"}, {"C-e", "KEY 1205 SHIFT 04"},
+        {"F12", "KEY 8600 SHIFT 00"},
+    };
+    int count = 0;
+    for (const Case& c : cases) {
+        tmux.Tmux(std::string("send-keys -t demo ") + c.key);
+        std::string want = std::string(c.shown) + " COUNT " + std::to_string(++count);
+        tmux.WaitFor(want);
+        EXPECT_EQ(tmux.Line(14), " " + want) << c.key;  // capture-pane drops trailing blanks
+    }
+}
+
+TEST_P(ScreenInTmux, PopupMenuRunsOnTheTerminal) {
+    TmuxScreen tmux(GetParam(), "menu");
+    ASSERT_TRUE(tmux.WaitFor(" Menu ")) << tmux.Capture();
+    EXPECT_NE(tmux.Line(4).find("\u2502  Second  \u2502"), std::string::npos) << tmux.Capture();
+    tmux.Tmux("send-keys -t demo Down Enter");
+    EXPECT_TRUE(tmux.WaitFor("CHOSE 102 BY 13")) << tmux.Capture();
+    EXPECT_EQ(tmux.Capture().find(" Menu "), std::string::npos);  // the menu put the screen back
+}
+
+INSTANTIATE_TEST_SUITE_P(Terms, ScreenInTmux, ::testing::Values("tmux-256color", "screen"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& c : name) if (c == '-') c = '_';
+                             return name;
+                         });
+
+// Colours as escape sequences: 16 colours where the terminal has them, bold for bright otherwise.
+TEST(ScreenInTmuxColours, AttributesArriveAsPcColours) {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    {
+        TmuxScreen tmux("tmux-256color", "");
+        ASSERT_TRUE(tmux.WaitFor("Keys: q ends"));
+        std::string c = tmux.Capture(true);
+        EXPECT_NE(c.find("\x1b[93m\x1b[44mbright yellow on blue"), std::string::npos) << c;
+        EXPECT_NE(c.find("\x1b[97m\x1b[41mwhite on red"), std::string::npos) << c;
+        EXPECT_NE(c.find("\x1b[92mlight green on black"), std::string::npos) << c;
+        EXPECT_NE(c.find("\x1b[30m\x1b[47mblack on grey"), std::string::npos) << c;
+        EXPECT_NE(c.find("\x1b[97m\x1b[104mblink bit"), std::string::npos) << c;  // bright background
+    }
+    {
+        TmuxScreen tmux("screen", "");  // eight colours
+        ASSERT_TRUE(tmux.WaitFor("Keys: q ends"));
+        std::string c = tmux.Capture(true);
+        EXPECT_NE(c.find("\x1b[1m\x1b[33m\x1b[44mbright yellow on blue"), std::string::npos) << c;
+        EXPECT_NE(c.find("\x1b[30m\x1b[47mblack on grey"), std::string::npos) << c;
+    }
+}
+
+}  // namespace
