@@ -21,6 +21,7 @@ Edit RunEdit(std::string text, std::uint8_t maxLength, const std::vector<std::ui
     bool cancelled = false;
     EditLine(prompt, Row, Column, maxLength, PromptAttr, FieldAttr, controlAttr, cancelled, text);
     EXPECT_EQ(HeadlessQueuedKeys(), 0u) << "keys left over";
+    EXPECT_EQ(HeadlessExhaustedReads(), 0) << "the edit ran past its keys";
     return {text, cancelled};
 }
 
@@ -100,11 +101,22 @@ TEST_F(LineEditorTest, CancelGivesBackTheTextOnEntryTrimmed) {
     for (Case c : {Case{Esc, "Esc"}, Case{CtrlBreakCode, "Ctrl-Break"}}) {
         SCOPED_TRACE(c.Name);
         BreakCheck = true;
-        Edit result = RunEdit("  OLD NAME ", 20, Typed("NEW") + Keys{Backspace, c.Key});
+        for (std::uint16_t key : Typed("NEW") + Keys{Backspace}) QueueKey(key);
+        // Ctrl-Break as the terminal's interrupt key gives it.
+        if (c.Key == CtrlBreakCode) QueueCtrlBreak();
+        else QueueKey(c.Key);
+        Edit result = RunEdit("  OLD NAME ", 20, {});
         EXPECT_EQ(result.Text, "OLD NAME");
         EXPECT_TRUE(result.Cancelled);
         EXPECT_TRUE(BreakCheck);  // switched off only while editing
         EXPECT_EQ(RowAt(Row, Column + 6, 11), "  OLD NAME ");
+        // The break was taken by the edit alone: the next key read does not end the program.
+        static bool ended;
+        ended = false;
+        BreakTermination = [] { ended = true; };
+        QueueKeys("a");
+        EXPECT_EQ(ReadKeyChar(), 'a');
+        EXPECT_FALSE(ended);
     }
     EditorOptions.TrimResult = false;
     EXPECT_EQ(RunEdit(" A ", 5, {Esc}).Text, " A ");
@@ -165,6 +177,12 @@ TEST_F(LineEditorTest, ANarrowFieldScrollsToKeepTheCursorInView) {
     EXPECT_EQ(shown.substr(0, 5), "HIJKL");     // characters 8 to 12
     EXPECT_EQ(cursorColumn, Column + 6 + 5);  // the column right after the field
     EXPECT_NE(ScreenAttrAt(Column + 6 + 5, Row), FieldAttr);
+
+    // Deleting left near the end scrolls one column back: characters 7 to 11.
+    WaitingLook::Look = [&] { shown = RowAt(Row, Column + 6, 5); };
+    QueueKey(Backspace);
+    EXPECT_EQ(RunEdit("ABCDEFGHIJKL", 20, {}).Text, "ABCDEFGHIJK");
+    EXPECT_EQ(shown, "GHIJK");
 
     // Going home scrolls back to the start.
     WaitingLook::Look = [&] { shown = RowAt(Row, Column + 6, 5); cursorColumn = CursorColumn(); };

@@ -93,7 +93,7 @@ TEST_F(MenuTest, SelectionWrapsAroundBothEnds) {
         std::int32_t Expected;
     };
     const Case cases[] = {{{Up, Enter}, 4},           {{Down, Down, Down, Down, Enter}, 1},
-                          {{End, Down, Enter}, 1},    {{Home, Up, Up, Enter}, 3},
+                          {{End, Down, Enter}, 1},    {{Down, Down, Home, Up, Enter}, 4},
                           {{Down, Down, Enter}, 3}};
     for (const Case& c : cases) {
         PopupMenu* menu = VerticalMenu(28, 7, 0, FourItems);

@@ -31,6 +31,8 @@ TEST(ParseNumberTest, AcceptsDecimalAndDollarHexWithinRange) {
         {"$7FFFFFFF", 0, 0, true, 2147483647},
         {"$100000000", 0, 0, false, 0},
         {"-5", -10, -1, true, -5},        {"0", -10, -1, false, 0},
+        {"101", 0, 100, false, 0},        {"-1", 0, 100, false, 0},
+        {"0", 0, 100, true, 0},
     };
     for (const Case& c : cases) {
         std::int32_t value = 12345;
@@ -40,27 +42,27 @@ TEST(ParseNumberTest, AcceptsDecimalAndDollarHexWithinRange) {
 }
 
 TEST_F(PromptTest, EditNumberRejectsOutOfRangeWithAMessageAndTakesHex) {
-    const std::string longPrompt = "Enter maximum ARChive entries: ";  // 31 + 3 + 1 = 35
+    const std::string longPrompt = "Enter maximum directories: ";  // 27 + 5 + 1 = 33: just room
     std::vector<std::string> messages;
     Stages::Start({
         [] { QueueKeys("0\r"); },
-        [&] { messages.push_back(RowAt(Row, Column, 35)); QueueKeys(" "); },
+        [&] { messages.push_back(RowAt(Row, Column, 33)); QueueKeys(" "); },
         [] { QueueKeys("101\r"); },
-        [&] { messages.push_back(RowAt(Row, Column, 35)); QueueKeys(" "); },
+        [&] { messages.push_back(RowAt(Row, Column, 33)); QueueKeys(" "); },
         [] { QueueKeys("$64\r"); },
     });
     std::int32_t value = 50;
     bool cancelled = true;
     int bells = HeadlessBellCount();
-    EditNumber(longPrompt, Row, Column, 3, Attr, FieldAttr, 1, 100, cancelled, value);
+    EditNumber(longPrompt, Row, Column, 5, Attr, FieldAttr, 1, 100, cancelled, value);
     EXPECT_FALSE(cancelled);
     EXPECT_EQ(value, 100);
     ASSERT_EQ(messages.size(), 2u);
     for (const std::string& shown : messages) {
-        EXPECT_EQ(shown, PadEnd("Invalid number. Press any key...", 35));
+        EXPECT_EQ(shown, PadEnd("Invalid number. Press any key...", 33));
     }
     EXPECT_EQ(HeadlessBellCount(), bells);
-    EXPECT_EQ(RowAt(Row, Column, 34), longPrompt + "$64");
+    EXPECT_EQ(RowAt(Row, Column, 32), longPrompt + "$64  ");
     EXPECT_TRUE(EditorOptions.TrimResult);
 }
 

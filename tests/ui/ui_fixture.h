@@ -122,5 +122,9 @@ protected:
         UseLineCursor();
         PlaceCursor(1, 1);
     }
-    void TearDown() override { SetExhaustedKeysHook(nullptr); }
+    void TearDown() override {
+        SetExhaustedKeysHook(nullptr);
+        BreakTermination = SavedBreakTermination;
+    }
+    void (*SavedBreakTermination)() = BreakTermination;
 };
