@@ -378,3 +378,23 @@ TEST_F(MenuTest, TheMouseMovesLikeAJoystickAndItsButtonsChoose) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MonochromeMenuTest, ColoursAreMappedForTheMonochromeScreen) {
+    StartHeadlessScreen(false);
+    HeapInit();
+    InitMenus();
+    PopupMenu* menu = VerticalMenu(28, 7, 0, FourItems);
+    QueueKey(Esc);
+    std::uint8_t code = 0;
+    RunMenu(menu, code);
+    EXPECT_EQ(ScreenAttrAt(29, 8), MapAttr(0x1F));
+    EXPECT_EQ(ScreenAttrAt(29, 8), 0x0F);
+    EXPECT_EQ(ScreenAttrAt(30, 9), 0x07);  // hot letter 0Ch
+    EXPECT_EQ(ScreenAttrAt(31, 9), 0x0F);  // body 0Eh
+    EraseMenu(menu, true);
+    DisposeMenu(menu);
+}
+
+}  // namespace

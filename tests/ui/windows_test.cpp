@@ -328,3 +328,21 @@ TEST_F(PanelWindowTest, RaiseWithoutRoomForTheWorkBufferChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MonochromeWindowTest, AttributesAreMappedForTheMonochromeScreen) {
+    StartHeadlessScreen(false);
+    HeapInit();
+    InitWindows();
+    ASSERT_EQ(VideoMode & 0xFF, 7);
+    TextWindow* w = nullptr;
+    ASSERT_TRUE(CreateWindow(w, 10, 5, 30, 10, true, true, false, 0x1F, 0x4F, 0x1E, " M "));
+    ASSERT_TRUE(OpenWindow(w));
+    EXPECT_EQ(CurrentAttr, 0x0F);
+    EXPECT_EQ(ScreenAttrAt(15, 7), 0x0F);  // inside
+    EXPECT_EQ(ScreenAttrAt(10, 7), 0x70);  // frame: red background becomes reverse video
+    FreeWindow(CloseWindow());
+}
+
+}  // namespace
