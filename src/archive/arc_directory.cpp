@@ -1,0 +1,58 @@
+#include "archive/arc_directory.h"
+
+#include <cstring>
+
+#include "archive/member_table.h"
+#include "platform/ems.h"
+#include "platform/host/dos.h"
+
+namespace {
+
+constexpr std::uint8_t ArcMarker = 0x1A;
+constexpr std::uint8_t EndOfArchive = 0;
+
+std::size_t ReadAt(std::uint16_t handle, std::int64_t position, void* buffer, std::size_t count) {
+    std::int64_t at = 0;
+    std::size_t done = 0;
+    if (DosSeek(handle, position, DosSeekSet, at) != DosOk) return 0;
+    if (DosRead(handle, buffer, count, done) != DosOk) return 0;
+    return done;
+}
+
+std::int16_t WalkHeaders(std::uint16_t handle, std::uint16_t limit) {
+    std::uint8_t start[2];
+    if (ReadAt(handle, 0, start, sizeof start) == 0 || start[0] != ArcMarker) return -1;
+    std::int64_t position = 0;
+    for (int h = 0;;) {
+        ArchiveMemberArc& header = ArcMember(h + 1);
+        std::uint8_t* bytes = reinterpret_cast<std::uint8_t*>(&header);
+        // The end header is only marker and method: what follows it (PAK trailers, remarks)
+        // is not part of the directory and is never read.
+        std::size_t got = ReadAt(handle, position, bytes, 2);
+        if (got == 2 && header.Marker == ArcMarker && header.Method != EndOfArchive)
+            got += ReadAt(handle, position + 2, bytes + 2, ArcHeaderSize - 2);
+        // A header cut off by the end of the file keeps nothing of the archive read before.
+        std::memset(bytes + got, 0, ArcHeaderSize - got);
+        // As in the ZIP walk, the member read last counts only when a header follows it.
+        if (got == 0 || header.Marker != ArcMarker) return std::int16_t(h - 1);
+        if (header.Method == EndOfArchive) return std::int16_t(h);
+        if (++h == limit) return std::int16_t(limit);
+        position += std::int64_t(ArcHeaderSize) + header.CompressedSize;
+    }
+}
+
+}  // namespace
+
+std::int16_t ReadArcDirectory(const std::string& path) {
+    MemberTable.IsZip = false;
+    if (!MemberTable.Headers) return -1;
+    MapEmsPages();
+    std::int16_t result = -1;
+    std::uint16_t handle = 0;
+    if (DosOpen(path, DosOpenRead, handle) == DosOk) {
+        result = WalkHeaders(handle, MemberTable.Limit);
+        DosClose(handle);
+    }
+    DosTakeIoResult();  // the reader reports nothing; a failure only means "not an archive"
+    return result;
+}

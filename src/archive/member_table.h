@@ -1,0 +1,102 @@
+// The member store of the archive read last, shared by the viewer, the printout, the search,
+// the panel commands and the extract drivers. Each archive read overwrites it; the member
+// count is the reader's result and lives with the caller.
+//
+// Members are numbered from 1. The header store holds 30-byte ZIP local headers or, for ARC
+// and PAK archives, 29-byte member headers packed in the same bytes; the name store is used
+// for ZIP only (ARC and PAK headers carry their names).
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/strings.h"
+
+static_assert(std::endian::native == std::endian::little, "headers are stored little-endian");
+
+#pragma pack(push, 1)
+// ArchiveMember, ZIP layout: the local file header exactly as the archive stores it.
+struct ArchiveMemberZip {
+    std::uint32_t Signature;  // "PK" 03h 04h
+    std::uint16_t VersionNeeded;
+    std::uint16_t Flags;
+    std::uint16_t Method;
+    std::uint16_t Time;  // DOS packed; Time and Date together are the member's date-time
+    std::uint16_t Date;
+    std::uint32_t Crc32;
+    std::int32_t CompressedSize;
+    std::uint32_t UncompressedSize;
+    std::uint16_t NameLength;
+    std::uint16_t ExtraLength;
+};
+
+// ArchiveMember, ARC/PAK layout: the member header exactly as the archive stores it.
+struct ArchiveMemberArc {
+    std::uint8_t Marker;  // 1Ah
+    std::uint8_t Method;  // 0 ends the archive
+    char Name[13];        // NUL-ended, at most 12 characters
+    std::uint32_t CompressedSize;
+    std::uint16_t Date;
+    std::uint16_t Time;
+    std::uint16_t Crc16;
+    std::uint32_t UncompressedSize;
+};
+#pragma pack(pop)
+
+static_assert(sizeof(ArchiveMemberZip) == 30);
+static_assert(offsetof(ArchiveMemberZip, Signature) == 0);
+static_assert(offsetof(ArchiveMemberZip, VersionNeeded) == 4);
+static_assert(offsetof(ArchiveMemberZip, Flags) == 6);
+static_assert(offsetof(ArchiveMemberZip, Method) == 8);
+static_assert(offsetof(ArchiveMemberZip, Time) == 10);
+static_assert(offsetof(ArchiveMemberZip, Date) == 12);
+static_assert(offsetof(ArchiveMemberZip, Crc32) == 14);
+static_assert(offsetof(ArchiveMemberZip, CompressedSize) == 18);
+static_assert(offsetof(ArchiveMemberZip, UncompressedSize) == 22);
+static_assert(offsetof(ArchiveMemberZip, NameLength) == 26);
+static_assert(offsetof(ArchiveMemberZip, ExtraLength) == 28);
+
+static_assert(sizeof(ArchiveMemberArc) == 29);
+static_assert(offsetof(ArchiveMemberArc, Marker) == 0);
+static_assert(offsetof(ArchiveMemberArc, Method) == 1);
+static_assert(offsetof(ArchiveMemberArc, Name) == 2);
+static_assert(offsetof(ArchiveMemberArc, CompressedSize) == 15);
+static_assert(offsetof(ArchiveMemberArc, Date) == 19);
+static_assert(offsetof(ArchiveMemberArc, Time) == 21);
+static_assert(offsetof(ArchiveMemberArc, Crc16) == 23);
+static_assert(offsetof(ArchiveMemberArc, UncompressedSize) == 25);
+
+constexpr std::size_t ZipHeaderSize = sizeof(ArchiveMemberZip);
+constexpr std::size_t ArcHeaderSize = sizeof(ArchiveMemberArc);
+constexpr std::size_t MemberNameCapacity = 64;
+using MemberNameSlot = PString<MemberNameCapacity>;
+static_assert(sizeof(MemberNameSlot) == 65);
+
+struct MemberStore {
+    std::uint8_t* Headers = nullptr;  // Limit x 30 bytes
+    MemberNameSlot* Names = nullptr;  // Limit slots; ZIP only
+    std::uint8_t* Tags = nullptr;     // Limit bytes, nonzero = tagged; Tags[k - 1] for member k
+    bool IsZip = false;               // the header store holds ZIP headers
+    std::uint16_t Limit = 0;          // L: the member limit the stores were sized for
+};
+
+extern MemberStore MemberTable;
+
+// Sizes the three stores by Settings.MemberLimitInUse (at least 1) from the DOS heap, once at
+// start-up; the limit stays fixed for the run. False when the heap cannot hold them (nothing
+// is then kept). A second call frees the first stores and allocates again (tests).
+bool AllocateMemberTable();
+
+// Member k (1 <= k <= Limit) in the layout of the ZIP flag's choice.
+ArchiveMemberZip& ZipMember(int k);
+ArchiveMemberArc& ArcMember(int k);
+MemberNameSlot& ZipMemberName(int k);
+
+// The name a member is known by in lines, searches and command lines: ZIP the stored name with
+// its path, ARC/PAK the name field up to its first NUL (at most 12 characters).
+std::string MemberName(int k);
+// DOS packed date-time, date in the high word, so a plain compare orders by date then time.
+std::uint32_t MemberDateTime(int k);
+std::uint32_t MemberUncompressedSize(int k);

@@ -1,0 +1,140 @@
+#include "archive/zip_central.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/host/dos.h"
+
+namespace {
+
+constexpr std::uint32_t EndSignature = 0x06054B50;          // "PK" 05h 06h
+constexpr std::uint32_t Zip64LocatorSignature = 0x07064B50; // "PK" 06h 07h
+constexpr std::uint32_t Zip64EndSignature = 0x06064B50;     // "PK" 06h 06h
+constexpr std::uint32_t CentralSignature = 0x02014B50;      // "PK" 01h 02h
+constexpr std::size_t EndRecordSize = 22;
+constexpr std::size_t Zip64LocatorSize = 20;
+constexpr std::size_t Zip64EndSize = 56;
+constexpr std::size_t CentralEntrySize = 46;
+constexpr std::size_t MaxCommentLength = 0xFFFF;
+constexpr std::uint16_t Zip64ExtraId = 0x0001;
+constexpr std::uint32_t Marker32 = 0xFFFFFFFF;
+// A central directory beyond this is not read: it would list far more members than any
+// member limit holds, and a damaged end record must not make us read the whole disk.
+constexpr std::uint64_t MaxCentralBytes = 32u << 20;
+
+std::uint16_t Le16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
+std::uint32_t Le32(const std::uint8_t* p) { return std::uint32_t(Le16(p)) | std::uint32_t(Le16(p + 2)) << 16; }
+std::uint64_t Le64(const std::uint8_t* p) { return std::uint64_t(Le32(p)) | std::uint64_t(Le32(p + 4)) << 32; }
+
+struct CentralLocation {
+    std::uint64_t Offset = 0;
+    std::uint64_t Size = 0;
+};
+
+// Reads the Zip64 end record through the locator that stands just before the end record.
+bool ReadZip64Location(const ZipSource& source, std::int64_t endAt, CentralLocation& where) {
+    if (endAt < std::int64_t(Zip64LocatorSize)) return false;
+    std::uint8_t locator[Zip64LocatorSize];
+    if (source.ReadAt(endAt - std::int64_t(Zip64LocatorSize), locator, sizeof locator) != sizeof locator ||
+        Le32(locator) != Zip64LocatorSignature)
+        return false;
+    const std::uint64_t recordAt = Le64(locator + 8);
+    std::uint8_t record[Zip64EndSize];
+    if (recordAt > std::uint64_t(source.Size) ||
+        source.ReadAt(std::int64_t(recordAt), record, sizeof record) != sizeof record ||
+        Le32(record) != Zip64EndSignature)
+        return false;
+    where.Size = Le64(record + 40);
+    where.Offset = Le64(record + 48);
+    return true;
+}
+
+// The last end record in the tail of the file whose central directory lies before it.
+bool FindCentralDirectory(const ZipSource& source, CentralLocation& where) {
+    const std::int64_t tailSize = std::min<std::int64_t>(source.Size, EndRecordSize + MaxCommentLength);
+    if (tailSize < std::int64_t(EndRecordSize)) return false;
+    std::vector<std::uint8_t> tail(static_cast<std::size_t>(tailSize));
+    const std::int64_t tailAt = source.Size - tailSize;
+    if (source.ReadAt(tailAt, tail.data(), tail.size()) != tail.size()) return false;
+    for (std::size_t i = tail.size() - EndRecordSize + 1; i-- > 0;) {
+        const std::uint8_t* end = tail.data() + i;
+        if (Le32(end) != EndSignature) continue;
+        const std::int64_t endAt = tailAt + std::int64_t(i);
+        CentralLocation found{Le32(end + 16), Le32(end + 12)};
+        const bool zip64 = Le16(end + 10) == 0xFFFF || found.Size == Marker32 || found.Offset == Marker32;
+        if (zip64 && !ReadZip64Location(source, endAt, found)) continue;
+        if (found.Offset <= std::uint64_t(endAt) && found.Size <= std::uint64_t(endAt) - found.Offset) {
+            where = found;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Replaces the 32-bit fields that hold the marker by the Zip64 extra field's values, which come
+// in the order uncompressed size, compressed size, local header offset.
+void ApplyZip64Extra(const std::uint8_t* extra, std::size_t length, std::uint32_t uncompressed,
+                     std::uint32_t compressed, std::uint32_t offset, ZipCentralSizes& entry) {
+    for (std::size_t at = 0; at + 4 <= length;) {
+        const std::uint16_t id = Le16(extra + at);
+        const std::size_t size = Le16(extra + at + 2);
+        const std::uint8_t* data = extra + at + 4;
+        if (at + 4 + size > length) return;
+        if (id == Zip64ExtraId) {
+            std::size_t used = 0;
+            auto take = [&](std::uint32_t field, std::uint64_t& value) {
+                if (field != Marker32 || used + 8 > size) return;
+                value = Le64(data + used);
+                used += 8;
+            };
+            take(uncompressed, entry.UncompressedSize);
+            take(compressed, entry.CompressedSize);
+            take(offset, entry.LocalOffset);
+            return;
+        }
+        at += 4 + size;
+    }
+}
+
+}  // namespace
+
+std::size_t ZipSource::ReadAt(std::int64_t position, void* buffer, std::size_t count) const {
+    std::int64_t at = 0;
+    std::size_t done = 0;
+    if (position < 0 || DosSeek(Handle, position, DosSeekSet, at) != DosOk) return 0;
+    if (DosRead(Handle, buffer, count, done) != DosOk) return 0;
+    return done;
+}
+
+std::vector<ZipCentralSizes> ReadZipCentralSizes(const ZipSource& source) {
+    std::vector<ZipCentralSizes> entries;
+    CentralLocation where;
+    if (!FindCentralDirectory(source, where)) return entries;
+    std::vector<std::uint8_t> central(std::size_t(std::min(where.Size, MaxCentralBytes)));
+    central.resize(source.ReadAt(std::int64_t(where.Offset), central.data(), central.size()));
+    for (std::size_t at = 0; at + CentralEntrySize <= central.size();) {
+        const std::uint8_t* record = central.data() + at;
+        if (Le32(record) != CentralSignature) break;
+        const std::size_t nameLength = Le16(record + 28);
+        const std::size_t extraLength = Le16(record + 30);
+        const std::size_t commentLength = Le16(record + 32);
+        const std::size_t next = at + CentralEntrySize + nameLength + extraLength + commentLength;
+        if (next > central.size()) break;
+        const std::uint32_t compressed = Le32(record + 20);
+        const std::uint32_t uncompressed = Le32(record + 24);
+        const std::uint32_t offset = Le32(record + 42);
+        ZipCentralSizes entry{offset, compressed, uncompressed, Le32(record + 16)};
+        ApplyZip64Extra(record + CentralEntrySize + nameLength, extraLength, uncompressed, compressed, offset, entry);
+        entries.push_back(entry);
+        at = next;
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const ZipCentralSizes& a, const ZipCentralSizes& b) { return a.LocalOffset < b.LocalOffset; });
+    return entries;
+}
+
+const ZipCentralSizes* FindCentralSizes(const std::vector<ZipCentralSizes>& entries, std::uint64_t offset) {
+    auto found = std::lower_bound(entries.begin(), entries.end(), offset,
+                                  [](const ZipCentralSizes& e, std::uint64_t at) { return e.LocalOffset < at; });
+    return found != entries.end() && found->LocalOffset == offset ? &*found : nullptr;
+}

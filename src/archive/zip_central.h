@@ -1,0 +1,29 @@
+// Member sizes from a ZIP archive's central directory, for the local headers that do not carry
+// them: an archiver writing to a stream cannot seek back, so it leaves the sizes 0 (flag bit 3,
+// the real ones in a data descriptor behind the data) or puts the Zip64 marker FFFFFFFFh there.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct ZipCentralSizes {
+    std::uint64_t LocalOffset;  // where the member's local header starts
+    std::uint64_t CompressedSize;
+    std::uint64_t UncompressedSize;
+    std::uint32_t Crc32;
+};
+
+// Reading positioned bytes of the open archive: the count read (short at the end of the file).
+struct ZipSource {
+    std::uint16_t Handle;
+    std::int64_t Size;
+    std::size_t ReadAt(std::int64_t position, void* buffer, std::size_t count) const;
+};
+
+// Finds the end record (and the Zip64 end record it points to) and lists every central entry,
+// sorted by LocalOffset. Empty when there is no readable central directory; a damaged one
+// yields the entries before the damage.
+std::vector<ZipCentralSizes> ReadZipCentralSizes(const ZipSource& source);
+
+// The entry whose local header starts at offset; null when there is none.
+const ZipCentralSizes* FindCentralSizes(const std::vector<ZipCentralSizes>& entries, std::uint64_t offset);
