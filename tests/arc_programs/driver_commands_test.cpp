@@ -52,7 +52,9 @@ Check HoldsExactly(std::string archive, std::vector<std::string> names) {
     EXPECT_EQ(t.Names(archive), names);
     for (const std::string& n : names) {
       std::string file = "WORK/" + n;
-      if (t.Exists(file)) EXPECT_EQ(t.Member(archive, n), t.Read(file)) << n;
+      if (t.Exists(file)) {
+        EXPECT_EQ(t.Member(archive, n), t.Read(file)) << n;
+      }
     }
   };
 }
@@ -263,7 +265,8 @@ std::vector<CommandCase> Cases() {
       // PAK add menu (letters, remarks, password), update runner; UNPAK menu.
       {"PakAdd", {}, none, PakAdd, "", 0,
        Combine({HoldsExactly("OUT/W.PAK", AB), [](ArcProgramTest& t, const ChildResult&) {
-                  EXPECT_EQ(t.Directory("OUT/W.PAK").Trailer, arc::TrailerKind::Pak);
+                  std::string bytes = t.Read("OUT/W.PAK");  // end marker, then the end of the records
+                  EXPECT_EQ(bytes.substr(bytes.size() - 4), std::string("\x1a\0\xfe\0", 4));
                 }})},
       {"PakFreshen", {PakAdd}, ChangeFiles, R"(PAK f C:\OUT\W.PAK A.TXT B.TXT NEW.TXT )", "", 0,
        HoldsExactly("OUT/W.PAK", AB)},
@@ -307,6 +310,8 @@ std::vector<CommandCase> Cases() {
        }, R"(PAK e /GSECRET C:\WORK\X.ARC C:\WORK\$!$)", "", 0, ExtractedInto("WORK/$!$", AB)},
   };
 }
+
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.Line; }
 
 class DriverCommandTest : public ArcProgramTest, public ::testing::WithParamInterface<CommandCase> {};
 

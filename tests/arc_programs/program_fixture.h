@@ -17,7 +17,7 @@
 namespace fs = std::filesystem;
 
 class ArcProgramTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override { ResetTree(); }
   void TearDown() override { fs::remove_all(root); }
 

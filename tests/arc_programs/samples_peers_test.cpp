@@ -27,6 +27,8 @@ const Sample Samples[] = {
     {"license.pak", {"LICENSE"}, "", false},
 };
 
+void PrintTo(const Sample& s, std::ostream* os) { *os << s.File; }
+
 // One program's command lines; {A} is the archive, {g} "g" and the password, {G} " /G" and it.
 struct Forms {
   const char* List;

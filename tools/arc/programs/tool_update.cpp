@@ -105,6 +105,9 @@ int RunAdd(const ArchiveName& name, const AddRequest& request) {
     if (!OpenForReading(name, opened)) return ExitFatal;
     old = &opened.Archive;
     plan = arc::PlanFromArchive(opened.Archive);
+    // A PAK archive whose record list is empty reads as having none; PAK keeps its end mark.
+    if (plan.Trailer == arc::TrailerKind::None && request.Trailer == arc::TrailerKind::Pak)
+      plan.Trailer = arc::TrailerKind::Pak;
   } else {
     plan.Trailer = request.Trailer;
   }
