@@ -91,4 +91,20 @@ TEST_F(HostTest, HostPathsShowDosNamesAndTranslateBack) {
   EXPECT_EQ(back, deep);
 }
 
+TEST_F(HostTest, KeptListingsFollowChangesToTheFolder) {
+  // A folder unchanged for long: its listing is kept between lookups.
+  Put("c/OLD/first long name.txt");
+  timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (C + "/OLD").c_str(), past, 0), 0);
+  std::string host;
+  ASSERT_EQ(DosToHostPath("C:\\OLD\\FIRSTL~1.TXT", host, true), DosOk);
+  EXPECT_EQ(DosToHostPath("C:\\OLD\\FIRSTL~2.TXT", host, true), DosErrFileNotFound);
+  // A host program adds one name and removes the other: lookups see both changes.
+  Put("c/OLD/first a name.txt");
+  std::filesystem::remove(C + "/OLD/first long name.txt");
+  ASSERT_EQ(DosToHostPath("C:\\OLD\\FIRSTA~1.TXT", host, true), DosOk);
+  EXPECT_EQ(host, C + "/OLD/first a name.txt");
+  EXPECT_EQ(DosToHostPath("C:\\OLD\\FIRSTL~1.TXT", host, true), DosErrFileNotFound);
+}
+
 }  // namespace

@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <memory>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -32,24 +35,28 @@ std::string UsableChars(const std::string& text, size_t limit) {
   return out;
 }
 
-std::string AliasFor(const std::string& hostName, int number) {
+// The usable parts of a host name for its alias: up to six name characters and up to three
+// extension characters.
+struct AliasParts {
+  std::string Head, Ext;
+};
+
+AliasParts AliasPartsOf(const std::string& hostName) {
   size_t start = hostName.find_first_not_of('.');
   std::string rest = start == std::string::npos ? std::string() : hostName.substr(start);
   size_t dot = rest.rfind('.');
   std::string base = dot == std::string::npos ? rest : rest.substr(0, dot);
   std::string ext = dot == std::string::npos ? std::string() : UsableChars(rest.substr(dot + 1), 3);
-  std::string tail = "~" + std::to_string(number);
-  std::string head = UsableChars(base, std::min<size_t>(6, 8 - tail.size()));
+  std::string head = UsableChars(base, 6);
   // A name with no usable character at all still needs a DOS name.
   if (head.empty()) head = "_";
-  return head + tail + (ext.empty() ? "" : "." + ext);
+  return {head, ext};
 }
 
-bool EqualsNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  return true;
+std::string AliasFor(const AliasParts& parts, int number) {
+  std::string tail = "~" + std::to_string(number);
+  std::string head = parts.Head.substr(0, std::min<size_t>(parts.Head.size(), 8 - tail.size()));
+  return head + tail + (parts.Ext.empty() ? "" : "." + parts.Ext);
 }
 
 bool Exists(const std::string& path) {
@@ -89,12 +96,18 @@ std::vector<DosNamedEntry> AssignDosNames(std::vector<std::string> hostNames) {
     std::string upper = DosUpper(hostNames[i]);
     if (IsDos83Name(upper) && taken.insert(upper).second) out[i].DosName = upper;
   }
+  // Numbering resumes where the last alias with the same parts stopped, so a folder of
+  // many similar names costs no more than a folder of different ones.
+  std::unordered_map<std::string, int> nextNumber;
   for (DosNamedEntry& e : out) {
     if (!e.DosName.empty()) continue;
-    for (int n = 1;; ++n) {
-      std::string alias = AliasFor(e.HostName, n);
+    AliasParts parts = AliasPartsOf(e.HostName);
+    int& n = nextNumber.try_emplace(parts.Head + "." + parts.Ext, 1).first->second;
+    for (;; ++n) {
+      std::string alias = AliasFor(parts, n);
       if (taken.insert(alias).second) {
         e.DosName = alias;
+        ++n;
         break;
       }
     }
@@ -102,11 +115,28 @@ std::vector<DosNamedEntry> AssignDosNames(std::vector<std::string> hostNames) {
   return out;
 }
 
-int ListDosFolder(const std::string& hostDir, std::vector<DosNamedEntry>& out) {
-  out.clear();
+namespace {
+
+// A folder's names, indexed for lookups. Kept between calls only while the folder's
+// modification time shows it unchanged; a listing is kept only when that time was already
+// well in the past, so that a change in the same clock tick cannot go unseen.
+struct FolderNames {
+  std::string HostDir;
+  dev_t Dev = 0;
+  ino_t Ino = 0;
+  timespec Mtime{};
+  std::vector<DosNamedEntry> Entries;
+  std::unordered_map<std::string, size_t> ByDosName, ByHostName, ByUpperHostName;
+};
+
+constexpr size_t CachedFolders = 8;
+constexpr int64_t SettledNs = 100'000'000;  // well beyond the file system clock's tick
+std::vector<std::shared_ptr<FolderNames>> Cache;
+size_t NextSlot = 0;
+
+int ReadNames(const std::string& hostDir, std::vector<std::string>& names) {
   DIR* dir = opendir(hostDir.c_str());
   if (!dir) return errno;
-  std::vector<std::string> names;
   errno = 0;
   while (dirent* d = readdir(dir)) {
     if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
@@ -114,10 +144,65 @@ int ListDosFolder(const std::string& hostDir, std::vector<DosNamedEntry>& out) {
   }
   int err = errno;
   closedir(dir);
-  if (err != 0) return err;
-  out = AssignDosNames(std::move(names));
-  return 0;
+  return err;
 }
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+std::shared_ptr<FolderNames> Folder(const std::string& hostDir, int& err) {
+  err = 0;
+  struct stat st;
+  if (stat(hostDir.c_str(), &st) != 0) {
+    err = errno;
+    return nullptr;
+  }
+  for (const auto& f : Cache)
+    if (f->HostDir == hostDir && f->Dev == st.st_dev && f->Ino == st.st_ino && SameTime(f->Mtime, st.st_mtim))
+      return f;
+  auto f = std::make_shared<FolderNames>();
+  std::vector<std::string> names;
+  if ((err = ReadNames(hostDir, names)) != 0) return nullptr;
+  f->HostDir = hostDir;
+  f->Dev = st.st_dev;
+  f->Ino = st.st_ino;
+  f->Mtime = st.st_mtim;
+  f->Entries = AssignDosNames(std::move(names));
+  for (size_t i = 0; i < f->Entries.size(); ++i) {
+    f->ByDosName.emplace(f->Entries[i].DosName, i);
+    f->ByHostName.emplace(f->Entries[i].HostName, i);
+    f->ByUpperHostName.emplace(DosUpper(f->Entries[i].HostName), i);  // the first in byte order stays
+  }
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  int64_t age = (int64_t(now.tv_sec) - st.st_mtim.tv_sec) * 1'000'000'000 + (now.tv_nsec - st.st_mtim.tv_nsec);
+  if (age > SettledNs) {
+    if (Cache.size() < CachedFolders) {
+      Cache.push_back(f);
+    } else {
+      Cache[NextSlot] = f;
+      NextSlot = (NextSlot + 1) % CachedFolders;
+    }
+  }
+  return f;
+}
+
+const DosNamedEntry* Lookup(const std::unordered_map<std::string, size_t>& index, const FolderNames& f,
+                            const std::string& key) {
+  auto it = index.find(key);
+  return it == index.end() ? nullptr : &f.Entries[it->second];
+}
+
+}  // namespace
+
+int ListDosFolder(const std::string& hostDir, std::vector<DosNamedEntry>& out) {
+  out.clear();
+  int err = 0;
+  auto f = Folder(hostDir, err);
+  if (f) out = f->Entries;
+  return err;
+}
+
+void ForgetDosNames() { Cache.clear(); }
 
 bool FindDosEntry(const std::string& hostDir, const std::string& component, DosNamedEntry& found) {
   if (component.empty()) return false;
@@ -127,20 +212,14 @@ bool FindDosEntry(const std::string& hostDir, const std::string& component, DosN
     found = {upper, upper};
     return true;
   }
-  std::vector<DosNamedEntry> entries;
-  if (ListDosFolder(hostDir, entries) != 0) return false;
-  auto pick = [&](auto&& test) {
-    for (const DosNamedEntry& e : entries)
-      if (test(e)) {
-        found = e;
-        return true;
-      }
-    return false;
-  };
-  if (pick([&](const DosNamedEntry& e) { return e.DosName == upper; })) return true;
-  if (HasDosWildcard(component)) return false;
-  if (pick([&](const DosNamedEntry& e) { return e.HostName == component; })) return true;
-  return pick([&](const DosNamedEntry& e) { return EqualsNoCase(e.HostName, component); });
+  int err = 0;
+  auto f = Folder(hostDir, err);
+  if (!f) return false;
+  const DosNamedEntry* e = Lookup(f->ByDosName, *f, upper);
+  if (!e && !HasDosWildcard(component)) e = Lookup(f->ByHostName, *f, component);
+  if (!e && !HasDosWildcard(component)) e = Lookup(f->ByUpperHostName, *f, upper);
+  if (e) found = *e;
+  return e != nullptr;
 }
 
 std::string FindHostName(const std::string& hostDir, const std::string& component) {
@@ -156,9 +235,8 @@ std::string JoinHost(const std::string& dir, const std::string& name) {
 std::string DosNameOfHost(const std::string& hostDir, const std::string& hostName) {
   std::string upper = DosUpper(hostName);
   if (upper == hostName && IsDos83Name(upper)) return upper;
-  std::vector<DosNamedEntry> entries;
-  if (ListDosFolder(hostDir, entries) == 0)
-    for (const DosNamedEntry& e : entries)
-      if (e.HostName == hostName) return e.DosName;
-  return upper;
+  int err = 0;
+  auto f = Folder(hostDir, err);
+  const DosNamedEntry* e = f ? Lookup(f->ByHostName, *f, hostName) : nullptr;
+  return e ? e->DosName : upper;
 }
