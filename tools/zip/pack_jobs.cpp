@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -59,21 +60,38 @@ bool ReadSample(const std::string& path, std::vector<uint8_t>& sample, int& erro
 }
 
 // Raw deflate (no zlib header), as ZIP method 8 stores it. False when it does not pay.
-bool Deflate(const std::vector<uint8_t>& in, int level, std::vector<uint8_t>& out) {
+bool Deflate(const uint8_t* in, size_t size, int level, int memLevel, std::vector<uint8_t>& out) {
   z_stream z{};
-  if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-  out.resize(deflateBound(&z, in.size()));
-  z.next_in = const_cast<Bytef*>(in.data());
-  z.avail_in = static_cast<uInt>(in.size());
+  if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, memLevel, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+  out.resize(deflateBound(&z, size));
+  z.next_in = const_cast<Bytef*>(in);
+  z.avail_in = static_cast<uInt>(size);
   z.next_out = out.data();
   z.avail_out = static_cast<uInt>(out.size());
   int rc = deflate(&z, Z_FINISH);
   size_t produced = z.total_out;
   deflateEnd(&z);
-  if (rc != Z_STREAM_END || produced >= in.size()) return false;
+  if (rc != Z_STREAM_END || produced >= size) return false;
   out.resize(produced);
   out.shrink_to_fit();
   return true;
+}
+
+// zlib ends a deflate block when its symbol buffer is full; which buffer size (16 K symbols
+// at memLevel 8, 8 K at 7) suits a file depends on how often its statistics change. Above the
+// fastest level a trial on the first 64 KB picks it; a file no larger than that is packed
+// both ways and the smaller kept.
+bool DeflateBest(const std::vector<uint8_t>& in, int level, std::vector<uint8_t>& out) {
+  if (level < 2) return Deflate(in.data(), in.size(), level, 8, out);
+  std::vector<uint8_t> other;
+  bool packed8 = Deflate(in.data(), std::min(in.size(), TextSampleSize), level, 8, out);
+  bool packed7 = Deflate(in.data(), std::min(in.size(), TextSampleSize), level, 7, other);
+  size_t size8 = packed8 ? out.size() : SIZE_MAX, size7 = packed7 ? other.size() : SIZE_MAX;
+  if (in.size() <= TextSampleSize) {
+    if (size7 < size8) out.swap(other);
+    return packed8 || packed7;
+  }
+  return Deflate(in.data(), in.size(), level, size7 < size8 ? 7 : 8, out);
 }
 
 void PackOne(PackPool& pool, PackJob& job, bool hold) {
@@ -94,7 +112,7 @@ void PackOne(PackPool& pool, PackJob& job, bool hold) {
   job.level = job.isText ? levels.text : levels.binary;
   job.crc = static_cast<uint32_t>(crc32(crc32(0, nullptr, 0), raw.data(), static_cast<uInt>(raw.size())));
   std::vector<uint8_t> packed;
-  if (!raw.empty() && Deflate(raw, job.level, packed)) {
+  if (!raw.empty() && DeflateBest(raw, job.level, packed)) {
     job.method = ZIP_CM_DEFLATE;
     job.data = std::move(packed);
   } else {

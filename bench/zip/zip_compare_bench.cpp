@@ -1,0 +1,202 @@
+// PKZIP.EXE and PKUNZIP.EXE side by side with Info-ZIP zip and unzip, on one mixed corpus of
+// 200 files (about 55 MB: text, structured binary and incompressible data) made in a
+// temporary folder. Each program runs as a process; the time is the child's wall time.
+// At the end a table gives, per level, the median times, their ratio and the size ratio.
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <thread>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Root;                      // temporary folder: drive C:
+std::vector<std::string> CorpusNames;  // in C:\CORPUS
+uint64_t CorpusBytes = 0;
+std::map<std::string, std::vector<double>> Times;  // seconds per run, by benchmark label
+std::map<std::string, uint64_t> Sizes;             // archive bytes, by label
+
+std::string Word(std::mt19937& rng) {
+  static const char letters[] = "etaoinshrdlucmfwypvbgkqjxz";
+  size_t length = 2 + rng() % 8;
+  std::string w;
+  for (size_t i = 0; i < length; ++i) w += letters[std::min<size_t>(rng() % 26, rng() % 26)];
+  return w;
+}
+
+void MakeCorpus() {
+  char pattern[] = "/tmp/kstr-zipbench-XXXXXX";
+  Root = mkdtemp(pattern);
+  fs::create_directories(Root + "/CORPUS");
+  fs::create_directories(Root + "/OUT");
+  std::mt19937 rng(1989);
+  std::vector<std::string> vocabulary;
+  for (int i = 0; i < 3000; ++i) vocabulary.push_back(Word(rng));
+  for (int i = 0; i < 200; ++i) {
+    char name[16];
+    std::string data;
+    size_t size = 180000 + rng() % 200000;
+    if (i % 2 == 0) {  // text: lines of words with a skewed vocabulary
+      std::snprintf(name, sizeof name, "DOC%03d.TXT", i);
+      while (data.size() < size) {
+        size_t line = 4 + rng() % 12;
+        for (size_t w = 0; w < line; ++w) {
+          data += vocabulary[std::min<size_t>(rng() % vocabulary.size(), rng() % vocabulary.size())];
+          data += ' ';
+        }
+        data += "\r\n";
+      }
+    } else if (i % 4 == 1) {  // structured binary: records with counters and small fields
+      std::snprintf(name, sizeof name, "TAB%03d.DAT", i);
+      while (data.size() < size) {
+        uint32_t record[6] = {static_cast<uint32_t>(data.size() / 24), static_cast<uint32_t>(rng() % 1000), 0,
+                              static_cast<uint32_t>(rng() % 3), 0x20202020, static_cast<uint32_t>(rng() % 65536)};
+        data.append(reinterpret_cast<const char*>(record), sizeof record);
+      }
+    } else {  // already compressed: random bytes
+      std::snprintf(name, sizeof name, "PIC%03d.BIN", i);
+      data.resize(size);
+      for (char& c : data) c = static_cast<char>(rng());
+    }
+    data.resize(size);
+    std::ofstream(Root + "/CORPUS/" + name, std::ios::binary) << data;
+    CorpusNames.push_back(name);
+    CorpusBytes += size;
+  }
+}
+
+// Runs a program in a folder and returns its wall time in seconds (-1 on failure).
+double TimeRun(const std::vector<std::string>& argv, const std::string& cwd) {
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(126);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    setenv("KSTRDRIVES", ("C=" + Root).c_str(), 1);
+    unsetenv("KSTRCMDLINE");
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
+uint64_t FileSize(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+void Record(benchmark::State& state, const std::string& label, double seconds, const std::string& archive) {
+  if (seconds < 0) {
+    state.SkipWithError((label + ": the program failed").c_str());
+    return;
+  }
+  state.SetIterationTime(seconds);
+  Times[label].push_back(seconds);
+  if (!archive.empty()) Sizes[label] = FileSize(archive);
+}
+
+const int Factors[] = {1, 2, 4};
+const int InfoZipLevels[] = {1, 6, 9};  // the deflate levels the factors pick
+
+void BM_Pkzip(benchmark::State& state) {
+  int factor = static_cast<int>(state.range(0));
+  std::string archive = Root + "/OUT/PK" + std::to_string(factor) + ".ZIP";
+  std::string f = std::to_string(factor);
+  for (auto _ : state) {
+    fs::remove(archive);
+    Record(state, "zip level " + f, TimeRun({std::string(KSTR_DOS_DIR) + "/PKZIP.EXE", "-a", "-EA" + f, "-EB" + f,
+                                             "C:\\OUT\\PK" + f + ".ZIP", "*.*"}, Root + "/CORPUS"), archive);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * CorpusBytes));
+}
+
+void BM_InfoZip(benchmark::State& state) {
+  int factor = static_cast<int>(state.range(0));
+  int level = InfoZipLevels[factor == 1 ? 0 : factor == 2 ? 1 : 2];
+  std::string archive = Root + "/OUT/info" + std::to_string(level) + ".zip";
+  for (auto _ : state) {
+    fs::remove(archive);
+    std::vector<std::string> argv{"/usr/bin/zip", "-q", "-X", "-" + std::to_string(level), archive};
+    argv.insert(argv.end(), CorpusNames.begin(), CorpusNames.end());
+    Record(state, "info level " + std::to_string(factor), TimeRun(argv, Root + "/CORPUS"), archive);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * CorpusBytes));
+}
+
+// Both extract the archive PKZIP wrote at factor 2 into an emptied folder.
+void BM_Pkunzip(benchmark::State& state) {
+  for (auto _ : state) {
+    fs::remove_all(Root + "/X1");
+    fs::create_directory(Root + "/X1");
+    Record(state, "unzip pk", TimeRun({std::string(KSTR_DOS_DIR) + "/PKUNZIP.EXE", "-o", "C:\\OUT\\PK2.ZIP", "C:\\X1"}, Root), "");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * CorpusBytes));
+}
+
+void BM_Unzip(benchmark::State& state) {
+  for (auto _ : state) {
+    fs::remove_all(Root + "/X2");
+    fs::create_directory(Root + "/X2");
+    Record(state, "unzip info", TimeRun({"/usr/bin/unzip", "-q", "-o", Root + "/OUT/PK2.ZIP", "-d", Root + "/X2"}, Root), "");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * CorpusBytes));
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+void PrintSummary() {
+  std::printf("\nCorpus: %zu files, %.1f MB in %s/CORPUS; %u hardware threads\n", CorpusNames.size(),
+              static_cast<double>(CorpusBytes) / 1e6, Root.c_str(), std::thread::hardware_concurrency());
+  std::printf("%-30s %10s %10s %10s %12s %12s %10s\n", "compare", "PK median", "Info med.", "time ratio", "PK bytes",
+              "Info bytes", "size ratio");
+  for (int i = 0; i < 3; ++i) {
+    std::string f = std::to_string(Factors[i]);
+    std::string pk = "zip level " + f, info = "info level " + f;
+    double a = Median(Times[pk]), b = Median(Times[info]);
+    std::printf("%-30s %9.3fs %9.3fs %10.3f %12llu %12llu %10.4f\n",
+                ("PKZIP -EA" + f + " -EB" + f + " / zip -" + std::to_string(InfoZipLevels[i])).c_str(), a, b,
+                b > 0 ? a / b : 0, static_cast<unsigned long long>(Sizes[pk]), static_cast<unsigned long long>(Sizes[info]),
+                Sizes[info] ? static_cast<double>(Sizes[pk]) / static_cast<double>(Sizes[info]) : 0);
+  }
+  double a = Median(Times["unzip pk"]), b = Median(Times["unzip info"]);
+  std::printf("%-30s %9.3fs %9.3fs %10.3f\n", "PKUNZIP -o / unzip -o", a, b, b > 0 ? a / b : 0);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Pkzip)->Arg(1)->Arg(2)->Arg(4)->Iterations(1)->Repetitions(7)->UseManualTime()->ReportAggregatesOnly()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InfoZip)->Arg(1)->Arg(2)->Arg(4)->Iterations(1)->Repetitions(7)->UseManualTime()->ReportAggregatesOnly()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pkunzip)->Iterations(1)->Repetitions(7)->UseManualTime()->ReportAggregatesOnly()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Unzip)->Iterations(1)->Repetitions(7)->UseManualTime()->ReportAggregatesOnly()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  MakeCorpus();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  PrintSummary();
+  fs::remove_all(Root);
+  return 0;
+}
