@@ -1,9 +1,12 @@
 // A small program for the terminal test: a framed window, text in several colours, the box and
 // block characters, and a line showing the BIOS form of every key read. With "menu", a pop-up
-// menu runs first and the chosen item's key is shown.
+// menu runs first and the chosen item's key is shown. The s key runs a child program on the
+// plain DOS screen.
 #include <cstdio>
 #include <cstring>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 
 #include "platform/heap.h"
 #include "platform/screen/keyboard.h"
@@ -51,6 +54,25 @@ void RunDemoMenu() {
     PutText(line, 16, 2, 0x07);
 }
 
+// As the archive runners do: the plain DOS screen for a child program, then back.
+void RunChild() {
+    std::uint8_t* saved = nullptr;
+    if (!SaveRect(1, 1, 80, 25, true, saved)) return;
+    SuspendScreen();
+    WriteConsoleLine("DOS screen text");
+    char echo[] = "/bin/echo", text[] = "child says hello";
+    char* args[] = {echo, text, nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, echo, nullptr, nullptr, args, environ) == 0) waitpid(pid, nullptr, 0);
+    WriteConsoleText("Press a key");
+    std::uint16_t code = ReadKeyCode();
+    ResumeScreen();
+    RestoreRect(1, 1, 80, 25, true, saved);
+    char line[40];
+    std::snprintf(line, sizeof line, "BACK WITH %04X", code);
+    PutText(line, 18, 2, 0x07);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,6 +84,10 @@ int main(int argc, char** argv) {
         std::uint16_t scan = 0, ch = 0, shift = 0;
         ReadKeyWithShift(scan, ch, shift);
         if (ch == 'q') break;
+        if (ch == 's') {
+            RunChild();
+            continue;
+        }
         ShowKey(scan, ch, shift, count);
     }
     ShutdownScreen();

@@ -110,6 +110,31 @@ TEST_P(ScreenInTmux, PopupMenuRunsOnTheTerminal) {
     EXPECT_EQ(tmux.Capture().find(" Menu "), std::string::npos);  // the menu put the screen back
 }
 
+TEST_P(ScreenInTmux, TooSmallTerminalShowsAMessageUntilItIsLargeEnough) {
+    TmuxScreen tmux(GetParam(), "");
+    ASSERT_TRUE(tmux.WaitFor("Keys: q ends")) << tmux.Capture();
+    tmux.Tmux("resize-window -t demo -x 70 -y 20");
+    EXPECT_TRUE(tmux.WaitFor("needs a terminal of 80 x 25; this one is 70 x 20")) << tmux.Capture();
+    tmux.Tmux("send-keys -t demo F2");  // keys still count while the message shows
+    tmux.Tmux("resize-window -t demo -x 80 -y 25");
+    EXPECT_TRUE(tmux.WaitFor("KEY 3C00 SHIFT 00 COUNT 1")) << tmux.Capture();
+    EXPECT_NE(tmux.Line(3).find("bright yellow on blue"), std::string::npos) << tmux.Capture();
+}
+
+TEST_P(ScreenInTmux, ChildProgramGetsThePlainTerminalAndTheScreenComesBack) {
+    TmuxScreen tmux(GetParam(), "");
+    ASSERT_TRUE(tmux.WaitFor("Keys: q ends")) << tmux.Capture();
+    tmux.Tmux("send-keys -t demo s");
+    ASSERT_TRUE(tmux.WaitFor("Press a key")) << tmux.Capture();
+    std::string dos = tmux.Capture();
+    EXPECT_NE(dos.find("DOS screen text\nchild says hello\nPress a key"), std::string::npos) << dos;
+    EXPECT_EQ(dos.find("Colours"), std::string::npos) << dos;  // full-screen mode was left
+    tmux.Tmux("send-keys -t demo F3");
+    EXPECT_TRUE(tmux.WaitFor("BACK WITH 3D00")) << tmux.Capture();
+    EXPECT_NE(tmux.Line(2).find(" Colours "), std::string::npos) << tmux.Capture();  // repainted
+    EXPECT_NE(tmux.Line(10).find("\u2554\u2550\u2557"), std::string::npos) << tmux.Capture();
+}
+
 INSTANTIATE_TEST_SUITE_P(Terms, ScreenInTmux, ::testing::Values("tmux-256color", "screen"),
                          [](const auto& info) {
                              std::string name = info.param;

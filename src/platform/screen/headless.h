@@ -9,6 +9,10 @@
 // queue more keys); when the queue is still empty it returns Esc (011Bh) and counts the read
 // in HeadlessExhaustedReads(). After HeadlessExhaustedLimit such reads in a row the test
 // program stops with a message, so a loop that ignores Esc fails instead of hanging.
+// KeyWaiting on an empty queue is simply false (so emptying the buffer ends), but a loop that
+// polls the mouse and sleeps (50 WaitMs calls with nothing queued) gets the same Esc.
+// Script items reach the keyboard one at a time, when the buffer is empty: a Ctrl-Break
+// queued after a key is pressed after that key was read.
 #pragma once
 
 #include <cstddef>

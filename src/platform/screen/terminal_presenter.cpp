@@ -203,7 +203,11 @@ public:
     }
 
     void PollInput(int timeoutMs) override {
-        if (!started_ || suspended_) return;
+        if (!started_) return;
+        if (suspended_) {
+            PollOnDosScreen(timeoutMs);
+            return;
+        }
         pollfd fds[2] = {{in_, POLLIN, 0}, {WakePipe[0], POLLIN, 0}};
         int n = poll(fds, 2, timeoutMs);
         if (n < 0) return;  // a signal: the caller asks again
@@ -227,6 +231,32 @@ public:
                 FlushInput(decoder_, events);
             }
         }
+        DeliverInput(events);
+    }
+
+    // A key asked for on the plain DOS screen (a pause after a child program): the terminal
+    // stays in its normal mode but for the moment of reading, which takes single keys unechoed
+    // and leaves Ctrl-C to be Ctrl-Break.
+    void PollOnDosScreen(int timeoutMs) {
+        termios shell{};
+        bool haveShell = tcgetattr(in_, &shell) == 0;
+        if (haveShell) {
+            termios keys = shell;
+            keys.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
+            keys.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL | INLCR));
+            keys.c_cc[VMIN] = 1;
+            keys.c_cc[VTIME] = 0;
+            tcsetattr(in_, TCSANOW, &keys);
+        }
+        std::vector<InputEvent> events;
+        pollfd fds{in_, POLLIN, 0};
+        if (poll(&fds, 1, timeoutMs) > 0 && ReadAndDecode(events)) {
+            while (InputHeld(decoder_)) {
+                pollfd more{in_, POLLIN, 0};
+                if (poll(&more, 1, SequenceGraceMs) <= 0 || !ReadAndDecode(events)) FlushInput(decoder_, events);
+            }
+        }
+        if (haveShell) tcsetattr(in_, TCSANOW, &shell);
         DeliverInput(events);
     }
 
