@@ -304,6 +304,18 @@ std::vector<CommandCase> Cases() {
       {"PakExtractTaggedMembers", {PakInWork}, none, R"(PAK E /WP C:\WORK\W.PAK C:\OUT\B.TXT)", "", 0,
        ExtractedInto("OUT", {"B.TXT"})},
       {"PakViewerMember", {PakInWork}, none, R"(PAK P C:\WORK\W.PAK B.TXT)", "", 0, OutputIs("B.TXT")},
+      // Conversion packing: the temporary folder's files into the new archive.
+      {"PkpakConversionPack", {}, [](ArcProgramTest& t) {
+         fs::create_directories(t.root / "TMP");
+         fs::copy_file(t.root / "WORK/A.TXT", t.root / "TMP/A.TXT");
+         fs::copy_file(t.root / "WORK/C.DAT", t.root / "TMP/C.DAT");
+       }, R"(PKPAK -a C:\OUT\A.ARC C:\TMP\*.*)", "", 0, HoldsExactly("OUT/A.ARC", {"A.TXT", "C.DAT"})},
+      {"PakConversionPack", {}, [](ArcProgramTest& t) {
+         fs::create_directories(t.root / "TMP");
+         fs::copy_file(t.root / "WORK/B.TXT", t.root / "TMP/B.TXT");
+       }, R"(PAK a C:\OUT\A.PAK C:\TMP\*.*)", "", 0, HoldsExactly("OUT/A.PAK", {"B.TXT"})},
+      {"PakSingleArchive", {}, none, R"(PAK a C:\OUT\README C:\WORK\README)", "", 0,
+       HoldsExactly("OUT/README.PAK", {"README"})},
       {"PakConvertsArcWithPassword", {PasswordArc}, [](ArcProgramTest& t) {
          WriteResp(t, "A.TXT\r\nB.TXT\r\n");
          fs::create_directories(t.root / "WORK" / "$!$");

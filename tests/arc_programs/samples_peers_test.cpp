@@ -1,6 +1,7 @@
 // Real archives: the sample set lists, tests and extracts byte-exactly with ARC.COM, PKUNPAK.EXE
 // and PAK.EXE; archives of Debian's arc extract with ours; ours pass arc, nomarch and lsar.
 #include <cstdlib>
+#include <set>
 
 #include "program_fixture.h"
 
@@ -156,10 +157,13 @@ TEST_F(PeerTest, OurArchivesPassTheHostTools) {
   for (int i = 0; i < 40000; ++i) big += "word" + std::to_string(i % 997) + (i % 13 ? " " : "\n");
   Write("WORK/A.TXT", big);
   int toolsRun = 0;
+  std::set<int> methods;
   for (const Made& m : made) {
     SCOPED_TRACE(m.Line);
     ChildResult r = Run(m.Line);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
+    for (const arc::ArcMember& member : Directory(std::string("WORK/") + m.Archive).Members)
+      methods.insert(member.Header.Method);
     std::string output;
     if (Installed("arc")) {
       EXPECT_EQ(HostTool(*this, {"arc", std::string("t") + (*m.Password ? "g" : "") + m.Password, m.Archive}, &output), 0)
@@ -177,6 +181,8 @@ TEST_F(PeerTest, OurArchivesPassTheHostTools) {
       ++toolsRun;
     }
   }
+  // The tools saw stored, crunched and squashed members.
+  for (int method : {2, 8, 9}) EXPECT_TRUE(methods.count(method)) << "no member of method " << method;
   if (toolsRun == 0) GTEST_SKIP() << "none of arc, nomarch, lsar installed";
 }
 
