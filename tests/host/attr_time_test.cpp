@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "host_fixture.h"
+#include "isolated.h"
 
 namespace {
 
@@ -106,6 +107,23 @@ TEST_F(ExtendedAttrTest, ClearedArchiveBitUntilTheHostChangesTheFile) {
   Touch(File, 1100000000);
   ASSERT_EQ(DosGetAttr("C:\\DATA.BIN", attr), DosOk);
   EXPECT_EQ(attr, DosAttrArchive);
+}
+
+TEST_F(HostTest, WithoutExtendedAttributesTheArchiveBitStaysSet) {
+  // ramfs keeps no user extended attributes.
+  std::string disk = Dir("ramdisk");
+  std::string text = RunIsolated([&] { return MountPrivate("ramfs", disk, 0, nullptr); }, [&] {
+    DosInitHostWith("C=" + disk, "", 'C');
+    std::ofstream(disk + "/F.TXT") << "x";
+    uint8_t before = 0xFF, after = 0xFF;
+    DosGetAttr("C:\\F.TXT", before);
+    uint16_t set = DosSetAttr("C:\\F.TXT", DosAttrHidden);
+    DosGetAttr("C:\\F.TXT", after);
+    return "keeps=" + std::to_string(HostKeepsDosAttr(disk + "/F.TXT")) + " before=" + std::to_string(before) +
+           " set=" + std::to_string(set) + " after=" + std::to_string(after);
+  });
+  SKIP_IF_ISOLATION_FAILED(text);
+  EXPECT_EQ(text, "keeps=0 before=32 set=0 after=32");
 }
 
 TEST(DosDateTime, PackingAndClamping) {

@@ -33,11 +33,14 @@ inline std::string RunIsolated(const std::function<bool()>& setup, const std::fu
   return text;
 }
 
-// A private tmpfs at dir with the given mount flags and options.
-inline bool MountPrivateTmpfs(const std::string& dir, unsigned long flags, const char* options) {
+// A private file system of the given type at dir, with the given mount flags and options.
+inline bool MountPrivate(const char* type, const std::string& dir, unsigned long flags, const char* options) {
   if (unshare(CLONE_NEWNS) != 0) return false;
   if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
-  return mount("tmpfs", dir.c_str(), "tmpfs", flags, options) == 0;
+  return mount(type, dir.c_str(), type, flags, options) == 0;
+}
+inline bool MountPrivateTmpfs(const std::string& dir, unsigned long flags, const char* options) {
+  return MountPrivate("tmpfs", dir, flags, options);
 }
 
 // Drops to the unprivileged user "nobody" (65534) when running as the superuser.
