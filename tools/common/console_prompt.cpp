@@ -10,12 +10,13 @@
 
 namespace {
 
-// One key from the terminal without waiting for Enter; -1 at end of input.
+// One key from the terminal without waiting for Enter; -1 at end of input. Ctrl-C arrives as
+// a key (no signal), so the terminal is never left without echo.
 int ReadTerminalKey() {
   termios saved;
   if (tcgetattr(STDIN_FILENO, &saved) != 0) return -1;
   termios raw = saved;
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   tcsetattr(STDIN_FILENO, TCSANOW, &raw);
