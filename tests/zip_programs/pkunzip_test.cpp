@@ -120,6 +120,35 @@ TEST_F(PkunzipTest, OverwriteAndNewerDecideOverExistingFiles) {
   }
 }
 
+// A flat extraction of "A/X.TXT" and "B/X.TXT" writes one file: the second member is judged
+// against the first as against an existing file.
+TEST_F(PkunzipTest, MembersFlatteningToOneNameAreJudgedLikeExistingFiles) {
+  const time_t t = 1000000000;
+  struct Case {
+    time_t firstTime, secondTime;
+    const char* command;
+    const char* answer;
+    const char* expected;
+  } cases[] = {
+      {t, t + 3600, "-o", "", "second"},
+      {t, t + 3600, "-n", "", "second"},
+      {t + 3600, t, "-n", "", "first"},
+      {t, t, "-x", "n\n", "first"},
+      {t, t, "-x", "y\n", "second"},
+  };
+  for (const Case& c : cases) {
+    CraftArchive(Host("TWO.ZIP"), {{"A/X.TXT", "first", c.firstTime}, {"B/X.TXT", "second", c.secondTime}});
+    std::filesystem::remove_all(Host("OUT"));
+    std::filesystem::create_directory(Host("OUT"));
+    RunOptions options;
+    options.input = c.answer;
+    RunResult r = Unzip(std::string(c.command) + " C:\\TWO.ZIP C:\\OUT", options);
+    EXPECT_EQ(r.status, 0) << c.command << "\n" << r.out;
+    EXPECT_EQ(FolderNames("OUT"), (Names{"X.TXT"})) << c.command;
+    EXPECT_EQ(ReadFile("OUT/X.TXT"), c.expected) << c.command << " " << c.answer;
+  }
+}
+
 // The viewer's command: full archive path, the whole stored name, output piped on.
 TEST_F(PkunzipTest, ConsoleFormWritesTheMemberBytesExactly) {
   std::string bytes;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -325,6 +326,7 @@ int RunExtract(const UnzipRequest& request, const std::string& archiveHost,
 
   std::vector<ExtractTask> tasks;
   std::vector<const ZipMember*> taskMembers;
+  std::map<std::string, size_t> plannedTargets;  // upper-case host path -> task
   for (const ZipMember* m : chosen) {
     std::string relative, problem;
     if (!PlanTarget(*m, request.folders, relative, problem)) {
@@ -355,6 +357,22 @@ int RunExtract(const UnzipRequest& request, const std::string& archiveHost,
     for (char& c : dosPath) c = c == '/' ? '\\' : c;
     std::string host;
     if (HostPathFor(dosPath, host, false) != 0) host = targetHost + "/" + relative;
+    // Two members that flatten to one name: the later one is judged against the earlier.
+    auto planned = plannedTargets.find(UpperCase(host));
+    if (planned != plannedTargets.end()) {
+      const ZipMember* earlier = taskMembers[planned->second];
+      bool replace = request.overwrite == Overwrite::Always ||
+                     (request.overwrite == Overwrite::WhenNewer && m->DosDateTime > earlier->DosDateTime) ||
+                     (request.overwrite == Overwrite::Ask && AskYesNo(relative + " exists. Overwrite (y/n)? "));
+      if (replace) {
+        std::printf("Replacing %s by %s\n", earlier->Name.c_str(), m->Name.c_str());
+        tasks[planned->second] = ExtractTask{m->Index, host, m->DosDateTime};
+        taskMembers[planned->second] = m;
+      } else {
+        std::printf("Skipped: %s (same name as %s)\n", m->Name.c_str(), earlier->Name.c_str());
+      }
+      continue;
+    }
     struct stat existing;
     if (lstat(host.c_str(), &existing) == 0) {
       if (S_ISDIR(existing.st_mode)) {
@@ -379,6 +397,7 @@ int RunExtract(const UnzipRequest& request, const std::string& archiveHost,
         continue;
       }
     }
+    plannedTargets.emplace(UpperCase(host), tasks.size());
     tasks.push_back(ExtractTask{m->Index, host, m->DosDateTime});
     taskMembers.push_back(m);
   }
