@@ -118,6 +118,17 @@ TEST_F(HostTest, RenameMkDirDeleteSucceed) {
   ASSERT_EQ(DosRmDir("C:\\NEWDIR"), DosOk);
 }
 
+TEST_F(HostTest, OpeningAFifoDoesNotWait) {
+  ASSERT_EQ(mkfifo((C + "/PIPE").c_str(), 0644), 0);
+  uint16_t h;
+  ASSERT_EQ(DosOpen("C:\\PIPE", DosOpenRead, h), DosOk);
+  char c;
+  size_t done = 1;
+  EXPECT_EQ(DosRead(h, &c, 1, done), DosOk);  // no writer: the end of the data
+  EXPECT_EQ(done, 0u);
+  DosClose(h);
+}
+
 TEST_F(HostTest, DeviceNamesAreDevicesInEveryFolder) {
   Dir("c/DIR");
   uint16_t h;

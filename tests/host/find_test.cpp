@@ -74,6 +74,7 @@ TEST_F(FindTest, PatternsAndAttributeFilters) {
       {"C:\\DIR\\?.TXT", 0, {"A.TXT"}},
       {"C:\\DIR\\*.TE?", 0, {"LONGNA~1.TEX"}},
       {"C:\\DIR\\readme", 0, {"README"}},
+      {"C:\\DIR\\long name.text", 0, {"LONGNA~1.TEX"}},  // a host name is a lookup too
       {"C:\\DIR\\*.*", 0xF7, {".", "..", "A.TXT", "B.PAS", "HIDDEN~1", "LONGNA~1.TEX", "PIPE", "README", "SUB"}},
       {"C:\\*.*", 0x16, {"DIR", "TOP.TXT"}},  // no "." and ".." in a root
       {"\\*.*", 0x16, {"DIR", "TOP.TXT"}},

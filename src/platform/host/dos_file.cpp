@@ -54,8 +54,10 @@ uint16_t DosOpen(const std::string& dosPath, uint8_t mode, uint16_t& handle) {
   if (err != DosOk) return Done(err);
   if (IsFolder(r.HostPath)) return Done(DosErrAccessDenied);
   if (access != DosOpenRead && IsReadOnly(r.HostPath)) return Done(DosErrAccessDenied);
-  int fd = open(r.HostPath.c_str(), Flags[access] | O_CLOEXEC | O_NOCTTY);
+  // Opening a fifo must not wait for its other end, as no DOS open waits.
+  int fd = open(r.HostPath.c_str(), Flags[access] | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return FromErrno();
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (fd > 0xFFFF) {
     close(fd);
     return Done(DosErrTooManyOpenFiles);

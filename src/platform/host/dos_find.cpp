@@ -114,10 +114,17 @@ uint16_t DosFindFirst(const std::string& spec, uint8_t attr, DosSearchRec& rec) 
           state->Entries.push_back(Describe(dots[1] ? parent : dir.HostPath, dots, DosAttrDirectory));
     }
     std::vector<DosNamedEntry> entries;
-    int e = ListDosFolder(dir.HostPath, entries);
-    if (e != 0) return DosErrorFromErrno(e);
+    DosNamedEntry named;
+    // A name without wildcards is a lookup, which also knows host names.
+    bool lookedUp = !HasDosWildcard(pattern) && FindDosEntry(dir.HostPath, pattern, named);
+    if (lookedUp) {
+      entries.push_back(named);
+    } else {
+      int e = ListDosFolder(dir.HostPath, entries);
+      if (e != 0) return DosErrorFromErrno(e);
+    }
     for (const DosNamedEntry& entry : entries) {
-      if (!DosNameMatches(pattern, entry.DosName)) continue;
+      if (!lookedUp && !DosNameMatches(pattern, entry.DosName)) continue;
       std::string host = JoinHost(dir.HostPath, entry.HostName);
       uint8_t a = HostDosAttrOf(host, entry.HostName);
       if (AttrAllowed(a, attr)) state->Entries.push_back(Describe(host, entry.DosName, a));
