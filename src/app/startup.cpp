@@ -24,6 +24,7 @@ PString<79> ProgramPath;
 std::uint8_t StartupAttr = 0x07;
 TextWindow* LeftWindow = nullptr;
 TextWindow* RightWindow = nullptr;
+bool LeftDirListStale = true;
 bool RightDirListStale = true;
 
 namespace {

@@ -18,7 +18,8 @@ extern std::uint8_t StartupAttr;
 // The two directory windows.
 extern TextWindow* LeftWindow;
 extern TextWindow* RightWindow;
-// Whether the right window's directory list must be read before it is shown.
+// Whether a window's directory list must be read before it is shown.
+extern bool LeftDirListStale;
 extern bool RightDirListStale;
 
 // Looks for a plain file by name in the current directory, then in each folder of the

@@ -1,0 +1,383 @@
+#include "app/main_loop.h"
+
+#include <cstring>
+#include <span>
+
+#include "app/settings.h"
+#include "app/startup.h"
+#include "panels/file_list.h"
+#include "panels/panel_commands.h"
+#include "panels/panel_display.h"
+#include "platform/screen/keyboard.h"
+#include "platform/screen/screen.h"
+#include "platform/screen/sound.h"
+#include "settings/status_panel.h"
+#include "ui/mouse.h"
+
+MainLoopHooks LoopHooks;
+bool ReapplyTagsAtRestart = false;
+bool FileView = true;
+bool RereadPending = false;
+
+namespace {
+
+bool FirstTurn = true;
+bool SingleArchivesRequested = false;
+std::uint16_t GivenCount = 0;
+
+// Scan codes the translation uses beyond the named ones.
+constexpr std::uint8_t ScanEight = 0x09;  // the "*" on the main keyboard
+constexpr std::uint8_t ScanC = 0x2E;
+
+struct KeyRule {
+  std::uint8_t Scan;
+  std::uint8_t Modifier;  // ShiftCtrl, ShiftAlt or 0
+  LoopCommand Command;
+};
+
+// Ctrl forms come first, then Alt forms, then plain keys.
+constexpr KeyRule KeyRules[] = {
+    {ScanE, ShiftCtrl, LoopCommand::Edit},          {ScanR, ShiftCtrl, LoopCommand::Rescan},
+    {ScanX, ShiftCtrl, LoopCommand::Refresh},       {ScanT, ShiftCtrl, LoopCommand::TagAll},
+    {ScanU, ShiftCtrl, LoopCommand::UntagAll},      {ScanS, ShiftCtrl, LoopCommand::FileSearch},
+    {ScanD, ShiftCtrl, LoopCommand::ArchiveDates},  {ScanH, ShiftCtrl, LoopCommand::Help},
+    {ScanV, ShiftCtrl, LoopCommand::RereadLeft},    {ScanM, ShiftCtrl, LoopCommand::Masks},
+    {ScanZ, ShiftCtrl, LoopCommand::Unused},        {ScanK, ShiftCtrl, LoopCommand::Unused},
+    {ScanL, ShiftCtrl, LoopCommand::Unused},        {ScanC, ShiftCtrl, LoopCommand::Unused},
+    {ScanCtrlF1, 0, LoopCommand::UpdateHotArchives},
+    {ScanS, ShiftAlt, LoopCommand::SingleArchives}, {ScanD, ShiftAlt, LoopCommand::DeleteTagged},
+    {ScanT, ShiftAlt, LoopCommand::TaggedOnly},     {ScanX, ShiftAlt, LoopCommand::Exit},
+    {ScanC, ShiftAlt, LoopCommand::Unused},
+    {ScanF12, 0, LoopCommand::Refresh},             {ScanF6, 0, LoopCommand::TagAll},
+    {ScanF11, 0, LoopCommand::FileSearch},          {ScanBackspace, 0, LoopCommand::Help},
+    {ScanEnter, 0, LoopCommand::Enter},             {ScanF1, 0, LoopCommand::F1},
+    {ScanF2, 0, LoopCommand::F2},                   {ScanF3, 0, LoopCommand::F3},
+    {ScanF4, 0, LoopCommand::F4},                   {ScanF5, 0, LoopCommand::F5},
+    {ScanF7, 0, LoopCommand::F7},                   {ScanF8, 0, LoopCommand::F8},
+    {ScanF9, 0, LoopCommand::F9},                   {ScanF10, 0, LoopCommand::F10},
+    {ScanIns, 0, LoopCommand::Ins},                 {ScanDel, 0, LoopCommand::Del},
+    {ScanTab, 0, LoopCommand::Switch},              {ScanLeft, 0, LoopCommand::Switch},
+    {ScanRight, 0, LoopCommand::Switch},
+};
+
+bool IsMoveKey(const LoopKey& key) {
+  switch (key.Scan) {
+    case ScanEsc: case ScanHome: case ScanUp: case ScanPgUp: case ScanDown: case ScanPgDn:
+    case ScanEnd: case ScanGreyMinus: case ScanGreyPlus:
+      return true;
+    default:
+      return key.Char == ' ' || key.Char == '-' || key.Char == '=';
+  }
+}
+
+bool IsLetterOrDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+LoopNext Call(LoopNext (*hook)(), LoopNext otherwise) { return hook ? hook() : otherwise; }
+
+const FileEntry* CurrentEntry() {
+  if (!FileView || ActiveCount == 0 || CursorIndex < 1 || CursorIndex > ActiveCount) return nullptr;
+  return &ActiveList[CursorIndex - 1];
+}
+
+void SwitchWindows(bool byExchange) {
+  if (RightWindowActive)
+    SwitchToLeft(byExchange);
+  else
+    SwitchToRight(byExchange);
+}
+
+void Restart() {
+  Settings.HotArchive = "";
+  Settings.HotArchiveSet = 0;
+  ArchiveNameHint = "";
+  TaggedOnlyView = false;
+  TaggedFileCount = 0;
+  TaggedBytes = 0;
+  FileView = true;
+  DirectoryView = false;
+  ActiveCount = GivenCount;
+  LeftPanel.SavedCursor = 1;
+  RightPanel.SavedCursor = 1;
+  if (ReapplyTagsAtRestart) ReapplyTags(LeftPanel.Count);
+  ReapplyTagsAtRestart = false;
+}
+
+// The mouse read like a joystick: buttons are keys, a pointer pushed out of the box around the
+// parking place is a cursor key.
+bool MouseKey(LoopKey& key) {
+  std::uint8_t column = 40, row = 12;
+  std::uint16_t buttons = 0;
+  while (!KeyWaiting()) {
+    buttons = ReadMouse(column, row);
+    if (buttons != 0 || column < 35 || column > 45 || row < 9 || row > 13) break;
+  }
+  if (KeyWaiting()) return false;
+  if (buttons != 0) {
+    WaitMs(100);
+    struct ButtonKey {
+      std::uint16_t Buttons;
+      std::uint8_t Scan, Char;
+    };
+    static const ButtonKey three[] = {
+        {MouseLeft, ScanEnter, 13}, {MouseRight, ScanEsc, 27}, {MouseLeft | MouseRight, ScanSlash, '/'},
+        {MouseMiddle, ScanSpace, ' '}, {MouseLeft | MouseMiddle, ScanHome, 0}, {MouseRight | MouseMiddle, ScanEnd, 0}};
+    static const ButtonKey two[] = {
+        {MouseLeft, ScanEnter, 13}, {MouseRight, ScanEsc, 27}, {MouseLeft | MouseRight, ScanSlash, '/'}};
+    if (ThreeButtons && buttons == (MouseLeft | MouseRight | MouseMiddle)) ExitProgram();
+    for (const ButtonKey& b : ThreeButtons ? std::span<const ButtonKey>(three) : std::span<const ButtonKey>(two)) {
+      if (b.Buttons == buttons) {
+        key = {b.Scan, b.Char, 0};
+        return true;
+      }
+    }
+    key = {};
+    return true;
+  }
+  if (row > 12)
+    key = {ScanDown, 0, 0};
+  else if (row < 9)
+    key = {ScanUp, 0, 0};
+  else
+    key = {ScanTab, 9, 0};
+  return true;
+}
+
+LoopKey WaitForInput() {
+  if (Settings.MousePresent) {
+    PlaceMousePointer(40, 12);
+    SetMouseSpeed(24, 8);
+  }
+  if (FirstTurn || SwitchPending) return {ScanTab, 9, 0};
+  LoopKey key;
+  if (Settings.MousePresent && MouseKey(key)) return key;
+  std::uint16_t scan = 0, ch = 0, shift = 0;
+  ReadKeyWithShift(scan, ch, shift);
+  return {static_cast<std::uint8_t>(scan), static_cast<std::uint8_t>(ch), static_cast<std::uint8_t>(shift)};
+}
+
+LoopNext ChangeDriveCommand() {
+  const PString<79>& spec = RightWindowActive ? Settings.RightPathSpec : Settings.LeftPathSpec;
+  char drive = spec.Length() > 0 ? spec.Chars[0] : 'C';
+  if (RereadPending) {
+    RereadPending = false;
+    RefreshActive();
+    FileView = true;
+    DirectoryView = false;
+    return LoopNext::Redraw;
+  }
+  if (ChangeDrive(drive)) {
+    ApplyDriveChange(drive);
+    FileView = true;
+  }
+  return LoopNext::Redraw;
+}
+
+LoopNext MoveCommand(const LoopKey& key) {
+  if (!RightWindowActive && FileView) {
+    if (TagKey(key.Scan, static_cast<char>(key.Char))) return LoopNext::Wait;
+  } else if (!RightWindowActive && (key.Char == ' ' || key.Char == '-' || key.Char == '=' ||
+                                    key.Scan == ScanGreyMinus || key.Scan == ScanGreyPlus)) {
+    MoveListCursor(ScanDown);
+    return LoopNext::Wait;
+  }
+  MoveListCursor(key.Scan);
+  return LoopNext::Wait;
+}
+
+}  // namespace
+
+LoopCommand TranslateKey(const LoopKey& key) {
+  if (key.Char == '/' || key.Char == '\\') return LoopCommand::CommandBar;
+  bool ctrl = key.Shift & ShiftCtrl, alt = key.Shift & ShiftAlt;
+  for (const KeyRule& rule : KeyRules) {
+    if (rule.Scan != key.Scan) continue;
+    if (rule.Modifier == ShiftCtrl && !ctrl) continue;
+    if (rule.Modifier == ShiftAlt && !alt) continue;
+    if (rule.Modifier == 0 && (ctrl || alt) && rule.Scan < ScanF1) continue;
+    return rule.Command;
+  }
+  if ((key.Scan == ScanEight && key.Char == '*') || key.Scan == ScanGreyStar) return LoopCommand::ResetMask;
+  if (IsLetterOrDigit(static_cast<char>(key.Char)) && !ctrl && !alt) return LoopCommand::Letter;
+  if (IsMoveKey(key)) return LoopCommand::Move;
+  return LoopCommand::None;
+}
+
+LoopNext DispatchKey(const LoopKey& key) {
+  if (ActiveCount == 0 && key.Scan == ScanUp && key.Char == 0) return LoopNext::RefreshCursor;
+  const FileEntry* current = CurrentEntry();
+  // A on an archive in the right window compares it with the left window's files.
+  if (key.Scan == ScanA && RightWindowActive && current && IsArchiveEntry(*current)) {
+    if (LoopHooks.NewerFileCheck) LoopHooks.NewerFileCheck();
+    return LoopNext::RefreshCursor;
+  }
+  LoopCommand cmd = TranslateKey(key);
+  bool left = !RightWindowActive;
+  switch (cmd) {
+    case LoopCommand::CommandBar:
+      return Call(LoopHooks.CommandBar, LoopNext::RefreshCursor);
+    case LoopCommand::ResetMask:
+      if (!FileView) return LoopNext::RefreshCursor;
+      ResetMask();
+      return LoopNext::Redraw;
+    case LoopCommand::Exit:
+      ExitProgram();
+    default:
+      break;
+  }
+  if (cmd == LoopCommand::SingleArchives) {
+    if (!left) return LoopNext::RefreshCursor;
+    SingleArchivesRequested = true;
+    cmd = LoopCommand::F1;
+  }
+  switch (cmd) {
+    case LoopCommand::Ins:
+      if (FileView) {
+        MarkKey(MarkCommand::Ins);
+        return LoopNext::RefreshCursor;
+      }
+      return Call(LoopHooks.CreateDirectory, LoopNext::Redraw);
+    case LoopCommand::Del:
+      if (FileView) {
+        if (!left) MarkKey(MarkCommand::Del);
+        return LoopNext::RefreshCursor;
+      }
+      return Call(LoopHooks.RemoveDirectory, LoopNext::Redraw);
+    case LoopCommand::ArchiveDates:
+      return left ? Call(LoopHooks.ArchiveDates, LoopNext::RefreshCursor) : LoopNext::RefreshCursor;
+    case LoopCommand::Enter:
+      if (!FileView) return Call(LoopHooks.ChooseDirectory, LoopNext::Restart);
+      if (current) OpenEntry(*current, EntryCommand::Enter);
+      return LoopNext::RefreshCursor;
+    case LoopCommand::Edit:
+      if (FileView && current && !Settings.EditorName.Empty()) OpenEntry(*current, EntryCommand::Edit);
+      return LoopNext::RefreshCursor;
+    case LoopCommand::UpdateHotArchives:
+      return left ? Call(LoopHooks.UpdateHotArchives, LoopNext::RefreshCursor) : LoopNext::RefreshCursor;
+    case LoopCommand::Masks:
+      return FileView ? Call(LoopHooks.Masks, LoopNext::Redraw) : LoopNext::RefreshCursor;
+    case LoopCommand::F7: case LoopCommand::F8: case LoopCommand::F9: case LoopCommand::F10:
+      if (!left || !LoopHooks.Convert) return LoopNext::RefreshCursor;
+      return LoopHooks.Convert(static_cast<std::uint8_t>(7 + (static_cast<int>(cmd) - static_cast<int>(LoopCommand::F7))));
+    case LoopCommand::F4:
+      if (!FileView) return LoopNext::RefreshCursor;
+      ExchangeWindows();
+      return LoopNext::Redraw;
+    case LoopCommand::DeleteTagged:
+      return left && TaggedFileCount > 0 ? Call(LoopHooks.DeleteTagged, LoopNext::Redraw) : LoopNext::RefreshCursor;
+    case LoopCommand::RereadLeft:
+      if (!left) return LoopNext::RefreshCursor;
+      RereadLeft();
+      return LoopNext::Redraw;
+    case LoopCommand::FileSearch:
+      return left && FileView ? Call(LoopHooks.FileSearch, LoopNext::RefreshCursor) : LoopNext::RefreshCursor;
+    case LoopCommand::Refresh:
+      RefreshActive();
+      return LoopNext::Redraw;
+    case LoopCommand::Help:
+      if (LoopHooks.Help) LoopHooks.Help();
+      return LoopNext::RefreshCursor;
+    case LoopCommand::F1: {
+      bool single = SingleArchivesRequested;
+      SingleArchivesRequested = false;
+      if (!left || !LoopHooks.Archive) return LoopNext::RefreshCursor;
+      return LoopHooks.Archive(single);
+    }
+    case LoopCommand::F2:
+      if (left && ((current && IsArchiveEntry(*current)) || TaggedFileCount > 0))
+        return Call(LoopHooks.UnArchive, LoopNext::Redraw);
+      return LoopNext::RefreshCursor;
+    case LoopCommand::Switch:
+      if (!FileView) return LoopNext::RefreshCursor;
+      SwitchWindows(false);
+      return LoopNext::Redraw;
+    case LoopCommand::F3:
+      return ChangeDriveCommand();
+    case LoopCommand::F5:
+      if (FileView) return LoopHooks.EnterDirectoryView ? LoopHooks.EnterDirectoryView(false) : LoopNext::RefreshCursor;
+      return Call(LoopHooks.LeaveDirectoryView, LoopNext::Redraw);
+    case LoopCommand::Rescan:
+      if (FileView && LoopHooks.EnterDirectoryView) return LoopHooks.EnterDirectoryView(true);
+      return LoopNext::RefreshCursor;
+    case LoopCommand::TagAll:
+      if (!left || !FileView) return LoopNext::RefreshCursor;
+      TagAll();
+      return LoopNext::Redraw;
+    case LoopCommand::TaggedOnly:
+      if (!left) return LoopNext::RefreshCursor;
+      ToggleTaggedOnly();
+      return LoopNext::Redraw;
+    case LoopCommand::UntagAll:
+      if (!left) return LoopNext::RefreshCursor;
+      UntagAll();
+      return LoopNext::Redraw;
+    case LoopCommand::Letter:
+      return JumpToLetter(static_cast<char>(key.Char)) ? LoopNext::Wait : LoopNext::Wait;
+    case LoopCommand::Move:
+      return MoveCommand(key);
+    default:
+      return LoopNext::RefreshCursor;
+  }
+}
+
+void ContinueAt(LoopNext next, std::uint16_t count) {
+  switch (next) {
+    case LoopNext::Restart:
+      GivenCount = count;
+      Restart();
+      [[fallthrough]];
+    case LoopNext::Redraw:
+      StatusNeedsRedraw = true;
+      DrawWindow();
+      break;
+    case LoopNext::RefreshCursor:
+      RefreshCursor();
+      break;
+    case LoopNext::Wait:
+      break;
+  }
+}
+
+namespace {
+
+void LoopEntry(std::uint16_t gotoEntry, std::uint16_t count) {
+  MeasureProgramMemory();
+  FlushKeyboard();
+  Settings.LeftDrive = Settings.LeftPathSpec.View().substr(0, 2);
+  Settings.RightDrive = Settings.RightPathSpec.View().substr(0, 2);
+  if (TagFlags) std::memset(TagFlags, 0, Settings.FileLimitInUse);
+  FirstTurn = true;
+  SingleArchivesRequested = false;
+  RereadPending = false;
+  SetStatusPanelDrawer(RedrawStatusPanel);
+  CurrentAttr = Settings.ColourAttrs[2];
+  GotoEntry = gotoEntry;
+  ContinueAt(LoopNext::Restart, count);
+}
+
+void Turn() {
+  LoopKey key = WaitForInput();
+  bool simulated = FirstTurn || SwitchPending;
+  bool byExchange = SwitchPending;
+  FirstTurn = false;
+  SwitchPending = false;
+  if (simulated) {
+    SwitchWindows(byExchange);
+    ContinueAt(LoopNext::Redraw, ActiveCount);
+    return;
+  }
+  ContinueAt(DispatchKey(key), ActiveCount);
+}
+
+}  // namespace
+
+void MainLoop(std::uint16_t gotoEntry, std::uint16_t count) {
+  LoopEntry(gotoEntry, count);
+  for (;;) Turn();
+}
+
+void MainLoopTurns(std::uint16_t gotoEntry, std::uint16_t count, int turns) {
+  LoopEntry(gotoEntry, count);
+  for (int i = 0; i < turns; ++i) Turn();
+}

@@ -1,0 +1,30 @@
+// The cursor movement rules of a paged list of 15 lines, shared by the directory windows and
+// the archive contents viewer.
+#pragma once
+
+#include <cstdint>
+
+constexpr std::uint16_t PageLines = 15;
+
+// Entry j (1-based) shown on row r (1 to 15) of the text area.
+struct ListPosition {
+  std::uint16_t Entry = 1;
+  std::uint8_t Row = 1;
+};
+
+// What the caller draws after a move.
+enum class ListRedraw : std::uint8_t {
+  Nothing,     // no movement (an empty list, an unknown key)
+  Row,         // the bar moved within the page
+  ScrollUp,    // the text area scrolls up one line; the new entry is on row 15
+  ScrollDown,  // the text area scrolls down one line; the new entry is on row 1
+  Page,        // the page of the new entry is drawn
+};
+
+std::uint16_t PageCountOf(std::uint16_t count);       // count / 15 rounded up
+std::uint16_t PageOf(std::uint16_t entry);            // entry / 15 rounded up
+std::uint16_t FirstEntryOfPage(std::uint16_t page);   // 15(page - 1) + 1
+
+// Applies Up, Down, PgUp, PgDn, Home or End (scan codes) to the position in a list of count
+// entries.
+ListRedraw MoveListPosition(std::uint8_t scan, std::uint16_t count, ListPosition& pos);

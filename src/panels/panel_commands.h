@@ -1,0 +1,51 @@
+// Commands on the directory windows and on the entry under the cursor: tagging, switching and
+// exchanging windows, changing drive, refreshing, resetting the mask, opening an entry, marking
+// the hot archive and the proposed archive name, and the " Information " box.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "panels/file_list.h"
+
+// The tag keys of the left window's file view (Space, "=", "-", grey + and -); false when the
+// key is not one of them.
+bool TagKey(std::uint8_t scan, char character);
+void TagAll();
+void UntagAll();
+void ToggleTaggedOnly();
+
+// Focus moves; byExchange: no focus-lost marker, and the text area is cleared.
+void SwitchToRight(bool byExchange = false);
+void SwitchToLeft(bool byExchange = false);
+void ExchangeWindows();
+// Set by ExchangeWindows: the next key is taken as a window switch.
+extern bool SwitchPending;
+
+// Asks for a drive letter in the " Change Drive " window; true with drive set when it can be
+// used.
+bool ChangeDrive(char& drive);
+// After a successful ChangeDrive: the window's path spec on the new drive's current directory.
+void ApplyDriveChange(char drive);
+
+// which: 0 both, 1 right, 2 left.
+void RefreshWindows(int which);
+// Ctrl-X / F12: the active window read again; Ctrl-V: the left window, cursor on entry 1.
+void RefreshActive();
+void RereadLeft();
+void ResetMask();
+
+enum class EntryCommand { Enter, Edit };
+// Archives go to the viewer through this hook (installed by the viewer); null: nothing.
+using OpenArchiveFunc = void (*)(const std::string& archivePath);
+void SetOpenArchiveHook(OpenArchiveFunc hook);
+void OpenEntry(const FileEntry& entry, EntryCommand command);
+bool IsArchiveEntry(const FileEntry& entry);
+// The window's directory (of its path spec) with a backslash, and the entry's name.
+std::string EntryPath(const FileEntry& entry, bool right);
+
+enum class MarkCommand { Ins, Del };
+void MarkKey(MarkCommand key);
+
+// 1 archives updated, 2 scan complete, 3 nothing newer.
+void ShowInformation(int kind);

@@ -1,0 +1,257 @@
+#include "panels/panel_display.h"
+
+#include <cstdio>
+
+#include "app/settings.h"
+#include "platform/screen/keyboard.h"
+#include "platform/screen/screen.h"
+
+std::uint8_t PanelRow = 1;
+std::uint16_t CurrentPage = 1;
+std::uint16_t PageCount = 0;
+std::uint16_t GotoEntry = 0;
+bool StatusNeedsRedraw = true;
+PString<12> ArchiveNameHint;
+bool TaggedOnlyView = false;
+
+namespace {
+
+constexpr PanelGeometry Geometries[2] = {
+    {3, 4, 36, 18, 4, 16, 2, 5, 6, 7, 8},
+    {43, 4, 76, 18, 44, 56, 9, 10, 11, 12, 13},
+};
+constexpr std::uint8_t TagMarkChar = 4;        // the diamond
+constexpr std::uint8_t FocusLostChar = 0xDB;   // full block
+constexpr std::uint8_t PathLineChar = 0xCD;    // double horizontal line
+constexpr std::size_t PathLineWidth = 33;
+constexpr std::size_t DirNameWidth = 30;
+constexpr const char* NoFilesText = "   No files in this directory.   ";
+constexpr std::uint8_t FileTimeRow = 24;
+
+StatusPanelFunc StatusDrawer = nullptr;
+
+std::uint8_t Attr(std::uint8_t position) { return Settings.ColourAttrs[position]; }
+
+std::string Part(const char* bytes, std::size_t size) {
+  std::string out;
+  for (std::size_t i = 0; i < size; ++i) out += bytes[i] == 0 ? ' ' : bytes[i];
+  return out;
+}
+
+std::string TwoDigits(int value) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%02d", value);
+  return buf;
+}
+
+// A line and its trailing blank, cut where the window's frame begins: a year from 2000 on
+// makes a file line one character longer, and the frame must stay whole.
+std::string WindowLine(const std::string& line) {
+  const PanelGeometry& g = ActiveGeometry();
+  std::size_t room = static_cast<std::size_t>(g.TextRight + 1 - g.TextLeft);  // from column 2 to the frame
+  return (line + " ").substr(0, room);
+}
+
+Panel& ActivePanelState() { return RightWindowActive ? RightPanel : LeftPanel; }
+
+// Line of entry k drawn on row r in the window's text attribute, with the tag column.
+void DrawLine(std::uint16_t entry, std::uint8_t row) {
+  const PanelGeometry& g = ActiveGeometry();
+  Settings.ColourAttrs[3] = Settings.ColourAttrs[2];
+  PutText(WindowLine(ActiveLineText(entry)), static_cast<std::uint8_t>(g.TextTop + row - 1),
+          static_cast<std::uint8_t>(g.TextLeft + 1), Attr(g.TextAttr));
+  if (!RightWindowActive && !DirectoryView) {
+    bool tagged = TagFlags && TagFlags[entry - 1] != 0;
+    PutText(std::string(1, tagged ? static_cast<char>(TagMarkChar) : ' '),
+            static_cast<std::uint8_t>(g.TextTop + row - 1), g.TextLeft, Attr(0));
+  }
+}
+
+void DrawPathLines() {
+  PutText(PathLineText(Settings.LeftPathSpec.View()), 3, GeometryOf(false).PathColumn, Attr(GeometryOf(false).TitleAttr));
+  PutText(PathLineText(Settings.RightPathSpec.View()), 3, GeometryOf(true).PathColumn, Attr(GeometryOf(true).TitleAttr));
+}
+
+void DrawPageLabel() {
+  const PanelGeometry& g = ActiveGeometry();
+  PutText(" Page " + NumToText(CurrentPage) + " ", 19, g.PageColumn, Attr(g.FrameAttr));
+}
+
+void DrawFileTime() {
+  PutText("File Time  = ", FileTimeRow, 3, 0x0E);
+  std::uint16_t time = 0;
+  if (!DirectoryView && ActiveCount > 0 && CursorIndex >= 1 && CursorIndex <= ActiveCount)
+    time = ActiveList[CursorIndex - 1].Time;
+  PutText(FileTimeText(time), FileTimeRow, 16, 0x0F);
+}
+
+void RememberCursor() {
+  Panel& p = ActivePanelState();
+  if (DirectoryView)
+    p.DirSavedCursor = CursorIndex;
+  else
+    p.SavedCursor = CursorIndex;
+}
+
+}  // namespace
+
+const PanelGeometry& GeometryOf(bool right) { return Geometries[right ? 1 : 0]; }
+const PanelGeometry& ActiveGeometry() { return GeometryOf(RightWindowActive); }
+
+void SetStatusPanelDrawer(StatusPanelFunc drawer) { StatusDrawer = drawer; }
+void DrawStatusPanelNow() {
+  if (StatusDrawer) StatusDrawer();
+  StatusNeedsRedraw = false;
+}
+
+std::string FormatFileLine(const FileEntry& e) {
+  int month = (e.Date >> 5) & 0x0F;
+  int day = e.Date & 0x1F;
+  int year = 80 + (e.Date >> 9);  // years since 1900: 2001 shows as 101
+  std::string line = " " + Part(e.Name, 8) + " " + Part(e.Ext, 3) + " " + TwoDigits(month) + "/" +
+                     TwoDigits(day) + "/" + TwoDigits(year) + " " + NumWithCommas(static_cast<std::int32_t>(e.Size), 9, 'r');
+  line += (e.Attr & 0x20) ? '*' : ' ';
+  return line;
+}
+
+std::string ActiveLineText(std::uint16_t entry) {
+  if (DirectoryView) {
+    const std::uint8_t* slot = ActivePanelState().DirList + (entry - 1) * DirSlotSize;
+    std::string name(reinterpret_cast<const char*>(slot + 1), slot[0] < DirSlotSize ? slot[0] : DirSlotSize - 1);
+    return PadEnd(name, DirNameWidth);
+  }
+  return FormatFileLine(ActiveList[entry - 1]);
+}
+
+std::string PathLineText(std::string_view pathSpec) {
+  std::string line(PathLineWidth, static_cast<char>(PathLineChar));
+  line.replace(0, std::min(pathSpec.size(), PathLineWidth), pathSpec.substr(0, PathLineWidth));
+  return line;
+}
+
+std::string FileTimeText(std::uint16_t packedTime) {
+  int hour = packedTime >> 11;
+  int minute = (packedTime >> 5) & 0x3F;
+  int second = (packedTime & 0x1F) * 2;
+  int shown = hour > 12 ? hour - 12 : hour;
+  return TwoDigits(shown) + ":" + TwoDigits(minute) + ":" + TwoDigits(second) + (hour < 12 ? " a.m" : " p.m.");
+}
+
+void ClearTextArea() {
+  const PanelGeometry& g = ActiveGeometry();
+  ScrollRectUp(g.TextLeft, g.TextTop, static_cast<std::uint8_t>(g.TextRight + 1), g.TextBottom, 0, Attr(g.TextAttr));
+}
+
+void DrawWindow() {
+  PageCount = PageCountOf(ActiveCount);
+  std::uint16_t start = 0;  // entries before the first one drawn
+  if (GotoEntry != 0) {
+    std::uint16_t t = GotoEntry;
+    start = static_cast<std::uint16_t>(t % PageLines == 0 ? t - PageLines : t - t % PageLines);
+    if (PageOf(static_cast<std::uint16_t>(start + 1)) == PageCount && start + 1 > PageLines) ClearTextArea();
+  }
+  for (std::uint16_t row = 1; row <= PageLines && start + row <= ActiveCount; ++row)
+    DrawLine(static_cast<std::uint16_t>(start + row), static_cast<std::uint8_t>(row));
+  CursorIndex = static_cast<std::uint16_t>(start + 1);
+  PanelRow = 1;
+  if (GotoEntry != 0) {
+    CursorIndex = GotoEntry;
+    PanelRow = static_cast<std::uint8_t>(GotoEntry % PageLines == 0 ? PageLines : GotoEntry % PageLines);
+    GotoEntry = 0;
+  }
+  if (StatusNeedsRedraw) DrawStatusPanelNow();
+  RefreshCursor();
+}
+
+void RefreshCursor() {
+  CurrentPage = ActiveCount == 0 ? 1 : PageOf(CursorIndex);
+  PageCount = PageCountOf(ActiveCount);
+  DrawPathLines();
+  DrawPageLabel();
+  DrawCursorBar();
+  RememberCursor();
+  if (StatusNeedsRedraw) DrawStatusPanelNow();
+  DrawFileTime();
+  UpdateScreen();
+}
+
+void DrawPlainLine(std::uint16_t entry, std::uint8_t row) { DrawLine(entry, row); }
+
+void DrawPlainCursorLine() {
+  if (ActiveCount == 0 || CursorIndex < 1 || CursorIndex > ActiveCount) return;
+  DrawLine(CursorIndex, PanelRow);
+}
+
+void DrawCursorBar() {
+  const PanelGeometry& g = ActiveGeometry();
+  std::uint8_t row = static_cast<std::uint8_t>(g.TextTop + PanelRow - 1);
+  if (RightWindowActive) PutText(" ", row, g.TextLeft, Attr(g.TextAttr));
+  std::string text = ActiveCount == 0 ? std::string(NoFilesText) : ActiveLineText(CursorIndex);
+  if (ActiveCount == 0) row = g.TextTop;
+  PutText(WindowLine(text), row, static_cast<std::uint8_t>(g.TextLeft + 1), Attr(g.BarAttr));
+}
+
+void DrawFocusLostMarker() {
+  const PanelGeometry& g = ActiveGeometry();
+  if (ActiveCount == 0 || CursorIndex < 1 || CursorIndex > ActiveCount) return;
+  std::string line = WindowLine(ActiveLineText(CursorIndex));
+  line.back() = static_cast<char>(FocusLostChar);
+  PutText(std::string(1, static_cast<char>(FocusLostChar)) + line,
+          static_cast<std::uint8_t>(g.TextTop + PanelRow - 1), g.TextLeft, Attr(g.MarkerAttr));
+}
+
+void MoveListCursor(std::uint8_t scan) {
+  if (ActiveCount == 0) return;
+  DrawPlainCursorLine();
+  ListPosition pos{CursorIndex, PanelRow};
+  bool pageMove = scan == ScanHome || scan == ScanEnd || scan == ScanPgUp || scan == ScanPgDn;
+  std::uint16_t oldPage = PageOf(CursorIndex);
+  const PanelGeometry& g = ActiveGeometry();
+  switch (MoveListPosition(scan, ActiveCount, pos)) {
+    case ListRedraw::Nothing:
+      break;
+    case ListRedraw::Row:
+      CursorIndex = pos.Entry;
+      PanelRow = pos.Row;
+      break;
+    case ListRedraw::ScrollUp:
+      ScrollRectUp(g.TextLeft, g.TextTop, static_cast<std::uint8_t>(g.TextRight + 1), g.TextBottom, 1, Attr(g.TextAttr));
+      CursorIndex = pos.Entry;
+      PanelRow = PageLines;
+      DrawLine(CursorIndex, PanelRow);
+      break;
+    case ListRedraw::ScrollDown:
+      ScrollRectDown(g.TextLeft, g.TextTop, static_cast<std::uint8_t>(g.TextRight + 1), g.TextBottom, 1, Attr(g.TextAttr));
+      CursorIndex = pos.Entry;
+      PanelRow = 1;
+      DrawLine(CursorIndex, PanelRow);
+      break;
+    case ListRedraw::Page:
+      if (DirectoryView && pageMove && PageOf(pos.Entry) != oldPage) ClearTextArea();
+      GotoEntry = pos.Entry;
+      DrawWindow();
+      return;
+  }
+  RefreshCursor();
+}
+
+bool JumpToLetter(char typed) {
+  char c = ToUpper(std::string(1, typed))[0];
+  bool accepted = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
+  if (!accepted || ActiveCount <= 1) return false;
+  for (std::uint16_t k = 2; k <= ActiveCount; ++k) {
+    char first = DirectoryView ? (ActiveLineText(k).size() > 3 ? ActiveLineText(k)[3] : 0) : ActiveList[k - 1].Name[0];
+    if (first != c) continue;
+    if (PageOf(k) != PageOf(CursorIndex)) {
+      GotoEntry = k;
+      DrawWindow();
+      return true;
+    }
+    DrawPlainCursorLine();
+    CursorIndex = k;
+    PanelRow = static_cast<std::uint8_t>((k - 1) % PageLines + 1);
+    RefreshCursor();
+    return false;
+  }
+  return false;
+}
