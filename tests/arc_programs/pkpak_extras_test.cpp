@@ -1,4 +1,5 @@
-// PKPAK's changed-files switch (the archive bit) and PKUNPAK's printer switches.
+// PKPAK's changed-files switch (the archive bit), PKUNPAK's printer switches, and the
+// programs run through the command processor as the system runs them.
 #include "program_fixture.h"
 
 namespace {
@@ -36,6 +37,27 @@ TEST_F(PkpakExtrasTest, PrinterSwitchesSendMembersToLpt1) {
   ChildResult offline = Run(R"(PKUNPAK -pb P.ARC C.DAT)", "", {{"KSTRLPT1", (root / "PLAIN" / "X").string()}});
   EXPECT_NE(offline.status, 0);
   EXPECT_NE(offline.err.find("not ready"), std::string::npos) << offline.err;
+}
+
+TEST_F(PkpakExtrasTest, CommandProcessorFindsTheProgramsAndPassesTheLinePrivately) {
+  std::string shell = ProgramPath("COMMAND");
+  if (!fs::exists(shell)) GTEST_SKIP() << "COMMAND.COM not built";
+  // The DOS folder is drive D:, so that it is on the DOS PATH.
+  std::vector<std::pair<std::string, std::string>> env{
+      {"KSTRDRIVES", "C=" + root.string() + ";D=" + KSTR_DOS_DIR},
+      {"KSTRDOSDIRS", "C:\\WORK"}, {"KSTRDOSDRIVE", "C"},
+      {"PATH", std::string(KSTR_DOS_DIR) + ":/usr/bin:/bin"}};
+  auto run = [&](const std::string& line) {
+    auto e = env;
+    e.push_back({"KSTRCMDLINE", "/C " + line});
+    return RunChild(shell, {}, e, "", (root / "WORK").string());
+  };
+  ChildResult add = run(R"(PKPAK -agSECRET C:\WORK\S.ARC B.TXT C.DAT)");
+  EXPECT_EQ(add.status, 0) << add.out << add.err;
+  ChildResult view = run(R"(PKUNPAK -CgSECRET C:\WORK\S.ARC B.TXT)");
+  EXPECT_EQ(view.out, "Short text\r\n") << view.err;
+  ChildResult extract = run(R"(ARC egSECRET S.ARC C:\OUT\*.*)");
+  EXPECT_EQ(Read("OUT/C.DAT"), Read("WORK/C.DAT")) << extract.out << extract.err;
 }
 
 }  // namespace
