@@ -7,11 +7,13 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/heap.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
 #include "ui/menus.h"
+#include "ui/mouse.h"
 
 namespace {
 
@@ -26,6 +28,9 @@ void DrawDemo() {
     PutText("blink bit: on bright blue", 7, 4, 0x9F);
     PutText("\xDA\xC4\xBF\xC0\xD9\xB3\xC9\xCD\xBB\xC8\xBC\xBA\xB0\xB1\xB2\xDB\x04", 10, 2, 0x07);
     PutText("Keys: q ends", 12, 2, 0x07);
+    char pid[32];
+    std::snprintf(pid, sizeof pid, "PID %d", static_cast<int>(getpid()));
+    PutText(pid, 20, 2, 0x07);
     UseNoCursor();
 }
 
@@ -79,6 +84,7 @@ int main(int argc, char** argv) {
     HeapInit();
     InitScreen();
     DrawDemo();
+    InitMouse();
     if (argc > 1 && std::strcmp(argv[1], "menu") == 0) RunDemoMenu();
     for (int count = 1;; ++count) {
         std::uint16_t scan = 0, ch = 0, shift = 0;
@@ -90,6 +96,7 @@ int main(int argc, char** argv) {
         }
         ShowKey(scan, ch, shift, count);
     }
+    RestoreMouseDriverState();
     ShutdownScreen();
     return 0;
 }

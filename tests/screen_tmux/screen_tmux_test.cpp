@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -26,15 +27,23 @@ bool HaveTmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 
 class TmuxScreen {
 public:
-    TmuxScreen(const std::string& term, const std::string& args)
+    // The demo runs under a shell that outlives it, so the terminal's modes can be read after.
+    TmuxScreen(const std::string& term, const std::string& args, const std::string& locale = "C.UTF-8")
         : socket_("kstr-screen-" + std::to_string(getpid()) + "-" + std::to_string(++Serial)) {
-        std::string command = "env TERM=" + term + " LANG=C.UTF-8 LC_ALL=C.UTF-8 " SCREEN_DEMO " " + args;
+        std::string command = "env TERM=" + term + " LANG=" + locale + " LC_ALL=" + locale + " sh -c \"" SCREEN_DEMO " " +
+                              args + "; echo DEMO ENDED; sleep 30\"";
         Tmux("new-session -d -s demo -x 80 -y 25 '" + command + "'");
     }
     ~TmuxScreen() { Tmux("kill-server"); }
 
     std::string Tmux(const std::string& args) const {
         return Run("tmux -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
+    }
+    // tmux's view of the terminal modes the program left, e.g. "#{alternate_on}".
+    std::string Mode(const std::string& format) const {
+        std::string out = Tmux("display-message -p -t demo '" + format + "'");
+        while (!out.empty() && out.back() == '\n') out.pop_back();
+        return out;
     }
     std::string Capture(bool colours = false) const {
         return Tmux(std::string("capture-pane -t demo -p") + (colours ? " -e" : ""));
@@ -133,6 +142,41 @@ TEST_P(ScreenInTmux, ChildProgramGetsThePlainTerminalAndTheScreenComesBack) {
     EXPECT_TRUE(tmux.WaitFor("BACK WITH 3D00")) << tmux.Capture();
     EXPECT_NE(tmux.Line(2).find(" Colours "), std::string::npos) << tmux.Capture();  // repainted
     EXPECT_NE(tmux.Line(10).find("\u2554\u2550\u2557"), std::string::npos) << tmux.Capture();
+}
+
+TEST_P(ScreenInTmux, TheTerminalIsRestoredOnEveryWayOut) {
+    struct Case { const char* how; } cases[] = {{"q"}, {"TERM"}, {"HUP"}, {"INT"}};
+    const std::string modes = "#{alternate_on} #{cursor_flag} #{keypad_flag} #{keypad_cursor_flag} #{mouse_any_flag} #{mouse_sgr_flag}";
+    for (const Case& c : cases) {
+        TmuxScreen tmux(GetParam(), "");
+        ASSERT_TRUE(tmux.WaitFor("Keys: q ends")) << tmux.Capture();
+        EXPECT_EQ(tmux.Mode(modes), "1 0 1 1 1 1") << "while running";
+        if (std::string(c.how) == "q") {
+            tmux.Tmux("send-keys -t demo q");
+        } else {
+            std::string pidLine = tmux.Line(20);
+            int pid = std::atoi(pidLine.c_str() + pidLine.find("PID ") + 4);
+            ASSERT_GT(pid, 1) << pidLine;
+            kill(pid, c.how == std::string("TERM") ? SIGTERM : c.how == std::string("HUP") ? SIGHUP : SIGINT);
+        }
+        ASSERT_TRUE(tmux.WaitFor("DEMO ENDED")) << c.how;
+        EXPECT_EQ(tmux.Mode(modes), "0 1 0 0 0 0") << c.how;
+    }
+}
+
+TEST(ScreenInTmuxPlain, WithoutUtf8OrColourLinesComeFromTheLineDrawingSet) {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    TmuxScreen tmux("vt100", "", "C");
+    ASSERT_TRUE(tmux.WaitFor("Keys: q ends")) << tmux.Capture();
+    // capture-pane shows line-drawing cells by their VT100 letters: l q k corners and lines, x
+    // vertical; double lines become single ones, shades the checkerboard a, the diamond `.
+    EXPECT_EQ(tmux.Line(2).rfind(" lqqqqqqqqqqqqqq Colours qqqqqqqqqqqqqqk", 0), 0u) << tmux.Capture();
+    EXPECT_EQ(tmux.Line(10).rfind(" lqkmjxlqkmjxaaa", 0), 0u) << tmux.Line(10);
+    EXPECT_NE(tmux.Line(10).find('`'), std::string::npos) << tmux.Line(10);
+    std::string c = tmux.Capture(true);
+    EXPECT_NE(c.find("\x1b[7mblack on grey"), std::string::npos) << c;  // no colours: reverse video
+    tmux.Tmux("send-keys -t demo Home");
+    EXPECT_TRUE(tmux.WaitFor("KEY 4700 SHIFT 00 COUNT 1")) << tmux.Capture();
 }
 
 INSTANTIATE_TEST_SUITE_P(Terms, ScreenInTmux, ::testing::Values("tmux-256color", "screen"),
