@@ -1,0 +1,159 @@
+// A temporary folder as drive C:, a member table of a chosen limit, and byte builders for
+// archive files.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "archive/member_table.h"
+#include "platform/heap.h"
+#include "platform/host/dos.h"
+
+namespace archive_test {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+inline void PutLe(Bytes& out, std::uint64_t value, int width) {
+    for (int i = 0; i < width; ++i) out.push_back(std::uint8_t(value >> (8 * i)));
+}
+
+inline std::uint16_t PackedDate(int year, int month, int day) {
+    return std::uint16_t((year - 1980) << 9 | month << 5 | day);
+}
+inline std::uint16_t PackedTime(int hour, int minute, int second = 0) {
+    return std::uint16_t(hour << 11 | minute << 5 | second / 2);
+}
+
+// One ARC/PAK member header with its data; the name field is given as its 13 raw bytes
+// when it must hold bytes after the NUL.
+struct ArcPart {
+    std::string Name = {};
+    std::uint8_t Method = 2;
+    std::uint32_t Size = 0;  // uncompressed size field; the data are Stored bytes long
+    std::string Stored = {};
+    std::uint16_t Date = PackedDate(1989, 7, 4);
+    std::uint16_t Time = PackedTime(14, 5);
+};
+
+inline Bytes ArcHeader(const ArcPart& part) {
+    Bytes out{0x1A, part.Method};
+    std::string field = part.Name;
+    field.resize(13, '\0');
+    out.insert(out.end(), field.begin(), field.end());
+    PutLe(out, part.Stored.size(), 4);
+    PutLe(out, part.Date, 2);
+    PutLe(out, part.Time, 2);
+    PutLe(out, 0, 2);
+    PutLe(out, part.Size, 4);
+    out.insert(out.end(), part.Stored.begin(), part.Stored.end());
+    return out;
+}
+
+inline Bytes ArcArchive(const std::vector<ArcPart>& parts, bool withEnd = true) {
+    Bytes out;
+    for (const ArcPart& part : parts) {
+        Bytes header = ArcHeader(part);
+        out.insert(out.end(), header.begin(), header.end());
+    }
+    if (withEnd) out.insert(out.end(), {0x1A, 0x00});
+    return out;
+}
+
+// One ZIP local header with its data, stored (method field as given).
+struct ZipPart {
+    std::string Name = {};
+    std::string Data = {};
+    std::uint16_t Method = 0;
+    std::uint16_t Flags = 0;
+    std::int64_t CompressedField = -2;  // -2: the data's length
+    std::int64_t UncompressedField = -2;  // -2: the data's length
+    std::string Extra = {};
+    std::uint16_t Date = PackedDate(1989, 7, 4);
+    std::uint16_t Time = PackedTime(14, 5);
+};
+
+inline Bytes ZipLocal(const ZipPart& part) {
+    Bytes out;
+    PutLe(out, 0x04034B50, 4);
+    PutLe(out, 20, 2);
+    PutLe(out, part.Flags, 2);
+    PutLe(out, part.Method, 2);
+    PutLe(out, part.Time, 2);
+    PutLe(out, part.Date, 2);
+    PutLe(out, 0, 4);
+    PutLe(out, std::uint64_t(part.CompressedField == -2 ? std::int64_t(part.Data.size()) : part.CompressedField), 4);
+    PutLe(out, std::uint64_t(part.UncompressedField == -2 ? std::int64_t(part.Data.size()) : part.UncompressedField), 4);
+    PutLe(out, part.Name.size(), 2);
+    PutLe(out, part.Extra.size(), 2);
+    out.insert(out.end(), part.Name.begin(), part.Name.end());
+    out.insert(out.end(), part.Extra.begin(), part.Extra.end());
+    out.insert(out.end(), part.Data.begin(), part.Data.end());
+    return out;
+}
+
+// An end-of-central-directory record with an empty central directory at offset `at`.
+inline Bytes ZipEnd(std::uint32_t at = 0) {
+    Bytes out;
+    PutLe(out, 0x06054B50, 4);
+    PutLe(out, 0, 8);
+    PutLe(out, 0, 4);
+    PutLe(out, at, 4);
+    PutLe(out, 0, 2);
+    return out;
+}
+
+inline Bytes Joined(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+class ArchiveFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Root = fs::temp_directory_path() / ("kstr_archive_" + std::to_string(::getpid()));
+        fs::remove_all(Root);
+        fs::create_directories(Root);
+        ASSERT_TRUE(DosInitHostWith("C=" + Root.string(), "C:\\", 'C'));
+        UseLimit(50);
+    }
+    void TearDown() override {
+        Settings = DefaultSettings();
+        HeapInit();
+        MemberTable = MemberStore{};
+        fs::remove_all(Root);
+        DosInitHostWith("");
+    }
+    void UseLimit(std::uint16_t limit) {
+        Settings = DefaultSettings();
+        Settings.MemberLimitInUse = limit;
+        HeapInit();
+        MemberTable = MemberStore{};
+        ASSERT_TRUE(AllocateMemberTable());
+    }
+    // Writes the bytes to C:\<name> and returns its DOS path.
+    std::string Write(const std::string& name, const Bytes& bytes) {
+        std::ofstream(Root / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        return "C:\\" + name;
+    }
+    // Runs a shell command in the temporary folder (fixed texts of the test only).
+    int RunHere(const std::string& command) {
+        return std::system(("cd '" + Root.string() + "' && " + command).c_str());
+    }
+    static bool HaveProgram(const char* name) {
+        return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+    }
+
+    fs::path Root;
+};
+
+}  // namespace archive_test
