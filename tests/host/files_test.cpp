@@ -201,20 +201,34 @@ TEST_F(HostTest, ReadOnlyFolderRefusesNewFiles) {
 
 TEST_F(HostTest, ReadOnlyFileSystemIsAWriteProtectedDisk) {
   std::string disk = Dir("rodisk");
-  std::string text = RunIsolated([&] { return MountPrivateTmpfs(disk, MS_RDONLY, "size=64k"); }, [&] {
+  auto setup = [&] {
+    if (!MountPrivateTmpfs(disk, 0, "size=64k")) return false;
+    std::ofstream(disk + "/OLD.TXT") << "kept";
+    return mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  };
+  std::string text = RunIsolated(setup, [&] {
     DosInitHostWith("A=" + disk + ":removable", "", 'A');
+    std::string out;
+    auto note = [&](const char* what, uint16_t err) {
+      uint8_t n = 0xFF;
+      bool crit = DosTakeCritError(n);
+      out += std::string(what) + "=" + std::to_string(err) + "/" + (crit ? std::to_string(n) : "-") + " ";
+    };
     uint16_t h;
-    uint8_t n = 0xFF;
-    std::string out = "create=" + std::to_string(DosCreate("A:\\NEW.TXT", 0, h));
-    bool crit = DosTakeCritError(n);
-    out += " crit=" + std::to_string(crit) + "/" + std::to_string(n);
-    out += " io=" + std::to_string(DosTakeIoResult());
-    out += " mkdir=" + std::to_string(DosMkDir("A:\\SUB"));
-    crit = DosTakeCritError(n);
-    return out + " crit=" + std::to_string(crit) + "/" + std::to_string(n);
+    note("create", DosCreate("A:\\NEW.TXT", 0, h));
+    out += "io=" + std::to_string(DosTakeIoResult()) + " ";
+    note("mkdir", DosMkDir("A:\\SUB"));
+    note("write", DosOpen("A:\\OLD.TXT", DosOpenWrite, h));
+    note("delete", DosDelete("A:\\OLD.TXT"));
+    uint8_t attr = 0;
+    note("attr", DosGetAttr("A:\\OLD.TXT", attr));
+    note("read", DosOpen("A:\\OLD.TXT", DosOpenRead, h));
+    return out + "attr=" + std::to_string(attr);
   });
   SKIP_IF_ISOLATION_FAILED(text);
-  EXPECT_EQ(text, "create=150 crit=1/0 io=150 mkdir=150 crit=1/0");
+  // Every change is refused as by a write-protected disk (critical error 0); the file itself
+  // is no read-only file and still reads.
+  EXPECT_EQ(text, "create=150/0 io=150 mkdir=150/0 write=150/0 delete=150/0 attr=0/- read=0/- attr=32");
 }
 
 TEST_F(HostTest, FullDiskGivesTheShortWrite) {

@@ -72,7 +72,10 @@ uint8_t AttrFromStat(const std::string& path, const struct stat& st, bool dotNam
     attr = DosAttrArchive;
   else
     attr = DosAttrSystem;  // sockets, devices, fifos, broken links
-  if (S_ISREG(st.st_mode) && (NoWriteBits(st) || access(path.c_str(), W_OK) != 0)) attr |= DosAttrReadOnly;
+  // A file on a read-only file system is not read-only itself: its disk is write-protected,
+  // which DOS reports when a write is tried.
+  if (S_ISREG(st.st_mode) && (NoWriteBits(st) || (access(path.c_str(), W_OK) != 0 && errno != EROFS)))
+    attr |= DosAttrReadOnly;
   if (dotName) attr |= DosAttrHidden;
   uint8_t stored = 0;
   if ((S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) && ReadStored(path, -1, stored)) {
