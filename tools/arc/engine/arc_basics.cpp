@@ -37,6 +37,7 @@ constexpr ErrorText kErrorTexts[] = {
     {ArcError::BadName, "invalid member name"},
     {ArcError::RenameFailed, "cannot replace archive"},
     {ArcError::Cancelled, "cancelled"},
+    {ArcError::TooLarge, "file too large for the format"},
 };
 
 constexpr const char* kMethodNames[] = {

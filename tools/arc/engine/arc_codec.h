@@ -30,6 +30,7 @@ enum class ArcError : int {
   BadName,        // a member name that is empty, too long or not a plain file name
   RenameFailed,   // the new archive could not be put in place of the old one
   Cancelled,      // the caller's sink refused further bytes
+  TooLarge,       // a file of 4 GiB or more: sizes are 32 bits in the header
 };
 const char* ArcErrorText(ArcError error);
 

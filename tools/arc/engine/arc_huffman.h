@@ -1,0 +1,46 @@
+// The squeeze stage: Huffman coding of the RLE90 stream with the tree sent in front. The
+// stream is counted and kept in an unnamed temporary file until the tree can be built.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace arc {
+
+constexpr int kSqueezeSymbols = 257;  // 0..255 and the end code
+constexpr int kMaxSqueezeBits = 16;
+
+struct SqueezeTree {
+  std::vector<std::array<int16_t, 2>> nodes;  // node 0 is the root; < 0 is leaf -(symbol + 1)
+  std::array<uint32_t, kSqueezeSymbols> code{};  // first bit in bit 0
+  std::array<uint8_t, kSqueezeSymbols> length{};
+};
+
+// Builds a tree over the symbols of nonzero weight (the end code always counts) whose codes
+// are at most 16 bits long, flattening the weights until they are.
+SqueezeTree BuildSqueezeTree(const std::array<uint64_t, kSqueezeSymbols>& weights);
+
+class SqueezeBuilder {
+ public:
+  SqueezeBuilder() = default;
+  SqueezeBuilder(const SqueezeBuilder&) = delete;
+  SqueezeBuilder& operator=(const SqueezeBuilder&) = delete;
+  ~SqueezeBuilder();
+  bool Open();
+  void Put(uint8_t byte);
+  bool Failed() const { return failed_; }
+  // Writes node count, nodes and the coded stream with its end code.
+  bool Emit(const std::function<void(uint8_t)>& out);
+
+ private:
+  bool FlushBuffer();
+  std::FILE* temp_ = nullptr;
+  std::vector<uint8_t> buffer_;
+  std::array<uint64_t, kSqueezeSymbols> weights_{};
+  bool failed_ = false;
+};
+
+}  // namespace arc
