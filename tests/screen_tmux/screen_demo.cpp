@@ -1,7 +1,7 @@
 // A small program for the terminal test: a framed window, text in several colours, the box and
 // block characters, and a line showing the BIOS form of every key read. With "menu", a pop-up
 // menu runs first and the chosen item's key is shown. The s key runs a child program on the
-// plain DOS screen.
+// plain DOS screen; m parks the mouse pointer and shows where it is when a button is pressed.
 #include <cstdio>
 #include <cstring>
 #include <spawn.h>
@@ -78,6 +78,21 @@ void RunChild() {
     PutText(line, 18, 2, 0x07);
 }
 
+// The main loop's way with the mouse: park the pointer, then read until a button is down.
+void WatchMouse() {
+    PutText(MouseAvailable ? "MOUSE PARKED" : "NO MOUSE", 22, 2, 0x07);
+    if (!MouseAvailable) return;
+    PlaceMousePointer(40, 12);
+    SetMouseSpeed(24, 8);
+    std::uint8_t column = 0, row = 0;
+    std::uint16_t buttons = 0;
+    while ((buttons = ReadMouse(column, row)) == 0) {
+    }
+    char line[48];
+    std::snprintf(line, sizeof line, "MOUSE %d %d BUTTONS %d  ", column, row, buttons);
+    PutText(line, 22, 2, 0x07);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,6 +105,10 @@ int main(int argc, char** argv) {
         std::uint16_t scan = 0, ch = 0, shift = 0;
         ReadKeyWithShift(scan, ch, shift);
         if (ch == 'q') break;
+        if (ch == 'm') {
+            WatchMouse();
+            continue;
+        }
         if (ch == 's') {
             RunChild();
             continue;

@@ -99,7 +99,7 @@ TEST_P(ScreenInTmux, KeysDecodeToTheirBiosCodes) {
         {"F1", "KEY 3B00 SHIFT 00"},     {"C-F1", "KEY 5E00 SHIFT 04"}, {"M-x", "KEY 2D00 SHIFT 08"},
         {"Home", "KEY 4700 SHIFT 00"},   {"KP+", "KEY 4E2B SHIFT 00"},  {"End", "KEY 4F00 SHIFT 00"},
         {"C-Left", "KEY 7300 SHIFT 04"}, {"Escape", "KEY 011B SHIFT 00"}, {"C-e", "KEY 1205 SHIFT 04"},
-        {"F12", "KEY 8600 SHIFT 00"},
+        {"F12", "KEY 8600 SHIFT 00"},     {"C-c", "KEY 0000 SHIFT 04"},  // the interrupt key is Ctrl-Break
     };
     int count = 0;
     for (const Case& c : cases) {
@@ -177,6 +177,30 @@ TEST(ScreenInTmuxPlain, WithoutUtf8OrColourLinesComeFromTheLineDrawingSet) {
     EXPECT_NE(c.find("\x1b[7mblack on grey"), std::string::npos) << c;  // no colours: reverse video
     tmux.Tmux("send-keys -t demo Home");
     EXPECT_TRUE(tmux.WaitFor("KEY 4700 SHIFT 00 COUNT 1")) << tmux.Capture();
+}
+
+// The terminal's mouse reports, typed into the pane as the bytes a terminal sends (tmux itself
+// only reports a real mouse): the pointer moves from where it was parked by as much as the
+// terminal pointer moved after parking.
+TEST_P(ScreenInTmux, MouseMotionIsMeasuredFromTheParkingPlace) {
+    TmuxScreen tmux(GetParam(), "");
+    ASSERT_TRUE(tmux.WaitFor("Keys: q ends")) << tmux.Capture();
+    tmux.Tmux("send-keys -t demo m");
+    ASSERT_TRUE(tmux.WaitFor("MOUSE PARKED")) << tmux.Capture();
+    auto sgr = [&](const std::string& report) {
+        std::string hex = "1b";
+        for (char ch : report) {
+            char byte[4];
+            std::snprintf(byte, sizeof byte, " %02x", static_cast<unsigned char>(ch));
+            hex += byte;
+        }
+        tmux.Tmux("send-keys -t demo -H " + hex);
+    };
+    sgr("[<35;10;5M");  // the terminal pointer, first seen: the parking place
+    sgr("[<35;13;8M");  // three cells right, three down
+    sgr("[<0;13;8M");   // left button
+    EXPECT_TRUE(tmux.WaitFor("MOUSE 43 15 BUTTONS 1")) << tmux.Line(22);
+    sgr("[<0;13;8m");
 }
 
 INSTANTIATE_TEST_SUITE_P(Terms, ScreenInTmux, ::testing::Values("tmux-256color", "screen"),

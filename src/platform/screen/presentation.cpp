@@ -1,4 +1,5 @@
 // Which presenter shows the screen, and handing the terminal to a child program and back.
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -27,8 +28,17 @@ void InstallPresenter(std::unique_ptr<Presenter> presenter) {
 
 Presenter& ActivePresenter() {
     if (!Current) {
+        // Without a terminal (a test run, a pipe) the screen is kept headless.
         std::unique_ptr<Presenter> p;
-        if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) p = MakeTerminalPresenter(STDIN_FILENO, STDOUT_FILENO, nullptr);
+        if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+            p = MakeTerminalPresenter(STDIN_FILENO, STDOUT_FILENO, nullptr);
+            if (!p) {
+                const char* term = std::getenv("TERM");
+                std::fprintf(stderr, "Kestrelon cannot use this terminal (TERM=%s): no terminal description for it.\n",
+                             term != nullptr ? term : "");
+                std::exit(1);
+            }
+        }
         if (!p) p = MakeHeadlessPresenter(true);
         InstallPresenter(std::move(p));
     }
