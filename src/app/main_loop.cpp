@@ -377,7 +377,5 @@ void MainLoop(std::uint16_t gotoEntry, std::uint16_t count) {
   for (;;) Turn();
 }
 
-void MainLoopTurns(std::uint16_t gotoEntry, std::uint16_t count, int turns) {
-  LoopEntry(gotoEntry, count);
-  for (int i = 0; i < turns; ++i) Turn();
-}
+void MainLoopStart(std::uint16_t gotoEntry, std::uint16_t count) { LoopEntry(gotoEntry, count); }
+void MainLoopTurn() { Turn(); }

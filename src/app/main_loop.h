@@ -61,5 +61,6 @@ void ContinueAt(LoopNext next, std::uint16_t count);
 // Never returns; the program ends through ExitProgram.
 [[noreturn]] void MainLoop(std::uint16_t gotoEntry, std::uint16_t count);
 
-// Runs the loop's entry steps and then `turns` turns only (tests); returns the last key's next.
-void MainLoopTurns(std::uint16_t gotoEntry, std::uint16_t count, int turns);
+// The loop in steps, for tests: its entry, then one turn at a time.
+void MainLoopStart(std::uint16_t gotoEntry, std::uint16_t count);
+void MainLoopTurn();

@@ -1,0 +1,232 @@
+// The real start-up and main loop on a headless screen with scripted keys, over temporary
+// folders presented as drive C:.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/main_loop.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "panels/file_list.h"
+#include "panels/panel_display.h"
+#include "platform/ems.h"
+#include "platform/heap.h"
+#include "platform/host/dos_drives.h"
+#include "platform/screen/headless.h"
+#include "platform/screen/keyboard.h"
+#include "platform/screen/screen.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class MainLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kstr-loop-XXXXXX";
+    root_ = mkdtemp(tmpl);
+    fs::create_directory(root_ / "left");
+    fs::create_directory(root_ / "right");
+    std::ofstream(root_ / "KSTR.EXE") << "program";
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  void AddFile(const std::string& folder, const std::string& name, std::size_t size) {
+    std::ofstream(root_ / folder / name, std::ios::binary) << std::string(size, 'x');
+  }
+  void AddFiles(int count) {
+    for (int i = 1; i <= count; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "F%02d.DAT", i);
+      AddFile("left", name, static_cast<std::size_t>(i));
+    }
+  }
+
+  // Start-up and the first turn (the simulated Tab that gives the left window the focus).
+  void Start() {
+    ASSERT_TRUE(DosInitHostWith("C=" + root_.string(), "C:\\", 'C'));
+    Settings = DefaultSettings();
+    Settings.ArchiveSystem = 1;
+    Settings.LeftStartPath = "C:\\LEFT";
+    Settings.RightStartPath = "C:\\RIGHT";
+    HeapInit();
+    EmsConfigure(false, 0);
+    StartHeadlessScreen();
+    std::uint16_t count = StartProgram({});
+    MainLoopStart(0, count);
+    MainLoopTurn();
+  }
+  void Keys(std::initializer_list<std::uint16_t> codes, std::uint8_t shift = 0) {
+    for (std::uint16_t code : codes) {
+      QueueKey(code, shift);
+      MainLoopTurn();
+    }
+  }
+  static std::uint16_t Scan(std::uint8_t scan) { return MakeKeyCode(scan, 0); }
+  static std::uint16_t Char(std::uint8_t scan, char c) { return MakeKeyCode(scan, static_cast<std::uint8_t>(c)); }
+
+  fs::path root_;
+};
+
+TEST_F(MainLoopTest, FirstTurnFillsBothWindowsAndFocusesTheLeft) {
+  AddFiles(3);
+  AddFile("right", "NOTES.TXT", 10);
+  Start();
+  EXPECT_FALSE(RightWindowActive);
+  EXPECT_EQ(ActiveCount, 3);
+  EXPECT_NE(ScreenRowText(4).find("F01      DAT"), std::string::npos) << ScreenRowText(4);
+  EXPECT_NE(ScreenRowText(4).find("NOTES    TXT"), std::string::npos) << ScreenRowText(4);
+  EXPECT_NE(ScreenRowText(3).find("C:\\LEFT\\*.*"), std::string::npos);
+  EXPECT_NE(ScreenRowText(20).find("Total Files  =          3"), std::string::npos) << ScreenRowText(20);
+  // The right window lost the focus: its last cursor line carries the marker.
+  EXPECT_EQ(static_cast<std::uint8_t>(ScreenRowText(4)[42]), 0xDB);
+}
+
+struct PagingCase {
+  int files;
+  std::uint16_t keys[3];
+  std::uint16_t entry;
+  std::uint8_t row;
+  const char* label;
+};
+
+TEST_F(MainLoopTest, PagingAndWrapRules) {
+  const PagingCase cases[] = {
+      {15, {ScanEnd}, 15, 15, " Page 1 "},
+      {16, {ScanEnd}, 16, 1, " Page 2 "},
+      {30, {ScanEnd}, 30, 15, " Page 2 "},
+      {16, {ScanUp}, 15, 15, " Page 1 "},          // Up on entry 1: bottom of the first page
+      {10, {ScanUp}, 10, 10, " Page 1 "},
+      {16, {ScanEnd, ScanDown}, 16, 1, " Page 2 "},  // Down on the last entry: top row of its page
+      {30, {ScanDown, ScanDown, ScanPgDn}, 18, 3, " Page 2 "},
+      {30, {ScanDown, ScanPgDn, ScanPgUp}, 2, 2, " Page 1 "},
+      {20, {ScanDown, ScanDown, ScanPgDn}, 18, 3, " Page 2 "},
+      {20, {ScanDown, ScanDown, ScanDown}, 4, 4, " Page 1 "},
+  };
+  for (const PagingCase& c : cases) {
+    SCOPED_TRACE(c.files);
+    TearDown();
+    SetUp();
+    AddFiles(c.files);
+    Start();
+    for (std::uint16_t k : c.keys)
+      if (k) Keys({Scan(static_cast<std::uint8_t>(k))});
+    EXPECT_EQ(CursorIndex, c.entry);
+    EXPECT_EQ(PanelRow, c.row);
+    EXPECT_NE(ScreenRowText(19).find(c.label), std::string::npos) << ScreenRowText(19);
+    char name[8];
+    std::snprintf(name, sizeof name, "F%02d", c.entry);
+    EXPECT_NE(ScreenRowText(static_cast<std::uint8_t>(3 + c.row)).find(name), std::string::npos)
+        << ScreenRowText(static_cast<std::uint8_t>(3 + c.row));
+  }
+}
+
+TEST_F(MainLoopTest, ScrollingDownPastTheLastRowKeepsTheBarOnRow15) {
+  AddFiles(20);
+  Start();
+  for (int i = 0; i < 15; ++i) Keys({Scan(ScanDown)});
+  EXPECT_EQ(CursorIndex, 16);
+  EXPECT_EQ(PanelRow, 15);
+  EXPECT_NE(ScreenRowText(18).find("F16"), std::string::npos);
+  EXPECT_NE(ScreenRowText(4).find("F02"), std::string::npos);
+}
+
+TEST_F(MainLoopTest, JumpToLetterNeverMatchesTheFirstEntry) {
+  AddFile("left", "APPLE.TXT", 1);
+  AddFile("left", "BANANA.TXT", 1);
+  AddFile("left", "CHERRY.TXT", 1);
+  Start();
+  ASSERT_EQ(ActiveCount, 3);
+  Keys({Char(ScanC, 'c')});
+  EXPECT_EQ(CursorIndex, 3);
+  // Only entry 1 begins with A: the cursor stays where it is.
+  Keys({Char(ScanA, 'a')});
+  EXPECT_EQ(CursorIndex, 3);
+  Keys({Char(ScanB, 'B')});
+  EXPECT_EQ(std::string(ActiveList[CursorIndex - 1].Name, 6), "BANANA");
+}
+
+TEST_F(MainLoopTest, TagsCountWholeClusters) {
+  AddFile("left", "ONE.TXT", 1);
+  AddFile("left", "EMPTY.TXT", 0);
+  AddFile("left", "TWO.TXT", 2);
+  Start();
+  ASSERT_GT(ClusterSize, 1);
+  Keys({Char(ScanSpace, ' '), Char(ScanSpace, ' '), Char(ScanSpace, ' ')});
+  EXPECT_EQ(TaggedFileCount, 3);
+  EXPECT_EQ(TaggedBytes, 2u * ClusterSize);  // the empty file takes no cluster
+  EXPECT_EQ(static_cast<std::uint8_t>(ScreenRowText(4)[2]), 4);  // the tag mark
+  EXPECT_NE(ScreenRowText(22).find("Files Tagged =          3"), std::string::npos) << ScreenRowText(22);
+  // Minus untags, equals tags, and Space in the right window does nothing.
+  Keys({Scan(ScanHome), Char(0x0C, '-')});
+  EXPECT_EQ(TaggedFileCount, 2);
+  Keys({Char(ScanTab, '\t'), Char(ScanSpace, ' ')});
+  EXPECT_TRUE(RightWindowActive);
+  EXPECT_EQ(TaggedFileCount, 2);
+}
+
+TEST_F(MainLoopTest, TaggedOnlyViewTwiceComesBackWithTheSameTags) {
+  AddFiles(5);
+  Start();
+  Keys({Scan(ScanDown), Char(ScanSpace, ' '), Scan(ScanDown), Char(ScanSpace, ' ')});
+  ASSERT_EQ(TaggedFileCount, 2);
+  Keys({Scan(ScanT)}, ShiftAlt);
+  EXPECT_TRUE(TaggedOnlyView);
+  EXPECT_EQ(ActiveCount, 2);
+  EXPECT_NE(ScreenRowText(4).find("F02"), std::string::npos);
+  EXPECT_NE(ScreenRowText(5).find("F04"), std::string::npos);
+  Keys({Scan(ScanT)}, ShiftAlt);
+  EXPECT_FALSE(TaggedOnlyView);
+  EXPECT_EQ(ActiveCount, 5);
+  EXPECT_EQ(TaggedFileCount, 2);
+  EXPECT_EQ(TagFlags[1], 1);
+  EXPECT_EQ(TagFlags[3], 1);
+  EXPECT_EQ(TagFlags[0] + TagFlags[2] + TagFlags[4], 0);
+}
+
+TEST_F(MainLoopTest, ExchangeSwapsTheWindowsAndKeepsTheFocusSide) {
+  AddFiles(2);
+  AddFile("right", "R.TXT", 3);
+  Start();
+  Keys({Scan(ScanF4)});
+  MainLoopTurn();  // the switch the exchange arranged
+  EXPECT_FALSE(RightWindowActive);
+  EXPECT_EQ(Settings.LeftPathSpec.Str(), "C:\\RIGHT\\*.*");
+  EXPECT_EQ(Settings.RightPathSpec.Str(), "C:\\LEFT\\*.*");
+  EXPECT_EQ(LeftPanel.Count, 1);
+  EXPECT_EQ(RightPanel.Count, 2);
+  EXPECT_NE(ScreenRowText(4).find("R        TXT"), std::string::npos) << ScreenRowText(4);
+}
+
+TEST(FileLine, DatesSizesAndTheArchiveMark) {
+  struct Case {
+    std::uint32_t size;
+    int year;
+    std::uint8_t attr;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {1234567, 1989, 0x20, " README   TXT 07/04/89 1,234,567*"},
+      {1234, 1989, 0x00, " README   TXT 07/04/89     1,234 "},
+      {123, 2001, 0x20, " README   TXT 07/04/101       123*"},
+      {1234567890, 1990, 0x00, " README   TXT 07/04/90 1234567890 "},
+  };
+  for (const Case& c : cases) {
+    FileEntry e{};
+    e.Attr = c.attr;
+    e.Size = c.size;
+    e.Date = static_cast<std::uint16_t>((c.year - 1980) << 9 | 7 << 5 | 4);
+    std::memcpy(e.Name, "README", 6);
+    std::memcpy(e.Ext, "TXT", 3);
+    EXPECT_EQ(FormatFileLine(e), c.expected);
+  }
+  EXPECT_EQ(FileTimeText(static_cast<std::uint16_t>(14 << 11 | 5 << 5 | 3)), "02:05:06 p.m.");
+  EXPECT_EQ(FileTimeText(static_cast<std::uint16_t>(0 << 11 | 30 << 5)), "00:30:00 a.m");
+}
+
+}  // namespace
