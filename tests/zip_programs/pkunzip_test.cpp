@@ -164,6 +164,10 @@ TEST_F(PkunzipTest, ConsoleFormWritesTheMemberBytesExactly) {
   r = Unzip("-c C:\\V.ZIP TEXT.TXT");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "line one\nline two\r\n\x1a");
+  // A member whose name is also a folder on disk is still a member here.
+  std::filesystem::create_directory(Host("TEXT.TXT"));
+  r = Unzip("-c C:\\V.ZIP TEXT.TXT");
+  EXPECT_EQ(r.out, "line one\nline two\r\n\x1a");
   r = Unzip("-c C:\\V.ZIP NOSUCH.TXT");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");

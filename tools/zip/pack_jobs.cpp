@@ -125,14 +125,17 @@ void PackOne(PackPool& pool, PackJob& job, bool hold) {
 void WorkerLoop(PackPool& pool) {
   for (;;) {
     size_t i;
-    bool hold;
     {
-      std::unique_lock<std::mutex> guard(pool.lock);
+      std::lock_guard<std::mutex> guard(pool.lock);
       if (pool.nextJob >= pool.jobs.size()) return;
       i = pool.nextJob++;
-      struct stat st;
-      uint64_t size = stat(pool.jobs[i].hostPath.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    }
+    struct stat st;
+    uint64_t size = stat(pool.jobs[i].hostPath.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    bool hold;
+    {
       // Past the budget the rest are streamed by libzip: holding them could exhaust memory.
+      std::lock_guard<std::mutex> guard(pool.lock);
       hold = size <= LargestHeldFile && pool.heldBytes + size <= pool.memoryBudget;
       if (hold) pool.heldBytes += size;
     }

@@ -56,10 +56,13 @@ constexpr SwitchRow Switches[] = {
 // Messages of the console form go to the error stream: standard output carries the member.
 FILE* Messages = stdout;
 
-bool IsFolderWord(const std::string& word) {
+// The console form names members only (the viewer passes one, never a target); the other
+// forms take an existing folder, or a word ending in "\" or ":", as the target.
+bool IsFolderWord(const std::string& word, bool membersOnly) {
   if (word.empty()) return false;
   char last = word.back();
   if (last == '\\' || last == ':') return true;
+  if (membersOnly) return false;
   std::string host;
   struct stat st;
   return HostPathFor(word, host, true) == 0 && stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -106,7 +109,7 @@ bool ParseRequest(const std::vector<std::string>& words, UnzipRequest& request, 
   }
   request.archive = WithZipExtension(plain.front());
   plain.erase(plain.begin());
-  if (!plain.empty() && plain.back()[0] != '@' && IsFolderWord(plain.back())) {
+  if (!plain.empty() && plain.back()[0] != '@' && IsFolderWord(plain.back(), request.action == UnzipAction::Console)) {
     request.target = plain.back();
     plain.pop_back();
   }
