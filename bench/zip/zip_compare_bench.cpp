@@ -3,6 +3,7 @@
 // temporary folder. Each program runs as a process; the time is the child's wall time.
 // At the end a table gives, per level, the median times, their ratio and the size ratio.
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -161,6 +162,11 @@ void BM_Unzip(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * CorpusBytes));
 }
 
+unsigned UsableProcessors() {
+  cpu_set_t set;
+  return sched_getaffinity(0, sizeof set, &set) == 0 ? static_cast<unsigned>(CPU_COUNT(&set)) : 1;
+}
+
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -168,8 +174,8 @@ double Median(std::vector<double> v) {
 }
 
 void PrintSummary() {
-  std::printf("\nCorpus: %zu files, %.1f MB in %s/CORPUS; %u hardware threads\n", CorpusNames.size(),
-              static_cast<double>(CorpusBytes) / 1e6, Root.c_str(), std::thread::hardware_concurrency());
+  std::printf("\nCorpus: %zu files, %.1f MB in %s/CORPUS; %u processors usable\n", CorpusNames.size(),
+              static_cast<double>(CorpusBytes) / 1e6, Root.c_str(), UsableProcessors());
   std::printf("%-30s %10s %10s %10s %12s %12s %10s\n", "compare", "PK median", "Info med.", "time ratio", "PK bytes",
               "Info bytes", "size ratio");
   for (int i = 0; i < 3; ++i) {

@@ -1,6 +1,7 @@
 #include "zip/pack_jobs.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -226,6 +227,12 @@ bool LooksLikeText(const uint8_t* data, size_t size) {
     if (c < 32 && c != 9 && c != 10 && c != 12 && c != 13 && c != 26) ++control;
   }
   return control * 100 <= size;
+}
+
+unsigned UsableProcessors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
 }
 
 void StartPackPool(PackPool& pool, unsigned workerCount) {

@@ -56,5 +56,8 @@ void StopPackPool(PackPool& pool);
 // A libzip source that hands over job i's bytes: deflated data pass through unchanged.
 zip_source_t* MakePackedSource(zip_t* archive, PackPool& pool, size_t i, uint8_t dosAttributes);
 
+// Processors this process may run on (its CPU affinity), at least 1.
+unsigned UsableProcessors();
+
 // Text told from binary by content: no NUL and no more than a few control bytes.
 bool LooksLikeText(const uint8_t* data, size_t size);

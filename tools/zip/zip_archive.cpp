@@ -111,7 +111,7 @@ bool WriteZipChanges(zip_t* archive, const std::string& hostPath, const ZipChang
     job.hostPath = add.HostPath;
     pool.jobs.push_back(std::move(job));
   }
-  StartPackPool(pool, std::thread::hardware_concurrency());
+  StartPackPool(pool, UsableProcessors());
 
   bool failed = false;
   for (size_t i = 0; i < changes.Adds.size() && !failed; ++i) {

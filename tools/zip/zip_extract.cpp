@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "common/safe_write.h"
+#include "zip/pack_jobs.h"
 #include "platform/host/dos_time.h"
 
 namespace {
@@ -73,7 +74,7 @@ std::vector<TaskResult> RunParallel(const std::string& hostArchive, size_t count
     }
     if (archive != nullptr) zip_discard(archive);
   };
-  unsigned threads = std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(), static_cast<unsigned>(count)));
+  unsigned threads = std::max(1u, std::min<unsigned>(UsableProcessors(), static_cast<unsigned>(count)));
   std::vector<std::thread> pool;
   for (unsigned t = 1; t < threads; ++t) pool.emplace_back(worker);
   worker();
