@@ -101,7 +101,7 @@ void ApplyZip64Extra(const std::uint8_t* extra, std::size_t length, std::uint32_
 std::size_t ZipSource::ReadAt(std::int64_t position, void* buffer, std::size_t count) const {
     std::int64_t at = 0;
     std::size_t done = 0;
-    if (position < 0 || DosSeek(Handle, position, DosSeekSet, at) != DosOk) return 0;
+    if (count == 0 || position < 0 || DosSeek(Handle, position, DosSeekSet, at) != DosOk) return 0;
     if (DosRead(Handle, buffer, count, done) != DosOk) return 0;
     return done;
 }

@@ -1,0 +1,35 @@
+#!/bin/sh
+# Seed corpus for the archive reader fuzz targets: real archives written by Info-ZIP zip
+# (plain, deflated, with folders, written to a pipe from files and from standard input) and by
+# Debian's arc, plus the sample archives of the test data folder. Tools that are missing are
+# left out. Usage: make_seeds.sh <zip|arc> <seed folder> [sample folder]
+set -e
+kind=$1
+seeds=$2
+samples=${3:-}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$seeds" "$work/DIR/SUB"
+cd "$work"
+printf 'one\n' > ONE.TXT
+printf 'a longer text that compresses: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n' > TWO.TXT
+printf 'nested\n' > DIR/SUB/FILE.TXT
+: > EMPTY.DAT
+if [ "$kind" = zip ] && command -v zip >/dev/null 2>&1; then
+    zip -q -0 "$seeds/stored.zip" ONE.TXT TWO.TXT
+    zip -q -9 -r "$seeds/folders.zip" DIR ONE.TXT EMPTY.DAT
+    zip -q - ONE.TXT TWO.TXT | cat > "$seeds/streamed.zip"
+    printf 'from standard input\n' | zip -q - - | cat > "$seeds/stdin.zip"
+fi
+if [ "$kind" = arc ]; then
+    if command -v arc >/dev/null 2>&1; then
+        arc aw "$seeds/made.arc" ONE.TXT TWO.TXT EMPTY.DAT >/dev/null 2>&1 || true
+        arc asw "$seeds/stored.arc" ONE.TXT >/dev/null 2>&1 || true
+    fi
+    if [ -n "$samples" ] && [ -d "$samples" ]; then
+        for f in "$samples"/*.arc "$samples"/*.pak; do [ -f "$f" ] && cp "$f" "$seeds/"; done
+    fi
+fi
+# A minimal seed of each kind, so the corpus is never empty.
+printf 'PK\005\006\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000' > "$seeds/end_only.zip"
+printf '\032\000' > "$seeds/end_only.arc"
