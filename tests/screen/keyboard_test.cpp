@@ -116,11 +116,16 @@ TEST_F(KeyboardTest, AnEmptyScriptReadsAsEscAndCallsTheHook) {
     EXPECT_EQ(HeadlessExhaustedReads(), 2);
 }
 
-TEST_F(KeyboardTest, FlushKeyboardEmptiesBufferAndPendingScan) {
+TEST_F(KeyboardTest, FlushKeyboardDropsWhatWasTypedButNotWhatIsStillToBeTyped) {
     QueueTerminalBytes("\x1bOQ");
     EXPECT_EQ(ReadKeyChar(), 0);
     FlushKeyboard();
     EXPECT_FALSE(KeyWaiting());
+    QueueTerminalBytes("ab");  // typed together: both in the buffer at once
+    QueueKeys("c");
+    EXPECT_EQ(ReadKeyChar(), 'a');
+    FlushKeyboard();
+    EXPECT_EQ(ReadKeyChar(), 'c');
 }
 
 TEST_F(KeyboardTest, SpeakerAndTunes) {

@@ -86,6 +86,7 @@ public:
         if (BufferedKeys() == 0 && !Headless.Script.empty()) DeliverOne();
         else if (timeoutMs < 0 && BufferedKeys() == 0) RunDry();
     }
+    void DiscardInput() override {}
     void Sleep(std::uint32_t milliseconds) override {
         Headless.ElapsedMs += milliseconds;
         if (BufferedKeys() == 0 && Headless.Script.empty()) {

@@ -81,6 +81,7 @@ void ActOnBreak() {
     BreakPending = false;
     Buffer.clear();
     PendingScan = 0;
+    ActivePresenter().DiscardInput();
     WriteConsoleText("^C\r\n");
     BreakTermination();
 }
@@ -145,7 +146,7 @@ void ReadKeyWithShift(std::uint16_t& scanCode, std::uint16_t& charCode, std::uin
 std::uint8_t ShiftState() { return LastShift; }
 
 void FlushKeyboard() {
-    ActivePresenter().PollInput(0);
+    ActivePresenter().DiscardInput();
     Buffer.clear();
     PendingScan = 0;
 }

@@ -24,6 +24,9 @@ public:
     // Waits up to timeoutMs (negative: until something arrives) for input and hands whatever
     // arrived to the keyboard (DeliverKey, DeliverTerminalBytes) and the mouse driver.
     virtual void PollInput(int timeoutMs) = 0;
+    // Drops what has been typed and not yet read (emptying the BIOS buffer). A scripted
+    // keyboard keeps its script: those keys are typed later.
+    virtual void DiscardInput() = 0;
     virtual void Sleep(std::uint32_t milliseconds) = 0;
     virtual void Bell() = 0;
     // Mouse reporting on or off; true when the terminal reports a mouse.

@@ -234,6 +234,12 @@ public:
         DeliverInput(events);
     }
 
+    void DiscardInput() override {
+        if (!started_) return;
+        tcflush(in_, TCIFLUSH);
+        decoder_.Held.clear();
+    }
+
     // A key asked for on the plain DOS screen (a pause after a child program): the terminal
     // stays in its normal mode but for the moment of reading, which takes single keys unechoed
     // and leaves Ctrl-C to be Ctrl-Break.
