@@ -124,17 +124,8 @@ int RunAdd(const ArchiveName& name, const AddRequest& request) {
     entry.Name = file.Name;
     entry.Date = static_cast<uint16_t>(file.DateTime >> 16);
     entry.Time = static_cast<uint16_t>(file.DateTime & 0xFFFF);
-    long at;
-    if (request.Append) {
-      arc::MemberHeader probe{};
-      if (!arc::SetMemberName(probe, entry.Name)) at = -1;
-      else {
-        plan.Entries.push_back(entry);
-        at = static_cast<long>(plan.Entries.size() - 1);
-      }
-    } else {
-      at = arc::PlanAddFile(plan, entry, true);
-    }
+    // ARCA appends without looking for a member of the same name.
+    long at = arc::PlanAddFile(plan, entry, !request.Append);
     if (at < 0) {
       Complain("cannot store the name " + file.Name);
       someMissing = true;
