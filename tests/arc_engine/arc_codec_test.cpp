@@ -1,0 +1,152 @@
+// Every encoder and decoder on data of the shapes that break codecs.
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "arc_huffman.h"
+#include "arc_test_support.h"
+#include "old_crunch_encoder.h"
+
+namespace {
+
+using namespace arc;
+using arctest::Bytes;
+
+struct DataCase {
+  const char* name;
+  Bytes (*make)();
+};
+
+Bytes Runs() {
+  Bytes b(300, 0x90);                 // 90h runs are never packed
+  b.insert(b.end(), 1000, 'A');       // runs longer than 255
+  for (int i = 0; i < 50; ++i) b.insert(b.end(), {0x90, 'B', 'B', 'B', 0x90, 0x90});
+  b.insert(b.end(), 2, 0);
+  return b;
+}
+
+const DataCase kData[] = {
+    {"Empty", [] { return Bytes{}; }},
+    {"OneByte", [] { return Bytes{0x90}; }},
+    {"Runs", Runs},
+    {"Text100K", [] { return arctest::TextData(100000); }},
+    {"Random70K", [] { return arctest::RandomData(70000, 1); }},
+    // Long enough for the LZW tables to fill and be cleared by the ratio check.
+    {"Text2M", [] {
+       Bytes b = arctest::TextData(1 << 20);
+       Bytes r = arctest::RandomData(1 << 20, 2);
+       b.insert(b.end(), r.begin(), r.end());
+       return b;
+     }},
+};
+
+class EncoderRoundTrip : public testing::TestWithParam<std::tuple<unsigned, DataCase>> {};
+
+TEST_P(EncoderRoundTrip, DecodesToTheInput) {
+  auto [method, data] = GetParam();
+  Bytes plain = data.make();
+  Bytes coded = arctest::Encode(method, plain);
+  Bytes back;
+  ASSERT_EQ(arctest::Decode(method, coded, plain.size(), back), ArcError::None);
+  EXPECT_TRUE(back == plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, EncoderRoundTrip,
+    testing::Combine(testing::Values(MethodStored, MethodPacked, MethodSqueezed, MethodCrunched,
+                                     MethodSquashed),
+                     testing::ValuesIn(kData)),
+    [](const auto& info) {
+      return std::string(MethodName(std::get<0>(info.param))) +
+             std::to_string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+    });
+
+class OldCrunchRoundTrip : public testing::TestWithParam<std::tuple<unsigned, DataCase>> {};
+
+TEST_P(OldCrunchRoundTrip, DecodesToTheInput) {
+  auto [method, data] = GetParam();
+  Bytes plain = data.make();
+  Bytes back;
+  ASSERT_EQ(arctest::Decode(method, arctest::OldCrunchEncode(method, plain), plain.size(), back),
+            ArcError::None);
+  EXPECT_TRUE(back == plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, OldCrunchRoundTrip,
+                         testing::Combine(testing::Values(MethodCrunched5, MethodCrunched6,
+                                                          MethodCrunched7),
+                                          testing::ValuesIn(kData)),
+                         [](const auto& info) {
+                           return "Method" + std::to_string(std::get<0>(info.param)) + "_" +
+                                  std::get<1>(info.param).name;
+                         });
+
+struct RleCase {
+  Bytes plain, packed;
+};
+
+TEST(Packing, RunsAndLiteral90h) {
+  const RleCase cases[] = {
+      {{'A', 'A'}, {'A', 'A'}},
+      {{'A', 'A', 'A'}, {'A', 0x90, 3}},
+      {{0x90}, {0x90, 0}},
+      {{0x90, 0x90, 0x90}, {0x90, 0, 0x90, 0, 0x90, 0}},
+      {Bytes(300, 'A'), {'A', 0x90, 255, 'A', 0x90, 45}},
+      {{'A', 0x90, 'A', 'A', 'A'}, {'A', 0x90, 0, 'A', 0x90, 3}},
+  };
+  for (const RleCase& c : cases) {
+    EXPECT_EQ(arctest::Encode(MethodPacked, c.plain), c.packed);
+    Bytes back;
+    EXPECT_EQ(arctest::Decode(MethodPacked, c.packed, c.plain.size(), back), ArcError::None);
+    EXPECT_EQ(back, c.plain);
+  }
+}
+
+TEST(Squeezing, CodesStayWithin16BitsAndSizeFollowsTheTree) {
+  // Fibonacci weights make the plain Huffman tree 30 levels deep.
+  std::array<uint64_t, kSqueezeSymbols> weights{};
+  uint64_t a = 1, b = 1;
+  for (int s = 0; s < 30; ++s) {
+    weights[s] = a;
+    uint64_t next = a + b;
+    a = b;
+    b = next;
+  }
+  SqueezeTree tree = BuildSqueezeTree(weights);
+  int longest = 0;
+  for (int s = 0; s < kSqueezeSymbols; ++s) longest = std::max<int>(longest, tree.length[s]);
+  EXPECT_LE(longest, kMaxSqueezeBits);
+  EXPECT_GT(longest, 8);
+
+  Bytes plain;
+  for (int s = 0; s < 20; ++s) plain.insert(plain.end(), weights[s], static_cast<uint8_t>(s * 3));
+  Bytes coded = arctest::Encode(MethodSqueezed, plain);
+  Bytes back;
+  ASSERT_EQ(arctest::Decode(MethodSqueezed, coded, plain.size(), back), ArcError::None);
+  EXPECT_TRUE(back == plain);
+  size_t nodes = coded[0] | (coded[1] << 8);
+  EXPECT_GE(coded.size(), 2 + 4 * nodes + 1);
+}
+
+TEST(Squeezing, EmptyStreamIsJustTheEnd) {
+  Bytes coded = arctest::Encode(MethodSqueezed, {});
+  EXPECT_EQ(coded, (Bytes{0, 0}));
+  Bytes back;
+  EXPECT_EQ(arctest::Decode(MethodSqueezed, coded, 0, back), ArcError::None);
+}
+
+TEST(Garbling, RestartsPerMemberAndContinuesAcrossPieces) {
+  Bytes plain = arctest::TextData(1000);
+  Bytes whole = plain;
+  GarbleBytes(whole.data(), whole.size(), "SECRET", 0);
+  EXPECT_EQ(whole[0], plain[0] ^ 'S');
+  EXPECT_EQ(whole[7], plain[7] ^ 'E');
+  Bytes pieces = plain;
+  GarbleBytes(pieces.data(), 333, "SECRET", 0);
+  GarbleBytes(pieces.data() + 333, pieces.size() - 333, "SECRET", 333);
+  EXPECT_EQ(pieces, whole);
+  GarbleBytes(whole.data(), whole.size(), "SECRET", 0);
+  EXPECT_EQ(whole, plain);
+}
+
+}  // namespace
