@@ -238,6 +238,14 @@ std::vector<CommandCase> Cases() {
        HoldsExactly("OUT/X.ARC", {"B.TXT"})},
       {"PkpakViewComments", {{R"(PKPAK -ac C:\WORK\X.ARC A.TXT)", "about A\n"}}, none, R"(PKPAK -vcgSECRET C:\WORK\X.ARC)", "", 0,
        Says("Comment: about A")},
+      {"PkpakAddKeepsEarlierComments", {{R"(PKPAK -axc C:\WORK\X.ARC A.TXT)", "about A\nwhole\n"}}, none,
+       R"(PKPAK -u C:\WORK\X.ARC B.TXT)", "", 0,
+       [](ArcProgramTest& t, const ChildResult&) {
+         arc::ArcDirectory d = t.Directory("WORK/X.ARC");
+         ASSERT_EQ(d.Members.size(), 2u);
+         EXPECT_EQ(d.Members[0].Comment, "about A");
+         EXPECT_EQ(d.ArchiveComment, "whole");
+       }},
       {"PkpakUpdateRunner", {PkpakAdd}, respThen(ChangeFiles), R"(PKPAK -u C:\OUT\X.ARC C:\WORK\A.TXT)", "", 0,
        HoldsExactly("OUT/X.ARC", AB)},
       // PKUNPAK extract menu, per archive and for tagged members through the response file.
