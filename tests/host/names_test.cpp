@@ -92,16 +92,19 @@ TEST_F(HostTest, HostPathsShowDosNamesAndTranslateBack) {
 }
 
 TEST_F(HostTest, KeptListingsFollowChangesToTheFolder) {
-  // A folder unchanged for long: its listing is kept between lookups.
+  // A folder left alone for a while: its listing is kept between lookups.
   Put("c/OLD/first long name.txt");
   timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, (C + "/OLD").c_str(), past, 0), 0);
+  usleep(150000);
   std::string host;
   ASSERT_EQ(DosToHostPath("C:\\OLD\\FIRSTL~1.TXT", host, true), DosOk);
-  EXPECT_EQ(DosToHostPath("C:\\OLD\\FIRSTL~2.TXT", host, true), DosErrFileNotFound);
-  // A host program adds one name and removes the other: lookups see both changes.
+  ASSERT_EQ(DosToHostPath("C:\\OLD\\FIRSTL~1.TXT", host, true), DosOk);
+  // A host program adds one name, removes the other and puts the folder's date back, as an
+  // extractor restoring folder dates does: lookups still see both changes.
   Put("c/OLD/first a name.txt");
   std::filesystem::remove(C + "/OLD/first long name.txt");
+  ASSERT_EQ(utimensat(AT_FDCWD, (C + "/OLD").c_str(), past, 0), 0);
   ASSERT_EQ(DosToHostPath("C:\\OLD\\FIRSTA~1.TXT", host, true), DosOk);
   EXPECT_EQ(host, C + "/OLD/first a name.txt");
   EXPECT_EQ(DosToHostPath("C:\\OLD\\FIRSTL~1.TXT", host, true), DosErrFileNotFound);

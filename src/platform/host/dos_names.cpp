@@ -117,14 +117,15 @@ std::vector<DosNamedEntry> AssignDosNames(std::vector<std::string> hostNames) {
 
 namespace {
 
-// A folder's names, indexed for lookups. Kept between calls only while the folder's
-// modification time shows it unchanged; a listing is kept only when that time was already
-// well in the past, so that a change in the same clock tick cannot go unseen.
+// A folder's names, indexed for lookups. Kept between calls only while the folder's change
+// time shows it unchanged (no program can set it back, unlike the modification time); a
+// listing is kept only when that time was already well in the past, so that a change in the
+// same clock tick cannot go unseen.
 struct FolderNames {
   std::string HostDir;
   dev_t Dev = 0;
   ino_t Ino = 0;
-  timespec Mtime{};
+  timespec Ctime{};
   std::vector<DosNamedEntry> Entries;
   std::unordered_map<std::string, size_t> ByDosName, ByHostName, ByUpperHostName;
 };
@@ -157,7 +158,7 @@ std::shared_ptr<FolderNames> Folder(const std::string& hostDir, int& err) {
     return nullptr;
   }
   for (const auto& f : Cache)
-    if (f->HostDir == hostDir && f->Dev == st.st_dev && f->Ino == st.st_ino && SameTime(f->Mtime, st.st_mtim))
+    if (f->HostDir == hostDir && f->Dev == st.st_dev && f->Ino == st.st_ino && SameTime(f->Ctime, st.st_ctim))
       return f;
   auto f = std::make_shared<FolderNames>();
   std::vector<std::string> names;
@@ -165,7 +166,7 @@ std::shared_ptr<FolderNames> Folder(const std::string& hostDir, int& err) {
   f->HostDir = hostDir;
   f->Dev = st.st_dev;
   f->Ino = st.st_ino;
-  f->Mtime = st.st_mtim;
+  f->Ctime = st.st_ctim;
   f->Entries = AssignDosNames(std::move(names));
   for (size_t i = 0; i < f->Entries.size(); ++i) {
     f->ByDosName.emplace(f->Entries[i].DosName, i);
@@ -174,7 +175,7 @@ std::shared_ptr<FolderNames> Folder(const std::string& hostDir, int& err) {
   }
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  int64_t age = (int64_t(now.tv_sec) - st.st_mtim.tv_sec) * 1'000'000'000 + (now.tv_nsec - st.st_mtim.tv_nsec);
+  int64_t age = (int64_t(now.tv_sec) - st.st_ctim.tv_sec) * 1'000'000'000 + (now.tv_nsec - st.st_ctim.tv_nsec);
   if (age > SettledNs) {
     if (Cache.size() < CachedFolders) {
       Cache.push_back(f);

@@ -19,8 +19,8 @@ bool HasDosWildcard(const std::string& text);
 // Every entry of a host folder (not "." and "..") with its DOS name, in host-name byte order,
 // which fixes the alias numbers on every machine. 0 or a host errno.
 int ListDosFolder(const std::string& hostDir, std::vector<DosNamedEntry>& out);
-// Drops the kept folder listings (a folder's listing is kept while its modification time
-// shows it unchanged; a caller that knows better, such as after a child program, may drop it).
+// Drops the kept folder listings (a folder's listing is kept while its change time shows
+// it unchanged; a caller that knows better, such as after a child program, may drop it).
 void ForgetDosNames();
 // The DOS names of a list of host names of one folder (any order in, byte order out).
 std::vector<DosNamedEntry> AssignDosNames(std::vector<std::string> hostNames);
