@@ -99,7 +99,10 @@ TEST_P(ScreenInTmux, KeysDecodeToTheirBiosCodes) {
         {"F1", "KEY 3B00 SHIFT 00"},     {"C-F1", "KEY 5E00 SHIFT 04"}, {"M-x", "KEY 2D00 SHIFT 08"},
         {"Home", "KEY 4700 SHIFT 00"},   {"KP+", "KEY 4E2B SHIFT 00"},  {"End", "KEY 4F00 SHIFT 00"},
         {"C-Left", "KEY 7300 SHIFT 04"}, {"Escape", "KEY 011B SHIFT 00"}, {"C-e", "KEY 1205 SHIFT 04"},
-        {"F12", "KEY 8600 SHIFT 00"},     {"C-c", "KEY 0000 SHIFT 04"},  // the interrupt key is Ctrl-Break
+        {"F12", "KEY 8600 SHIFT 00"},     {"KP*", "KEY 372A SHIFT 00"},  {"KP-", "KEY 4A2D SHIFT 00"},
+        {"M-1", "KEY 7800 SHIFT 08"},     {"BSpace", "KEY 0E08 SHIFT 00"},
+        {"C-s", "KEY 1F13 SHIFT 04"},     {"C-z", "KEY 2C1A SHIFT 04"},  // no flow control, no job control
+        {"C-c", "KEY 0000 SHIFT 04"},  // the interrupt key is Ctrl-Break
     };
     int count = 0;
     for (const Case& c : cases) {

@@ -386,8 +386,9 @@ private:
             if (sixteen_) {
                 if (fg & 8) f = static_cast<short>(f + 8);
                 if (blink) b = static_cast<short>(b + 8);  // the blink bit as a bright background
-            } else if (fg & 8) {
-                attrs |= A_BOLD;
+            } else {
+                if (fg & 8) attrs |= A_BOLD;
+                if (blink) attrs |= A_BLINK;  // no bright backgrounds: the bit blinks, as DOS shows it by default
             }
             pair = alloc_pair(f, b);
             if (pair < 0) pair = 0;
