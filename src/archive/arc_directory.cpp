@@ -10,6 +10,8 @@ namespace {
 
 constexpr std::uint8_t ArcMarker = 0x1A;
 constexpr std::uint8_t EndOfArchive = 0;
+constexpr std::uint8_t OldStored = 1;
+constexpr std::int64_t OldHeaderSize = 25;
 
 std::size_t ReadAt(std::uint16_t handle, std::int64_t position, void* buffer, std::size_t count) {
     std::int64_t at = 0;
@@ -36,8 +38,15 @@ std::int16_t WalkHeaders(std::uint16_t handle, std::uint16_t limit) {
         // As in the ZIP walk, the member read last counts only when a header follows it.
         if (got == 0 || header.Marker != ArcMarker) return std::int16_t(h - 1);
         if (header.Method == EndOfArchive) return std::int16_t(h);
+        std::int64_t headerSize = std::int64_t(ArcHeaderSize);
+        if (header.Method == OldStored) {
+            // The first ARC versions wrote stored members with a 25-byte header and no
+            // uncompressed size: the last four bytes read belong to the data.
+            headerSize = OldHeaderSize;
+            header.UncompressedSize = header.CompressedSize;
+        }
         if (++h == limit) return std::int16_t(limit);
-        position += std::int64_t(ArcHeaderSize) + header.CompressedSize;
+        position += headerSize + header.CompressedSize;
     }
 }
 

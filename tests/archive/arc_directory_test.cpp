@@ -98,6 +98,17 @@ TEST_F(ArcDirectory, NameFieldEndsAtItsNulAndTrailersAreNotRead) {
     for (std::size_t i = 1; i < ArcHeaderSize; ++i) EXPECT_EQ(end[i], 0) << i;
 }
 
+// Method 1 members have the old 25-byte header: stepping by 29 would land inside the next one.
+TEST_F(ArcDirectory, OldStoredMembersHaveShortHeaders) {
+    Bytes old = ArcHeader({.Name = "OLD.TXT", .Method = 1, .Stored = "0123456789"});
+    old.erase(old.begin() + 25, old.begin() + 29);  // no uncompressed size field
+    const Bytes archive = Joined({old, ArcArchive({{.Name = "NEW.TXT", .Size = 3, .Stored = "abc"}})});
+    ASSERT_EQ(ReadArcDirectory(Write("OLD.ARC", archive)), 2);
+    EXPECT_EQ(Names(2), (std::vector<std::string>{"OLD.TXT", "NEW.TXT"}));
+    EXPECT_EQ(MemberUncompressedSize(1), 10u);
+    EXPECT_EQ(MemberUncompressedSize(2), 3u);
+}
+
 TEST_F(ArcDirectory, RealSampleArchives) {
     const fs::path samples = "/work/shared/testdata/arc";  // real archives, where the machine has them
     if (!fs::exists(samples / "store.arc")) GTEST_SKIP() << "no sample archives";
