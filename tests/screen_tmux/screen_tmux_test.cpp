@@ -141,10 +141,15 @@ TEST_P(ScreenInTmux, ChildProgramGetsThePlainTerminalAndTheScreenComesBack) {
     std::string dos = tmux.Capture();
     EXPECT_NE(dos.find("DOS screen text\nchild says hello\nPress a key"), std::string::npos) << dos;
     EXPECT_EQ(dos.find("Colours"), std::string::npos) << dos;  // full-screen mode was left
+    const std::string modes = "#{alternate_on} #{keypad_flag} #{mouse_any_flag}";
+    EXPECT_EQ(tmux.Mode(modes), "0 0 0");
     tmux.Tmux("send-keys -t demo F3");
     EXPECT_TRUE(tmux.WaitFor("BACK WITH 3D00")) << tmux.Capture();
     EXPECT_NE(tmux.Line(2).find(" Colours "), std::string::npos) << tmux.Capture();  // repainted
     EXPECT_NE(tmux.Line(10).find("\u2554\u2550\u2557"), std::string::npos) << tmux.Capture();
+    EXPECT_EQ(tmux.Mode(modes), "1 1 1");
+    tmux.Tmux("send-keys -t demo KP+");
+    EXPECT_TRUE(tmux.WaitFor("KEY 4E2B SHIFT 00 COUNT 2")) << tmux.Line(14);  // s was key 1
 }
 
 TEST_P(ScreenInTmux, TheTerminalIsRestoredOnEveryWayOut) {

@@ -317,6 +317,8 @@ public:
         ChildOwnsTerminal = 0;
         suspended_ = false;
         reset_prog_mode();
+        keypad(stdscr, FALSE);  // leaving full-screen mode turned application keypad mode off
+        keypad(stdscr, TRUE);
         clearok(curscr, TRUE);
         if (mouseOn_) WriteOut(MouseOnBytes);
         cursorVisibility_ = -1;
