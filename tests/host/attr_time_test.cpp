@@ -89,6 +89,28 @@ TEST_F(ExtendedAttrTest, DosOnlyBitsAreKeptInDosAttrib) {
   EXPECT_EQ(attr, DosAttrHidden);
 }
 
+TEST_F(ExtendedAttrTest, ReadOnlyFilesTakeTheOtherBitsToo) {
+  // As an ordinary owner (user extended attributes need write permission, which a read-only
+  // file does not give): a backup clears the archive bit of a read-only file.
+  chmod(Root.c_str(), 0755);
+  chmod(C.c_str(), 0755);
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(File.c_str(), 65534, 65534), 0);
+  }
+  std::string text = RunIsolated(BecomeNobody, [] {
+    uint16_t first = DosSetAttr("C:\\DATA.BIN", DosAttrReadOnly | DosAttrArchive);
+    uint16_t second = DosSetAttr("C:\\DATA.BIN", DosAttrReadOnly | DosAttrHidden);
+    uint8_t attr = 0;
+    DosGetAttr("C:\\DATA.BIN", attr);
+    return std::to_string(first) + " " + std::to_string(second) + " attr=" + std::to_string(attr);
+  });
+  SKIP_IF_ISOLATION_FAILED(text);
+  EXPECT_EQ(text, "0 0 attr=3");
+  struct stat st;
+  ASSERT_EQ(stat(File.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0222, 0u);
+}
+
 TEST_F(ExtendedAttrTest, ClearedArchiveBitUntilTheHostChangesTheFile) {
   Touch(File, 1000000000);
   ASSERT_EQ(DosSetAttr("C:\\DATA.BIN", 0), DosOk);

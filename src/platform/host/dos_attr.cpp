@@ -111,22 +111,8 @@ uint16_t HostGetDosAttr(const std::string& hostPath, uint8_t& attr) {
   return DosOk;
 }
 
-uint16_t HostSetDosAttr(const std::string& hostPath, uint8_t attr) {
-  if (attr & ~(DosAttrReadOnly | StoredBits)) return DosErrAccessDenied;
-  struct stat st;
-  if (stat(hostPath.c_str(), &st) != 0) return DosErrorFromErrno(errno);
-  if (S_ISREG(st.st_mode)) {
-    mode_t mode = st.st_mode & 07777;
-    if (attr & DosAttrReadOnly) {
-      mode &= mode_t(~0222);
-    } else if (NoWriteBits(st)) {
-      mode_t mask = umask(0);
-      umask(mask);
-      mode |= (0222 & ~mask) | S_IWUSR;
-    }
-    if (mode != (st.st_mode & 07777) && chmod(hostPath.c_str(), mode) != 0) return DosErrorFromErrno(errno);
-  }
-  uint8_t keep = attr & StoredBits;
+// Writes (or removes) the stored bits of a file or folder.
+uint16_t WriteStoredBits(const std::string& hostPath, const struct stat& st, uint8_t keep) {
   // The plain state (archive set on a file, nothing else) needs nothing stored.
   bool plain = S_ISDIR(st.st_mode) ? keep == 0 : keep == DosAttrArchive;
   if (plain) {
@@ -146,6 +132,30 @@ uint16_t HostSetDosAttr(const std::string& hostPath, uint8_t attr) {
   else
     RemoveText(hostPath, -1, StampName);
   return DosOk;
+}
+
+uint16_t HostSetDosAttr(const std::string& hostPath, uint8_t attr) {
+  if (attr & ~(DosAttrReadOnly | StoredBits)) return DosErrAccessDenied;
+  struct stat st;
+  if (stat(hostPath.c_str(), &st) != 0) return DosErrorFromErrno(errno);
+  if (!S_ISREG(st.st_mode)) return WriteStoredBits(hostPath, st, attr & StoredBits);
+  mode_t current = st.st_mode & 07777, target = current;
+  if (attr & DosAttrReadOnly) {
+    target &= mode_t(~0222);
+  } else if (NoWriteBits(st)) {
+    mode_t mask = umask(0);
+    umask(mask);
+    target |= (0222 & ~mask) | S_IWUSR;
+  }
+  // User extended attributes need write permission, and DOS changes the bits of a read-only
+  // file all the same (a backup clears its archive bit): the owner's file is made writable
+  // while they are written.
+  bool opened = !(current & S_IWUSR) && (st.st_uid == geteuid() || geteuid() == 0);
+  if (opened && chmod(hostPath.c_str(), current | S_IWUSR) != 0) return DosErrorFromErrno(errno);
+  uint16_t err = WriteStoredBits(hostPath, st, attr & StoredBits);
+  if ((opened || target != current) && chmod(hostPath.c_str(), target) != 0 && err == DosOk)
+    err = DosErrorFromErrno(errno);
+  return err;
 }
 
 bool HostKeepsDosAttr(const std::string& hostPath) {
