@@ -84,8 +84,8 @@ ArcError DecodeCrushed(InputBuffer& in, DecodedOutput& out) {
     int code = symbol;
     if (prev >= 0 && symbol == target) {  // the entry being made: previous string + its first
       int c = prev;
-      while (c >= kCrushFirst) {
-        if (stack.size() > kCrushSlots) return ArcError::CorruptData;
+      for (int steps = 0; c >= kCrushFirst; ++steps) {
+        if (steps > kCrushSlots) return ArcError::CorruptData;  // a cycle of replaced slots
         c = table.pred[c];
       }
       stack.push_back(static_cast<uint8_t>(c));
