@@ -70,6 +70,14 @@ class ExtendedAttrTest : public HostTest {
   void SetUp() override {
     HostTest::SetUp();
     File = Put("c/DATA.BIN", "one");
+    // /tmp may be a file system without user extended attributes: try the build folder and
+    // the home folder too.
+    for (const char* base : {static_cast<const char*>(KSTR_HOST_SCRATCH_DIR), static_cast<const char*>(getenv("HOME"))}) {
+      if (HostKeepsDosAttr(File) || !base) break;
+      RemoveTree();
+      MakeTree(base);
+      File = Put("c/DATA.BIN", "one");
+    }
     if (!HostKeepsDosAttr(File)) GTEST_SKIP() << "no user extended attributes on " << Root;
   }
 };

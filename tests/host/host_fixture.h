@@ -16,9 +16,12 @@ class HostTest : public ::testing::Test {
  protected:
   std::string Root, C, D;
 
-  void SetUp() override {
-    char templ[] = "/tmp/kstr-host-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
+  void SetUp() override { MakeTree("/tmp"); }
+
+  // The tree in a new temporary folder under base.
+  void MakeTree(const std::string& base) {
+    std::string templ = base + "/kstr-host-XXXXXX";
+    ASSERT_NE(mkdtemp(templ.data()), nullptr) << base;
     Root = templ;
     C = Root + "/c";
     D = Root + "/d";
@@ -30,12 +33,16 @@ class HostTest : public ::testing::Test {
     DosTakeIoResult();
   }
 
-  void TearDown() override {
+  void TearDown() override { RemoveTree(); }
+
+  void RemoveTree() {
+    if (Root.empty()) return;
     (void)!chdir("/");
     std::error_code ec;
     for (auto& e : std::filesystem::recursive_directory_iterator(Root, ec))
       chmod(e.path().c_str(), 0755);
     std::filesystem::remove_all(Root, ec);
+    Root.clear();
   }
 
   // Writes a host file (parents made as needed) below Root.
