@@ -1,0 +1,55 @@
+// A window's directory list as slots, and the catalogue file KSTRDIR.CAT that keeps the list
+// of a fixed disk in its root between runs.
+//
+// The catalogue is the slots exactly as they lie in the list, slot 1 first, no header: its
+// length is count x 65 bytes. Bytes behind a slot's length are not meaningful; the program
+// keeps them zero.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "panels/file_list.h"
+
+constexpr std::size_t DirSlotTextLength = 64;
+
+#pragma pack(push, 1)
+struct DirSlot {
+    std::uint8_t Len;
+    char Chars[DirSlotTextLength];
+};
+#pragma pack(pop)
+static_assert(sizeof(DirSlot) == 65);
+static_assert(sizeof(DirSlot) == DirSlotSize);
+static_assert(offsetof(DirSlot, Len) == 0);
+static_assert(offsetof(DirSlot, Chars) == 1);
+
+constexpr const char* DirCatalogName = "KSTRDIR.CAT";
+constexpr const char* RootSlotText = "ROOT";
+// Slot 1 of a list that was never read.
+constexpr const char* NotGotSlotText = "NOT-GOT";
+
+// Slot n (1-based) of a list of DirSlotSize-byte slots.
+DirSlot* SlotAt(std::uint8_t* list, std::uint16_t n);
+std::string_view SlotText(const std::uint8_t* list, std::uint16_t n);
+// The text cut at 64 characters; the bytes behind it are zeroed.
+void SetSlotText(std::uint8_t* list, std::uint16_t n, std::string_view text);
+
+// Drive letter, colon, backslash of the path spec, then the catalogue's name.
+std::string DirCatalogPath(std::string_view pathSpec);
+
+// Writes slots 1 to count. False when the file cannot be made or the write falls short; a
+// catalogue that could not be written whole is removed, so that it is never read back cut.
+bool WriteDirCatalog(const std::string& catalogPath, const std::uint8_t* list, std::uint16_t count);
+
+enum class CatalogRead : std::uint8_t {
+    NotOpened,  // missing, or cannot be opened: the drive must be walked
+    Failed,     // opened, the read failed: count holds the whole slots read before
+    Read,
+};
+// Reads at most limit slots; count := whole slots read (a partial last slot is dropped).
+// Slot lengths past 64 are cut to 64 and the bytes behind each length are zeroed.
+CatalogRead ReadDirCatalog(const std::string& catalogPath, std::uint8_t* list, std::uint16_t limit,
+                           std::uint16_t& count);
