@@ -128,7 +128,11 @@ chtype AsciiOrAcs(std::uint8_t code) {
 class TerminalPresenter final : public Presenter {
 public:
     TerminalPresenter(int in, int out) : in_(in), out_(out) {}
-    ~TerminalPresenter() override { Shutdown(); }
+    ~TerminalPresenter() override {
+        Shutdown();
+        if (outFile_ != nullptr) std::fclose(outFile_);  // a start that failed half-way
+        if (inFile_ != nullptr) std::fclose(inFile_);
+    }
 
     bool Start(const char* term) {
         if (std::strcmp(std::setlocale(LC_CTYPE, nullptr), "C") == 0) std::setlocale(LC_CTYPE, "");
@@ -327,9 +331,14 @@ public:
     }
 
     void ConsoleText(std::string_view text) override {
+        // The terminal in its normal mode makes every line feed a new line itself.
+        termios modes{};
+        bool newlineAddsReturn = tcgetattr(out_, &modes) == 0 && (modes.c_oflag & OPOST) && (modes.c_oflag & ONLCR);
         std::string out;
-        for (char ch : text) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            char ch = text[i];
             auto code = static_cast<std::uint8_t>(ch);
+            if (code == 13 && newlineAddsReturn && i + 1 < text.size() && text[i + 1] == '\n') continue;
             if (code == 7 || code == 8 || code == 10 || code == 13 || code == 9) out += ch;
             else if (utf8_) AppendUtf8(out, Cp437ToUnicode[code]);
             else out += code >= 0x20 && code < 0x7F ? ch : '?';

@@ -1,0 +1,121 @@
+// The terminal presenter on a pseudo-terminal: what reaches the terminal, and keys read back
+// through the real input path.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <csignal>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "platform/heap.h"
+#include "platform/screen/keyboard.h"
+#include "platform/screen/presenter.h"
+#include "platform/screen/screen.h"
+
+namespace {
+
+class TerminalPresenterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::setlocale(LC_ALL, "C.UTF-8");
+        winsize ws{};
+        ws.ws_row = 25;
+        ws.ws_col = 80;
+        ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &ws), 0);
+        auto presenter = MakeTerminalPresenter(slave_, slave_, "xterm-256color");
+        ASSERT_TRUE(presenter);
+        InstallPresenter(std::move(presenter));
+        HeapInit();
+        InitScreen();
+        UpdateScreen();
+        Drain();
+    }
+    void TearDown() override {
+        ShutdownScreen();
+        close(slave_);
+        close(master_);
+    }
+
+    // Everything the terminal was sent since the last call.
+    std::string Drain() {
+        std::string out;
+        char buf[8192];
+        pollfd p{master_, POLLIN, 0};
+        while (poll(&p, 1, 50) > 0) {
+            ssize_t n = read(master_, buf, sizeof buf);
+            if (n <= 0) break;
+            out.append(buf, static_cast<std::size_t>(n));
+        }
+        return out;
+    }
+    void Type(std::string_view bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+
+    int master_ = -1, slave_ = -1;
+};
+
+TEST_F(TerminalPresenterTest, OnlyChangedCellsReachTheTerminal) {
+    PutText("HELLO WORLD", 1, 1, 0x1E);
+    DrawFrame(1, 3, 10, 5, 0x1F, 0x1F, "");
+    UpdateScreen();
+    std::string first = Drain();
+    EXPECT_NE(first.find("HELLO WORLD"), std::string::npos);
+    EXPECT_NE(first.find("\u2552\u2550"), std::string::npos);  // CP437 D5h CDh as UTF-8
+
+    PutText("J", 1, 1, 0x1E);
+    PutText("HELLO", 10, 1, 0x07);  // unchanged text written again is no change
+    PutText("HELLO", 10, 1, 0x07);
+    UpdateScreen();
+    std::string second = Drain();
+    EXPECT_NE(second.find('J'), std::string::npos);
+    EXPECT_EQ(second.find("WORLD"), std::string::npos) << second;
+    UpdateScreen();
+    EXPECT_EQ(Drain().find("HELLO"), std::string::npos);  // nothing new: nothing sent again
+}
+
+TEST_F(TerminalPresenterTest, KeysComeThroughTheDecoderAndEscAloneIsEsc) {
+    Type("\x1b[1;5P");
+    EXPECT_EQ(ReadKeyCode(), 0x5E00);
+    Type("\x1b");
+    EXPECT_EQ(ReadKeyCode(), 0x011B);  // nothing followed within the grace time
+    Type("\x1bx\x1bOk");
+    EXPECT_EQ(ReadKeyCode(), 0x2D00);
+    EXPECT_EQ(ReadKeyCode(), 0x4E2B);
+    Type("\x1b[99~q");  // an unknown sequence leaves no key behind
+    EXPECT_EQ(ReadKeyCode(), 0x1071);
+    EXPECT_FALSE(KeyWaiting());
+}
+
+TEST_F(TerminalPresenterTest, TooSmallTerminalGetsAMessageThenTheScreenAgain) {
+    PutText("PANEL TEXT", 2, 2, 0x07);
+    UpdateScreen();
+    Drain();
+    winsize small{};
+    small.ws_row = 20;
+    small.ws_col = 70;
+    ioctl(master_, TIOCSWINSZ, &small);
+    raise(SIGWINCH);  // the test is not the terminal's foreground process, so it is not told
+    KeyWaiting();
+    std::string message = Drain();
+    EXPECT_NE(message.find("needs a terminal of 80 x 25; this one is 70 x 20"), std::string::npos) << message;
+    winsize large{};
+    large.ws_row = 30;
+    large.ws_col = 100;
+    ioctl(master_, TIOCSWINSZ, &large);
+    raise(SIGWINCH);
+    KeyWaiting();
+    EXPECT_NE(Drain().find("PANEL TEXT"), std::string::npos);  // painted again in full
+}
+
+TEST_F(TerminalPresenterTest, SuspendedScreenWritesTheDosScreenAsText) {
+    SuspendScreen();
+    Drain();
+    WriteConsoleText("\xC9\xCD\xBB ok\r\n");
+    EXPECT_EQ(Drain(), "\u2554\u2550\u2557 ok\r\n");
+    ResumeScreen();
+    EXPECT_NE(Drain().find("\u2554\u2550\u2557 ok"), std::string::npos);  // repainted from the cells
+}
+
+}  // namespace
