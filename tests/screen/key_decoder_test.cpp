@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/screen/cp437.h"
 #include "platform/screen/key_decoder.h"
 #include "platform/screen/keyboard.h"
 
@@ -222,6 +223,18 @@ TEST(KeyDecoder, MouseReportsInBothForms) {
         EXPECT_EQ(events[i].Pointer.Column, want[i].column) << i;
         EXPECT_EQ(events[i].Pointer.Row, want[i].row) << i;
     }
+}
+
+// Every upper-half CP437 character written as UTF-8 (as the screen shows it) reads back as
+// itself when typed: the table has no two codes on one character.
+TEST(KeyDecoder, EveryUpperCp437CharacterRoundTripsThroughUtf8) {
+    for (int code = 0x80; code < 0x100; ++code) {
+        std::string bytes;
+        AppendUtf8(bytes, Cp437ToUnicode[code]);
+        EXPECT_EQ(Keys(TerminalFamily::Xterm, bytes), (std::vector<Key>{{static_cast<std::uint16_t>(code), 0}}))
+            << std::hex << code;
+    }
+    EXPECT_EQ(Cp437ToUnicode[0x04], U'\u2666');  // the diamond
 }
 
 TEST(KeyDecoder, FamilyFromTerm) {
