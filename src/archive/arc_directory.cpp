@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "archive/archive_file.h"
 #include "archive/member_table.h"
 #include "platform/ems.h"
 #include "platform/host/dos.h"
@@ -13,26 +14,18 @@ constexpr std::uint8_t EndOfArchive = 0;
 constexpr std::uint8_t OldStored = 1;
 constexpr std::int64_t OldHeaderSize = 25;
 
-std::size_t ReadAt(std::uint16_t handle, std::int64_t position, void* buffer, std::size_t count) {
-    std::int64_t at = 0;
-    std::size_t done = 0;
-    if (DosSeek(handle, position, DosSeekSet, at) != DosOk) return 0;
-    if (DosRead(handle, buffer, count, done) != DosOk) return 0;
-    return done;
-}
-
-std::int16_t WalkHeaders(std::uint16_t handle, std::uint16_t limit) {
+std::int16_t WalkHeaders(const ArchiveFile& file, std::uint16_t limit) {
     std::uint8_t start[2];
-    if (ReadAt(handle, 0, start, sizeof start) == 0 || start[0] != ArcMarker) return -1;
+    if (file.ReadAt(0, start, sizeof start) == 0 || start[0] != ArcMarker) return -1;
     std::int64_t position = 0;
     for (int h = 0;;) {
         ArchiveMemberArc& header = ArcMember(h + 1);
         std::uint8_t* bytes = reinterpret_cast<std::uint8_t*>(&header);
         // The end header is only marker and method: what follows it (PAK trailers, remarks)
         // is not part of the directory and is never read.
-        std::size_t got = ReadAt(handle, position, bytes, 2);
+        std::size_t got = file.ReadAt(position, bytes, 2);
         if (got == 2 && header.Marker == ArcMarker && header.Method != EndOfArchive)
-            got += ReadAt(handle, position + 2, bytes + 2, ArcHeaderSize - 2);
+            got += file.ReadAt(position + 2, bytes + 2, ArcHeaderSize - 2);
         // A header cut off by the end of the file keeps nothing of the archive read before.
         std::memset(bytes + got, 0, ArcHeaderSize - got);
         // As in the ZIP walk, the member read last counts only when a header follows it.
@@ -59,7 +52,7 @@ std::int16_t ReadArcDirectory(const std::string& path) {
     std::int16_t result = -1;
     std::uint16_t handle = 0;
     if (DosOpen(path, DosOpenRead, handle) == DosOk) {
-        result = WalkHeaders(handle, MemberTable.Limit);
+        result = WalkHeaders(ArchiveFile{handle, 0}, MemberTable.Limit);  // the walk needs no size
         DosClose(handle);
     }
     DosTakeIoResult();  // the reader reports nothing; a failure only means "not an archive"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/host/dos.h"
 
 namespace {
 
@@ -32,7 +31,7 @@ struct CentralLocation {
 };
 
 // Reads the Zip64 end record through the locator that stands just before the end record.
-bool ReadZip64Location(const ZipSource& source, std::int64_t endAt, CentralLocation& where) {
+bool ReadZip64Location(const ArchiveFile& source, std::int64_t endAt, CentralLocation& where) {
     if (endAt < std::int64_t(Zip64LocatorSize)) return false;
     std::uint8_t locator[Zip64LocatorSize];
     if (source.ReadAt(endAt - std::int64_t(Zip64LocatorSize), locator, sizeof locator) != sizeof locator ||
@@ -50,7 +49,7 @@ bool ReadZip64Location(const ZipSource& source, std::int64_t endAt, CentralLocat
 }
 
 // The last end record in the tail of the file whose central directory lies before it.
-bool FindCentralDirectory(const ZipSource& source, CentralLocation& where) {
+bool FindCentralDirectory(const ArchiveFile& source, CentralLocation& where) {
     const std::int64_t tailSize = std::min<std::int64_t>(source.Size, EndRecordSize + MaxCommentLength);
     if (tailSize < std::int64_t(EndRecordSize)) return false;
     std::vector<std::uint8_t> tail(static_cast<std::size_t>(tailSize));
@@ -98,15 +97,7 @@ void ApplyZip64Extra(const std::uint8_t* extra, std::size_t length, std::uint32_
 
 }  // namespace
 
-std::size_t ZipSource::ReadAt(std::int64_t position, void* buffer, std::size_t count) const {
-    std::int64_t at = 0;
-    std::size_t done = 0;
-    if (count == 0 || position < 0 || DosSeek(Handle, position, DosSeekSet, at) != DosOk) return 0;
-    if (DosRead(Handle, buffer, count, done) != DosOk) return 0;
-    return done;
-}
-
-std::vector<ZipCentralSizes> ReadZipCentralSizes(const ZipSource& source) {
+std::vector<ZipCentralSizes> ReadZipCentralSizes(const ArchiveFile& source) {
     std::vector<ZipCentralSizes> entries;
     CentralLocation where;
     if (!FindCentralDirectory(source, where)) return entries;

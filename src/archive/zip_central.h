@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "archive/archive_file.h"
+
 struct ZipCentralSizes {
     std::uint64_t LocalOffset;  // where the member's local header starts
     std::uint64_t CompressedSize;
@@ -13,17 +15,10 @@ struct ZipCentralSizes {
     std::uint32_t Crc32;
 };
 
-// Reading positioned bytes of the open archive: the count read (short at the end of the file).
-struct ZipSource {
-    std::uint16_t Handle;
-    std::int64_t Size;
-    std::size_t ReadAt(std::int64_t position, void* buffer, std::size_t count) const;
-};
-
 // Finds the end record (and the Zip64 end record it points to) and lists every central entry,
 // sorted by LocalOffset. Empty when there is no readable central directory; a damaged one
 // yields the entries before the damage.
-std::vector<ZipCentralSizes> ReadZipCentralSizes(const ZipSource& source);
+std::vector<ZipCentralSizes> ReadZipCentralSizes(const ArchiveFile& source);
 
 // The entry whose local header starts at offset; null when there is none.
 const ZipCentralSizes* FindCentralSizes(const std::vector<ZipCentralSizes>& entries, std::uint64_t offset);

@@ -25,7 +25,7 @@ bool SizesMissing(const ArchiveMemberZip& header) {
            header.UncompressedSize == Marker32;
 }
 
-bool HasZip64Extra(const ZipSource& source, std::int64_t at, std::size_t length) {
+bool HasZip64Extra(const ArchiveFile& source, std::int64_t at, std::size_t length) {
     std::vector<std::uint8_t> extra(length);
     extra.resize(source.ReadAt(at, extra.data(), extra.size()));
     for (std::size_t i = 0; i + 4 <= extra.size(); i += 4 + std::size_t(extra[i + 2] | extra[i + 3] << 8))
@@ -33,7 +33,7 @@ bool HasZip64Extra(const ZipSource& source, std::int64_t at, std::size_t length)
     return false;
 }
 
-bool LocalSignatureAt(const ZipSource& source, std::int64_t at) {
+bool LocalSignatureAt(const ArchiveFile& source, std::int64_t at) {
     char pk[2];
     return source.ReadAt(at, pk, 2) == 2 && pk[0] == 'P' && pk[1] == 'K';
 }
@@ -41,7 +41,7 @@ bool LocalSignatureAt(const ZipSource& source, std::int64_t at) {
 // The data descriptor's signature is optional and its sizes are 32 or 64 bits wide. Take the
 // form behind which the next record (or the end of the file) begins; the header's own hint
 // decides when neither does.
-std::int64_t DescriptorLength(const ZipSource& source, std::int64_t at, bool zip64) {
+std::int64_t DescriptorLength(const ArchiveFile& source, std::int64_t at, bool zip64) {
     std::uint8_t signature[4] = {};
     source.ReadAt(at, signature, sizeof signature);
     std::uint32_t value;
@@ -55,7 +55,7 @@ std::int64_t DescriptorLength(const ZipSource& source, std::int64_t at, bool zip
 }
 
 // Keeps the end of an over-long name: the part after the last "/" is what the line shows.
-void ReadName(const ZipSource& source, std::int64_t at, std::size_t length, MemberNameSlot& slot) {
+void ReadName(const ArchiveFile& source, std::int64_t at, std::size_t length, MemberNameSlot& slot) {
     const std::size_t kept = std::min(length, MemberNameCapacity);
     slot.Len = std::uint8_t(source.ReadAt(at + std::int64_t(length - kept), slot.Chars, kept));
 }
@@ -66,7 +66,7 @@ struct Mend {
 
     // Fills the slot's sizes and CRC and gives the data length and the descriptor behind it;
     // false when the central directory does not know the member.
-    bool Apply(const ZipSource& source, std::int64_t headerAt, ArchiveMemberZip& header, std::int64_t extraAt,
+    bool Apply(const ArchiveFile& source, std::int64_t headerAt, ArchiveMemberZip& header, std::int64_t extraAt,
                std::int64_t& dataLength, std::int64_t& descriptorLength) {
         if (!Central) Central = ReadZipCentralSizes(source);
         const ZipCentralSizes* sizes = FindCentralSizes(*Central, std::uint64_t(headerAt));
@@ -84,7 +84,7 @@ struct Mend {
     }
 };
 
-std::int16_t WalkLocalHeaders(const ZipSource& source, std::uint16_t limit) {
+std::int16_t WalkLocalHeaders(const ArchiveFile& source, std::uint16_t limit) {
     Mend mend;
     std::int64_t p = 0;
     for (int k = 1;; ++k) {
@@ -119,7 +119,7 @@ std::int16_t ReadZipDirectory(const std::string& path) {
     std::uint16_t handle = 0;
     if (DosOpen(path, DosOpenRead, handle) == DosOk) {
         std::int64_t size = 0;
-        if (DosSeek(handle, 0, DosSeekEnd, size) == DosOk) result = WalkLocalHeaders(ZipSource{handle, size}, limit);
+        if (DosSeek(handle, 0, DosSeekEnd, size) == DosOk) result = WalkLocalHeaders(ArchiveFile{handle, size}, limit);
         DosClose(handle);
     }
     DosTakeIoResult();  // the reader reports nothing; a failure only means "not an archive"
