@@ -72,6 +72,7 @@ int RunTool(const std::vector<std::string>& argv, const std::string& dir, std::s
   int status = 0;
   waitpid(pid, &status, 0);
   if (output) *output = text;
+  if (WIFSIGNALED(status)) return -2;
   if (!WIFEXITED(status) || WEXITSTATUS(status) == 127) return -1;
   return WEXITSTATUS(status);
 }
