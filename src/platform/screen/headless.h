@@ -28,7 +28,9 @@ void QueueKeys(std::string_view characters);  // ordinary keys, each with its sc
 void QueueTerminalBytes(std::string_view bytes);  // decoded as terminal input
 // Ctrl-Break as the terminal's interrupt key delivers it.
 void QueueCtrlBreak();
-// A mouse event in terminal cells (absolute), buttons as the mouse mask.
+// The terminal pointer at a cell (absolute, terminal cells) with the buttons held (the mouse
+// mask), queued as the motion and press/release reports a terminal sends. As on a terminal, the
+// first report after PlaceMousePointer is where the pointer was parked; later ones move it.
 void QueueMouse(std::uint8_t column, std::uint8_t row, std::uint16_t buttons);
 void SetHeadlessMouse(bool present);
 

@@ -73,7 +73,8 @@ extern FrameSet CurrentFrameSet;
 
 // Start-up. InitScreen runs once before the program's main code: it starts the presenter (the
 // terminal when standard input and output are a terminal, else the headless one; tests choose
-// with platform/screen/headless.h), resets the keyboard, detects the display and takes
+// with platform/screen/headless.h; a terminal without a terminfo description ends the program
+// with a message), resets the keyboard, detects the display and takes
 // CurrentAttr from the cell under the cursor. DetectVideo reports a colour 80 x 25 VGA (mode 3),
 // or mode 7 (monochrome attributes) on a terminal without colour; it makes the whole screen the
 // text window and does not move the cursor.
