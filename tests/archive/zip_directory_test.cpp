@@ -180,4 +180,77 @@ TEST_F(ZipBytes, StreamedMemberWithoutCentralDirectoryWalksByTheLocalSizes) {
     EXPECT_EQ(ZipMember(1).CompressedSize, 0);
 }
 
+// Zip64 throughout: the local header and the central entry hold the marker, the real sizes and
+// offset are in their Zip64 extra fields, and the end record points on to the Zip64 end record.
+TEST_F(ZipBytes, Zip64MemberTakesItsSizesFromTheZip64CentralRecords) {
+    const std::string data = "zip64 member data";
+    std::string localExtra, centralExtra;
+    {
+        Bytes e;
+        PutLe(e, 1, 2);
+        PutLe(e, 16, 2);
+        PutLe(e, data.size(), 8);
+        PutLe(e, data.size(), 8);
+        localExtra.assign(e.begin(), e.end());
+        e.clear();
+        PutLe(e, 1, 2);
+        PutLe(e, 24, 2);
+        PutLe(e, data.size(), 8);
+        PutLe(e, data.size(), 8);
+        PutLe(e, 0, 8);  // local header offset
+        centralExtra.assign(e.begin(), e.end());
+    }
+    const Bytes first = ZipLocal({.Name = "BIG.DAT", .Data = data, .CompressedField = 0xFFFFFFFF,
+                                  .UncompressedField = 0xFFFFFFFF, .Extra = localExtra});
+    const Bytes second = ZipLocal({.Name = "SMALL.TXT", .Data = "abc"});
+    Bytes central;
+    auto entry = [&](const std::string& name, std::uint64_t size, std::uint32_t offset, const std::string& extra) {
+        PutLe(central, 0x02014B50, 4);
+        PutLe(central, 45, 2);
+        PutLe(central, 45, 2);
+        PutLe(central, 0, 2);
+        PutLe(central, 0, 2);
+        PutLe(central, PackedTime(14, 5), 2);
+        PutLe(central, PackedDate(1989, 7, 4), 2);
+        PutLe(central, 0, 4);
+        PutLe(central, extra.empty() ? size : 0xFFFFFFFF, 4);
+        PutLe(central, extra.empty() ? size : 0xFFFFFFFF, 4);
+        PutLe(central, name.size(), 2);
+        PutLe(central, extra.size(), 2);
+        PutLe(central, 0, 10);  // comment length, disk, attributes
+        PutLe(central, offset, 4);
+        central.insert(central.end(), name.begin(), name.end());
+        central.insert(central.end(), extra.begin(), extra.end());
+    };
+    entry("BIG.DAT", data.size(), 0xFFFFFFFF, centralExtra);
+    entry("SMALL.TXT", 3, std::uint32_t(first.size()), "");
+    const std::uint64_t centralAt = first.size() + second.size();
+    Bytes end64;
+    PutLe(end64, 0x06064B50, 4);
+    PutLe(end64, 44, 8);
+    PutLe(end64, 45, 2);
+    PutLe(end64, 45, 2);
+    PutLe(end64, 0, 8);
+    PutLe(end64, 2, 8);
+    PutLe(end64, 2, 8);
+    PutLe(end64, central.size(), 8);
+    PutLe(end64, centralAt, 8);
+    PutLe(end64, 0x07064B50, 4);
+    PutLe(end64, 0, 4);
+    PutLe(end64, centralAt + central.size(), 8);
+    PutLe(end64, 1, 4);
+    PutLe(end64, 0x06054B50, 4);
+    PutLe(end64, 0, 4);
+    PutLe(end64, 0xFFFF, 2);
+    PutLe(end64, 0xFFFF, 2);
+    PutLe(end64, 0xFFFFFFFF, 4);
+    PutLe(end64, 0xFFFFFFFF, 4);
+    PutLe(end64, 0, 2);
+
+    ASSERT_EQ(ReadZipDirectory(Write("Z64.ZIP", Joined({first, second, central, end64}))), 2);
+    EXPECT_EQ(ZipMember(1).CompressedSize, std::int32_t(data.size()));
+    EXPECT_EQ(ZipMember(1).UncompressedSize, data.size());
+    EXPECT_EQ(ZipMemberName(2).Str(), "SMALL.TXT");
+}
+
 }  // namespace
