@@ -1,0 +1,32 @@
+// libFuzzer target for the archive reader: directory, trailers, and testing every member
+// (with and without a password), from a file as the programs read it.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "arc_archive.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static std::string path = [] {
+    char name[] = "/tmp/arcfuzz.XXXXXX";
+    int fd = mkstemp(name);
+    if (fd >= 0) close(fd);
+    return std::string(name);
+  }();
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return 0;
+  std::fwrite(data, 1, size, f);
+  std::fclose(f);
+  arc::ArcArchive archive;
+  if (arc::OpenArcArchive(path, archive) == arc::ArcError::None) {
+    for (size_t i = 0; i < archive.Directory.Members.size() && i < 16; ++i) {
+      if (archive.Directory.Members[i].Header.OriginalSize > (1u << 22)) continue;
+      arc::TestMember(archive, i);
+      arc::TestMember(archive, i, "SECRET");
+    }
+    arc::CloseArcArchive(archive);
+  }
+  return 0;
+}
