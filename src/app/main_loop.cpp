@@ -351,6 +351,7 @@ void LoopEntry(std::uint16_t gotoEntry, std::uint16_t count) {
   SingleArchivesRequested = false;
   RereadPending = false;
   SetStatusPanelDrawer(RedrawStatusPanel);
+  SetClearTagsHook(ClearTagsOnScreen);
   CurrentAttr = Settings.ColourAttrs[2];
   GotoEntry = gotoEntry;
   ContinueAt(LoopNext::Restart, count);

@@ -142,6 +142,13 @@ void ClearTextArea() {
   ScrollRectUp(g.TextLeft, g.TextTop, static_cast<std::uint8_t>(g.TextRight + 1), g.TextBottom, 0, Attr(g.TextAttr));
 }
 
+void ClearTagsOnScreen() {
+  ArchiveNameHint = "";
+  const PanelGeometry& g = GeometryOf(false);
+  for (std::uint8_t row = 0; row < PageLines; ++row)
+    PutText(" ", static_cast<std::uint8_t>(g.TextTop + row), g.TextLeft, Attr(g.TextAttr));
+}
+
 void DrawWindow() {
   PageCount = PageCountOf(ActiveCount);
   std::uint16_t start = 0;  // entries before the first one drawn

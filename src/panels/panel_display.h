@@ -53,6 +53,8 @@ void DrawPlainLine(std::uint16_t entry, std::uint8_t row);
 void DrawCursorBar();
 void DrawFocusLostMarker();
 void ClearTextArea();
+// The screen side of ClearTags: the archive name hint goes and the tag marks are blanked.
+void ClearTagsOnScreen();
 
 // Up, Down, PgUp, PgDn, Home, End on the active list.
 void MoveListCursor(std::uint8_t scan);

@@ -1,0 +1,79 @@
+// kestrelon in a real terminal over fixture folders.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tmux_session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class KestrelonE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+    char tmpl[] = "/tmp/kstr-e2e-XXXXXX";
+    root_ = mkdtemp(tmpl);
+    fs::create_directories(root_ / "src");
+    fs::create_directories(root_ / "dest");
+    std::ofstream(root_ / "src" / "big.dat", std::ios::binary) << std::string(1234567, 'b');
+    std::ofstream(root_ / "src" / "small.txt") << "hello\n";
+    std::ofstream(root_ / "dest" / "old.zip", std::ios::binary) << "PK\x05\x06" << std::string(18, '\0');
+  }
+  void TearDown() override {
+    if (!root_.empty()) fs::remove_all(root_);
+  }
+
+  // The launcher as a user starts it; the DOS folder lies on Z: (the host root).
+  std::unique_ptr<TmuxSession> Launch() {
+    auto session = std::make_unique<TmuxSession>(
+        std::vector<std::string>{KSTR_LAUNCHER, "C:\\SRC", "C:\\DEST"},
+        std::vector<std::string>{"KSTRDRIVES=C=" + root_.string() + ";Z=/", "TERM=xterm-256color", "LANG=C.UTF-8"},
+        root_.string());
+    // A machine without archiver programs warns first; a key goes on.
+    if (session->WaitFor("WARNING - NO archive", std::chrono::milliseconds(800))) session->SendKeys({"Enter"});
+    return session;
+  }
+
+  fs::path root_;
+};
+
+TEST_F(KestrelonE2E, ShowsBothWindowsAndTheStatusPanelThenQuitsCleanly) {
+  auto k = Launch();
+  ASSERT_TRUE(k->WaitFor("Total Files")) << k->Capture();
+  std::string screen = k->Capture();
+  EXPECT_NE(k->Row(1).find("Kestrelon"), std::string::npos) << screen;
+  EXPECT_NE(k->Row(2).find("Alt-X to quit"), std::string::npos) << screen;
+  EXPECT_NE(k->Row(3).find("╒═C:\\SRC\\*.*"), std::string::npos) << screen;
+  EXPECT_NE(k->Row(3).find("╒═C:\\DEST\\*.*"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("BIG      DAT"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("1,234,567*"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("SMALL    TXT"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("OLD      ZIP"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Total Files  =          2"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Slash (/ or \\) key for menu"), std::string::npos) << screen;
+  EXPECT_EQ(k->PaneFormat("#{alternate_on}"), "1");
+
+  k->SendKeys({"M-x"});
+  ASSERT_TRUE(k->WaitFor("SESSION ENDED 0")) << k->Capture();
+  // The terminal is the shell's again: normal screen, cursor shown.
+  EXPECT_EQ(k->PaneFormat("#{alternate_on}"), "0");
+  EXPECT_EQ(k->PaneFormat("#{cursor_flag}"), "1");
+}
+
+TEST_F(KestrelonE2E, TaggingAndSwitchingWindowsByKeys) {
+  auto k = Launch();
+  ASSERT_TRUE(k->WaitFor("Total Files"));
+  k->SendKeys({"Space"});
+  ASSERT_TRUE(k->WaitFor("Files Tagged =          1")) << k->Capture();
+  k->SendKeys({"Tab"});
+  // The right window has the focus: the tagged figures give way to the right window's totals.
+  ASSERT_TRUE(k->WaitFor("Total Files  =          1")) << k->Capture();
+  k->SendKeys({"M-x"});
+  EXPECT_TRUE(k->WaitFor("SESSION ENDED 0")) << k->Capture();
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+#include "tmux_session.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+// Single-quoted for the shell tmux runs the pane command with; every quote escaped.
+std::string ShellQuoted(const std::string& word) {
+  std::string out = "'";
+  for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::string RunCapture(const std::vector<std::string>& argv) {
+  int out[2];
+  if (pipe(out) != 0) return "";
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    int devnull = open("/dev/null", O_WRONLY);
+    dup2(devnull, 2);
+    // Only the standard descriptors may reach tmux: its server outlives this call and would
+    // otherwise hold the pipe open.
+    close(out[0]);
+    close(out[1]);
+    close(devnull);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  close(out[1]);
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return text;
+}
+
+int Serial = 0;
+
+}  // namespace
+
+TmuxSession::TmuxSession(const std::vector<std::string>& command, const std::vector<std::string>& env,
+                         const std::string& dir, int columns, int rows)
+    : socket_("kstr-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++Serial)) {
+  std::string line = "cd " + ShellQuoted(dir) + " && env";
+  for (const std::string& e : env) line += " " + ShellQuoted(e);
+  for (const std::string& word : command) line += " " + ShellQuoted(word);
+  line += "; echo SESSION ENDED $?; sleep 60";
+  Tmux({"new-session", "-d", "-s", "e2e", "-x", std::to_string(columns), "-y", std::to_string(rows), line});
+}
+
+TmuxSession::~TmuxSession() { Tmux({"kill-server"}); }
+
+bool TmuxSession::Available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+
+std::string TmuxSession::Tmux(const std::vector<std::string>& args) const {
+  std::vector<std::string> argv = {"tmux", "-L", socket_, "-f", "/dev/null"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunCapture(argv);
+}
+
+void TmuxSession::SendKeys(const std::vector<std::string>& keys) {
+  for (const std::string& key : keys) {
+    Tmux({"send-keys", "-t", "e2e", key});
+    // One key at a time, as a typist does: an Esc prefix must not merge with the next key.
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  }
+}
+
+void TmuxSession::SendText(const std::string& text) { Tmux({"send-keys", "-t", "e2e", "-l", text}); }
+
+std::string TmuxSession::Capture(bool colours) const {
+  std::vector<std::string> args = {"capture-pane", "-t", "e2e", "-p"};
+  if (colours) args.push_back("-e");
+  return Tmux(args);
+}
+
+std::string TmuxSession::Row(int row) const {
+  std::string all = Capture();
+  size_t start = 0;
+  for (int r = 1; r < row; ++r) {
+    start = all.find('\n', start);
+    if (start == std::string::npos) return "";
+    ++start;
+  }
+  size_t end = all.find('\n', start);
+  return all.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+bool TmuxSession::WaitFor(const std::string& text, std::chrono::milliseconds timeout) const {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (Capture().find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+std::string TmuxSession::PaneFormat(const std::string& format) const {
+  std::string out = Tmux({"display-message", "-p", "-t", "e2e", format});
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
