@@ -358,6 +358,10 @@ void LoopEntry(std::uint16_t gotoEntry, std::uint16_t count) {
 }
 
 void Turn() {
+  if (RereadPending) {
+    ContinueAt(ChangeDriveCommand(), ActiveCount);
+    return;
+  }
   LoopKey key = WaitForInput();
   bool simulated = FirstTurn || SwitchPending;
   bool byExchange = SwitchPending;

@@ -52,6 +52,8 @@ extern MainLoopHooks LoopHooks;
 // Entry state for a restart.
 extern bool ReapplyTagsAtRestart;
 extern bool FileView;
+// The active window is read again at the next turn (the hidden-files toggle, the mask dialog).
+extern bool RereadPending;
 
 // Runs one turn's dispatch of a key (used by the loop and by tests).
 LoopNext DispatchKey(const LoopKey& key);
