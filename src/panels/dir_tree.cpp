@@ -160,5 +160,6 @@ void MarkDirListNotRead(bool right) {
     Panel& panel = PanelOfSide(right);
     if (panel.DirList) SetSlotText(panel.DirList, 1, NotGotSlotText);
     panel.DirCount = 0;
+    panel.DirSavedCursor = 1;
     StaleFlagOf(right) = true;
 }

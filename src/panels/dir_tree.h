@@ -35,5 +35,6 @@ void ShowDirectoryList();
 
 bool DirListLoaded(bool right);
 void SetDirListLoaded(bool right, bool loaded);
-// Marks a window's list as never read: "NOT-GOT" in slot 1, count 0, not loaded.
+// Marks a window's list as never read, as at start: "NOT-GOT" in slot 1, count 0, not
+// loaded, its directory-view cursor on entry 1.
 void MarkDirListNotRead(bool right);
