@@ -439,6 +439,22 @@ TEST_F(DirViewTest, EnterMovesTheWindowToTheChosenDirectory) {
   }
 }
 
+TEST_F(DirViewTest, SlotOnADriveThatMapsNowhereOpensAnEmptyWindowAndRootLeadsBack) {
+  WriteSlots(c_ / "KSTRDIR.CAT", {"ROOT", "C:\\LEFT", "Q:\\NOWHERE"});
+  Start();
+  F5();
+  CursorTo("Q:\\NOWHERE");
+  Dispatch(ScanEnter);
+  EXPECT_EQ(Settings.LeftPathSpec.Str(), "Q:\\NOWHERE\\*.*");
+  EXPECT_EQ(ActiveCount, 0);
+  F5();  // a drive without a drive parameter block: walked, nothing there but the root
+  EXPECT_EQ(ShownList(), (Texts{"ROOT"}));
+  Dispatch(ScanEnter);
+  EXPECT_EQ(Settings.LeftPathSpec.Str(), "C:\\*.*");
+  EXPECT_EQ(ActiveCount, 2);
+  EXPECT_EQ(ErrorBoxes, 0);
+}
+
 TEST_F(DirViewTest, DelRemovesAnEmptyDirectoryAndOpensOneThatCannotBeRemoved) {
   struct Case {
     const char* slot;
