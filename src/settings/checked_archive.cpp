@@ -1,0 +1,4 @@
+#include "settings/checked_archive.h"
+
+PString<79> CheckedArchive;
+bool CheckedArchiveProposed = false;
