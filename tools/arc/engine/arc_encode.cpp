@@ -17,7 +17,8 @@ class EncodedOutput {
     if (buffer_.size() == kStreamBlock) Flush();
   }
   void Put(const uint8_t* data, size_t size) {
-    for (size_t i = 0; i < size; ++i) Put(data[i]);
+    buffer_.insert(buffer_.end(), data, data + size);
+    if (buffer_.size() >= kStreamBlock) Flush();
   }
   bool Flush() {
     if (!buffer_.empty() && !failed_) {
@@ -37,38 +38,39 @@ class EncodedOutput {
   bool failed_ = false;
 };
 
-// RLE90 in front of a byte consumer. A run of 90h is never packed: each 90h is 90h 00h.
-template <typename Next>
+// RLE90, block by block into a buffer. A run of 90h is never packed: each 90h is 90h 00h.
 class Rle90Encoder {
  public:
-  explicit Rle90Encoder(Next next) : next_(next) {}
-  void Put(uint8_t byte) {
-    if (count_ > 0 && byte == last_ && byte != 0x90 && count_ < 255) {
-      ++count_;
-      return;
+  void Encode(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
+    for (size_t i = 0; i < size; ++i) {
+      uint8_t byte = data[i];
+      if (count_ > 0 && byte == last_ && byte != 0x90 && count_ < 255) {
+        ++count_;
+        continue;
+      }
+      FlushRun(out);
+      last_ = byte;
+      count_ = 1;
     }
-    FlushRun();
-    last_ = byte;
-    count_ = 1;
   }
-  void Finish() { FlushRun(); }
+  void Finish(std::vector<uint8_t>& out) { FlushRun(out); }
 
  private:
-  void FlushRun() {
+  void FlushRun(std::vector<uint8_t>& out) {
     if (count_ == 0) return;
     if (last_ == 0x90) {
-      next_(0x90);
-      next_(0x00);
+      out.push_back(0x90);
+      out.push_back(0x00);
     } else if (count_ < 3) {
-      for (int i = 0; i < count_; ++i) next_(last_);
+      out.push_back(last_);
+      if (count_ == 2) out.push_back(last_);
     } else {
-      next_(last_);
-      next_(0x90);
-      next_(static_cast<uint8_t>(count_));
+      out.push_back(last_);
+      out.push_back(0x90);
+      out.push_back(static_cast<uint8_t>(count_));
     }
     count_ = 0;
   }
-  Next next_;
   uint8_t last_ = 0;
   int count_ = 0;
 };
@@ -80,6 +82,10 @@ class LzwEncoder {
   LzwEncoder(EncodedOutput& out, int maxBits, uint64_t checkGap)
       : out_(out), maxBits_(maxBits), maxMaxCode_(1L << maxBits), checkGap_(checkGap),
         checkpoint_(checkGap), hash_(kHashSize, -1), codes_(kHashSize) {}
+
+  void Put(const uint8_t* data, size_t size) {
+    for (size_t i = 0; i < size; ++i) Put(data[i]);
+  }
 
   void Put(uint8_t c) {
     ++inCount_;
@@ -118,8 +124,9 @@ class LzwEncoder {
   static constexpr long kClear = 256, kFirstFree = 257;
 
   void Output(long code) {
-    for (int i = 0; i < width_; ++i, ++offset_)
-      if ((code >> i) & 1) block_[offset_ >> 3] |= static_cast<uint8_t>(1u << (offset_ & 7));
+    uint32_t bits = static_cast<uint32_t>(code) << (offset_ & 7);
+    for (int at = offset_ >> 3; bits != 0; ++at, bits >>= 8) block_[at] |= static_cast<uint8_t>(bits);
+    offset_ += width_;
     if (offset_ == width_ * 8) WriteBlock(width_);
     if (freeEnt_ > maxCode_ || clearFlag_) {
       if (offset_ > 0) WriteBlock(width_);  // the decoder starts a new block here
@@ -168,7 +175,7 @@ class LzwEncoder {
   long maxCode_ = (1L << 9) - 1;
   int width_ = 9;
   bool clearFlag_ = false;
-  uint8_t block_[16] = {};
+  uint8_t block_[20] = {};  // a block of up to 13 bytes and the bits spilling past it
   int offset_ = 0;
   uint64_t inCount_ = 0, bytesOut_ = 0, ratio_ = 0;
 };
@@ -177,55 +184,63 @@ struct ArcEncoder {
   explicit ArcEncoder(unsigned m, ByteSink sink) : method(m), out(std::move(sink)) {}
   unsigned method;
   EncodedOutput out;
+  bool rle = false;
+  Rle90Encoder packer;
+  std::vector<uint8_t> packed;  // one block of RLE90 output on its way to the next stage
   std::unique_ptr<LzwEncoder> lzw;
-  std::unique_ptr<Rle90Encoder<std::function<void(uint8_t)>>> rle;
   std::unique_ptr<SqueezeBuilder> squeeze;
 };
 
 void ArcEncoderDeleter::operator()(ArcEncoder* encoder) const { delete encoder; }
 
+namespace {
+
+void SendOn(ArcEncoder& e, const uint8_t* data, size_t size) {
+  if (e.lzw) e.lzw->Put(data, size);
+  else if (e.squeeze) e.squeeze->Put(data, size);
+  else e.out.Put(data, size);
+}
+
+}  // namespace
+
 ArcEncoderPtr CreateArcEncoder(unsigned method, ByteSink sink) {
   if (!CanEncodeMethod(method)) return nullptr;
   ArcEncoderPtr encoder(new ArcEncoder(method, std::move(sink)));
-  ArcEncoder* e = encoder.get();
-  switch (method) {
-    case MethodStored: break;
-    case MethodPacked:
-      e->rle = std::make_unique<Rle90Encoder<std::function<void(uint8_t)>>>(
-          [e](uint8_t b) { e->out.Put(b); });
-      break;
-    case MethodSqueezed:
-      e->squeeze = std::make_unique<SqueezeBuilder>();
-      if (!e->squeeze->Open()) return nullptr;
-      e->rle = std::make_unique<Rle90Encoder<std::function<void(uint8_t)>>>(
-          [e](uint8_t b) { e->squeeze->Put(b); });
-      break;
-    case MethodCrunched:
-      e->out.Put(12);  // the maximum code width travels in front
-      e->lzw = std::make_unique<LzwEncoder>(e->out, 12, 2048);
-      e->rle = std::make_unique<Rle90Encoder<std::function<void(uint8_t)>>>(
-          [e](uint8_t b) { e->lzw->Put(b); });
-      break;
-    case MethodSquashed: e->lzw = std::make_unique<LzwEncoder>(e->out, 13, 10000); break;
+  ArcEncoder& e = *encoder;
+  e.rle = method == MethodPacked || method == MethodSqueezed || method == MethodCrunched;
+  if (method == MethodSqueezed) {
+    e.squeeze = std::make_unique<SqueezeBuilder>();
+    if (!e.squeeze->Open()) return nullptr;
+  } else if (method == MethodCrunched) {
+    e.out.Put(12);  // the maximum code width travels in front
+    e.lzw = std::make_unique<LzwEncoder>(e.out, 12, 2048);
+  } else if (method == MethodSquashed) {
+    e.lzw = std::make_unique<LzwEncoder>(e.out, 13, 10000);
   }
   return encoder;
 }
 
 bool ArcEncoderPut(ArcEncoder& e, const uint8_t* data, size_t size) {
   if (e.rle) {
-    for (size_t i = 0; i < size; ++i) e.rle->Put(data[i]);
-  } else if (e.lzw) {
-    for (size_t i = 0; i < size; ++i) e.lzw->Put(data[i]);
+    e.packed.clear();
+    e.packer.Encode(data, size, e.packed);
+    SendOn(e, e.packed.data(), e.packed.size());
   } else {
-    e.out.Put(data, size);
+    SendOn(e, data, size);
   }
   return !e.out.Failed() && !(e.squeeze && e.squeeze->Failed());
 }
 
 bool ArcEncoderFinish(ArcEncoder& e) {
-  if (e.rle) e.rle->Finish();
+  if (e.rle) {
+    e.packed.clear();
+    e.packer.Finish(e.packed);
+    SendOn(e, e.packed.data(), e.packed.size());
+  }
   if (e.lzw) e.lzw->Finish();
-  if (e.squeeze && !e.squeeze->Emit([&e](uint8_t b) { e.out.Put(b); })) return false;
+  if (e.squeeze &&
+      !e.squeeze->Emit([&e](const uint8_t* data, size_t size) { e.out.Put(data, size); }))
+    return false;
   return e.out.Flush();
 }
 

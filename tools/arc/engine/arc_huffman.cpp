@@ -103,14 +103,23 @@ bool SqueezeBuilder::FlushBuffer() {
   return !failed_;
 }
 
-void SqueezeBuilder::Put(uint8_t byte) {
-  ++weights_[byte];
-  buffer_.push_back(byte);
-  if (buffer_.size() == kSpillBlock) FlushBuffer();
+void SqueezeBuilder::Put(const uint8_t* data, size_t size) {
+  for (size_t i = 0; i < size; ++i) ++weights_[data[i]];
+  buffer_.insert(buffer_.end(), data, data + size);
+  if (buffer_.size() >= kSpillBlock) FlushBuffer();
 }
 
-bool SqueezeBuilder::Emit(const std::function<void(uint8_t)>& out) {
+bool SqueezeBuilder::Emit(const std::function<void(const uint8_t*, size_t)>& sink) {
   if (!FlushBuffer()) return false;
+  std::vector<uint8_t> pending;
+  pending.reserve(kSpillBlock + 8);
+  auto out = [&](uint8_t byte) {
+    pending.push_back(byte);
+    if (pending.size() >= kSpillBlock) {
+      sink(pending.data(), pending.size());
+      pending.clear();
+    }
+  };
   SqueezeTree tree = BuildSqueezeTree(weights_);
   size_t count = tree.nodes.size();
   out(static_cast<uint8_t>(count));
@@ -138,6 +147,7 @@ bool SqueezeBuilder::Emit(const std::function<void(uint8_t)>& out) {
   if (std::ferror(temp_)) return false;
   code(kSqueezeSymbols - 1);
   if (used > 0) out(static_cast<uint8_t>(bits));
+  if (!pending.empty()) sink(pending.data(), pending.size());
   return true;
 }
 

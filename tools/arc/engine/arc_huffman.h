@@ -30,10 +30,10 @@ class SqueezeBuilder {
   SqueezeBuilder& operator=(const SqueezeBuilder&) = delete;
   ~SqueezeBuilder();
   bool Open();
-  void Put(uint8_t byte);
+  void Put(const uint8_t* data, size_t size);
   bool Failed() const { return failed_; }
   // Writes node count, nodes and the coded stream with its end code.
-  bool Emit(const std::function<void(uint8_t)>& out);
+  bool Emit(const std::function<void(const uint8_t*, size_t)>& out);
 
  private:
   bool FlushBuffer();
