@@ -60,39 +60,74 @@ bool ReadSample(const std::string& path, std::vector<uint8_t>& sample, int& erro
   return true;
 }
 
-// Raw deflate (no zlib header), as ZIP method 8 stores it. False when it does not pay.
-bool Deflate(const uint8_t* in, size_t size, int level, int memLevel, std::vector<uint8_t>& out) {
+// One raw deflate stream (no zlib header), as ZIP method 8 stores it, into a buffer sized
+// for the whole input.
+struct DeflateStream {
   z_stream z{};
-  if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, memLevel, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-  out.resize(deflateBound(&z, size));
-  z.next_in = const_cast<Bytef*>(in);
-  z.avail_in = static_cast<uInt>(size);
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  int rc = deflate(&z, Z_FINISH);
-  size_t produced = z.total_out;
-  deflateEnd(&z);
-  if (rc != Z_STREAM_END || produced >= size) return false;
-  out.resize(produced);
+  bool open = false;
+  ~DeflateStream() {
+    if (open) deflateEnd(&z);
+  }
+};
+
+bool BeginDeflate(DeflateStream& s, int level, int memLevel, size_t inputSize, std::vector<uint8_t>& out) {
+  if (deflateInit2(&s.z, level, Z_DEFLATED, -MAX_WBITS, memLevel, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+  s.open = true;
+  out.resize(deflateBound(&s.z, inputSize) + 16);  // and one block end on the way
+  s.z.next_out = out.data();
+  s.z.avail_out = static_cast<uInt>(out.size());
+  return true;
+}
+
+// Z_BLOCK ends the current block, so total_out is then the exact size so far; Z_FINISH ends
+// the stream.
+bool FeedDeflate(DeflateStream& s, const uint8_t* in, size_t size, int flush) {
+  s.z.next_in = const_cast<Bytef*>(in);
+  s.z.avail_in = static_cast<uInt>(size);
+  int rc = deflate(&s.z, flush);
+  return flush == Z_FINISH ? rc == Z_STREAM_END : rc == Z_OK && s.z.avail_in == 0;
+}
+
+// False when deflating does not pay: the data are then stored.
+bool EndDeflate(DeflateStream& s, size_t inputSize, std::vector<uint8_t>& out) {
+  if (s.z.total_out >= inputSize) return false;
+  out.resize(s.z.total_out);
   out.shrink_to_fit();
   return true;
 }
 
+bool DeflateWhole(const uint8_t* in, size_t size, int level, int memLevel, std::vector<uint8_t>& out) {
+  DeflateStream s;
+  return BeginDeflate(s, level, memLevel, size, out) && FeedDeflate(s, in, size, Z_FINISH) && EndDeflate(s, size, out);
+}
+
 // zlib ends a deflate block when its symbol buffer is full; which buffer size (16 K symbols
 // at memLevel 8, 8 K at 7) suits a file depends on how often its statistics change. Above the
-// fastest level a trial on the first 64 KB picks it; a file no larger than that is packed
-// both ways and the smaller kept.
+// fastest level the first 64 KB go into one stream of each kind, each ending a block there;
+// the smaller goes on with the rest. A file no larger than the sample is packed both ways. A
+// start that does not shrink (packed data) is checked by a quick sample from the middle
+// before the whole file is deflated for nothing.
 bool DeflateBest(const std::vector<uint8_t>& in, int level, std::vector<uint8_t>& out) {
-  if (level < 2) return Deflate(in.data(), in.size(), level, 8, out);
+  const size_t sample = TextSampleSize;
+  if (level < 2) return DeflateWhole(in.data(), in.size(), level, 8, out);
   std::vector<uint8_t> other;
-  bool packed8 = Deflate(in.data(), std::min(in.size(), TextSampleSize), level, 8, out);
-  bool packed7 = Deflate(in.data(), std::min(in.size(), TextSampleSize), level, 7, other);
-  size_t size8 = packed8 ? out.size() : SIZE_MAX, size7 = packed7 ? other.size() : SIZE_MAX;
-  if (in.size() <= TextSampleSize) {
-    if (size7 < size8) out.swap(other);
+  if (in.size() <= sample) {
+    bool packed8 = DeflateWhole(in.data(), in.size(), level, 8, out);
+    bool packed7 = DeflateWhole(in.data(), in.size(), level, 7, other);
+    if (packed7 && (!packed8 || other.size() < out.size())) out.swap(other);
     return packed8 || packed7;
   }
-  return Deflate(in.data(), in.size(), level, size7 < size8 ? 7 : 8, out);
+  DeflateStream s8, s7;
+  if (!BeginDeflate(s8, level, 8, in.size(), out) || !FeedDeflate(s8, in.data(), sample, Z_BLOCK)) return false;
+  DeflateStream* chosen = &s8;
+  if (s8.z.total_out >= sample) {
+    if (!DeflateWhole(in.data() + in.size() / 2 - sample / 2, sample, 1, 8, other)) return false;
+  } else if (BeginDeflate(s7, level, 7, in.size(), other) && FeedDeflate(s7, in.data(), sample, Z_BLOCK) &&
+             s7.z.total_out < s8.z.total_out) {
+    chosen = &s7;
+    out.swap(other);
+  }
+  return FeedDeflate(*chosen, in.data() + sample, in.size() - sample, Z_FINISH) && EndDeflate(*chosen, in.size(), out);
 }
 
 void PackOne(PackPool& pool, PackJob& job, bool hold) {
