@@ -130,10 +130,14 @@ ArcError CopyOldMember(const ArcArchive& old, const ArcMember& member, FdWriter&
   if (written.Method == MethodStoredOld) {
     written.Method = MethodStored;
     written.OriginalSize = written.CompressedSize;
+    uint8_t bytes[kHeaderSize];
+    if (!out.Write(bytes, EncodeMemberHeader(written, bytes))) return ArcError::WriteFailed;
+  } else {
+    // The header as stored, with whatever a foreign variant keeps beyond the 29 bytes.
+    std::vector<uint8_t> raw(member.DataOffset - member.HeaderOffset);
+    if (!ReadAt(old.Fd, member.HeaderOffset, raw.data(), raw.size())) return ArcError::Truncated;
+    if (!out.Write(raw.data(), raw.size())) return ArcError::WriteFailed;
   }
-  uint8_t bytes[kHeaderSize];
-  size_t size = EncodeMemberHeader(written, bytes);
-  if (!out.Write(bytes, size)) return ArcError::WriteFailed;
   std::vector<uint8_t> block(kCopyBlock);
   uint64_t at = member.DataOffset, left = member.Header.CompressedSize;
   while (left > 0) {
