@@ -372,7 +372,9 @@ void Turn() {
     ContinueAt(LoopNext::Redraw, ActiveCount);
     return;
   }
-  ContinueAt(DispatchKey(key), ActiveCount);
+  // The command may change the count a restart begins with: dispatch first, then read it.
+  LoopNext next = DispatchKey(key);
+  ContinueAt(next, ActiveCount);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "app/settings.h"
 #include "archivers/run_program.h"
+#include "panels/dir_tree.h"
+#include "panels/dir_view.h"
 #include "panels/file_list.h"
 #include "platform/dos_errors.h"
 #include "platform/ems.h"
@@ -62,6 +64,9 @@ std::string SpecFrom(const std::string& directory, std::string_view mask) {
   return WithBackslash(directory) + std::string(mask);
 }
 
+// The commands that live in their own modules take their keys from the main loop.
+void InstallCommandHooks() { InstallDirectoryViewHooks(); }
+
 void InitModules() {
   InitScreen();
   InitRunProgram();
@@ -77,6 +82,7 @@ void InitModules() {
   EditorOptions.UpperCaseKeys = true;
   EditorOptions.CursorAtEnd = false;
   EditorOptions.Echo = true;
+  InstallCommandHooks();
 }
 
 void DrawTitleRows() {
@@ -239,12 +245,14 @@ std::uint16_t StartProgram(std::vector<std::string> params) {
   if (ColourScreen == 0)
     for (int i = 0; i < AttrCount; ++i) Settings.ColourAttrs[i] = Settings.MonoAttrs[i];
 
+  LeftDirListStale = true;
   RightDirListStale = true;
   UseNoCursor();
   DrawTitleRows();
 
   if (!Settings.EmsInUse) PlaceListsOnHeap();
   AllocateTagFlags();
+  MarkDirListNotRead(true);
 
   std::uint16_t error = 0;
   RightPanel.Count = ReadPanel(Settings.RightPathSpec, RightPanel.Files, error, true);

@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "archivers/run_program.h"
+#include "panels/dir_tree.h"
 #include "panels/panel_display.h"
 #include "platform/dos_errors.h"
 #include "platform/host/dos_drives.h"
@@ -236,6 +237,8 @@ void ApplyDriveChange(char drive) {
   ReadWindow(right);
   ActiveCount = PanelOf(right).Count;
   if (!right) ClearTags();
+  // A new drive, or the same removable one again, must be walked anew for its tree.
+  SetDirListLoaded(right, false);
   DirectoryView = false;
   GotoEntry = 0;
   StatusNeedsRedraw = true;
