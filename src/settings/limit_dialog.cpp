@@ -1,0 +1,67 @@
+#include "settings/limit_dialog.h"
+
+#include <string>
+
+#include "app/settings.h"
+#include "settings/command_bar.h"
+#include "ui/line_editor.h"
+#include "ui/windows.h"
+
+namespace {
+
+struct LimitRule {
+  std::int32_t Which;
+  const char* Noun;
+  std::int32_t Maximum;
+};
+
+constexpr LimitRule LimitRules[] = {
+    {BarFileLimit, "files: ", 800},
+    {BarDirLimit, "directories: ", 150},
+    {BarMemberLimit, "ARChive entries: ", 800},
+};
+
+const LimitRule* RuleFor(std::int32_t which) {
+  for (const LimitRule& rule : LimitRules)
+    if (rule.Which == which) return &rule;
+  return nullptr;
+}
+
+// The field the item edits: the expanded-memory limits are the ones in use while the lists
+// live in the page frame.
+Word16& LimitField(std::int32_t which) {
+  bool ems = Settings.EmsInUse != 0;
+  if (which == BarFileLimit) return ems ? Settings.FileLimitEms : Settings.FileLimit;
+  if (which == BarDirLimit) return ems ? Settings.DirLimitEms : Settings.DirLimit;
+  return Settings.MemberLimit;
+}
+
+}  // namespace
+
+std::int32_t LimitMaximum(std::int32_t which) {
+  const LimitRule* rule = RuleFor(which);
+  return rule ? rule->Maximum : 0;
+}
+
+bool SetLimitDialog(std::int32_t which) {
+  const LimitRule* rule = RuleFor(which);
+  if (!rule) return false;
+  TextWindow* window = nullptr;
+  if (!CreateWindow(window, 19, 8, 59, 15, true, true, false, Settings.ColourAttrs[67],
+                    Settings.ColourAttrs[68], Settings.ColourAttrs[69], " Set Limit "))
+    return false;
+  if (!OpenWindow(window)) {
+    FreeWindow(window);
+    return false;
+  }
+  Word16& field = LimitField(which);
+  std::int32_t value = field;
+  bool cancelled = true;
+  EditNumber(std::string("Enter maximum ") + rule->Noun, 11, 21, 3, window->TextAttr, window->TextAttr, 1,
+             rule->Maximum, cancelled, value);
+  bool changed = !cancelled && value != field;
+  if (!cancelled) field = static_cast<std::uint16_t>(value);
+  CloseWindow();
+  FreeWindow(window);
+  return changed;
+}
