@@ -11,6 +11,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// LIST hands text to the host pager; less where it is installed, else LIST pages by itself.
+std::string Pager() { return std::system("command -v less >/dev/null 2>&1") == 0 ? "less" : "none-here"; }
+
 class KestrelonE2E : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -31,7 +34,7 @@ class KestrelonE2E : public ::testing::Test {
   std::unique_ptr<TmuxSession> Launch() {
     auto session = std::make_unique<TmuxSession>(
         std::vector<std::string>{KSTR_LAUNCHER, "C:\\SRC", "C:\\DEST"},
-        std::vector<std::string>{"KSTRDRIVES=C=" + root_.string() + ";Z=/", "TERM=xterm-256color", "LANG=C.UTF-8"},
+        std::vector<std::string>{"KSTRDRIVES=C=" + root_.string() + ";Z=/", "TERM=xterm-256color", "LANG=C.UTF-8", "PAGER=" + Pager()},
         root_.string());
     // A machine without archiver programs warns first; a key goes on.
     if (session->WaitFor("WARNING - NO archive", std::chrono::milliseconds(800))) session->SendKeys({"Enter"});
@@ -72,6 +75,26 @@ TEST_F(KestrelonE2E, TaggingAndSwitchingWindowsByKeys) {
   k->SendKeys({"Tab"});
   // The right window has the focus: the tagged figures give way to the right window's totals.
   ASSERT_TRUE(k->WaitFor("Total Files  =          1")) << k->Capture();
+  k->SendKeys({"M-x"});
+  EXPECT_TRUE(k->WaitFor("SESSION ENDED 0")) << k->Capture();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KestrelonE2E, EnterOnATextFileShowsItThroughListAndComesBack) {
+  auto k = Launch();
+  ASSERT_TRUE(k->WaitFor("Total Files"));
+  std::string before = k->Capture();
+  // SMALL.TXT is the second entry of the left window.
+  k->SendKeys({"Down", "Enter"});
+  ASSERT_TRUE(k->WaitFor("hello")) << k->Capture();
+  EXPECT_EQ(k->Capture().find("Total Files"), std::string::npos);  // the pager has the terminal
+  k->SendKeys({"q"});
+  ASSERT_TRUE(k->WaitFor("Total Files")) << k->Capture();
+  EXPECT_NE(k->Capture().find("SMALL    TXT"), std::string::npos);
+  EXPECT_EQ(k->PaneFormat("#{alternate_on}"), "1");
   k->SendKeys({"M-x"});
   EXPECT_TRUE(k->WaitFor("SESSION ENDED 0")) << k->Capture();
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ int TerminalRows(int fd) {
 }
 
 // One key from the terminal, unbuffered; false when the user asks to stop (Esc, q).
-bool WaitPageKey(int tty) {
+bool WaitPageKey(int tty, const char* prompt) {
   termios saved{};
   bool raw = tcgetattr(tty, &saved) == 0;
   if (raw) {
@@ -33,8 +34,7 @@ bool WaitPageKey(int tty) {
     t.c_cc[VTIME] = 0;
     tcsetattr(tty, TCSANOW, &t);
   }
-  const char prompt[] = "-- More -- (any key, Esc to quit)";
-  (void)!write(1, prompt, sizeof prompt - 1);
+  (void)!write(1, prompt, std::strlen(prompt));
   char c = 0;
   ssize_t n = read(tty, &c, 1);
   if (raw) tcsetattr(tty, TCSANOW, &saved);
@@ -49,15 +49,21 @@ int PageByItself(int in) {
   FILE* f = fdopen(in, "rb");
   if (!f) return 1;
   int lines = 0;
+  bool quit = false;
   for (int c; (c = std::fgetc(f)) != EOF;) {
     std::putchar(c);
     if (c == '\n' && ++lines == rows && tty >= 0) {
       std::fflush(stdout);
-      if (!WaitPageKey(tty)) break;
+      if (!WaitPageKey(tty, "-- More -- (any key, Esc to quit)")) {
+        quit = true;
+        break;
+      }
       lines = 0;
     }
   }
   std::fflush(stdout);
+  // The last page stays until it is read, as the program's screen comes back after it.
+  if (!quit && tty >= 0) WaitPageKey(tty, "-- End -- (any key)");
   std::fclose(f);
   if (tty >= 0) close(tty);
   return 0;
