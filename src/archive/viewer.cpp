@@ -1,0 +1,337 @@
+#include "archive/viewer.h"
+
+#include <cstring>
+
+#include "app/settings.h"
+#include "app/startup.h"
+#include "archive/listing_printout.h"
+#include "archive/member_line.h"
+#include "archive/member_table.h"
+#include "archive/viewer_members.h"
+#include "archivers/run_program.h"
+#include "panels/file_list.h"
+#include "panels/list_cursor.h"
+#include "platform/screen/keyboard.h"
+#include "platform/screen/screen.h"
+#include "platform/screen/sound.h"
+#include "ui/mouse.h"
+#include "ui/windows.h"
+
+std::uint16_t TaggedCount = 0;
+std::uint16_t MemberCount = 0;
+bool SearchViewing = false;
+bool SearchStop = false;
+
+namespace {
+
+// Colour positions of the settings' attribute table.
+constexpr std::uint8_t TextColour = 25;
+constexpr std::uint8_t FrameColour = 26;
+constexpr std::uint8_t TitleColour = 27;
+constexpr std::uint8_t BarColour = 12;
+
+constexpr std::uint8_t WindowLeft = 6, WindowTop = 3, WindowRight = 75, WindowBottom = 19;
+constexpr char TagMark = 4;  // a small diamond
+constexpr const char* BarTail = "  ";
+
+// The mouse is parked at (40, 12); leaving this box counts as a cursor key.
+constexpr std::uint8_t ParkColumn = 40, ParkRow = 12;
+constexpr std::uint8_t BoxLeft = 35, BoxRight = 45, BoxTop = 9, BoxBottom = 15;
+
+enum class Action : std::uint8_t {
+    None, Move, Toggle, Tag, Untag, TagAll, ClearTags, ClearAndResort, Print, Show, Close, NextHit, Exit,
+};
+
+struct KeyRule {
+    std::uint8_t Scan;
+    std::uint8_t Modifier;  // ShiftCtrl, ShiftAlt, or 0 for the plain key
+    Action What;
+};
+
+// Ctrl and Alt forms first: their letter keys share scan codes with the plain letters.
+constexpr KeyRule KeyRules[] = {
+    {ScanT, ShiftCtrl, Action::TagAll},      {ScanU, ShiftCtrl, Action::ClearTags},
+    {ScanP, ShiftCtrl, Action::Print},       {ScanT, ShiftAlt, Action::ClearAndResort},
+    {ScanX, ShiftAlt, Action::Exit},
+    {ScanUp, 0, Action::Move},               {ScanDown, 0, Action::Move},
+    {ScanPgUp, 0, Action::Move},             {ScanPgDn, 0, Action::Move},
+    {ScanHome, 0, Action::Move},             {ScanEnd, 0, Action::Move},
+    {ScanSpace, 0, Action::Toggle},
+    {0x0D, 0, Action::Tag},                  {ScanGreyPlus, 0, Action::Tag},     // "=" / "+" key
+    {0x0C, 0, Action::Untag},                {ScanGreyMinus, 0, Action::Untag},  // "-" key
+    {ScanF6, 0, Action::TagAll},             {ScanF8, 0, Action::TagAll},
+    {ScanF7, 0, Action::ClearTags},          {ScanF9, 0, Action::ClearTags},
+    {ScanF5, 0, Action::Print},              {ScanEnter, 0, Action::Show},
+    {ScanEsc, 0, Action::Close},             {ScanF1, 0, Action::NextHit},
+};
+
+struct ViewerKey {
+    std::uint8_t Scan = 0;
+    std::uint8_t Char = 0;
+    std::uint8_t Shift = 0;
+};
+
+struct Viewer {
+    std::string Path;
+    std::uint16_t Count = 0;
+    bool TaggingAllowed = false;
+    ListPosition Pos;
+    TextWindow* Window = nullptr;
+};
+
+std::uint8_t Colour(std::uint8_t position) { return Settings.ColourAttrs[position]; }
+
+bool Tagged(std::uint16_t k) { return MemberTable.Tags[k - 1] != 0; }
+
+std::string MarkOf(std::uint16_t k) { return std::string(1, Tagged(k) ? TagMark : ' '); }
+
+std::uint8_t RowOfMember(std::uint16_t k) { return static_cast<std::uint8_t>((k - 1) % PageLines + 1); }
+
+// The line in the text colour; the two blanks after it wipe what a bar left there.
+void DrawMemberLine(std::uint16_t k, std::uint8_t row) {
+    PutWinText(MarkOf(k), row, 1, Colour(TextColour));
+    PutWinText(FormatMemberLine(k) + BarTail, row, 2, Colour(TextColour));
+}
+
+void DrawBar(const Viewer& v) {
+    PutWinText(MarkOf(v.Pos.Entry), v.Pos.Row, 1, Colour(TextColour));
+    PutWinText(FormatMemberLine(v.Pos.Entry) + BarTail, v.Pos.Row, 2, Colour(BarColour));
+}
+
+// The page holding member s, s current on its row; 0 draws the first page from member 1.
+void DrawPage(Viewer& v, std::uint16_t s) {
+    std::uint16_t pages = PageCountOf(v.Count);
+    std::uint16_t page = s == 0 ? 1 : PageOf(s);
+    v.Pos = s == 0 ? ListPosition{1, 1} : ListPosition{s, RowOfMember(s)};
+    if (page == pages && pages > 1) ClearWindow();
+    std::uint16_t first = FirstEntryOfPage(page);
+    for (std::uint16_t row = 1; row <= PageLines && first + row - 1 <= v.Count; ++row)
+        DrawMemberLine(static_cast<std::uint16_t>(first + row - 1), static_cast<std::uint8_t>(row));
+}
+
+void ScrollInside(const Viewer& v, bool up) {
+    const TextWindow& w = *v.Window;
+    if (up)
+        ScrollRectUp(w.InnerLeft, w.InnerTop, w.InnerRight, w.InnerBottom, 1, w.TextAttr);
+    else
+        ScrollRectDown(w.InnerLeft, w.InnerTop, w.InnerRight, w.InnerBottom, 1, w.TextAttr);
+}
+
+void Move(Viewer& v, std::uint8_t scan) {
+    DrawMemberLine(v.Pos.Entry, v.Pos.Row);
+    switch (MoveListPosition(scan, v.Count, v.Pos)) {
+        case ListRedraw::Nothing:
+        case ListRedraw::Row:
+            break;
+        case ListRedraw::ScrollUp:
+            ScrollInside(v, true);
+            DrawMemberLine(v.Pos.Entry, v.Pos.Row);
+            break;
+        case ListRedraw::ScrollDown:
+            ScrollInside(v, false);
+            DrawMemberLine(v.Pos.Entry, v.Pos.Row);
+            break;
+        case ListRedraw::Page:
+            DrawPage(v, v.Pos.Entry);
+            break;
+    }
+}
+
+void SetTag(const Viewer& v, bool tag) {
+    std::uint8_t& flag = MemberTable.Tags[v.Pos.Entry - 1];
+    if ((flag != 0) == tag) return;
+    flag = tag ? 1 : 0;
+    TaggedCount = static_cast<std::uint16_t>(tag ? TaggedCount + 1 : TaggedCount - 1);
+    DrawMemberLine(v.Pos.Entry, v.Pos.Row);
+}
+
+void ClearAllTags(const Viewer& v) {
+    std::memset(MemberTable.Tags, 0, v.Count);
+    TaggedCount = 0;
+}
+
+// Enter: the member through the archive system's print-to-standard-output command into LIST.
+void ShowMember(const Viewer& v) {
+    std::string command = MemberViewCommand(Settings.ArchiveSystem, v.Path, v.Pos.Entry);
+    if (command.empty()) {
+        // No system chosen, or a name that would turn the command line into something else.
+        Alarm();
+        return;
+    }
+    std::uint8_t* screen = nullptr;
+    auto cols = static_cast<std::uint8_t>(ScreenCols), rows = static_cast<std::uint8_t>(ScreenRows);
+    if (!SaveRect(1, 1, cols, rows, true, screen)) return;
+    std::uint16_t cursorPos = 0, cursorShape = 0;
+    SaveCursor(cursorPos, cursorShape);
+    UseLineCursor();
+    RunProgram(command);  // what went wrong is on the DOS screen; the viewer goes on
+    UseNoCursor();
+    RestoreRect(1, 1, cols, rows, true, screen);
+    RestoreCursor(cursorPos, cursorShape);
+    UseNoCursor();
+}
+
+// Buttons are keys; a pointer pushed out of the box is a cursor key (the last rule that holds
+// wins, so a diagonal push is Home or End). Left and right together do nothing.
+ViewerKey KeyOfMouse(std::uint16_t buttons, std::uint8_t column, std::uint8_t row) {
+    struct ButtonKey {
+        std::uint16_t Buttons;
+        std::uint8_t Scan, Char;
+        bool NeedsThree;
+    };
+    static const ButtonKey buttonKeys[] = {
+        {MouseLeft, ScanEnter, 13, false}, {MouseRight, ScanEsc, 27, false},
+        {MouseMiddle, ScanSpace, ' ', true}, {MouseLeft | MouseMiddle, ScanHome, 0, true},
+        {MouseRight | MouseMiddle, ScanEnd, 0, true},
+    };
+    if (buttons != 0) {
+        if (ThreeButtons && buttons == (MouseLeft | MouseRight | MouseMiddle)) ExitProgram();
+        for (const ButtonKey& b : buttonKeys)
+            if (b.Buttons == buttons && (!b.NeedsThree || ThreeButtons)) return {b.Scan, b.Char, 0};
+        return {};
+    }
+    ViewerKey key;
+    if (row > BoxBottom) key = {ScanDown, 0, 0};
+    if (row < BoxTop) key = {ScanUp, 0, 0};
+    if (column > BoxRight) key = {ScanHome, 0, 0};
+    if (column < BoxLeft) key = {ScanEnd, 0, 0};
+    return key;
+}
+
+ViewerKey ReadKeyboard() {
+    std::uint16_t scan = 0, ch = 0, shift = 0;
+    ReadKeyWithShift(scan, ch, shift);
+    return {static_cast<std::uint8_t>(scan), static_cast<std::uint8_t>(ch), static_cast<std::uint8_t>(shift)};
+}
+
+ViewerKey WaitForKey() {
+    if (!Settings.MousePresent) return ReadKeyboard();
+    PlaceMousePointer(ParkColumn, ParkRow);
+    SetMouseSpeed(24, 8);
+    for (;;) {
+        if (KeyWaiting()) return ReadKeyboard();
+        std::uint8_t column = ParkColumn, row = ParkRow;
+        std::uint16_t buttons = ReadMouse(column, row);
+        if (buttons != 0 || column < BoxLeft || column > BoxRight || row < BoxTop || row > BoxBottom)
+            return KeyOfMouse(buttons, column, row);
+    }
+}
+
+Action ActionOf(const ViewerKey& key) {
+    bool ctrl = key.Shift & ShiftCtrl, alt = key.Shift & ShiftAlt;
+    for (const KeyRule& rule : KeyRules) {
+        if (rule.Scan != key.Scan) continue;
+        if ((rule.Modifier == ShiftCtrl && !ctrl) || (rule.Modifier == ShiftAlt && !alt)) continue;
+        return rule.What;
+    }
+    return Action::None;
+}
+
+// Letters (either case) and the digits 0 to 7 jump to the first member that begins with them.
+bool SearchCharacter(std::uint8_t ch, char& first) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<std::uint8_t>(ch - 'a' + 'A');
+    first = static_cast<char>(ch);
+    return (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '7');
+}
+
+// One key's work; false when the viewer closes.
+bool Act(Viewer& v, const ViewerKey& key) {
+    switch (ActionOf(key)) {
+        case Action::Move:
+            Move(v, key.Scan);
+            return true;
+        case Action::Toggle:
+            if (v.TaggingAllowed) SetTag(v, !Tagged(v.Pos.Entry));
+            Move(v, ScanDown);
+            return true;
+        case Action::Tag:
+            if (v.TaggingAllowed) SetTag(v, true);
+            Move(v, ScanDown);
+            return true;
+        case Action::Untag:
+            if (v.TaggingAllowed) SetTag(v, false);
+            Move(v, ScanDown);
+            return true;
+        case Action::TagAll:
+            if (!v.TaggingAllowed) return true;
+            std::memset(MemberTable.Tags, 1, v.Count);
+            TaggedCount = v.Count;
+            DrawPage(v, v.Pos.Entry);
+            return true;
+        case Action::ClearTags:
+            if (TaggedCount == 0) return true;
+            ClearAllTags(v);
+            DrawPage(v, v.Pos.Entry);
+            return true;
+        case Action::ClearAndResort:
+            if (TaggedCount == 0) return true;
+            ClearAllTags(v);
+            if (!SearchViewing) SortMembers(v.Count);
+            DrawPage(v, 0);
+            return true;
+        case Action::Print:
+            PrintArchiveListing(v.Path, v.Count);
+            return true;
+        case Action::Show:
+            ShowMember(v);
+            return true;
+        case Action::Close:
+            if (SearchViewing) SearchStop = true;
+            return false;
+        case Action::NextHit:
+            return !SearchViewing;
+        case Action::Exit:
+            ExitProgram();
+        case Action::None:
+            break;
+    }
+    char first = 0;
+    if (key.Shift & (ShiftCtrl | ShiftAlt) || !SearchCharacter(key.Char, first)) return true;
+    std::uint16_t k = FirstMemberStartingWith(first, v.Count);
+    DrawPage(v, k != 0 ? k : v.Pos.Entry);
+    return true;
+}
+
+bool OpenViewerWindow(Viewer& v) {
+    if (!CreateWindow(v.Window, WindowLeft, WindowTop, WindowRight, WindowBottom, true, true, false,
+                      Colour(TextColour), Colour(FrameColour), Colour(TitleColour), " " + v.Path + " "))
+        return false;
+    if (OpenWindow(v.Window)) return true;
+    FreeWindow(v.Window);
+    v.Window = nullptr;
+    return false;
+}
+
+void CloseViewerWindow(Viewer& v) {
+    CloseWindow();
+    FreeWindow(v.Window);
+    v.Window = nullptr;
+}
+
+}  // namespace
+
+void ViewArchive(const std::string& archivePath, std::uint16_t startMember, std::int16_t memberCount,
+                 bool taggingAllowed) {
+    // Tags left from an earlier archive must never reach the extract drivers with this one.
+    TaggedCount = 0;
+    MemberCount = memberCount > 0 ? static_cast<std::uint16_t>(memberCount) : 0;
+    Viewer v;
+    v.Path = archivePath;
+    v.Count = MemberCount;
+    v.TaggingAllowed = taggingAllowed && !RightWindowActive;
+    if (!OpenViewerWindow(v)) return;
+    if (v.Count == 0) {
+        CloseViewerWindow(v);
+        return;
+    }
+    std::memset(MemberTable.Tags, 0, v.Count);
+    if (!SearchViewing) SortMembers(v.Count);
+    DrawPage(v, startMember <= v.Count ? startMember : 0);
+    for (;;) {
+        DrawBar(v);
+        UpdateScreen();
+        if (!Act(v, WaitForKey())) break;
+    }
+    CloseViewerWindow(v);
+    UpdateScreen();
+}

@@ -1,0 +1,95 @@
+#include "archive/viewer_members.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "archive/member_table.h"
+#include "panels/sort.h"
+#include "platform/strings.h"
+
+namespace {
+
+constexpr std::size_t ArcNameOffset = 2;
+constexpr std::size_t ArcNameKeyLength = 12;
+
+// Stored names compared byte by byte as unsigned bytes; a proper prefix comes first.
+bool NameGreater(const MemberNameSlot& a, const MemberNameSlot& b) {
+    std::string_view x = a.View(), y = b.View();
+    int c = std::memcmp(x.data(), y.data(), std::min(x.size(), y.size()));
+    return c > 0 || (c == 0 && x.size() > y.size());
+}
+
+void SwapZipMembers(int i, int j) {
+    std::swap(ZipMember(i), ZipMember(j));
+    std::swap(ZipMemberName(i), ZipMemberName(j));
+}
+
+// The gap halves from count / 2; at each gap, passes repeat until one makes no exchange.
+void ShellSortZip(int count) {
+    for (int gap = count / 2; gap > 0; gap /= 2) {
+        bool exchanged = true;
+        while (exchanged) {
+            exchanged = false;
+            for (int i = 1; i <= count - gap; ++i) {
+                if (NameGreater(ZipMemberName(i), ZipMemberName(i + gap))) {
+                    SwapZipMembers(i, i + gap);
+                    exchanged = true;
+                }
+            }
+        }
+    }
+}
+
+struct SystemCommand {
+    std::uint8_t System;  // ArchiveSystem: 0 PKPAK, 1 PKZIP, 2 PAK, 3 ARCA, 4 ARC
+    const char* Word;
+    const char* AfterName;
+};
+
+// ARCA extracts nothing to standard output itself: its companion ARCE prints with /P.
+constexpr SystemCommand MemberCommands[] = {
+    {4, "ARC P ", ""},
+    {0, "PKUNPAK -C ", ""},
+    {2, "PAK P ", ""},
+    {3, "ARCE ", " /P "},
+    {1, "PKUNZIP -C ", ""},
+};
+
+constexpr const char* ListTail = " | LIST.COM /S";
+
+}  // namespace
+
+void SortMembers(std::uint16_t count) {
+    if (count < 2) return;
+    if (MemberTable.IsZip)
+        ShellSortZip(count);
+    else
+        SortRecords(MemberTable.Headers, ArcHeaderSize, count, ArcNameOffset, ArcNameKeyLength, true);
+}
+
+std::uint16_t FirstMemberStartingWith(char first, std::uint16_t count) {
+    for (int k = 1; k <= count; ++k) {
+        char c = MemberTable.IsZip ? (ZipMemberName(k).Length() > 0 ? ZipMemberName(k).Chars[0] : '\0')
+                                   : ArcMember(k).Name[0];
+        if (c == first) return static_cast<std::uint16_t>(k);
+    }
+    return 0;
+}
+
+bool NameSafeOnCommandLine(const std::string& name) {
+    for (char c : name) {
+        auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || c == '|' || c == '<' || c == '>') return false;
+    }
+    return !name.empty();
+}
+
+std::string MemberViewCommand(std::uint8_t archiveSystem, const std::string& archivePath, int k) {
+    std::string name = MemberName(k);
+    if (!NameSafeOnCommandLine(name)) return "";
+    for (const SystemCommand& command : MemberCommands) {
+        if (command.System == archiveSystem)
+            return command.Word + ExpandPath(archivePath) + " " + name + command.AfterName + ListTail;
+    }
+    return "";
+}
