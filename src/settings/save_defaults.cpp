@@ -1,5 +1,161 @@
+// Saving the defaults: the settings block is written into a copy of the program file, which
+// then replaces it. A running program cannot be rewritten in place, and the rename means a
+// save that fails half way leaves the old program whole.
 #include "settings/save_defaults.h"
 
-// Being written; until then nothing is saved.
-void SaveDefaults() {}
-bool SaveDefaultsTo(const std::string&, int& error) { error = 5; return false; }
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "app/settings.h"
+#include "app/startup.h"
+#include "platform/dos_errors.h"
+#include "platform/host/dos_drives.h"
+#include "platform/screen/keyboard.h"
+#include "platform/screen/screen.h"
+#include "settings/dialog_frame.h"
+
+namespace {
+
+constexpr int ErrFileNotFound = 2;
+constexpr int ErrAccessDenied = 5;
+constexpr int ErrInvalidData = 13;
+constexpr int ErrWriteFault = 29;
+constexpr int ErrReadFault = 30;
+
+std::string FolderOf(const std::string& path) {
+    std::size_t cut = path.rfind('/');
+    if (cut == std::string::npos) return ".";
+    return cut == 0 ? "/" : path.substr(0, cut);
+}
+
+int HostError() { return errno == ENOENT ? ErrFileNotFound : ErrAccessDenied; }
+
+bool ReadWhole(const std::string& path, std::vector<char>& data, int& error) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = HostError();
+        return false;
+    }
+    data.clear();
+    char buffer[65536];
+    while (true) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            close(fd);
+            error = ErrReadFault;
+            return false;
+        }
+        if (n == 0) break;
+        data.insert(data.end(), buffer, buffer + n);
+    }
+    close(fd);
+    return true;
+}
+
+// The block's offset: behind the marker, which must stand exactly once in the file.
+bool FindBlock(const std::vector<char>& data, std::size_t& offset) {
+    const std::string marker = SettingsMarkerBytes();
+    std::string_view text(data.data(), data.size());
+    std::size_t first = text.find(marker);
+    if (first == std::string_view::npos) return false;
+    if (text.find(marker, first + 1) != std::string_view::npos) return false;
+    offset = first + marker.size();
+    return offset + sizeof(SettingsBlock) <= data.size();
+}
+
+bool WriteAll(int fd, const char* p, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = write(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A program that carries a password is kept from other users' eyes.
+mode_t SavedMode(mode_t old) {
+    mode_t mode = old & 07777;
+    if (!Settings.Password.Empty()) mode &= static_cast<mode_t>(~(S_IRGRP | S_IROTH));
+    return mode;
+}
+
+bool ReplaceFile(const std::string& target, const std::vector<char>& data, mode_t mode, int& error) {
+    std::string pattern = FolderOf(target) + "/.kstr-save-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = mkstemp(name.data());  // made 0600: nothing readable before the mode is set
+    if (fd < 0) {
+        error = ErrAccessDenied;
+        return false;
+    }
+    bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, data.data(), data.size()) && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (ok) ok = rename(name.data(), target.c_str()) == 0;
+    if (!ok) {
+        unlink(name.data());
+        error = ErrWriteFault;
+        return false;
+    }
+    int dir = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool SaveDefaultsTo(const std::string& path, int& error) {
+    error = 0;
+    std::string host;
+    if (std::uint16_t result = DosToHostPath(path, host, true); result != 0) {
+        error = result;
+        return false;
+    }
+    // A link to the program: the file it names is the one to rewrite.
+    char resolved[PATH_MAX];
+    if (realpath(host.c_str(), resolved)) host = resolved;
+    struct stat info;
+    if (stat(host.c_str(), &info) != 0) {
+        error = HostError();
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = ErrAccessDenied;
+        return false;
+    }
+    std::vector<char> data;
+    if (!ReadWhole(host, data, error)) return false;
+    std::size_t offset = 0;
+    if (!FindBlock(data, offset)) {
+        error = ErrInvalidData;
+        return false;
+    }
+    std::memcpy(data.data() + offset, &Settings, sizeof(SettingsBlock));
+    return ReplaceFile(host, data, SavedMode(info.st_mode), error);
+}
+
+void SaveDefaults() {
+    int error = 0;
+    if (!SaveDefaultsTo(ProgramPath.Str(), error)) {
+        ReportError(ErrNoResponseFile);
+        return;
+    }
+    DialogBox box;
+    if (!OpenDialog(box, 10, 12, 70, 18, 46, " Save Defaults ")) return;
+    PutWinText("Defaults saved to " + ProgramPath.Str(), 2, 2, box.TitleAttr);
+    PutWinText("Any key continues....", 4, 2, box.TitleAttr);
+    ReadKeyCode();
+    CloseDialog(box);
+}

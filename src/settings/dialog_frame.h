@@ -1,0 +1,45 @@
+// What the small dialogs share: their framed window, the input-field colour, the line
+// editor's switches kept for the caller, and the DOS bell.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "ui/line_editor.h"
+
+struct TextWindow;
+
+// A framed dialog window; texts go to window-relative rows and columns, the line editor to
+// absolute ones (At).
+struct DialogBox {
+    TextWindow* Window = nullptr;
+    std::uint8_t Left = 0, Top = 0;
+    std::uint8_t TextAttr = 0, FrameAttr = 0, TitleAttr = 0;  // ColourAttrs values
+    // Absolute screen row and column of the window-relative (row, column).
+    std::uint8_t Row(std::uint8_t row) const { return static_cast<std::uint8_t>(Top + row); }
+    std::uint8_t Column(std::uint8_t column) const { return static_cast<std::uint8_t>(Left + column); }
+};
+
+// Opens a cleared framed window in the ColourAttrs positions firstAttr to firstAttr + 2 (text,
+// frame, title). False, nothing open, when memory runs short.
+bool OpenDialog(DialogBox& box, std::uint8_t left, std::uint8_t top, std::uint8_t right,
+                std::uint8_t bottom, std::uint8_t firstAttr, std::string_view title);
+void CloseDialog(DialogBox& box);
+
+// Input fields: 4Fh on a colour screen, 70h on monochrome.
+std::uint8_t DialogFieldAttr();
+
+// Character 7 to the standard output: the bell sounds whatever SoundOn says.
+void RingBell();
+
+// Keeps the line editor's switches of the caller and gives them back on leaving.
+class EditorOptionsKept {
+public:
+    EditorOptionsKept() : saved_(EditorOptions) {}
+    ~EditorOptionsKept() { EditorOptions = saved_; }
+    EditorOptionsKept(const EditorOptionsKept&) = delete;
+    EditorOptionsKept& operator=(const EditorOptionsKept&) = delete;
+
+private:
+    LineEditorOptions saved_;
+};

@@ -1,0 +1,135 @@
+// The name questions: an archive file, the editor, the drive list, the temporary directory
+// and the program's own name.
+#include <array>
+
+#include "app/settings.h"
+#include "panels/panel_display.h"
+#include "platform/dos_errors.h"
+#include "platform/host/dos_find.h"
+#include "platform/screen/keyboard.h"
+#include "platform/screen/screen.h"
+#include "settings/checked_archive.h"
+#include "settings/dialog_frame.h"
+#include "settings/dialogs.h"
+#include "ui/key_set.h"
+
+namespace {
+
+enum NameMode { ArchiveName = 0, EditorFile = 1, DriveListEntry = 2, TempDirectory = 3, ProgramFile = 4 };
+
+struct NameModeInfo {
+    const char* Title;
+    const char* Label;
+    std::uint8_t Top;
+    std::uint8_t MaxLength;
+};
+
+constexpr std::array<NameModeInfo, 5> NameModes{{
+    {" Name Archive File ", "Archive file name (no path name or EXT)", 16, 8},
+    {" Define EDITOR File ", "EDITOR file name (no path name or EXT)", 8, 8},
+    {" Edit Drive List ", "Valid drive list ", 8, 26},
+    {" Temporary Directory ", " Temporary Directory ", 8, 48},
+    {" Program File Name ", "Program name ", 16, 8},
+}};
+
+constexpr std::uint8_t ControlCharAttr = 5;
+constexpr std::uint8_t FindReadOnlyHiddenSystem = 0x07;
+
+// The extension an archive of the active system has; empty when none is chosen.
+std::string ArchiveExtension() {
+    static constexpr std::array<const char*, 6> Extensions{".ARC", ".ZIP", ".PAK", ".ARC", ".ARC", ""};
+    std::uint8_t system = Settings.ArchiveSystem;
+    return system < Extensions.size() ? Extensions[system] : "";
+}
+
+std::string CurrentValue(int mode) {
+    switch (mode) {
+        case EditorFile: return Settings.EditorName.Str();
+        case DriveListEntry: return Settings.DriveList.Str();
+        case TempDirectory: return Settings.TempDir.Str();
+        case ProgramFile: return Settings.ProgramName.Str();
+        default: return "";
+    }
+}
+
+std::string ProposedArchiveName() {
+    if (CheckedArchiveProposed) return CheckedArchive.Str();
+    return ArchiveNameHint.Str();
+}
+
+bool ArchiveExists(const std::string& path) {
+    DosSearchRec rec;
+    bool found = DosFindFirst(path, FindReadOnlyHiddenSystem, rec) == 0;
+    TakeErrorCode();
+    return found;
+}
+
+}  // namespace
+
+void NameDialog(int mode, std::string& result, bool& ok) {
+    ok = true;
+    if (mode < 0 || mode >= static_cast<int>(NameModes.size())) {
+        ok = false;
+        result.clear();
+        return;
+    }
+    const NameModeInfo& info = NameModes[static_cast<std::size_t>(mode)];
+    EditorOptionsKept kept;
+    DialogBox box;
+    if (!OpenDialog(box, 8, info.Top, 72, static_cast<std::uint8_t>(info.Top + 9), 22, info.Title)) {
+        ok = false;
+        result = mode == ArchiveName ? "" : CurrentValue(mode);
+        return;
+    }
+    std::string entry = mode == ArchiveName ? ProposedArchiveName() : CurrentValue(mode);
+    PutWinText(info.Label, 2, 2, box.TextAttr);
+    EditorOptions.UpperCaseKeys = true;
+    EditorOptions.CursorAtEnd = true;
+    if (mode == TempDirectory) {
+        PutWinText("CAUTION!! READ THE DOCUMENTATION BEFORE USING THIS FEATURE!", 1, 2, box.TextAttr);
+        RingBell();
+    }
+    const std::string rightDir = WithBackslash(DirectoryPart(Settings.RightPathSpec.View()));
+    while (true) {
+        bool cancelled = false;
+        EditLine("Entry? ", static_cast<std::uint8_t>(info.Top + 4), 10, info.MaxLength, box.TextAttr,
+                 DialogFieldAttr(), ControlCharAttr, cancelled, entry);
+        if (cancelled || entry.empty()) {
+            ok = false;
+            if (mode == ArchiveName) {
+                result.clear();
+                ArchiveNameHint = "";
+            } else if (mode == TempDirectory && !cancelled) {
+                result.clear();
+            } else {
+                result = CurrentValue(mode);
+            }
+            break;
+        }
+        if (mode != ArchiveName) {
+            result = entry;
+            break;
+        }
+        // The archive the newer-file check proposed is the one to update: no question.
+        bool proposed = CheckedArchiveProposed && entry == CheckedArchive.View();
+        if (!proposed && ArchiveExists(rightDir + entry + ArchiveExtension())) {
+            PutWinText(entry + " exists in " + DirectoryPart(Settings.RightPathSpec.View()), 6, 2, box.TextAttr);
+            std::uint8_t key = 0;
+            AskKey("ESC aborts, <R>e-enter name, <O>k to update/refresh", box.Row(7), box.Column(2),
+                   box.TextAttr, MakeKeySet({KeyEsc, 'O', 'R'}), key);
+            // Both rows blanked whole, so that no part of the question stays behind.
+            const std::string blankRow(static_cast<std::size_t>(72 - 8 - 1), ' ');
+            PutWinText(blankRow, 6, 1, box.TextAttr);
+            PutWinText(blankRow, 7, 1, box.TextAttr);
+            if (key == 'R') continue;
+            if (key == KeyEsc) {
+                ok = false;
+                result.clear();
+                break;
+            }
+        }
+        result = rightDir + entry;
+        break;
+    }
+    CloseDialog(box);
+}
