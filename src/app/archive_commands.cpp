@@ -1,0 +1,232 @@
+#include "app/archive_commands.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/settings.h"
+#include "archive/archive_directory.h"
+#include "archive/member_table.h"
+#include "archivers/archiver_profiles.h"
+#include "archivers/batch_runners.h"
+#include "archivers/response_file.h"
+#include "panels/panel_commands.h"
+#include "panels/panel_display.h"
+#include "platform/dos_errors.h"
+#include "platform/host/dos.h"
+#include "platform/screen/screen.h"
+#include "platform/screen/sound.h"
+#include "platform/strings.h"
+#include "settings/checked_archive.h"
+
+namespace {
+
+std::string ExtensionOf(const FileEntry& entry) { return std::string(entry.Ext, strnlen(entry.Ext, sizeof entry.Ext)); }
+
+bool SameDirectory() { return LeftDirectory() == RightDirectory(); }
+
+// The current drive and the current directories of it and of the left window's drive, so that
+// a command run from the left window leaves both as they were.
+struct DirectoryKept {
+  int Drive = 0;
+  std::string CurrentDir;
+  std::string LeftDriveDir;
+
+  void EnterLeft() {
+    Drive = DosGetCurrentDrive();
+    CurrentDir = DosCurDirOf(Drive + 1);
+    const std::string left = LeftDirectory();
+    if (left.size() >= 2 && left[1] == ':') {
+      int leftDrive = (left[0] & 0xDF) - 'A';
+      LeftDriveDir = DosCurDirOf(leftDrive + 1);
+      DosSelectDrive(leftDrive);
+    }
+    DosChDir(left);
+    TakeErrorCode();
+  }
+  void Leave() {
+    if (!LeftDriveDir.empty()) DosChDir(LeftDriveDir);
+    DosSelectDrive(Drive);
+    if (!CurrentDir.empty()) DosChDir(CurrentDir);
+    TakeErrorCode();
+  }
+};
+
+void ResetTextWindow() {
+  const PanelGeometry& g = ActiveGeometry();
+  SetWindow(g.TextLeft, g.TextTop, g.TextRight, g.TextBottom);
+}
+
+void ResetLeftTextWindow() {
+  const PanelGeometry& g = GeometryOf(false);
+  SetWindow(g.TextLeft, g.TextTop, g.TextRight, g.TextBottom);
+}
+
+// Which tagged archives the active system cannot extract.
+bool SystemCannotExtract(const FileEntry& entry) {
+  std::string ext = ExtensionOf(entry);
+  switch (Settings.ArchiveSystem) {
+    case KindPkzip: return ext != "ZIP";
+    case KindPak: return ext == "ZIP";
+    case KindNotChosen: return false;
+    default: return ext != "ARC";
+  }
+}
+
+std::string MemberNameForCheck(int k) {
+  std::string name = MemberName(k);
+  name = name.substr(0, name.find('\0'));
+  return name.substr(0, 12);
+}
+
+std::uint32_t EntryDateTime(const FileEntry& entry) {
+  return (static_cast<std::uint32_t>(entry.Date) << 16) | entry.Time;
+}
+
+void NewerFileHook() {
+  std::uint16_t first = NewerFileCheck();
+  if (first == 0) {
+    ShowInformation(3);
+    return;
+  }
+  SwitchToLeft();
+  ReapplyTagsAtRestart = true;
+  GotoEntry = first;
+  // The hook cannot ask the loop for a restart: it restarts here, on the left window.
+  ContinueAt(LoopNext::Restart, LeftPanel.Count);
+}
+
+}  // namespace
+
+LoopNext ArchiveCommand(bool singleArchives) {
+  SingleArchives = singleArchives;
+  if (TaggedFileCount == 0 && CursorIndex >= 1 && CursorIndex <= ActiveCount) {
+    TagCurrent();
+    std::string name = EntryFileName(ActiveList[CursorIndex - 1]);
+    ArchiveNameHint = name.substr(0, name.find('.'));
+  }
+  if (ActiveCount == 0) {
+    SingleArchives = false;
+    return LoopNext::Redraw;
+  }
+  DirectoryKept kept;
+  kept.EnterLeft();
+  CallAddDriver(ActiveCount);
+  ResetTextWindow();
+  if (AddRan) {
+    if (FilesMoved || !Settings.KeepTags || SameDirectory()) ClearTags();
+    ClearWindow();
+    RefreshWindows(0);
+  }
+  StatusNeedsRedraw = true;
+  AddRan = false;
+  FilesMoved = false;
+  Settings.HotArchiveSet = 0;
+  kept.Leave();
+  SingleArchives = false;
+  if (RightWindowActive) SwitchToLeft();
+  return LoopNext::Redraw;
+}
+
+LoopNext UnArchiveCommand() {
+  if (TaggedFileCount == 0) TagCurrent();
+  std::uint16_t cursor = CursorIndex;
+  for (std::uint16_t i = 1; i <= ActiveCount && TagFlags; ++i)
+    if (TagFlags[i - 1] && SystemCannotExtract(ActiveList[i - 1])) TagFlags[i - 1] = 0;
+  DirectoryKept kept;
+  kept.EnterLeft();
+  CallExtractDriver(ActiveCount);
+  ResetTextWindow();
+  if (ExtractRan) {
+    if (!Settings.KeepTags || SameDirectory()) ClearTags();
+    ClearWindow();
+    if (SameDirectory()) ClearTags();
+    RefreshWindows(0);
+  }
+  ExtractRan = false;
+  StatusNeedsRedraw = true;
+  kept.Leave();
+  if (RightWindowActive) SwitchToLeft();
+  if (!Settings.KeepTags) ClearTags();
+  if (cursor >= 1 && cursor <= ActiveCount) GotoEntry = cursor;
+  return LoopNext::Redraw;
+}
+
+LoopNext UpdateHotArchives() {
+  if (TaggedFileCount == 0) TagCurrent();
+  std::uint16_t cursor = CursorIndex;
+  RunUpdate(LeftPanel.Count, RightPanel.Count);
+  RefreshWindows(1);
+  // The right window was read again as the active one; the command belongs to the left.
+  CursorIndex = 1;
+  SwitchToLeft();
+  ResetLeftTextWindow();
+  if (cursor >= 1 && cursor <= ActiveCount) GotoEntry = cursor;
+  return LoopNext::Redraw;
+}
+
+std::uint16_t NewerFileCheck() {
+  if (CursorIndex < 1 || CursorIndex > ActiveCount) return 0;
+  const FileEntry& archive = ActiveList[CursorIndex - 1];
+  CheckedArchive = CutText(WithBackslash(RightDirectory()) + EntryFileName(archive), 79);
+  std::int16_t members = ReadArchiveDirectory(CheckedArchive.Str());
+  if (members <= 0) return 0;
+  std::uint16_t first = 0;
+  for (int j = 1; j <= members; ++j) {
+    const std::string name = MemberNameForCheck(j);
+    const std::uint32_t memberTime = MemberDateTime(j);
+    for (std::uint16_t i = 1; i <= LeftPanel.Count; ++i) {
+      FileEntry& file = LeftPanel.Files[i - 1];
+      if (EntryFileName(file) != name || EntryDateTime(file) <= memberTime) continue;
+      if (first == 0) Chime();
+      if (TagFlags) TagFlags[i - 1] = 1;
+      file.Mark = TagMark;
+      if (first == 0) first = i;
+      break;
+    }
+  }
+  if (first == 0) return 0;
+  CheckedArchiveProposed = true;
+  std::string name = EntryFileName(archive);
+  CheckedArchive = name.substr(0, name.find('.'));
+  return first;
+}
+
+void SetArchiveDate(FileEntry& entry) {
+  if (!IsArchiveEntry(entry)) return;
+  CheckedArchive = CutText(WithBackslash(LeftDirectory()) + EntryFileName(entry), 79);
+  std::int16_t members = ReadArchiveDirectory(CheckedArchive.Str());
+  if (members <= 0) return;
+  std::uint32_t newest = 0;
+  for (int k = 1; k <= members; ++k) newest = std::max(newest, MemberDateTime(k));
+  entry.Time = static_cast<std::uint16_t>(newest & 0xFFFF);
+  entry.Date = static_cast<std::uint16_t>(newest >> 16);
+  std::uint16_t handle = 0;
+  if (DosOpen(CheckedArchive.Str(), DosOpenRead, handle) == 0) {
+    DosSetFileTime(handle, newest);
+    DosClose(handle);
+  }
+  TakeErrorCode();
+}
+
+LoopNext ArchiveDates() {
+  if (TaggedFileCount == 0) {
+    if (CursorIndex >= 1 && CursorIndex <= ActiveCount) SetArchiveDate(ActiveList[CursorIndex - 1]);
+  } else {
+    for (std::uint16_t i = 1; i <= ActiveCount && TagFlags; ++i)
+      if (TagFlags[i - 1]) SetArchiveDate(ActiveList[i - 1]);
+  }
+  if (!Settings.KeepTags) {
+    ClearTags();
+    RefreshWindows(2);
+  }
+  ShowInformation(1);
+  return LoopNext::Redraw;
+}
+
+void InstallArchiveCommandHooks() {
+  LoopHooks.Archive = ArchiveCommand;
+  LoopHooks.UnArchive = UnArchiveCommand;
+  LoopHooks.UpdateHotArchives = UpdateHotArchives;
+  LoopHooks.ArchiveDates = ArchiveDates;
+  LoopHooks.NewerFileCheck = NewerFileHook;
+}

@@ -1,0 +1,22 @@
+// The archive commands of the main loop: Archive (F1) and single archives (Alt-S), UnArchive
+// (F2), updating the right window's archives (Ctrl-F1), the newer-file check (A on an archive
+// in the right window) and setting archive dates (Ctrl-D).
+#pragma once
+
+#include <cstdint>
+
+#include "app/main_loop.h"
+#include "panels/file_list.h"
+
+LoopNext ArchiveCommand(bool singleArchives);
+LoopNext UnArchiveCommand();
+LoopNext UpdateHotArchives();
+LoopNext ArchiveDates();
+// The left position of the first file found newer than its member (now tagged), 0 for none.
+std::uint16_t NewerFileCheck();
+// An ARC, ZIP or PAK entry of the left window takes the date of its newest member, in the
+// list and on disk; any other entry, or an archive without readable members, is left alone.
+void SetArchiveDate(FileEntry& entry);
+
+// Sets the main loop's archive handlers to these commands; run once at start-up.
+void InstallArchiveCommandHooks();

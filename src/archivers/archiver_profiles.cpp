@@ -1,0 +1,95 @@
+#include "archivers/archiver_profiles.h"
+
+#include <array>
+
+#include "app/settings.h"
+#include "app/startup.h"
+#include "archivers/zip_driver.h"
+#include "settings/dialogs.h"
+
+bool SingleArchives = false;
+bool AddRan = false;
+bool FilesMoved = false;
+bool ExtractRan = false;
+PString<8> ArceSwitch;
+
+namespace {
+
+constexpr std::array<ArchiverProfile, 5> Profiles{{
+    {"PKPAK", "PKPAK", "PKUNPAK", "ARC", "PKPAK -u ", PasswordForm::AppendedG, nullptr, nullptr},
+    {"PKZIP", "PKZIP", "PKUNZIP", "ZIP", "PKZIP -u ", PasswordForm::None, ZipAdd, ZipExtract},
+    {"PAK", "PAK", "PAK", "PAK", "PAK U ", PasswordForm::SlashG, nullptr, nullptr},
+    {"ARCA", "ARCA", "ARCE", "ARC", "ARCA ", PasswordForm::None, nullptr, nullptr},
+    {"ARC", "ARC", "ARC", "ARC", "ARC u ", PasswordForm::AppendedG, nullptr, nullptr},
+}};
+
+}  // namespace
+
+const ArchiverProfile* ProfileOf(std::uint8_t kind) {
+  return kind < Profiles.size() ? &Profiles[kind] : nullptr;
+}
+
+const ArchiverProfile* ActiveProfile() { return ProfileOf(Settings.ArchiveSystem); }
+
+bool CallAddDriver(std::uint16_t entryCount) {
+  const ArchiverProfile* profile = ActiveProfile();
+  if (!profile || !profile->Add) return false;
+  profile->Add(entryCount);
+  return true;
+}
+
+bool CallExtractDriver(std::uint16_t entryCount) {
+  const ArchiverProfile* profile = ActiveProfile();
+  if (!profile || !profile->Extract) return false;
+  profile->Extract(entryCount);
+  return true;
+}
+
+std::string CommandText(std::string_view text) { return CutText(text, CommandCapacity); }
+
+MenuColours OptionMenuColours() {
+  if (!ColourScreen) return {0x07, 0x07, 0x07, 0x70, 0x0F, 0x0F};
+  return {0x0E, 0x0F, 0x0E, 0x1F, 0x0C, 0x0E};
+}
+
+PopupMenu* BuildOptionMenu(std::span<const OptionItem> items, std::string_view title, std::uint8_t left,
+                           std::uint8_t top, ItemTextFunc itemText, bool backspaceSelects) {
+  KeySet select = backspaceSelects ? MakeKeySet({AltXKey, BackspaceKey}) : MakeKeySet({AltXKey});
+  PopupMenu* menu = NewMenu(select, itemText);
+  if (!menu) return nullptr;
+  AddMenuBox(left, top, 1, MenuVertical, SingleFrameSet, OptionMenuColours(), title);
+  std::uint8_t position = 1;
+  for (const OptionItem& item : items) {
+    AddMenuItem(item.Label, position, item.HotLetter, position, item.Help);
+    ++position;
+  }
+  EndMenuBox();
+  ResetMenu(menu);
+  return menu;
+}
+
+MenuChoice RunOptionMenu(PopupMenu* menu) {
+  MenuChoice choice;
+  if (!menu) return choice;
+  choice.Item = RunMenu(menu, choice.KeyCode);
+  if (choice.KeyCode == AltXKey) ExitProgram();
+  // Without heap the menu module answers 0 with key code 0: nothing was chosen, so nothing may
+  // run (an empty switch would still run the archiver).
+  if (choice.KeyCode == EscKey || choice.KeyCode == 0) choice.Item = 0;
+  return choice;
+}
+
+void CloseOptionMenu(PopupMenu* menu) {
+  if (!menu) return;
+  EraseMenu(menu, true);
+  DisposeMenu(menu);
+}
+
+std::string PasswordPart(std::uint8_t kind) {
+  const ArchiverProfile* profile = ProfileOf(kind);
+  if (!profile || profile->Password == PasswordForm::None || !Settings.UsePassword) return "";
+  if (Settings.Password.Empty()) PasswordDialog();
+  if (Settings.Password.Empty()) return "";
+  std::string plain = ScrambleText(Settings.Password.View());
+  return profile->Password == PasswordForm::SlashG ? " /G" + plain : "g" + plain;
+}

@@ -1,0 +1,54 @@
+// The batch runners: they add the tagged file or member names to a driver's command, split the
+// work into archiver calls, run each through RunProgram on the plain DOS screen, time the batch
+// and report at the end. The response-file runner is in response_file.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Limits of the command lines the runners build.
+constexpr std::size_t FileBatchLimit = 110;    // a name joins a file batch while below this
+constexpr std::size_t MemberBatchLimit = 120;  // ... a member batch
+constexpr std::size_t SingleCommandLimit = 79;
+constexpr std::size_t PerArchiveLimit = 64;
+
+// Batch times in milliseconds since midnight, shared with the conversion.
+extern std::uint32_t BatchStartMs;
+extern std::uint32_t BatchEndMs;
+
+// The plain DOS screen a batch runs on: the startup attribute, the whole screen as the text
+// window, its cells saved, cleared. Without heap for the copy the batch goes on without it.
+struct DosScreenState {
+  std::uint8_t* Saved = nullptr;
+  std::uint8_t PreviousAttr = 0;
+};
+void PrepareDosScreen(DosScreenState& state, bool lineCursor = true);
+void RestoreDosScreen(DosScreenState& state, bool restoreAttr = false);
+
+// Elapsed batch time as "mm:ss:hh"; a batch that ran over midnight counts on.
+std::string FormatElapsed();
+// "Updated n archive files." (n above 0), the time used, and a key wait.
+void ShowRunSummary(std::uint16_t count);
+
+// The left and right windows' directories, and a directory with a backslash.
+std::string LeftDirectory();
+std::string RightDirectory();
+
+// Tagged files of the left list among entries 1 to n, and tagged members among 1 to count.
+std::uint16_t TaggedFilesAmong(std::uint16_t n);
+std::uint16_t TaggedMembersAmong(std::uint16_t count);
+
+// One archive per tagged file: command, the right directory and the file's base name, the
+// file's path. A command beginning with "*" adds " /D" to every call.
+void RunSingleArchives(std::string_view command, std::uint16_t n);
+// Every tagged file of the left window into every archive of the right window (of the active
+// system's extension); n and m the two windows' entry counts.
+void RunUpdate(std::uint16_t n, std::uint16_t m);
+// The command once per tagged archive, with its name and the right directory as the target;
+// between archives, with pauses on, a prompt that Esc ends the batch at.
+void RunPerArchive(std::string_view command, std::uint16_t n);
+// The tagged members' names on command lines kept below 120 characters.
+void RunMemberBatches(std::string_view command, std::uint16_t count);
+// The tagged files' names on command lines kept below 110 characters; move adds " /D".
+void RunFileBatches(std::string_view command, std::uint16_t n, bool move);

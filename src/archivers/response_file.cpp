@@ -1,0 +1,116 @@
+#include "archivers/response_file.h"
+
+#include "app/settings.h"
+#include "archive/member_table.h"
+#include "archive/viewer.h"
+#include "archivers/archiver_profiles.h"
+#include "archivers/batch_runners.h"
+#include "archivers/run_program.h"
+#include "panels/file_list.h"
+#include "platform/dos_errors.h"
+#include "platform/host/dos.h"
+#include "platform/screen/keyboard.h"
+#include "platform/screen/screen.h"
+#include "settings/checked_archive.h"
+
+PString<79> ResponseFile;
+
+namespace {
+
+struct NameWriter {
+  std::uint16_t Handle = 0;
+  bool Failed = false;
+
+  void Line(const std::string& name) {
+    if (Failed) return;
+    std::string line = name + "\r\n";
+    std::size_t done = 0;
+    if (DosWrite(Handle, line.data(), line.size(), done) != 0 || done != line.size()) Failed = true;
+  }
+};
+
+bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+}  // namespace
+
+void FixResponseFilePath() { ResponseFile = WithBackslash(LeftDirectory()) + ResponseFileName; }
+
+void RunWithResponseFile(std::string_view commandText, std::uint16_t count, bool members, bool deleting) {
+  const std::string command(commandText);
+  if (ResponseFile.Empty()) FixResponseFilePath();
+  DosScreenState screen;
+  if (Settings.ArchiveSystem == KindPkzip && Contains(command, "-i")) {
+    PrepareDosScreen(screen);
+    BatchStartMs = ClockMs();
+    RunProgram(command);
+    AddRan = true;
+    ExtractRan = true;
+    BatchEndMs = ClockMs();
+    WriteConsoleLine("");
+    if (Settings.PauseAfterOps) ShowRunSummary(0);
+    if (members) TaggedCount = 0;
+    RestoreDosScreen(screen);
+    return;
+  }
+  NameWriter writer;
+  const std::string path = ResponseFile.Str();
+  if (DosCreate(path, 0, writer.Handle) != 0) {
+    TakeErrorCode();
+    ReportError(ErrNoResponseFile);
+    return;
+  }
+  const std::string tail = " @" + path;
+  const bool perFile = Contains(command, "-vc");
+  std::string line;
+  if (!perFile) line = command + tail;
+  if (members && !deleting) line += " " + RightDirectory();
+  if (members && deleting && Settings.ArchiveSystem == KindPkzip) line = command + CheckedArchive.Str() + tail;
+
+  PrepareDosScreen(screen);
+  BatchStartMs = ClockMs();
+  const std::string left = WithBackslash(LeftDirectory());
+  std::uint16_t names = 0;
+  for (std::uint16_t i = 1; i <= count; ++i) {
+    if (members) {
+      if (!MemberTable.Tags || i > MemberTable.Limit || !MemberTable.Tags[i - 1]) continue;
+      writer.Line(Settings.ArchiveSystem == KindPkzip ? ZipMemberName(i).Str() : MemberName(i));
+      ++names;
+      continue;
+    }
+    if (!TagFlags || i > Settings.FileLimitInUse || !TagFlags[i - 1]) continue;
+    std::string name = EntryFileName(LeftPanel.Files[i - 1]);
+    ++names;
+    if (!perFile) {
+      writer.Line(name);
+      continue;
+    }
+    RunProgram(command + left + name);
+    WriteConsoleLine("");
+    if (Settings.PauseAfterOps) {
+      WriteConsoleText("Press any key for the next file....");
+      ReadKeyCode();
+    }
+  }
+  DosClose(writer.Handle);
+  TakeErrorCode();
+  if (writer.Failed) {
+    // A short list would make the archiver work on part of the names as if on all of them.
+    RestoreDosScreen(screen);
+    DosDelete(path);
+    TakeErrorCode();
+    ReportError(ErrNoResponseFile);
+    return;
+  }
+  AddRan = true;
+  ExtractRan = true;
+  if (!perFile) {
+    RunProgram(line);
+    BatchEndMs = ClockMs();
+    WriteConsoleLine("");
+    if (Settings.PauseAfterOps) ShowRunSummary(names);
+  }
+  if (members) TaggedCount = 0;
+  RestoreDosScreen(screen);
+  DosDelete(path);
+  TakeErrorCode();
+}
