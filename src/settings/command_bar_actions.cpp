@@ -159,9 +159,12 @@ void DosShell() {
   ClearWindow();
   UseLineCursor();
   std::string remembered = DosCurDirOf(0);
+  // The terminal is the DOS screen from here on, so the lines reach it before the shell starts.
+  SuspendScreen();
   WriteConsoleText("Approximately " + std::to_string(FreeMemoryKB()) + "K RAM available.");
   WriteConsoleLine(" Use EXIT to return to Kestrelon.");
   RunProgram("");
+  ResumeScreen();
   UseNoCursor();
   if (!remembered.empty()) DosChDir(remembered);
   CurrentAttr = attr;
@@ -277,6 +280,9 @@ LoopNext RunCommandBar() {
 }
 
 void InstallCommandBarHooks() {
+  // Start-up: any bar of an earlier start lived on a heap that is gone.
+  Bar = nullptr;
+  BarBuilt = false;
   LoopHooks.CommandBar = RunCommandBar;
   LoopHooks.Help = ShowCommandKeys;
 }

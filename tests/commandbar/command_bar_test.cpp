@@ -1,0 +1,584 @@
+// The command bar driven by scripted keys through the real main loop, on a headless screen
+// over temporary folders presented as drive C:.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/main_loop.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "panels/file_list.h"
+#include "panels/sort.h"
+#include "platform/ems.h"
+#include "platform/heap.h"
+#include "platform/host/dos_drives.h"
+#include "platform/screen/headless.h"
+#include "platform/screen/keyboard.h"
+#include "platform/screen/screen.h"
+#include "settings/command_bar.h"
+#include "settings/status_panel.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What runs when the scripted keys run out (the bar is still waiting): checks of the screen
+// as it stands, and the next keys.
+std::deque<std::function<void()>> WhenIdle;
+void RunIdleStep() {
+  if (WhenIdle.empty()) return;
+  auto step = std::move(WhenIdle.front());
+  WhenIdle.pop_front();
+  step();
+}
+
+// Where the boxes draw: the bar's items on row 22 from column 2 + position; the pull-downs'
+// items one row below their top and one column inside.
+constexpr int BarRow = 22;
+constexpr int OptionsColumn = 23, OptionsTop = 6;
+constexpr int SortColumn = 35, SortTop = 9;
+constexpr int ConfigColumn = 28, ConfigTop = 6;
+
+std::string Cells(int row, int column, int count) {
+  return ScreenRowText(row).substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(count));
+}
+bool BarOpen() { return ScreenRowText(21).find(" Kestrelon Commands ") != std::string::npos; }
+bool RowHas(int row, const std::string& text) { return ScreenRowText(row).find(text) != std::string::npos; }
+
+class CommandBarTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kstr-cbar-XXXXXX";
+    root_ = mkdtemp(tmpl);
+    fs::create_directory(root_ / "left");
+    fs::create_directory(root_ / "right");
+    std::ofstream(root_ / "KSTR.EXE") << "program";
+    record_ = root_ / "record.txt";
+    setenv("KSTR_RECORD", record_.c_str(), 1);
+    setenv("COMSPEC", RECORDING_COMSPEC, 1);
+    WhenIdle.clear();
+  }
+  void TearDown() override {
+    SetExhaustedKeysHook(nullptr);
+    WhenIdle.clear();
+    unsetenv("KSTR_RECORD");
+    fs::remove_all(root_);
+  }
+
+  void AddFile(const std::string& name, std::size_t size, int daysOld = 0) {
+    fs::path path = root_ / "left" / name;
+    std::ofstream(path, std::ios::binary) << std::string(size, 'x');
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(24 * daysOld));
+  }
+
+  void Start() {
+    std::string comspecFolder = fs::path(RECORDING_COMSPEC).parent_path().string();
+    ASSERT_TRUE(DosInitHostWith("C=" + root_.string() + ";D=" + comspecFolder, "C:\\", 'C'));
+    Settings = DefaultSettings();
+    Settings.ArchiveSystem = 1;
+    Settings.LeftStartPath = "C:\\LEFT";
+    Settings.RightStartPath = "C:\\RIGHT";
+    Settings.IncludeHidden = 0;
+    Settings.PauseAfterOps = 0;
+    Settings.KeepDateOnConvert = 0;
+    Settings.UsePassword = 0;
+    Settings.KeepTags = 0;
+    Settings.SnowCheck = 0;
+    Settings.SortAscending = 1;
+    Settings.SortType = SortByName;
+    HeapInit();
+    EmsConfigure(false, 0);
+    StartHeadlessScreen();
+    SetExhaustedKeysHook(RunIdleStep);
+    InstallCommandBarHooks();
+    std::uint16_t count = StartProgram({});
+    MainLoopStart(0, count);
+    MainLoopTurn();
+  }
+
+  // "/" and the keys, then one main-loop turn: the bar runs until it closes. steps run in
+  // turn whenever the keys queued so far are used up.
+  void Bar(std::string_view keys, std::vector<std::function<void()>> steps = {}) {
+    for (auto& step : steps) WhenIdle.push_back(std::move(step));
+    QueueKeys("/");
+    QueueKeys(keys);
+    MainLoopTurn();
+    EXPECT_TRUE(WhenIdle.empty()) << "the bar closed before every step ran";
+    EXPECT_FALSE(BarOpen());
+  }
+
+  std::vector<std::string> LeftNames() {
+    std::vector<std::string> names;
+    for (std::uint16_t i = 0; i < LeftPanel.Count; ++i) names.push_back(EntryFileName(LeftPanel.Files[i]));
+    return names;
+  }
+
+  std::string Record() {
+    std::ifstream in(record_);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  fs::path root_, record_;
+};
+
+TEST_F(CommandBarTest, BarShowsItsItemsAndTheHelpOfTheCurrentOne) {
+  Start();
+  Settings.FileLimit = 500;
+  Bar("", {[] {
+        EXPECT_TRUE(BarOpen());
+        EXPECT_EQ(Cells(BarRow, 3, 9), " Archive ");
+        EXPECT_EQ(Cells(BarRow, 14, 11), " UnArchive ");
+        EXPECT_EQ(Cells(BarRow, 36, 5), " DOS ");
+        EXPECT_EQ(Cells(BarRow, 69, 8), " Config ");
+        EXPECT_EQ(ScreenAttrAt(3, BarRow), 0x4F);  // the current item
+        EXPECT_EQ(ScreenAttrAt(15, BarRow), 0x1C);  // U, the hot letter of " UnArchive "
+        EXPECT_TRUE(RowHas(24, "Compress tagged files in LEFT directory to archive in RIGHT directory."));
+        QueueKey(MakeKeyCode(ScanRight, 0));
+      },
+      [] {
+        EXPECT_TRUE(RowHas(24, "Decompress tagged archive files to the RIGHT directory."));
+        QueueKeys("C");
+      },
+      [] {
+        EXPECT_TRUE(RowHas(ConfigTop, " Configuration "));
+        EXPECT_EQ(Cells(ConfigTop + 2, ConfigColumn, 25), " File Limit          500 ");
+        EXPECT_EQ(Cells(ConfigTop + 10, ConfigColumn, 25), " Save to Disk            ");
+        EXPECT_TRUE(RowHas(2, "Set file archive system for ARC, ARCA, PKPAK, PKZIP, or PAK."));
+      }});
+}
+
+struct ToggleCase {
+  const char* Keys;  // box letter, item letter
+  int Row, Column, Width;
+  std::uint8_t SettingsBlock::*Flag;
+  const char* First;
+  const char* Second;
+};
+
+TEST_F(CommandBarTest, EachToggleShowsItsNewStateWithTheBarOpen) {
+  const ToggleCase cases[] = {
+      {"OI", OptionsTop + 1, OptionsColumn, 34, &SettingsBlock::IncludeHidden,
+       " Include Hidden Files           ON", " Include Hidden Files          OFF"},
+      {"OM", OptionsTop + 2, OptionsColumn, 34, &SettingsBlock::KeepDateOnConvert,
+       " Maintain time/date for conv.   ON", " Maintain time/date for conv.  OFF"},
+      {"OK", OptionsTop + 3, OptionsColumn, 34, &SettingsBlock::KeepTags,
+       " Keep file tags                 ON", " Keep file tags                OFF"},
+      {"OP", OptionsTop + 4, OptionsColumn, 34, &SettingsBlock::PauseAfterOps,
+       " Pause after archive ops        ON", " Pause after archive ops       OFF"},
+      {"OU", OptionsTop + 6, OptionsColumn, 34, &SettingsBlock::UsePassword,
+       " Use Password                   ON", " Use Password                  OFF"},
+      // The shorter text leaves the box's last column blank.
+      {"SO", SortTop + 7, SortColumn, 15, &SettingsBlock::SortAscending, " Order = DOWN  ", " Order = UP    "},
+      {"CC", ConfigTop + 9, ConfigColumn, 25, &SettingsBlock::SnowCheck,
+       " CGA snow check       ON ", " CGA snow check      OFF "},
+  };
+  for (const ToggleCase& c : cases) {
+    SCOPED_TRACE(c.First);
+    TearDown();
+    SetUp();
+    Start();
+    std::uint8_t before = Settings.*c.Flag;
+    std::vector<std::string> shown;
+    std::string item(1, c.Keys[1]);
+    auto look = [&, c] {
+      EXPECT_TRUE(BarOpen());
+      shown.push_back(Cells(c.Row, c.Column, c.Width));
+    };
+    Bar(c.Keys, {[&, look] {
+                   look();
+                   QueueKeys(item);
+                 },
+                 look});
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], c.First);
+    EXPECT_EQ(shown[1], c.Second);
+    EXPECT_EQ(Settings.*c.Flag, before);  // flipped twice
+  }
+}
+
+TEST_F(CommandBarTest, HiddenFilesToggleAsksForAReadAndSnowGoesToTheDriver) {
+  AddFile("PLAIN.TXT", 5);
+  AddFile(".secret", 5);
+  Start();
+  ASSERT_EQ(LeftPanel.Count, 1);
+  Bar("OI\x1b" "CC", {[] { EXPECT_TRUE(RereadPending); }});
+  EXPECT_EQ(Settings.IncludeHidden, 1);
+  EXPECT_TRUE(RetraceWait);
+  // The next turn reads the window again before it waits for a key.
+  MainLoopTurn();
+  EXPECT_FALSE(RereadPending);
+  EXPECT_EQ(LeftPanel.Count, 2);
+}
+
+TEST_F(CommandBarTest, ConfigFirstLineWithoutAnArchiveSystem) {
+  Start();
+  Settings.ArchiveSystem = 5;
+  Bar("C", {[] { EXPECT_EQ(Cells(ConfigTop + 1, ConfigColumn, 25), " Archive System    UnSET "); }});
+}
+
+struct SystemCase {
+  char Letter;
+  std::uint8_t System;
+  const char* Shown;
+};
+
+TEST_F(CommandBarTest, ArchiveSystemMenuSetsTheChosenSystem) {
+  const SystemCase cases[] = {
+      {'B', 3, "ARCA/E"}, {'A', 4, "   ARC"}, {'P', 0, " PKPAK"}, {'Z', 1, " PKZIP"}, {'K', 2, "   PAK"},
+  };
+  for (const SystemCase& c : cases) {
+    SCOPED_TRACE(c.Letter);
+    TearDown();
+    SetUp();
+    Start();
+    Settings.ArchiveSystem = 5;
+    std::string letter(1, c.Letter);
+    Bar("CA", {[letter] {
+                 EXPECT_TRUE(RowHas(9, " Default ARChive System "));
+                 EXPECT_EQ(Cells(10, 27, 16), "A - ARC from SEA");
+                 QueueKeys(letter);
+               },
+               [c] {
+                 // Back in the open Config box, which shows the choice at once.
+                 EXPECT_FALSE(RowHas(9, " Default ARChive System "));
+                 EXPECT_EQ(Cells(ConfigTop + 1, ConfigColumn, 25), std::string(" Archive System   ") + c.Shown + " ");
+               }});
+    EXPECT_EQ(Settings.ArchiveSystem, c.System);
+  }
+}
+
+TEST_F(CommandBarTest, ArchiveSystemMenuEscChangesNothingAndBackspaceShowsTheKeys) {
+  Start();
+  Settings.ArchiveSystem = 2;
+  Bar("CA", {[] { QueueKey(MakeKeyCode(ScanBackspace, 8)); },
+             [] {
+               EXPECT_TRUE(RowHas(2, " Command Keys "));
+               EXPECT_EQ(Cells(4, 5, 33), "F1  Compress (ARChive)           ");
+               EXPECT_EQ(Cells(4, 38, 34), "Ctrl-A   Auto update/refresh check");
+               EXPECT_EQ(Cells(22, 38, 23), "F12      Same as Ctrl-X");
+               QueueKeys("x");  // closes the help; the system menu runs again
+             },
+             [] {
+               EXPECT_FALSE(RowHas(2, " Command Keys "));
+               EXPECT_TRUE(RowHas(9, " Default ARChive System "));
+               QueueKey(MakeKeyCode(ScanEsc, 27));
+             },
+             [] { EXPECT_FALSE(RowHas(9, " Default ARChive System ")); }});
+  EXPECT_EQ(Settings.ArchiveSystem, 2);
+}
+
+struct LimitCase {
+  const char* Keys;  // Config item, typed value, Enter
+  std::uint8_t Ems;
+  Word16 SettingsBlock::*Field;
+  std::uint16_t Expected;
+};
+
+TEST_F(CommandBarTest, LimitDialogKeepsToItsRanges) {
+  const LimitCase cases[] = {
+      {"F0\r", 0, &SettingsBlock::FileLimit, 500},    // refused, then left with Esc
+      {"F801\r", 0, &SettingsBlock::FileLimit, 500},
+      {"F800\r", 0, &SettingsBlock::FileLimit, 800},
+      {"F1\r", 0, &SettingsBlock::FileLimit, 1},
+      {"D151\r", 0, &SettingsBlock::DirLimit, 100},
+      {"D150\r", 0, &SettingsBlock::DirLimit, 150},
+      {"R801\r", 0, &SettingsBlock::MemberLimit, 100},
+      {"R800\r", 0, &SettingsBlock::MemberLimit, 800},
+      {"F700\r", 1, &SettingsBlock::FileLimitEms, 700},
+      {"D20\r", 1, &SettingsBlock::DirLimitEms, 20},
+  };
+  for (const LimitCase& c : cases) {
+    SCOPED_TRACE(c.Keys);
+    TearDown();
+    SetUp();
+    Start();
+    Settings.FileLimit = 500;
+    Settings.DirLimit = 100;
+    Settings.MemberLimit = 100;
+    Settings.FileLimitEms = 300;
+    Settings.DirLimitEms = 50;
+    Settings.EmsInUse = c.Ems;
+    SettingsBlock before = Settings;
+    Bar(std::string("C") + c.Keys);
+    EXPECT_EQ(Settings.*c.Field, c.Expected);
+    // Only the field the item names may change.
+    for (Word16 SettingsBlock::*other : {&SettingsBlock::FileLimit, &SettingsBlock::DirLimit,
+                                         &SettingsBlock::MemberLimit, &SettingsBlock::FileLimitEms,
+                                         &SettingsBlock::DirLimitEms}) {
+      if (other != c.Field) {
+        EXPECT_EQ(Settings.*other, before.*other);
+      }
+    }
+    // The limits in force wait for the next start.
+    EXPECT_EQ(Settings.FileLimitInUse, before.FileLimitInUse);
+  }
+}
+
+TEST_F(CommandBarTest, LimitDialogShowsItsPromptAndTheValueInUse) {
+  Start();
+  Settings.EmsInUse = 1;
+  Settings.FileLimitEms = 321;
+  Bar("C", {[] {
+              EXPECT_EQ(Cells(ConfigTop + 2, ConfigColumn, 25), " File Limit          321 ");
+              QueueKeys("F");
+            },
+            [] {
+              EXPECT_TRUE(RowHas(8, " Set Limit "));
+              EXPECT_EQ(Cells(11, 21, 24), "Enter maximum files: 321");
+              QueueKey(MakeKeyCode(ScanEsc, 27));
+            },
+            [] { EXPECT_FALSE(RowHas(8, " Set Limit ")); }});
+  EXPECT_EQ(Settings.FileLimitEms, 321);
+}
+
+TEST_F(CommandBarTest, CtrlZChoosesLikeEnterButNeverOpensABox) {
+  Start();
+  const std::uint16_t ctrlZ = MakeKeyCode(ScanZ, 26);
+  WhenIdle.push_back([=] {
+    // " Options " is current; Ctrl-Z leaves its box closed and the bar running.
+    QueueKey(ctrlZ, ShiftCtrl);
+  });
+  WhenIdle.push_back([=] {
+    EXPECT_TRUE(BarOpen());
+    EXPECT_FALSE(RowHas(OptionsTop, " Option Settings "));
+    QueueKey(MakeKeyCode(ScanEnter, 13));
+  });
+  WhenIdle.push_back([=] {
+    EXPECT_TRUE(RowHas(OptionsTop, " Option Settings "));
+    QueueKey(ctrlZ, ShiftCtrl);  // on "Include Hidden Files": chosen as by Enter
+  });
+  WhenIdle.push_back([] {
+    EXPECT_EQ(Cells(OptionsTop + 1, OptionsColumn, 34), " Include Hidden Files           ON");
+  });
+  QueueKeys("/");
+  QueueKey(MakeKeyCode(ScanRight, 0));
+  QueueKey(MakeKeyCode(ScanRight, 0));
+  MainLoopTurn();
+  EXPECT_TRUE(WhenIdle.empty());
+  EXPECT_EQ(Settings.IncludeHidden, 1);
+}
+
+struct ClosingCase {
+  std::uint16_t Key;
+  int CurrentColumn;  // of the bar item current when the bar opens again
+};
+
+TEST_F(CommandBarTest, SpaceResetsTheCurrentItemsEscKeepsThem) {
+  const ClosingCase cases[] = {
+      {MakeKeyCode(ScanSpace, ' '), 3},  // " Archive "
+      {MakeKeyCode(ScanEsc, 27), 26},    // " Options "
+  };
+  for (const ClosingCase& c : cases) {
+    SCOPED_TRACE(c.CurrentColumn);
+    TearDown();
+    SetUp();
+    Start();
+    QueueKeys("/");
+    QueueKey(MakeKeyCode(ScanRight, 0));
+    QueueKey(MakeKeyCode(ScanRight, 0));
+    QueueKey(c.Key);
+    MainLoopTurn();
+    EXPECT_FALSE(BarOpen());
+    Bar("", {[c] {
+      EXPECT_EQ(ScreenAttrAt(c.CurrentColumn, BarRow), 0x4F);
+      int other = c.CurrentColumn == 3 ? 26 : 3;
+      EXPECT_NE(ScreenAttrAt(other, BarRow), 0x4F);
+    }});
+  }
+}
+
+TEST_F(CommandBarTest, BackspaceAndTabRunTheBarAgain) {
+  Start();
+  Bar("O", {[] { QueueKey(MakeKeyCode(ScanBackspace, 8)); },
+            [] {
+              EXPECT_TRUE(RowHas(2, " Command Keys "));
+              QueueKey(MakeKeyCode(ScanF1, 0));  // an extended key leaves nothing behind
+            },
+            [] {
+              EXPECT_FALSE(RowHas(2, " Command Keys "));
+              EXPECT_TRUE(RowHas(OptionsTop, " Option Settings "));
+              QueueKey(MakeKeyCode(ScanTab, 9));
+            },
+            [] {
+              EXPECT_TRUE(BarOpen());
+              QueueKeys("I");
+            },
+            [] { EXPECT_EQ(Cells(OptionsTop + 1, OptionsColumn, 34), " Include Hidden Files           ON"); }});
+}
+
+struct SortCase {
+  const char* Keys;
+  std::uint8_t Type;
+  std::vector<std::string> Order;
+};
+
+TEST_F(CommandBarTest, SortChoicesSortTheActiveListAndCloseTheBar) {
+  const SortCase cases[] = {
+      {"SS", SortBySize, {"BETA.ARC", "GAMMA.DOC", "ALPHA.ZIP"}},
+      {"SD", SortByDate, {"ALPHA.ZIP", "GAMMA.DOC", "BETA.ARC"}},
+      {"SE", SortByExtension, {"BETA.ARC", "GAMMA.DOC", "ALPHA.ZIP"}},
+      {"SN", SortNested, {"BETA.ARC", "GAMMA.DOC", "ALPHA.ZIP"}},
+      {"SOS", SortBySize, {"ALPHA.ZIP", "GAMMA.DOC", "BETA.ARC"}},  // Order first: descending
+  };
+  for (const SortCase& c : cases) {
+    SCOPED_TRACE(c.Keys);
+    TearDown();
+    SetUp();
+    AddFile("ALPHA.ZIP", 30, 30);
+    AddFile("BETA.ARC", 10, 10);
+    AddFile("GAMMA.DOC", 20, 20);
+    Start();
+    ASSERT_EQ(LeftNames(), (std::vector<std::string>{"ALPHA.ZIP", "BETA.ARC", "GAMMA.DOC"}));
+    QueueKeys("/");
+    QueueKeys(c.Keys);
+    MainLoopTurn();
+    EXPECT_FALSE(BarOpen());
+    EXPECT_EQ(Settings.SortType, c.Type);
+    EXPECT_EQ(LeftNames(), c.Order);
+    EXPECT_TRUE(RowHas(4, c.Order[0].substr(0, c.Order[0].find('.'))));  // redrawn
+    // The bar opens on its first items again.
+    Bar("", {[] { EXPECT_EQ(ScreenAttrAt(3, BarRow), 0x4F); }});
+  }
+}
+
+TEST_F(CommandBarTest, OrderTogglesWithoutSortingAndByNameSortsBack) {
+  AddFile("ALPHA.ZIP", 30);
+  AddFile("BETA.ARC", 10);
+  AddFile("GAMMA.DOC", 20);
+  Start();
+  Bar("SS");
+  Bar("SO", {[this] {
+    EXPECT_EQ(LeftNames(), (std::vector<std::string>{"BETA.ARC", "GAMMA.DOC", "ALPHA.ZIP"}));
+  }});
+  EXPECT_EQ(Settings.SortAscending, 0);
+  // By name is always A to Z.
+  Bar("SB");
+  EXPECT_EQ(LeftNames(), (std::vector<std::string>{"ALPHA.ZIP", "BETA.ARC", "GAMMA.DOC"}));
+}
+
+TEST_F(CommandBarTest, TagsStayWithTheirFilesThroughASort) {
+  AddFile("ALPHA.ZIP", 30);
+  AddFile("BETA.ARC", 10);
+  AddFile("GAMMA.DOC", 20);
+  Start();
+  QueueKeys(" ");  // tags ALPHA.ZIP, entry 1
+  MainLoopTurn();
+  ASSERT_EQ(TaggedFileCount, 1);
+  Bar("SS");
+  ASSERT_EQ(LeftNames(), (std::vector<std::string>{"BETA.ARC", "GAMMA.DOC", "ALPHA.ZIP"}));
+  EXPECT_EQ(TagFlags[0], 0);
+  EXPECT_EQ(TagFlags[1], 0);
+  EXPECT_EQ(TagFlags[2], 1);
+  EXPECT_EQ(TaggedFileCount, 1);
+}
+
+TEST_F(CommandBarTest, UnsortedReadsTheDirectoryAgain) {
+  AddFile("ALPHA.ZIP", 30);
+  Start();
+  ASSERT_EQ(LeftPanel.Count, 1);
+  AddFile("LATER.TXT", 1);
+  Bar("SU");
+  EXPECT_EQ(Settings.SortType, SortUnsorted);
+  EXPECT_EQ(LeftPanel.Count, 2);
+}
+
+TEST_F(CommandBarTest, DosShellRunsTheCommandProcessorAndPutsEverythingBack) {
+  AddFile("ALPHA.ZIP", 30);
+  Start();
+  std::vector<ScreenCell> before;
+  std::string directory = DosCurDirOf(0);
+  Bar("", {[&] {
+             before.assign(VideoRam, VideoRam + ScreenCols * ScreenRows);
+             ClearHeadlessConsoleCapture();
+             QueueKeys("D");
+           },
+           [&] {
+             // Back in the open bar with " DOS " current; the windows and the panel as they were.
+             EXPECT_TRUE(BarOpen());
+             EXPECT_EQ(ScreenAttrAt(36, BarRow), 0x4F);
+             int differing = 0;
+             for (int i = 0; i < 20 * ScreenCols; ++i)
+               differing += VideoRam[i].Char != before[i].Char || VideoRam[i].Attr != before[i].Attr;
+             EXPECT_EQ(differing, 0);
+           }});
+  EXPECT_EQ(Record(), "1|<none>\n");
+  std::string expected = "Approximately " + std::to_string(FreeMemoryKB()) +
+                         "K RAM available. Use EXIT to return to Kestrelon.\r\n";
+  EXPECT_EQ(HeadlessConsoleCapture(), expected);
+  EXPECT_EQ(DosCurDirOf(0), directory);
+}
+
+TEST_F(CommandBarTest, AltXFromTheBarEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        Start();
+        QueueKeys("/");
+        QueueKey(MakeKeyCode(ScanX, 0), ShiftAlt);
+        MainLoopTurn();
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// The items owned by other commands go through the loop's hooks; a missing hook does nothing.
+int ArchiveCalls = 0, UnArchiveCalls = 0, SearchCalls = 0;
+LoopNext CountArchive(bool) { ++ArchiveCalls; return LoopNext::Redraw; }
+LoopNext CountUnArchive() { ++UnArchiveCalls; return LoopNext::Redraw; }
+LoopNext CountSearch() { ++SearchCalls; return LoopNext::Redraw; }
+
+TEST_F(CommandBarTest, ArchiveUnArchiveAndFindUseTheLoopHooks) {
+  AddFile("ALPHA.ZIP", 30);
+  AddFile("BETA.TXT", 30);
+  Start();
+  ArchiveCalls = UnArchiveCalls = SearchCalls = 0;
+  LoopHooks.Archive = CountArchive;
+  LoopHooks.UnArchive = CountUnArchive;
+  LoopHooks.FileSearch = CountSearch;
+  // Archive and UnArchive keep the bar open; Find closes it.
+  Bar("AU", {[] { EXPECT_TRUE(BarOpen()); QueueKeys("F"); }});
+  EXPECT_EQ(ArchiveCalls, 1);
+  EXPECT_EQ(UnArchiveCalls, 1);  // on ALPHA.ZIP, an archive
+  EXPECT_EQ(SearchCalls, 1);
+  // On a plain file with nothing tagged there is nothing to decompress.
+  QueueKey(MakeKeyCode(ScanDown, 0));
+  MainLoopTurn();
+  Bar("U");
+  EXPECT_EQ(UnArchiveCalls, 1);
+  // In the right window none of them runs.
+  QueueKey(MakeKeyCode(ScanTab, 9));
+  MainLoopTurn();
+  ASSERT_TRUE(RightWindowActive);
+  Bar("AF");
+  EXPECT_EQ(ArchiveCalls, 1);
+  EXPECT_EQ(SearchCalls, 1);
+  LoopHooks.Archive = nullptr;
+  LoopHooks.UnArchive = nullptr;
+  LoopHooks.FileSearch = nullptr;
+}
+
+TEST_F(CommandBarTest, HelpKeyInTheMainWindowShowsTheCommandKeys) {
+  Start();
+  WhenIdle.push_back([] {
+    EXPECT_TRUE(RowHas(2, " Command Keys "));
+    EXPECT_EQ(Cells(3, 5, 22), "Key         Function  ");
+    EXPECT_EQ(Cells(3, 38, 26), "Key             Function  ");
+    EXPECT_EQ(Cells(19, 38, 33), "           tagged files from LEFT");
+  });
+  QueueKey(MakeKeyCode(ScanBackspace, 8));
+  MainLoopTurn();
+  EXPECT_FALSE(RowHas(2, " Command Keys "));
+}
+
+}  // namespace
