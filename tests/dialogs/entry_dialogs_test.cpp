@@ -1,0 +1,289 @@
+// The line-entry dialogs on a headless screen over real folders: a new directory, the
+// password, the name questions and the default paths.
+#include <string>
+
+#include "dialog_fixture.h"
+#include "panels/dir_catalog.h"
+#include "panels/panel_display.h"
+#include "settings/checked_archive.h"
+#include "ui/line_editor.h"
+#include "ui/windows.h"
+
+namespace {
+
+constexpr std::uint16_t CtrlY = MakeKeyCode(0x15, 25);
+
+class CreateDirectoryTest : public DialogTest {
+protected:
+    std::string Slot(std::uint16_t n) const { return std::string(SlotText(LeftPanel.DirList, n)); }
+};
+
+TEST_F(CreateDirectoryTest, NameFromTheRootIsMadeAndStoredOnTheWindowsDrive) {
+    leftStart_ = "D:\\WORK";
+    Start();
+    ASSERT_FALSE(RightWindowActive);
+    ASSERT_EQ(DosGetCurrentDrive(), 2);  // C: is current, the window is on D:
+    Type("\\tools");
+    EXPECT_TRUE(CreateDirectoryDialog(3));
+    EXPECT_EQ(Slot(3), "D:\\TOOLS");
+    EXPECT_TRUE(fs::is_directory(d_ / "TOOLS"));
+    EXPECT_FALSE(fs::exists(c_ / "TOOLS"));
+    EXPECT_EQ(OpenWindowCount(), 2);  // only the two directory windows remain
+}
+
+TEST_F(CreateDirectoryTest, FailureAsksAgainAndKeepsTheSlot) {
+    Start();
+    SetSlotText(LeftPanel.DirList, 4, "C:\\KEPT");
+    struct Case {
+        const char* Name;
+        char Answer;
+    };
+    // A missing parent, then a directory that exists already; N and Esc both give up.
+    for (const Case& c : {Case{"C:\\NOPE\\SUB", 'N'}, Case{"C:\\LEFT", '\x1B'}}) {
+        SCOPED_TRACE(c.Name);
+        Shots.clear();
+        const int bells = HeadlessBellCount();
+        Type(c.Name);
+        Then([answer = c.Answer] {
+            if (answer == '\x1B') QueueKey(EscKey); else QueueKeys(std::string(1, answer));
+        });
+        EXPECT_FALSE(CreateDirectoryDialog(4));
+        ASSERT_FALSE(Shots.empty());
+        EXPECT_EQ(ShotRowWith(Shots[0], std::string("ERROR creating ") + c.Name), 8 + 6);
+        EXPECT_EQ(ShotRowWith(Shots[0], "Try again (Y/N)?"), 8 + 7);
+        EXPECT_EQ(HeadlessBellCount(), bells + 1);
+        EXPECT_EQ(Slot(4), "C:\\KEPT");
+    }
+    EXPECT_FALSE(fs::exists(c_ / "NOPE"));
+}
+
+TEST_F(CreateDirectoryTest, TryAgainTakesASecondName) {
+    Start();
+    Type("C:\\NOPE\\SUB");
+    Then([] {
+        QueueKeys("y");
+        Type("C:\\LEFT\\NEW");
+    });
+    EXPECT_TRUE(CreateDirectoryDialog(2));
+    EXPECT_EQ(Slot(2), "C:\\LEFT\\NEW");
+    EXPECT_TRUE(fs::is_directory(c_ / "left" / "NEW"));
+}
+
+TEST_F(CreateDirectoryTest, EscOrAnEmptyNameMakesNothing) {
+    Start();
+    SetSlotText(LeftPanel.DirList, 2, "C:\\KEPT");
+    QueueKey(EscKey);
+    EXPECT_FALSE(CreateDirectoryDialog(2));
+    QueueKey(EnterKey);
+    EXPECT_FALSE(CreateDirectoryDialog(2));
+    EXPECT_EQ(Slot(2), "C:\\KEPT");
+}
+
+class PasswordTest : public DialogTest {};
+
+TEST_F(PasswordTest, EntryIsStoredScrambledWithItsCaseAndEscAtTheQuestionKeepsIt) {
+    Start();
+    const bool upper = EditorOptions.UpperCaseKeys;
+    Type("Secret1");
+    Then([] { QueueKey(EscKey); });
+    PasswordDialog();
+    ASSERT_NE(ScrambleText("Secret1"), "Secret1");
+    EXPECT_EQ(Settings.Password.View(), ScrambleText("Secret1"));
+    ASSERT_FALSE(Shots.empty());
+    EXPECT_EQ(ShotRowWith(Shots[0], "Is ******* okay (Y/N)?"), 8 + 6);
+    EXPECT_EQ(ShotRowWith(Shots[0], "Password? *******"), 12);
+    EXPECT_EQ(ShotRowWith(Shots[0], "Secret1"), 0);
+    EXPECT_EQ(EditorOptions.UpperCaseKeys, upper);
+    EXPECT_FALSE(EditorOptions.ShowAsterisks);
+}
+
+TEST_F(PasswordTest, NoAsksAgainAndYesStores) {
+    Start();
+    Type("first");
+    Then([] {
+        QueueKeys("n");
+        Type("second");
+    });
+    Then([] { QueueKeys("y"); });
+    PasswordDialog();
+    EXPECT_EQ(Settings.Password.View(), ScrambleText("second"));
+}
+
+TEST_F(PasswordTest, EscOrAnEmptyEntryKeepsTheOldPassword) {
+    Start();
+    Settings.Password = ScrambleText("old");
+    QueueKey(EscKey);
+    PasswordDialog();
+    EXPECT_EQ(Settings.Password.View(), ScrambleText("old"));
+    QueueKey(EnterKey);
+    PasswordDialog();
+    EXPECT_EQ(Settings.Password.View(), ScrambleText("old"));
+}
+
+class NameDialogTest : public DialogTest {
+protected:
+    std::string result_ = "untouched";
+    bool ok_ = false;
+};
+
+TEST_F(NameDialogTest, TemporaryDirectoryStartsWholeAndTakesFortyEight) {
+    Start();
+    Settings.TempDir = "C:\\TEMPORARY\\CONVERSIONS";
+    const int bells = HeadlessBellCount();
+    QueueKey(EnterKey);
+    NameDialog(3, result_, ok_);
+    EXPECT_TRUE(ok_);
+    EXPECT_EQ(result_, "C:\\TEMPORARY\\CONVERSIONS");
+    EXPECT_EQ(HeadlessBellCount(), bells + 1);  // the caution rings
+
+    Type(std::string(50, 'A'));
+    NameDialog(3, result_, ok_);
+    EXPECT_TRUE(ok_);
+    EXPECT_EQ(result_, std::string(48, 'A'));
+}
+
+TEST_F(NameDialogTest, EscGivesTheCurrentValueAndAnEmptiedTempDirGivesNothing) {
+    Start();
+    Settings.TempDir = "C:\\TMP";
+    struct Case {
+        int Mode;
+        bool Empty;  // emptied with Ctrl-Y, else Esc
+        std::string Expected;
+    };
+    for (const Case& c : {Case{1, false, "QEDIT"}, Case{4, false, "KSTR"}, Case{4, true, "KSTR"},
+                          Case{3, false, "C:\\TMP"}, Case{3, true, ""}}) {
+        SCOPED_TRACE(c.Mode);
+        if (c.Empty) {
+            QueueKey(CtrlY);
+            QueueKey(EnterKey);
+        } else {
+            QueueKeys("ZZ");
+            QueueKey(EscKey);
+        }
+        NameDialog(c.Mode, result_, ok_);
+        EXPECT_FALSE(ok_);
+        EXPECT_EQ(result_, c.Expected);
+    }
+}
+
+TEST_F(NameDialogTest, AnExistingArchiveOffersUpdateReEntryOrCancel) {
+    File("right/OLD.ZIP");
+    Start();
+    struct Case {
+        const char* Answer;
+        bool Ok;
+        std::string Expected;
+    };
+    for (const Case& c : {Case{"o", true, "C:\\RIGHT\\OLD"}, Case{"R", true, "C:\\RIGHT\\NEW"},
+                          Case{"\x1B", false, ""}}) {
+        SCOPED_TRACE(c.Answer);
+        Shots.clear();
+        Type("old");
+        Then([answer = std::string(c.Answer)] {
+            if (answer == "\x1B") {
+                QueueKey(EscKey);
+                return;
+            }
+            QueueKeys(answer);
+            if (answer == "R") {
+                QueueKey(CtrlY);
+                Type("new");
+            }
+        });
+        NameDialog(0, result_, ok_);
+        EXPECT_EQ(ok_, c.Ok);
+        EXPECT_EQ(result_, c.Expected);
+        ASSERT_FALSE(Shots.empty());
+        EXPECT_EQ(ShotRowWith(Shots[0], "OLD exists in C:\\RIGHT"), 16 + 6);
+        EXPECT_EQ(ShotRowWith(Shots[0], "ESC aborts, <R>e-enter name, <O>k to update/refresh"), 16 + 7);
+    }
+}
+
+TEST_F(NameDialogTest, ArchiveOfAnotherSystemOrANewNameIsNoQuestion) {
+    File("right/OLD.ARC");
+    Start();
+    Type("old");  // PKZIP looks for OLD.ZIP only
+    NameDialog(0, result_, ok_);
+    EXPECT_TRUE(ok_);
+    EXPECT_EQ(result_, "C:\\RIGHT\\OLD");
+    EXPECT_TRUE(Shots.empty());
+    Settings.ArchiveSystem = 4;  // ARC
+    Type("old");
+    Then([] { QueueKeys("O"); });
+    NameDialog(0, result_, ok_);
+    EXPECT_TRUE(ok_);
+    EXPECT_FALSE(Shots.empty());
+}
+
+TEST_F(NameDialogTest, ProposedNamesComeFirst) {
+    File("right/OLD.ZIP");
+    Start();
+    // The newer-file check's archive is taken as it stands: no question about updating it.
+    CheckedArchive = "OLD";
+    CheckedArchiveProposed = true;
+    QueueKey(EnterKey);
+    NameDialog(0, result_, ok_);
+    EXPECT_TRUE(ok_);
+    EXPECT_EQ(result_, "C:\\RIGHT\\OLD");
+    EXPECT_TRUE(Shots.empty());
+
+    // Otherwise the name hint; Esc drops it.
+    CheckedArchiveProposed = false;
+    ArchiveNameHint = "HINT";
+    QueueKey(EnterKey);
+    NameDialog(0, result_, ok_);
+    EXPECT_EQ(result_, "C:\\RIGHT\\HINT");
+    QueueKey(EscKey);
+    NameDialog(0, result_, ok_);
+    EXPECT_FALSE(ok_);
+    EXPECT_EQ(result_, "");
+    EXPECT_TRUE(ArchiveNameHint.Empty());
+}
+
+class PathDefaultsTest : public DialogTest {};
+
+TEST_F(PathDefaultsTest, TrailingBackslashGoesExceptFromARoot) {
+    Start();
+    Settings.LeftStartPath = "";
+    Settings.RightStartPath = "";
+    Type("c:\\work\\");
+    Type("c:\\");
+    Then([] { QueueKey(EnterKey); });  // the default answer, Y
+    PathDefaultsDialog();
+    EXPECT_EQ(Settings.LeftStartPath.View(), "C:\\WORK");
+    EXPECT_EQ(Settings.RightStartPath.View(), "C:\\");
+    ASSERT_FALSE(Shots.empty());
+    EXPECT_EQ(ShotRowWith(Shots[0], "Left  = C:\\WORK"), 14);
+    EXPECT_EQ(ShotRowWith(Shots[0], "Right = C:\\ "), 15);
+}
+
+TEST_F(PathDefaultsTest, NoAsksAgainEscStoresNothing) {
+    Start();
+    Settings.LeftStartPath = "C:\\LEFT";
+    Settings.RightStartPath = "C:\\RIGHT";
+    // An emptied field shows the run-time default; N starts over from the stored paths.
+    QueueKey(CtrlY);
+    QueueKey(EnterKey);
+    QueueKey(EnterKey);
+    Then([] {
+        QueueKeys("N");
+        QueueKey(EnterKey);
+        Type("D:\\WORK");
+    });
+    Then([] { QueueKeys("Y"); });
+    PathDefaultsDialog();
+    ASSERT_EQ(Shots.size(), 2u);
+    EXPECT_EQ(ShotRowWith(Shots[0], "Left  = CURRENT DIR AT RUNTIME"), 14);
+    EXPECT_EQ(ShotRowWith(Shots[1], "Left  = C:\\LEFT"), 14);
+    EXPECT_EQ(Settings.LeftStartPath.View(), "C:\\LEFT");
+    EXPECT_EQ(Settings.RightStartPath.View(), "D:\\WORK");
+
+    Type("C:\\ELSEWHERE");
+    Type("C:\\ELSEWHERE");
+    Then([] { QueueKey(EscKey); });
+    PathDefaultsDialog();
+    EXPECT_EQ(Settings.LeftStartPath.View(), "C:\\LEFT");
+    EXPECT_EQ(Settings.RightStartPath.View(), "D:\\WORK");
+}
+
+}  // namespace
