@@ -182,7 +182,7 @@ void PrintSummary() {
     std::string f = std::to_string(Factors[i]);
     std::string pk = "zip level " + f, info = "info level " + f;
     double a = Median(Times[pk]), b = Median(Times[info]);
-    std::printf("%-30s %9.3fs %9.3fs %10.3f %12llu %12llu %10.4f\n",
+    std::printf("%-30s %9.3fs %9.3fs %10.3f %12llu %12llu %10.5f\n",
                 ("PKZIP -EA" + f + " -EB" + f + " / zip -" + std::to_string(InfoZipLevels[i])).c_str(), a, b,
                 b > 0 ? a / b : 0, static_cast<unsigned long long>(Sizes[pk]), static_cast<unsigned long long>(Sizes[info]),
                 Sizes[info] ? static_cast<double>(Sizes[pk]) / static_cast<double>(Sizes[info]) : 0);
