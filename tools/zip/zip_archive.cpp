@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <thread>
 
@@ -28,15 +30,30 @@ std::string OpenErrorText(int code) {
   }
 }
 
+#pragma pack(push, 1)
+// End of central directory record, little-endian as stored (x86 order).
+struct ZipEndRecord {
+  uint8_t Signature[4];      // "PK" 5 6
+  uint16_t DiskNumber;
+  uint16_t DirectoryDisk;
+  uint16_t DiskEntries;
+  uint16_t TotalEntries;
+  uint32_t DirectorySize;
+  uint32_t DirectoryOffset;
+  uint16_t CommentLength;
+};
+#pragma pack(pop)
+static_assert(sizeof(ZipEndRecord) == 22);
+static_assert(offsetof(ZipEndRecord, DirectoryOffset) == 16);
+static_assert(offsetof(ZipEndRecord, CommentLength) == 20);
+
 // An archive whose last member was deleted: the end record alone (libzip would remove the
 // file instead; the archive and its comment stay, as DOS archivers leave them).
 bool WriteEmptyArchive(const std::string& hostPath, const std::string& comment, std::string& message) {
-  uint8_t end[22] = {'P', 'K', 5, 6};
   size_t length = std::min<size_t>(comment.size(), 0xFFFF);
-  end[20] = static_cast<uint8_t>(length & 0xFF);
-  end[21] = static_cast<uint8_t>(length >> 8);
+  ZipEndRecord end{{'P', 'K', 5, 6}, 0, 0, 0, 0, 0, 0, static_cast<uint16_t>(length)};
   SafeWrite w;
-  if (!BeginSafeWrite(w, hostPath) || !SafeWriteBytes(w, end, sizeof end) ||
+  if (!BeginSafeWrite(w, hostPath) || !SafeWriteBytes(w, &end, sizeof end) ||
       (length > 0 && !SafeWriteBytes(w, comment.data(), length)) || !CommitSafeWrite(w)) {
     message = std::string("cannot write the archive: ") + std::strerror(errno);
     return false;
