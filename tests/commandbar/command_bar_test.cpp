@@ -26,6 +26,7 @@
 #include "platform/screen/screen.h"
 #include "settings/command_bar.h"
 #include "settings/status_panel.h"
+#include "ui/menus.h"
 
 namespace fs = std::filesystem;
 
@@ -40,6 +41,13 @@ void RunIdleStep() {
   WhenIdle.pop_front();
   step();
 }
+
+// The items owned by other commands go through the loop's hooks; a missing hook does nothing.
+int ArchiveCalls = 0, UnArchiveCalls = 0, SearchCalls = 0, MaskCalls = 0;
+LoopNext CountArchive(bool) { ++ArchiveCalls; return LoopNext::Redraw; }
+LoopNext CountUnArchive() { ++UnArchiveCalls; return LoopNext::Redraw; }
+LoopNext CountSearch() { ++SearchCalls; return LoopNext::Redraw; }
+LoopNext CountMask() { ++MaskCalls; return LoopNext::Redraw; }
 
 // Where the boxes draw: the bar's items on row 22 from column 2 + position; the pull-downs'
 // items one row below their top and one column inside.
@@ -342,6 +350,55 @@ TEST_F(CommandBarTest, LimitDialogShowsItsPromptAndTheValueInUse) {
   EXPECT_EQ(Settings.FileLimitEms, 321);
 }
 
+TEST_F(CommandBarTest, ChangedLimitReadsBothWindowsWithTheLeftActive) {
+  AddFile("ALPHA.ZIP", 30);
+  Start();
+  QueueKey(MakeKeyCode(ScanTab, 9));
+  MainLoopTurn();
+  ASSERT_TRUE(RightWindowActive);
+  ASSERT_EQ(RightPanel.Count, 0);
+  std::ofstream(root_ / "right" / "NEW.TXT") << "x";
+  Bar("CF" "400\r");
+  EXPECT_EQ(Settings.FileLimit, 400);
+  EXPECT_FALSE(RightWindowActive);
+  EXPECT_EQ(RightPanel.Count, 1);
+  EXPECT_EQ(LeftPanel.Count, 1);
+}
+
+struct NameCase {
+  const char* Keys;  // Config or Options item, the text typed, Enter or Esc
+  const char* Expected;
+  int Row, Column;
+  const char* Label;
+};
+
+TEST_F(CommandBarTest, NameItemsStoreWhatTheNameDialogReturns) {
+  const NameCase cases[] = {
+      {"CEvi\r", "VI", ConfigTop + 7, ConfigColumn, " Editor name          VI "},
+      {"CEvi\x1b", "QEDIT", ConfigTop + 7, ConfigColumn, " Editor name       QEDIT "},
+      {"CXnew.exe\r", "NEW.EXE", ConfigTop + 8, ConfigColumn, " eXec file name  NEW.EXE "},
+      {"ODcd\r", "CD", OptionsTop + 5, OptionsColumn, nullptr},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.Keys);
+    TearDown();
+    SetUp();
+    Start();
+    Settings.EditorName = "QEDIT";
+    Settings.ProgramName = "KSTR.EXE";
+    Settings.DriveList = "C";
+    std::string label;
+    Bar(c.Keys, {[&] { label = Cells(c.Row, c.Column, 25); }});
+    std::string stored = c.Keys[1] == 'E' ? Settings.EditorName.Str()
+                         : c.Keys[1] == 'X' ? Settings.ProgramName.Str()
+                                            : Settings.DriveList.Str();
+    EXPECT_EQ(stored, c.Expected);
+    if (c.Label) {
+      EXPECT_EQ(label, c.Label);
+    }
+  }
+}
+
 TEST_F(CommandBarTest, CtrlZChoosesLikeEnterButNeverOpensABox) {
   Start();
   const std::uint16_t ctrlZ = MakeKeyCode(ScanZ, 26);
@@ -532,11 +589,6 @@ TEST_F(CommandBarTest, AltXFromTheBarEndsTheProgram) {
       ::testing::ExitedWithCode(0), "");
 }
 
-// The items owned by other commands go through the loop's hooks; a missing hook does nothing.
-int ArchiveCalls = 0, UnArchiveCalls = 0, SearchCalls = 0;
-LoopNext CountArchive(bool) { ++ArchiveCalls; return LoopNext::Redraw; }
-LoopNext CountUnArchive() { ++UnArchiveCalls; return LoopNext::Redraw; }
-LoopNext CountSearch() { ++SearchCalls; return LoopNext::Redraw; }
 
 TEST_F(CommandBarTest, ArchiveUnArchiveAndFindUseTheLoopHooks) {
   AddFile("ALPHA.ZIP", 30);
@@ -566,6 +618,33 @@ TEST_F(CommandBarTest, ArchiveUnArchiveAndFindUseTheLoopHooks) {
   LoopHooks.Archive = nullptr;
   LoopHooks.UnArchive = nullptr;
   LoopHooks.FileSearch = nullptr;
+}
+
+TEST_F(CommandBarTest, WithoutMemoryForTheBarNothingIsShownOrDone) {
+  Start();
+  ArchiveCalls = 0;
+  LoopHooks.Archive = CountArchive;
+  std::vector<ScreenCell> before(VideoRam, VideoRam + ScreenCols * ScreenRows);
+  while (MaxAvail() > 0) GetMem(MaxAvail());
+  QueueKeys("/");
+  QueueKey(MakeKeyCode(ScanEnter, 13));
+  MainLoopTurn();
+  EXPECT_FALSE(BarOpen());
+  EXPECT_TRUE(MenuFailed());
+  int differing = 0;
+  for (int i = 0; i < 20 * ScreenCols; ++i) differing += VideoRam[i].Char != before[i].Char;
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(ArchiveCalls, 0);  // Enter on " Archive " would have run it
+  LoopHooks.Archive = nullptr;
+}
+
+TEST_F(CommandBarTest, MaskClosesTheBarAndRunsTheMasksCommand) {
+  Start();
+  MaskCalls = 0;
+  LoopHooks.Masks = CountMask;
+  Bar("M");
+  EXPECT_EQ(MaskCalls, 1);
+  LoopHooks.Masks = nullptr;
 }
 
 TEST_F(CommandBarTest, HelpKeyInTheMainWindowShowsTheCommandKeys) {
