@@ -105,7 +105,11 @@ TEST_F(PkunzipTest, OverwriteAndNewerDecideOverExistingFiles) {
   for (const Case& c : cases) {
     std::filesystem::remove_all(Host("OUT"));
     std::filesystem::create_directory(Host("OUT"));
-    if (c.existing != 0) WriteFile("OUT/N.TXT", "on disk", c.existing);
+    struct stat old {};
+    if (c.existing != 0) {
+      WriteFile("OUT/N.TXT", "on disk", c.existing);
+      stat(Host("OUT/N.TXT").c_str(), &old);
+    }
     RunOptions options;
     options.input = c.answer;
     RunResult r = Unzip(std::string(c.command) + " C:\\N.ZIP C:\\OUT", options);
@@ -115,6 +119,9 @@ TEST_F(PkunzipTest, OverwriteAndNewerDecideOverExistingFiles) {
       struct stat st;
       stat(Host("OUT/N.TXT").c_str(), &st);
       EXPECT_EQ(DosTimeFromHost(st.st_mtime), DosTimeFromHost(t)) << "keeps the member's date-time";
+      if (c.existing != 0) {
+        EXPECT_NE(st.st_ino, old.st_ino) << "written beside the old file and renamed over it";
+      }
     }
     EXPECT_EQ(FolderNames("OUT"), (Names{"N.TXT"})) << "no temporary file is left";
   }

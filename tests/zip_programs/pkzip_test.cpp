@@ -243,8 +243,13 @@ TEST_F(PkzipTest, DeletesListedMembersAndKeepsAnEmptyArchive) {
   options.cwdSub = "D";
   ASSERT_EQ(Zip("-a C:\\DEL *.TXT", options).status, 0);
   WriteFile("KSTRRESP.$!$", "B.TXT\r\nD.TXT\r\n");
+  struct stat before;
+  ASSERT_EQ(stat(Host("DEL.ZIP").c_str(), &before), 0);
   RunResult r = Zip("-d C:\\DEL.ZIP @C:\\KSTRRESP.$!$");
   ASSERT_EQ(r.status, 0) << r.out;
+  struct stat after;
+  ASSERT_EQ(stat(Host("DEL.ZIP").c_str(), &after), 0);
+  EXPECT_NE(before.st_ino, after.st_ino) << "a new file renamed into place, not rewritten in place";
   EXPECT_EQ(ArchiveNames(Host("DEL.ZIP")), (Names{"A.TXT", "C.TXT"}));
   EXPECT_EQ(ArchiveMemberData(Host("DEL.ZIP"), "C.TXT"), "C.TXT");
   ExpectSoundArchive("DEL.ZIP");
