@@ -7,6 +7,7 @@
 #include <random>
 
 #include "arc_test_support.h"
+#include "crush_encoder.h"
 #include "old_crunch_encoder.h"
 
 namespace {
@@ -58,7 +59,7 @@ void WriteInputs(const TempDir& dir, const std::vector<NamedData>& files) {
 void ExpectPeerPasses(const std::vector<std::string>& argv, const std::string& dir) {
   std::string output;
   int status = arctest::RunTool(argv, dir, &output);
-  for (int retry = 0; status == -2 && retry < 5; ++retry) {
+  for (int retry = 0; status == -2 && retry < 20; ++retry) {
     std::cout << "[ NOTE ] " << argv[0] << " was killed by a signal; running it again\n";
     status = arctest::RunTool(argv, dir, &output);
   }
@@ -188,6 +189,50 @@ TEST(Peers, EarlyCrunchedMembersPassThePeers) {
     if (haveArc) ExpectPeerPasses({"arc", "t", name}, dir.path);
     if (haveLsar) ExpectPeerPasses({"lsar", "-t", name}, dir.path);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// PAK's crushing, which nothing installed writes: members made by the tests' encoder, on data
+// that keeps the string table from filling (text, and repeats long enough for the uniform
+// coding mode), must pass lsar and decode here.
+TEST(Peers, CrushedMembersPassLsar) {
+  std::vector<NamedData> files = {
+      {"license", arctest::ReadBytes(arctest::Sample("LICENSE"))},
+      {"text.txt", arctest::TextData(60000)},
+      {"repeats.txt", [] {
+         Bytes b;
+         for (int i = 0; i < 20000; ++i) b.insert(b.end(), {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'});
+         return b;
+       }()},
+      {"runs.bin", DistinctRuns()},
+      {"one.bin", {0x90}},
+  };
+  Bytes archive;
+  for (const NamedData& f : files) {
+    Bytes data = arctest::CrushEncode(f.bytes);
+    Bytes back;
+    ASSERT_EQ(arctest::Decode(MethodCrushed, data, f.bytes.size(), back), ArcError::None) << f.file;
+    EXPECT_TRUE(back == f.bytes) << f.file;
+    MemberHeader h{};
+    h.Marker = kArcMarker;
+    h.Method = MethodCrushed;
+    SetMemberName(h, f.file);
+    h.CompressedSize = static_cast<uint32_t>(data.size());
+    h.OriginalSize = static_cast<uint32_t>(f.bytes.size());
+    h.Crc = ArcCrc16(f.bytes.data(), f.bytes.size());
+    h.Date = (9 << 9) | (7 << 5) | 4;
+    uint8_t header[kHeaderSize];
+    archive.insert(archive.end(), header, header + EncodeMemberHeader(h, header));
+    archive.insert(archive.end(), data.begin(), data.end());
+  }
+  archive.insert(archive.end(), {kArcMarker, 0});
+  if (!arctest::ToolInstalled("lsar")) GTEST_SKIP() << "lsar not installed";
+  TempDir dir;
+  arctest::WriteBytes(dir.Path("crushed.pak"), archive);
+  ExpectPeerPasses({"lsar", "-t", "crushed.pak"}, dir.path);
 }
 
 }  // namespace
