@@ -1,0 +1,134 @@
+// The real start-up and main loop on a headless screen over a temporary drive C: (folders
+// LEFT and RIGHT), with the archive commands installed and COMSPEC pointed at a recorder of
+// the command lines it is given. The recorder also keeps the response file as it was at each
+// call.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/archive_commands.h"
+#include "app/main_loop.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "archive/member_table.h"
+#include "archive/viewer.h"
+#include "archivers/archiver_profiles.h"
+#include "archivers/response_file.h"
+#include "panels/file_list.h"
+#include "platform/ems.h"
+#include "platform/heap.h"
+#include "platform/host/dos_drives.h"
+#include "platform/screen/headless.h"
+#include "platform/screen/keyboard.h"
+#include "settings/checked_archive.h"
+
+namespace driver_test {
+
+namespace fs = std::filesystem;
+
+inline std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class DriverFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kstr-drv-XXXXXX";
+    root_ = mkdtemp(tmpl);
+    fs::create_directory(root_ / "left");
+    fs::create_directory(root_ / "right");
+    std::ofstream(root_ / "KSTR.EXE") << "program";
+    record_ = root_ / "record.txt";
+    setenv("KSTR_RECORD", record_.c_str(), 1);
+    setenv("KSTR_WATCH", (root_ / "left" / ResponseFileName).c_str(), 1);
+    setenv("COMSPEC", COMMAND_RECORDER, 1);
+  }
+  void TearDown() override {
+    unsetenv("KSTR_RECORD");
+    unsetenv("KSTR_WATCH");
+    fs::remove_all(root_);
+  }
+
+  void AddFile(const std::string& folder, const std::string& name, const std::string& bytes = "x") {
+    std::ofstream(root_ / folder / name, std::ios::binary) << bytes;
+  }
+
+  // Start-up with PKZIP active, no pauses and no sounds, then the loop's first turn.
+  void Start(std::uint8_t system = KindPkzip) {
+    const std::string drives = "C=" + root_.string() + ";D=" + fs::path(COMMAND_RECORDER).parent_path().string();
+    ASSERT_TRUE(DosInitHostWith(drives, "C:\\", 'C'));
+    Settings = DefaultSettings();
+    Settings.ArchiveSystem = system;
+    Settings.LeftStartPath = "C:\\LEFT";
+    Settings.RightStartPath = "C:\\RIGHT";
+    Settings.PauseAfterOps = 0;
+    Settings.SoundOn = 0;
+    Settings.SortType = 0;  // by name
+    HeapInit();
+    EmsConfigure(false, 0);
+    StartHeadlessScreen();
+    std::uint16_t count = StartProgram({});
+    MemberTable = MemberStore{};
+    ASSERT_TRUE(AllocateMemberTable());
+    TaggedCount = 0;
+    MemberCount = 0;
+    CheckedArchive = "";
+    CheckedArchiveProposed = false;
+    ResponseFile = "";
+    ClearHeadlessConsoleCapture();
+    InstallArchiveCommandHooks();
+    MainLoopStart(0, count);
+    MainLoopTurn();
+  }
+
+  static void Key(std::uint8_t scan, std::uint8_t ch = 0, std::uint8_t shift = 0) {
+    QueueKey(MakeKeyCode(scan, ch), shift);
+  }
+  // Ordinary characters; ESC and CR stand for those keys.
+  static void Type(const std::string& keys) {
+    for (char c : keys) {
+      if (c == '\x1b')
+        Key(ScanEsc, 27);
+      else if (c == '\r')
+        Key(ScanEnter, 13);
+      else
+        QueueKeys(std::string(1, c));
+    }
+  }
+  // One loop turn for a command key with the keys its dialogs and menus will read.
+  static void Command(std::uint8_t scan, const std::string& then = "", std::uint8_t shift = 0) {
+    Key(scan, 0, shift);
+    Type(then);
+    MainLoopTurn();
+  }
+  static void TagFirst(int count) {
+    for (int i = 0; i < count; ++i) {
+      Key(ScanSpace, ' ');
+      MainLoopTurn();
+    }
+  }
+
+  // What the recorder shows for these commands: the parameter text "/C " and the command.
+  static std::string Calls(std::initializer_list<std::string> commands) {
+    std::string text;
+    for (const std::string& command : commands) text += "/C " + command + "\n";
+    return text;
+  }
+  std::string Record() const { return ReadAll(record_); }
+  std::string Watched() const { return ReadAll(record_.string() + ".watch"); }
+  bool ResponseFileLeft() const { return fs::exists(root_ / "left" / ResponseFileName); }
+
+  fs::path root_, record_;
+};
+
+}  // namespace driver_test

@@ -1,0 +1,214 @@
+// Every item of the PKZIP and PKUNZIP menus, run from the main loop's keys, against the
+// recording command processor: the command lines must be exactly what the pieces compose.
+#include "driver_fixture.h"
+
+#include "../archive/archive_fixture.h"
+#include "archive/zip_directory.h"
+#include "archivers/zip_driver.h"
+
+namespace driver_test {
+namespace {
+
+constexpr const char* Resp = " @C:\\LEFT\\KSTRRESP.$!$";
+
+class ZipDriverTest : public DriverFixture {
+ protected:
+  // Three files in the left window (listed ONE.TXT, THREE.DAT, TWO.TXT), all tagged.
+  void StartWithThreeTagged() {
+    AddFile("left", "ONE.TXT");
+    AddFile("left", "TWO.TXT");
+    AddFile("left", "THREE.DAT");
+    Start();
+    TagFirst(3);
+    ASSERT_EQ(TaggedFileCount, 3);
+  }
+};
+
+struct AddCase {
+  const char* Keys;  // read by the PKZIP menu and the EXTRA menu
+  std::string Expected;
+};
+
+TEST_F(ZipDriverTest, AddMenuItemsComposeTheirCommands) {
+  const std::string work = " C:\\RIGHT\\WORK";
+  const AddCase cases[] = {
+      {"a", "PKZIP -a -EA2 -EB2" + work + Resp},
+      {"f", "PKZIP -f -EA2 -EB2" + work + Resp},
+      {"u", "PKZIP -u -EA2 -EB2" + work + Resp},
+      {"i", "PKZIP -i -EA2 -EB2" + work},  // PKZIP finds the changed files itself
+      {"m", "PKZIP -m -EA2 -EB2" + work + Resp},
+      {"seu", "PKZIP -u  -EB2" + work + Resp},  // ASCII factor off: two blanks before the BIN factor
+      {"bjsea", "PKZIP -a " + work + Resp},     // both off: two blanks before the archive
+      {"sca", "PKZIP -a -EA3 -EB2" + work + Resp},
+      {"bia", "PKZIP -a -EA2 -EB4" + work + Resp},
+      {"bfsda", "PKZIP -a -EA4 -EB1" + work + Resp},
+      {"za", "PKZIP -a -EA2 -EB2 -z" + work + Resp},
+      {"zza", "PKZIP -a -EA2 -EB2" + work + Resp},
+      {"sfa", "PKZIP -a -EA2 -EB2" + work + Resp},      // a BIN item from the ASCII item: no change
+      {"bda", "PKZIP -a -EA2 -EB2" + work + Resp},      // an ASCII item from the BIN item: no change
+      {"s\x1b" "a", "PKZIP -a -EA2 -EB2" + work + Resp},  // Esc in EXTRA: back, nothing changed
+      {"sza", "PKZIP -a -EA2 -EB2" + work + Resp},      // EXTRA's comment item changes nothing
+      {"\x1b", ""},                                      // Esc cancels the command
+  };
+  for (const AddCase& c : cases) {
+    SCOPED_TRACE(c.Keys);
+    TearDown();
+    SetUp();
+    StartWithThreeTagged();
+    Command(ScanF1, std::string("WORK\r") + c.Keys);
+    EXPECT_EQ(Record(), c.Expected.empty() ? "" : Calls({c.Expected}));
+    EXPECT_FALSE(ResponseFileLeft());
+    EXPECT_EQ(Settings.HotArchiveSet, 0);
+  }
+}
+
+TEST_F(ZipDriverTest, ResponseFileHoldsTheTaggedNamesAndIsRemoved) {
+  StartWithThreeTagged();
+  Command(ScanF1, "WORK\ra");
+  EXPECT_EQ(Watched(), "--\nONE.TXT\r\nTHREE.DAT\r\nTWO.TXT\r\n");
+  EXPECT_FALSE(ResponseFileLeft());
+  // The run re-read both windows and, "Keep file tags" being off, cleared the tags.
+  EXPECT_EQ(TaggedFileCount, 0);
+  EXPECT_FALSE(RightWindowActive);
+}
+
+TEST_F(ZipDriverTest, MoveClearsTagsEvenWhenTagsAreKept) {
+  StartWithThreeTagged();
+  Settings.KeepTags = 1;
+  Command(ScanF1, "WORK\rm");
+  // A move clears the tags even with "Keep file tags" on: the files have left the window.
+  EXPECT_EQ(TaggedFileCount, 0);
+  EXPECT_FALSE(FilesMoved);
+  EXPECT_FALSE(AddRan);
+}
+
+TEST_F(ZipDriverTest, NameDialogCancelledRunsNothing) {
+  StartWithThreeTagged();
+  Command(ScanF1, "\x1b" "a");
+  EXPECT_EQ(Record(), "");
+  EXPECT_EQ(TaggedFileCount, 3);
+}
+
+TEST_F(ZipDriverTest, HotArchiveIsUsedWithoutAskingAndForgottenAfterwards) {
+  StartWithThreeTagged();
+  Settings.HotArchive = "C:\\RIGHT\\HOT.ZIP";
+  Settings.HotArchiveSet = 1;
+  // A name dialog would take the "a" as the name and the menu would then meet Esc.
+  Command(ScanF1, "a");
+  EXPECT_EQ(Record(), Calls({std::string("PKZIP -a -EA2 -EB2 C:\\RIGHT\\HOT.ZIP") + Resp}));
+  EXPECT_EQ(Settings.HotArchiveSet, 0);
+}
+
+TEST_F(ZipDriverTest, SingleArchivesMakeOneArchivePerFileWithoutAName) {
+  AddFile("left", "ONE.TXT");
+  AddFile("left", "README");
+  Start();
+  TagFirst(2);
+  Command(ScanS, "u", ShiftAlt);
+  EXPECT_EQ(Record(), Calls({"PKZIP -u -EA2 -EB2 C:\\RIGHT\\ONE C:\\LEFT\\ONE.TXT",
+                             "PKZIP -u -EA2 -EB2 C:\\RIGHT\\README C:\\LEFT\\README."}));
+  EXPECT_FALSE(SingleArchives);
+  // The next F1 asks for a name again.
+  TagFirst(1);
+  Command(ScanF1, "\x1b");
+  EXPECT_EQ(Record().find("WORK"), std::string::npos);
+}
+
+TEST_F(ZipDriverTest, UntaggedCursorFileIsArchivedAloneUnderItsOwnName) {
+  AddFile("left", "ALPHA.TXT");
+  AddFile("left", "BETA.TXT");
+  Start();
+  // The dialog proposes the cursor file's base name; Enter takes it.
+  Command(ScanF1, "\ra");
+  EXPECT_EQ(Record(), Calls({std::string("PKZIP -a -EA2 -EB2 C:\\RIGHT\\ALPHA") + Resp}));
+  EXPECT_EQ(Watched(), "--\nALPHA.TXT\r\n");
+  EXPECT_EQ(TaggedFileCount, 0);
+}
+
+TEST_F(ZipDriverTest, PasswordNeverReachesAZipCommand) {
+  StartWithThreeTagged();
+  Settings.UsePassword = 1;
+  Settings.Password = ScrambleText("secret");
+  Command(ScanF1, "WORK\ra");
+  EXPECT_EQ(Record(), Calls({std::string("PKZIP -a -EA2 -EB2 C:\\RIGHT\\WORK") + Resp}));
+}
+
+TEST(ZipItemText, FactorDigitsAndCommentState) {
+  Settings = DefaultSettings();
+  EXPECT_EQ(ZipItemText("ASCII compression = 2", 6), " ASCII compression = 2 ");
+  Settings.ZipTextFactor = "";
+  Settings.ZipBinFactor = "-EB4";
+  EXPECT_EQ(ZipItemText("ASCII compression = 2", 6), " ASCII compression = 0 ");
+  EXPECT_EQ(ZipItemText("BIN   compression = 2", 7), " BIN   compression = 4 ");
+  EXPECT_EQ(ZipItemText("-z  Zip comment   OFF", 8), " -z Zip comment    OFF");
+  Settings.ZipComment = 1;
+  EXPECT_EQ(ZipItemText("-z  Zip comment   OFF", 8), " -z  Zip comment    ON");
+  EXPECT_EQ(ZipItemText(" -a  Add to archive ", 1), " -a  Add to archive ");
+  EXPECT_EQ(ZipOptionsText(), " -EB4 -z");
+}
+
+struct ExtractCase {
+  const char* Key;
+  const char* Switch;
+};
+
+constexpr ExtractCase ExtractCases[] = {
+    {"x", "-x "}, {"o", "-o "}, {"n", "-n "}, {"a", "-pa "}, {"b", "-pb "}, {"d", "-d "}, {"t", "-t "}, {"v", "-v "},
+};
+
+TEST_F(ZipDriverTest, ExtractItemsRunOncePerTaggedZipArchive) {
+  for (const ExtractCase& c : ExtractCases) {
+    SCOPED_TRACE(c.Key);
+    TearDown();
+    SetUp();
+    AddFile("left", "A.ZIP");
+    AddFile("left", "B.ZIP");
+    AddFile("left", "C.ARC");
+    Start();
+    TagFirst(3);
+    Command(ScanF2, c.Key);
+    // The ARC archive is untagged: PKUNZIP cannot open it.
+    const std::string sw = c.Switch;
+    EXPECT_EQ(Record(), Calls({"PKUNZIP " + sw + "A.ZIP C:\\RIGHT", "PKUNZIP " + sw + "B.ZIP C:\\RIGHT"}));
+    EXPECT_EQ(TaggedFileCount, 0);
+  }
+}
+
+TEST_F(ZipDriverTest, ExtractEscRunsNothing) {
+  AddFile("left", "A.ZIP");
+  Start();
+  Command(ScanF2, "\x1b");
+  EXPECT_EQ(Record(), "");
+}
+
+TEST_F(ZipDriverTest, TaggedMembersGoThroughTheResponseFile) {
+  using namespace archive_test;
+  const Bytes zip = Joined({ZipLocal({.Name = "DOC/README.TXT", .Data = "r"}), ZipLocal({.Name = "MAIN.C", .Data = "m"}),
+                            ZipLocal({.Name = "X.DAT", .Data = "x"})});
+  for (const ExtractCase& c : ExtractCases) {
+    SCOPED_TRACE(c.Key);
+    TearDown();
+    SetUp();
+    Bytes bytes = Joined({zip, ZipEnd(static_cast<std::uint32_t>(zip.size()))});
+    AddFile("left", "A.ZIP", std::string(bytes.begin(), bytes.end()));
+    AddFile("left", "B.ZIP");
+    Start();
+    ASSERT_EQ(ReadZipDirectory("C:\\LEFT\\A.ZIP"), 3);
+    MemberTable.Tags[0] = 1;
+    MemberTable.Tags[2] = 1;
+    TaggedCount = 2;
+    MemberCount = 3;
+    CheckedArchive = "C:\\LEFT\\A.ZIP";
+    Command(ScanF2, c.Key);
+    std::string expected = std::string(c.Switch) == "-d "
+                               ? std::string("PKZIP -d C:\\LEFT\\A.ZIP") + Resp
+                               : std::string("PKUNZIP ") + c.Switch + "C:\\LEFT\\A.ZIP" + Resp + " C:\\RIGHT";
+    EXPECT_EQ(Record(), Calls({expected}));
+    EXPECT_EQ(Watched(), "--\nDOC/README.TXT\r\nX.DAT\r\n");
+    EXPECT_EQ(TaggedCount, 0);
+    EXPECT_FALSE(ResponseFileLeft());
+  }
+}
+
+}  // namespace
+}  // namespace driver_test
