@@ -198,6 +198,15 @@ TEST_F(PkzipTest, MoveDeletesOnlyWhatWasArchived) {
   EXPECT_EQ(ReadFile("MOVED.ZIP"), before);
   EXPECT_EQ(FolderNames(""), (Names{"M", "MOVED.ZIP"})) << "no temporary file is left";
   EXPECT_EQ(FolderNames("M"), (Names{"BIG.BIN", "KEEP.DAT"}));
+
+  // Moving "*.*" into an archive in the same folder never takes, nor deletes, the archive.
+  options.fileSizeLimit = -1;
+  ASSERT_EQ(Zip("-a SELF KEEP.DAT", options).status, 0);
+  r = Zip("-m SELF *.*", options);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(FolderNames("M"), (Names{"SELF.ZIP"}));
+  EXPECT_EQ(Sorted(ArchiveNames(Host("M/SELF.ZIP"))), (Names{"BIG.BIN", "KEEP.DAT"}));
+  ExpectSoundArchive("M/SELF.ZIP");
 }
 
 // "-i" runs without names: it takes the files of the current directory whose archive bit is
