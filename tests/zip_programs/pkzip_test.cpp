@@ -1,5 +1,6 @@
 // PKZIP.EXE as the drivers, runners and conversion run it.
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -44,6 +45,10 @@ class PkzipTest : public ZipProgramTest {
   void ExpectSoundArchive(const std::string& relative) {
     RunResult check = Shell({"/usr/bin/unzip", "-tq", Host(relative)});
     EXPECT_EQ(check.status, 0) << check.out << check.err;
+    if (access("/usr/bin/lsar", X_OK) == 0) {  // The Unarchiver's reader, where installed
+      RunResult other = Shell({"/usr/bin/lsar", "-t", Host(relative)});
+      EXPECT_EQ(other.status, 0) << other.out << other.err;
+    }
     std::vector<LocalHeader> headers = ReadLocalHeaders(Host(relative));
     int code = 0;
     zip_t* z = zip_open(Host(relative).c_str(), ZIP_RDONLY, &code);
