@@ -298,9 +298,10 @@ TEST_F(ViewerTest, TheWindowShowsTitleLinesAndBar) {
     EXPECT_EQ(seen[2 * 80 + 5].Attr, Settings.ColourAttrs[26]);  // frame corner, column 6 row 3
 }
 
-// The pointer parked in the middle: a push below the box is Down, above it Up; right and
-// middle buttons are End, left and middle Home (a held button repeats its key, so these two
-// are safe to hold); the right button is Esc.
+// The pointer parked at (40, 12) and free inside columns 35 to 45, rows 9 to 15: a push below
+// row 15 is Down; right and middle buttons are End, left and middle Home (a held button
+// repeats its key, so these two are safe to hold); a push down and to the left is End (the
+// later rule wins); the right button is Esc.
 TEST_F(ViewerTest, TheMouseMovesAndCloses) {
     SetHeadlessMouse(true);
     InitMouse();
@@ -309,31 +310,36 @@ TEST_F(ViewerTest, TheMouseMovesAndCloses) {
     std::string path = WriteZip("MOUSE.ZIP", Numbered(20));
     std::vector<Cells> seen;
     QueueMouse(40, 12, 0);
-    QueueMouse(40, 20, 0);
+    QueueMouse(40, 15, 0);  // still inside: nothing
     Stages().push_back([&] {
         seen.push_back(Snapshot());
-        QueueMouse(40, 20, MouseRight | MouseMiddle);
+        QueueMouse(40, 16, 0);
     });
     Stages().push_back([&] {
         seen.push_back(Snapshot());
-        QueueMouse(40, 20, 0);
-        QueueMouse(40, 20, MouseLeft | MouseMiddle);
+        QueueMouse(40, 16, MouseRight | MouseMiddle);
     });
     Stages().push_back([&] {
         seen.push_back(Snapshot());
-        QueueMouse(40, 20, 0);
-        QueueMouse(40, 5, 0);
+        QueueMouse(40, 16, 0);
+        QueueMouse(40, 16, MouseLeft | MouseMiddle);
     });
     Stages().push_back([&] {
         seen.push_back(Snapshot());
-        QueueMouse(40, 5, MouseRight);
+        QueueMouse(40, 16, 0);
+        QueueMouse(20, 20, 0);
+    });
+    Stages().push_back([&] {
+        seen.push_back(Snapshot());
+        QueueMouse(20, 20, MouseRight);
     });
     ViewArchive(path, 0, ReadArchiveDirectory(path), true);
-    ASSERT_EQ(seen.size(), 4u);
-    EXPECT_EQ(BarOf(seen[0]).Member, 2);
-    EXPECT_EQ(BarOf(seen[1]).Member, 20);
-    EXPECT_EQ(BarOf(seen[2]).Member, 1);
-    EXPECT_EQ(BarOf(seen[3]).Member, 15);  // Up from member 1
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(BarOf(seen[0]).Member, 1);
+    EXPECT_EQ(BarOf(seen[1]).Member, 2);
+    EXPECT_EQ(BarOf(seen[2]).Member, 20);
+    EXPECT_EQ(BarOf(seen[3]).Member, 1);
+    EXPECT_EQ(BarOf(seen[4]).Member, 20);
     EXPECT_EQ(OpenWindowCount(), 0);
     EXPECT_EQ(TaggedCount, 0);
     Settings.MousePresent = 0;

@@ -1,0 +1,180 @@
+// Enter in the viewer: the member command of the active archive system, run through a
+// recording command processor; and opening archives from the windows, with the hand-off of
+// tagged members to the UnArchive command.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "app/main_loop.h"
+#include "archive/member_table.h"
+#include "archive/viewer_members.h"
+#include "archivers/run_program.h"
+#include "panels/panel_commands.h"
+#include "platform/host/dos_drives.h"
+#include "viewer_fixture.h"
+
+namespace viewer_test {
+namespace {
+
+const std::uint16_t Enter = Key(ScanEnter, 13), Down = ScanDown << 8, Space = Key(ScanSpace, ' ');
+
+class ViewerCommandTest : public ViewerFixture {
+protected:
+    void SetUp() override {
+        ViewerFixture::SetUp();
+        record_ = Root / "record.txt";
+        fs::path comspec(RECORDING_COMSPEC);
+        setenv("KSTR_RECORD", record_.c_str(), 1);
+        setenv("COMSPEC", comspec.c_str(), 1);
+        ASSERT_TRUE(DosInitHostWith("C=" + Root.string() + ";D=" + comspec.parent_path().string(), "C:\\", 'C'));
+    }
+    void TearDown() override {
+        unsetenv("KSTR_RECORD");
+        ViewerFixture::TearDown();
+    }
+    std::string Record() const {
+        std::ifstream in(record_);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    fs::path record_;
+};
+
+// ArchiveSystem: 0 PKPAK, 1 PKZIP, 2 PAK, 3 ARCA, 4 ARC, 5 none chosen.
+TEST_F(ViewerCommandTest, EachSystemHasItsMemberCommand) {
+    fs::create_directory(Root / "ARCS");
+    WriteArc("ARCS/OLD.ARC", {"README.DOC"});
+    ASSERT_EQ(ReadArchiveDirectory("C:\\ARCS\\OLD.ARC"), 1);
+    const struct {
+        std::uint8_t System;
+        const char* Command;
+    } cases[] = {
+        {4, "ARC P C:\\ARCS\\OLD.ARC README.DOC | LIST.COM /S"},
+        {0, "PKUNPAK -C C:\\ARCS\\OLD.ARC README.DOC | LIST.COM /S"},
+        {2, "PAK P C:\\ARCS\\OLD.ARC README.DOC | LIST.COM /S"},
+        {3, "ARCE C:\\ARCS\\OLD.ARC README.DOC /P  | LIST.COM /S"},
+        {1, "PKUNZIP -C C:\\ARCS\\OLD.ARC README.DOC | LIST.COM /S"},
+        {5, ""},
+    };
+    for (const auto& c : cases) {
+        // The path is made full: drive and directory of a relative path are filled in.
+        EXPECT_EQ(MemberViewCommand(c.System, "ARCS\\OLD.ARC", 1), c.Command) << int(c.System);
+    }
+}
+
+TEST_F(ViewerCommandTest, EnterPipesTheCurrentMemberIntoListAndRestoresTheScreen) {
+    std::string path = WriteZip("PACK.ZIP", {"DOCS/README.TXT", "B.TXT"});
+    Settings.ArchiveSystem = 1;
+    Cells beforeEnter, afterEnter;
+    QueueKey(Enter);
+    Stages().push_back([&] {
+        afterEnter = Snapshot();
+        QueueKey(Down);
+    });
+    Stages().push_back([&] {
+        beforeEnter = Snapshot();
+        QueueKey(Enter);
+    });
+    Stages().push_back([&] {
+        afterEnter = Snapshot();
+        Settings.ArchiveSystem = 4;  // a ZIP while ARC is active: ARC's command all the same
+        QueueKey(Enter);
+    });
+    View(path, {});
+    EXPECT_EQ(Record(),
+              "1|/C PKUNZIP -C C:\\PACK.ZIP B.TXT | LIST.COM /S\n"
+              "1|/C PKUNZIP -C C:\\PACK.ZIP DOCS/README.TXT | LIST.COM /S\n"
+              "1|/C ARC P C:\\PACK.ZIP DOCS/README.TXT | LIST.COM /S\n");
+    ASSERT_FALSE(beforeEnter.empty());
+    EXPECT_TRUE(std::equal(beforeEnter.begin(), beforeEnter.end(), afterEnter.begin(),
+                           [](ScreenCell a, ScreenCell b) { return a.Char == b.Char && a.Attr == b.Attr; }));
+    EXPECT_EQ(BarOf(afterEnter).Member, 2);
+}
+
+// A member name is the archive's text: one that would pipe or redirect the command
+// processor's line is never put on it.
+TEST_F(ViewerCommandTest, ANameThatWouldRedirectTheCommandIsNotRun) {
+    std::string path = WriteZip("EVIL.ZIP", {"A|DEL.TXT", "B>C:\\KEEP.TXT", "C<IN.TXT", std::string("D\rX.TXT"), "OK.TXT"});
+    Settings.ArchiveSystem = 1;
+    View(path, {Enter, Down, Enter, Down, Enter, Down, Enter, Down, Enter});
+    EXPECT_EQ(Record(), "1|/C PKUNZIP -C C:\\EVIL.ZIP OK.TXT | LIST.COM /S\n");
+    EXPECT_FALSE(fs::exists(Root / "KEEP.TXT"));
+}
+
+TEST_F(ViewerCommandTest, NoCommandWithoutAnArchiveSystem) {
+    Settings.ArchiveSystem = 5;
+    View(WriteZip("NONE.ZIP", {"A.TXT"}), {Enter});
+    EXPECT_EQ(Record(), "");
+}
+
+// What the UnArchive command saw when the viewer handed its tags over.
+struct HandOff {
+    int Calls = 0;
+    std::uint16_t Tagged = 0, Members = 0;
+    std::uint8_t FirstTag = 0;
+};
+HandOff Seen;
+
+LoopNext RecordUnArchive() {
+    ++Seen.Calls;
+    Seen.Tagged = TaggedCount;
+    Seen.Members = MemberCount;
+    Seen.FirstTag = MemberTable.Tags[0];
+    return LoopNext::Redraw;
+}
+
+TEST_F(ViewerCommandTest, OpeningFromAWindowTagsOnlyWhatTheSystemCanExtract) {
+    WriteZip("A.ZIP", {"ONE", "TWO"});
+    WriteArc("A.ARC", {"ONE", "TWO"});
+    WriteArc("A.PAK", {"ONE", "TWO"});
+    const struct {
+        const char* Path;
+        std::uint8_t System;
+        bool RightWindow;
+        bool Tags;
+    } cases[] = {
+        {"C:\\A.ZIP", 1, false, true},  {"C:\\A.ZIP", 4, false, false}, {"C:\\A.ZIP", 2, false, false},
+        {"C:\\A.ARC", 4, false, true},  {"C:\\A.ARC", 0, false, true},  {"C:\\A.ARC", 2, false, true},
+        {"C:\\A.ARC", 1, false, false}, {"C:\\A.PAK", 2, false, true},  {"C:\\A.PAK", 4, false, false},
+        {"C:\\A.PAK", 1, false, false}, {"C:\\A.ZIP", 1, true, false},  {"C:\\A.ARC", 4, true, false},
+    };
+    LoopHooks.UnArchive = RecordUnArchive;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Path << " system " << int(c.System) << (c.RightWindow ? " right" : ""));
+        Settings.ArchiveSystem = c.System;
+        RightWindowActive = c.RightWindow;
+        Seen = {};
+        QueueKey(Space);
+        OpenArchiveFromWindow(c.Path);
+        EXPECT_EQ(Seen.Calls, c.Tags ? 1 : 0);
+        if (c.Tags) {
+            // The drivers find the tags in place while UnArchive runs.
+            EXPECT_EQ(Seen.Tagged, 1);
+            EXPECT_EQ(Seen.Members, 2);
+            EXPECT_EQ(Seen.FirstTag, 1);
+        }
+        EXPECT_EQ(TaggedCount, 0);
+    }
+    LoopHooks.UnArchive = nullptr;
+}
+
+TEST_F(ViewerCommandTest, TheWindowsReachTheViewerThroughTheOpenArchiveHook) {
+    WriteZip("HOOK.ZIP", {"ONE", "TWO"});
+    InstallViewerHooks();
+    Settings.ArchiveSystem = 1;
+    FileEntry entry{};
+    std::memcpy(entry.Name, "HOOK", 4);
+    std::memcpy(entry.Ext, "ZIP", 3);
+    Settings.LeftPathSpec = "C:\\*.*";
+    ASSERT_TRUE(IsArchiveEntry(entry));
+    MemberCount = 0;
+    OpenEntry(entry, EntryCommand::Enter);
+    EXPECT_EQ(MemberCount, 2);
+    SetOpenArchiveHook(nullptr);
+}
+
+}  // namespace
+}  // namespace viewer_test
