@@ -232,7 +232,8 @@ int RunAdd(const ZipRequest& request, zip_t* archive, const std::string& archive
       changes.Comment = comment;
     }
   }
-  if (changes.Adds.empty() && !changes.SetComment) {
+  // A comment alone changes an archive that exists; it does not make a new one.
+  if (changes.Adds.empty() && (!changes.SetComment || members.empty())) {
     zip_discard(archive);
     std::printf("Nothing to do for %s.\n", request.archive.c_str());
     return warnings > 0 ? ExitWarning : ExitOk;
