@@ -88,7 +88,7 @@ class CommandBarTest : public ::testing::Test {
     fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(24 * daysOld));
   }
 
-  void Start() {
+  void Start(bool colour = true) {
     std::string comspecFolder = fs::path(RECORDING_COMSPEC).parent_path().string();
     ASSERT_TRUE(DosInitHostWith("C=" + root_.string() + ";D=" + comspecFolder, "C:\\", 'C'));
     Settings = DefaultSettings();
@@ -105,7 +105,7 @@ class CommandBarTest : public ::testing::Test {
     Settings.SortType = SortByName;
     HeapInit();
     EmsConfigure(false, 0);
-    StartHeadlessScreen();
+    StartHeadlessScreen(colour);
     SetExhaustedKeysHook(RunIdleStep);
     InstallCommandBarHooks();
     std::uint16_t count = StartProgram({});
@@ -589,6 +589,24 @@ TEST_F(CommandBarTest, AltXFromTheBarEndsTheProgram) {
       ::testing::ExitedWithCode(0), "");
 }
 
+
+// The monochrome sets replace the colour sets for the rest of the run, so this runs in a
+// process of its own.
+TEST_F(CommandBarTest, MonochromeScreenUsesTheMonochromeSets) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto child = [this] {
+    Start(false);
+    std::uint8_t selected = 0, body = 0, hot = 0, pullDownBody = 0;
+    Bar("O", {[&] {
+      selected = ScreenAttrAt(OptionsColumn, OptionsTop + 1);
+      hot = ScreenAttrAt(37, BarRow);  // D of " DOS "
+      body = ScreenAttrAt(38, BarRow);
+      pullDownBody = ScreenAttrAt(OptionsColumn + 3, OptionsTop + 2);
+    }});
+    std::exit(selected == 0x70 && body == 0x07 && hot == 0x0F && pullDownBody == 0x07 ? 0 : 1);
+  };
+  EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+}
 
 TEST_F(CommandBarTest, ArchiveUnArchiveAndFindUseTheLoopHooks) {
   AddFile("ALPHA.ZIP", 30);
