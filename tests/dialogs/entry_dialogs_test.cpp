@@ -215,6 +215,15 @@ TEST_F(NameDialogTest, ArchiveOfAnotherSystemOrANewNameIsNoQuestion) {
     EXPECT_FALSE(Shots.empty());
 }
 
+TEST_F(NameDialogTest, ArchiveInTheRootHasOneBackslash) {
+    Start();
+    Settings.RightPathSpec = "C:\\*.*";
+    Type("new");
+    NameDialog(0, result_, ok_);
+    EXPECT_TRUE(ok_);
+    EXPECT_EQ(result_, "C:\\NEW");
+}
+
 TEST_F(NameDialogTest, ProposedNamesComeFirst) {
     File("right/OLD.ZIP");
     Start();

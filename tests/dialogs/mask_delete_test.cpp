@@ -28,21 +28,29 @@ protected:
 
 TEST_F(MaskDialogTest, RefusedMasksSoundTheAlarmAndKeepTheSlot) {
     Start();
+    // An edit left with Esc rings only the chime: the bells an edit costs without the alarm.
+    int bells = HeadlessBellCount();
+    QueueKey(EnterKey);
+    QueueKey(EscKey);
+    QueueKey(EscKey);
+    PString<12> result;
+    EXPECT_FALSE(MaskDialog(result));
+    const int chimeBells = HeadlessBellCount() - bells;
     struct Case {
         int Slot;
         const char* Mask;
     };
-    // "*.*" belongs to slot 1; "*.TXT" stands in slot 4 already.
+    // "*.*" belongs to slot 1, even while slot 1 holds another mask; "*.TXT" stands in slot 4
+    // already.
+    Settings.LeftMaskList[0].Mask = "*.PRG";
     for (const Case& c : {Case{3, "*.*"}, Case{2, "*.txt"}}) {
         SCOPED_TRACE(c.Mask);
         const std::string before = LeftMask(c.Slot);
-        const int bells = HeadlessBellCount();
+        bells = HeadlessBellCount();
         EditSlot(c.Slot, c.Mask);
-        PString<12> result;
         EXPECT_FALSE(MaskDialog(result));
         EXPECT_EQ(LeftMask(c.Slot), before);
-        // Chime on entering the edit, then the alarm: more than the chime alone.
-        EXPECT_GT(HeadlessBellCount(), bells + 1);
+        EXPECT_GT(HeadlessBellCount() - bells, chimeBells);
     }
 }
 
