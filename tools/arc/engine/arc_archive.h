@@ -94,7 +94,9 @@ struct ArcDirectory {
 
 // Reads the directory and the trailers. A missing end marker is accepted (the members before it
 // are listed); a header or data running past the end of the file is Truncated, a first byte
-// other than 1Ah NotArchive. An empty file is NotArchive.
+// other than 1Ah NotArchive (so is an empty file), anything but 1Ah where a later header
+// belongs BadHeader. Damaged trailers are ignored. Bytes after the end marker that are not a
+// trailer (transfer padding) are never read as members.
 ArcError ReadArcArchive(const std::string& path, ArcDirectory& directory);
 
 // An archive opened for extraction: its directory and a read descriptor.
@@ -107,8 +109,10 @@ ArcError OpenArcArchive(const std::string& path, ArcArchive& archive);
 void CloseArcArchive(ArcArchive& archive);
 
 // Decodes member index into sink, ungarbling with password when it is not empty (the password
-// is upper-cased, as ARC does). BadCrc when the data decode but the CRC differs, SizeMismatch
-// when the length differs. The sink has then received the bad bytes: a caller writing a file
+// is upper-cased, as ARC does). UnknownMethod for a method other than 1..11, CorruptData for a
+// code stream that breaks its method's rules, SizeMismatch when fewer bytes come out than the
+// header says (output stops at that size), BadCrc when the data decode but the CRC differs; a
+// wrong password shows as one of the last three. The sink has then received the bad bytes: a caller writing a file
 // uses ExtractMemberToFile.
 ArcError ExtractMember(const ArcArchive& archive, size_t index, const ByteSink& sink,
                        std::string_view password = {});
@@ -144,11 +148,13 @@ struct ArcWritePlan {
   TrailerKind Trailer = TrailerKind::None;
   std::string ArchiveRemark;           // PAK
   std::string ArchiveComment;          // PKPAK (32 bytes max)
-  std::vector<TrailerRecord> OtherRecords;  // PAK records kept as they were (renumbered)
+  std::vector<TrailerRecord> OtherRecords;  // further PAK records, written as given
   bool PakVersion2 = false;            // write 1Ah 0Bh style: an empty path record per member
 };
 
-// A plan that rewrites old unchanged (members, remarks, paths, comments).
+// A plan that rewrites old unchanged (members, remarks, paths, comments). Archive-wide PAK
+// records other than a security envelope are kept; per-member records other than remarks and
+// paths, and every security envelope, are dropped (they would not match the new archive).
 ArcWritePlan PlanFromArchive(const ArcArchive& old);
 // Adds a file. A member of the same name (case-insensitive) is replaced in place, keeping its
 // remark and comment; otherwise the entry goes in name order (sorted) or at the end (ARCA's
@@ -168,7 +174,9 @@ struct ArcWriteNote {
 using ArcWriteProgress = std::function<void(const ArcWriteNote& note)>;
 
 // Writes the plan as archivePath: a temporary file beside it, renamed into place when every
-// entry was written. old is the archive FromOld entries copy from (null when there are none);
+// entry was written. Old members are copied byte for byte, except that a method-1 member gets
+// the 29-byte header of method 2 (same data), since the DOS directory walkers step over every
+// header as 29 bytes. The end marker follows the members, the trailers follow it. old is the archive FromOld entries copy from (null when there are none);
 // it may be archivePath itself. On failure the temporary file is removed and archivePath is
 // untouched; failedEntry (if given) receives the index of the entry that failed, or SIZE_MAX.
 // For each new member the smallest of plan.Methods is kept; stored when no method is smaller.
