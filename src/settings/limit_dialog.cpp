@@ -38,11 +38,6 @@ Word16& LimitField(std::int32_t which) {
 
 }  // namespace
 
-std::int32_t LimitMaximum(std::int32_t which) {
-  const LimitRule* rule = RuleFor(which);
-  return rule ? rule->Maximum : 0;
-}
-
 bool SetLimitDialog(std::int32_t which) {
   const LimitRule* rule = RuleFor(which);
   if (!rule) return false;

@@ -6,6 +6,3 @@
 // which: 51 files, 52 directories, 53 archive entries. True when a new value was stored (the
 // limits in force change only at the next start).
 bool SetLimitDialog(std::int32_t which);
-
-// The largest value the dialog takes for which (800, 150, 800); 0 for any other.
-std::int32_t LimitMaximum(std::int32_t which);
