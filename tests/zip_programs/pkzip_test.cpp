@@ -62,6 +62,11 @@ class PkzipTest : public ZipProgramTest {
       EXPECT_EQ(headers[i].compressedSize, st.comp_size) << headers[i].name;
       EXPECT_EQ(headers[i].size, st.size) << headers[i].name;
       EXPECT_EQ(headers[i].crc, st.crc) << headers[i].name;
+      zip_uint8_t system = 0xFF;
+      zip_uint32_t attributes = 0;
+      ASSERT_EQ(zip_file_get_external_attributes(z, i, 0, &system, &attributes), 0);
+      EXPECT_EQ(system, ZIP_OPSYS_DOS) << headers[i].name;
+      EXPECT_EQ(attributes & ~0x27u, 0u) << "DOS file attributes only: " << headers[i].name;
     }
     zip_discard(z);
   }
@@ -300,6 +305,29 @@ TEST_F(PkzipTest, CompressionFactorsApplyToTextAndBinarySeparately) {
   EXPECT_EQ(a["PROSE.DOC"].method, 8);
   ExpectSoundArchive("FAST1.ZIP");
   ExpectSoundArchive("BEST1.ZIP");
+}
+
+// A file too large to hold in memory is compressed by libzip while it writes: the same
+// local-header, date-time and attribute rules hold.
+TEST_F(PkzipTest, LargeFilesAreStreamedWithTheSameHeaders) {
+  std::string line = "A line of a large text file, repeated to make it big.\r\n";
+  std::string text;
+  text.reserve(70u << 20);
+  while (text.size() < (70u << 20)) text += line;
+  WriteFile("L/HUGE.TXT", text, 1100000000);
+  text.clear();
+  RunOptions options;
+  options.cwdSub = "L";
+  RunResult r = Zip("-a -EA1 C:\\LARGE HUGE.TXT", options);
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::vector<LocalHeader> headers = ReadLocalHeaders(Host("LARGE.ZIP"));
+  ASSERT_EQ(headers.size(), 1u);
+  EXPECT_EQ(headers[0].method, 8);
+  EXPECT_EQ(headers[0].size, std::filesystem::file_size(Host("L/HUGE.TXT")));
+  EXPECT_EQ(headers[0].dosTime, DosTimeOf(Host("L/HUGE.TXT")));
+  ExpectSoundArchive("LARGE.ZIP");
+  RunResult t = Unzip("-t C:\\LARGE.ZIP");
+  EXPECT_EQ(t.status, 0) << t.out;
 }
 
 TEST_F(PkzipTest, AsksForTheArchiveComment) {
