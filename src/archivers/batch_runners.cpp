@@ -48,9 +48,13 @@ void PrepareDosScreen(DosScreenState& state, bool lineCursor) {
   if (!SaveRect(1, 1, ScreenRight(), ScreenBottom(), true, state.Saved)) state.Saved = nullptr;
   if (lineCursor) UseLineCursor();
   ClearWindow();
+  // The batch owns the terminal as a DOS program owns the screen: the archivers' output and
+  // the runners' own messages and prompts scroll there together.
+  SuspendScreen();
 }
 
 void RestoreDosScreen(DosScreenState& state, bool restoreAttr) {
+  ResumeScreen();
   if (state.Saved) RestoreRect(1, 1, ScreenRight(), ScreenBottom(), true, state.Saved);
   UseNoCursor();
   if (restoreAttr) CurrentAttr = state.PreviousAttr;

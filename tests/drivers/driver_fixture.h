@@ -85,6 +85,7 @@ class DriverFixture : public ::testing::Test {
     CheckedArchive = "";
     CheckedArchiveProposed = false;
     ResponseFile = "";
+    SingleArchives = AddRan = FilesMoved = ExtractRan = false;
     ClearHeadlessConsoleCapture();
     InstallArchiveCommandHooks();
     MainLoopStart(0, count);

@@ -1,0 +1,266 @@
+// The batch runners called directly, over the windows of a started program: how they split
+// names into calls, what they write on the DOS screen, the response file and its failure.
+#include "driver_fixture.h"
+
+#include <vector>
+
+#include "../archive/archive_fixture.h"
+#include "archive/arc_directory.h"
+#include "archivers/batch_runners.h"
+#include "platform/dos_errors.h"
+
+namespace driver_test {
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The recorded calls without the "/C " of the parameter text.
+std::vector<std::string> Commands(const std::string& record) {
+  std::vector<std::string> commands;
+  for (std::string& line : Lines(record)) commands.push_back(line.substr(3));
+  return commands;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::size_t start = 0;
+  while ((start = text.find_first_not_of(' ', start)) != std::string::npos) {
+    std::size_t end = text.find(' ', start);
+    words.push_back(text.substr(start, end - start));
+    start = end;
+  }
+  return words;
+}
+
+class RunnerTest : public DriverFixture {
+ protected:
+  std::vector<std::string> AddNumberedFiles(int count, const char* pattern) {
+    std::vector<std::string> names;
+    for (int i = 1; i <= count; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, pattern, i);
+      AddFile("left", name);
+      names.push_back(name);
+    }
+    return names;
+  }
+  static void TagAllLeft() {
+    for (std::uint16_t i = 0; i < LeftPanel.Count; ++i) TagFlags[i] = 1;
+  }
+};
+
+TEST_F(RunnerTest, FileBatchesStayBelow110AndRepeatTheCommand) {
+  const std::vector<std::string> names = AddNumberedFiles(30, "FILE%04d.TXT");
+  Start(KindArca);
+  TagAllLeft();
+  const std::string command = "ARCA C:\\RIGHT\\WORK.ARC";
+  RunFileBatches(command, LeftPanel.Count, false);
+  std::vector<std::string> calls = Commands(Record());
+  ASSERT_GE(calls.size(), 4u);
+  std::vector<std::string> seen;
+  for (std::size_t k = 0; k < calls.size(); ++k) {
+    SCOPED_TRACE(calls[k]);
+    ASSERT_EQ(calls[k].rfind(command + " ", 0), 0u);
+    EXPECT_LE(calls[k].size(), 110u);
+    std::vector<std::string> words = Words(calls[k].substr(command.size()));
+    // Full: the next call's first name would have reached 110.
+    if (k + 1 < calls.size()) {
+      EXPECT_GE(calls[k].size() + Words(calls[k + 1].substr(command.size()))[0].size(), 110u);
+    }
+    seen.insert(seen.end(), words.begin(), words.end());
+  }
+  EXPECT_EQ(seen, names);
+  EXPECT_TRUE(AddRan);
+}
+
+TEST_F(RunnerTest, MovingFileBatchesEndInSlashD) {
+  AddNumberedFiles(30, "FILE%04d.TXT");
+  Start(KindPak);
+  TagAllLeft();
+  RunFileBatches("PAK M C:\\RIGHT\\WORK.PAK", LeftPanel.Count, true);
+  std::vector<std::string> calls = Commands(Record());
+  ASSERT_GE(calls.size(), 2u);
+  for (const std::string& call : calls) {
+    SCOPED_TRACE(call);
+    EXPECT_EQ(call.substr(call.size() - 8), ".TXT  /D");
+  }
+}
+
+TEST_F(RunnerTest, MemberBatchesStayBelow120WithTheTargetBeforeEachArcMember) {
+  using namespace archive_test;
+  std::vector<ArcPart> parts;
+  std::vector<std::string> expectedMembers;
+  for (int i = 1; i <= 20; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "MEMBER%02d.DAT", i);
+    parts.push_back({.Name = name, .Size = 1, .Stored = "x"});
+    if (i % 4 != 0) expectedMembers.push_back(std::string("C:\\RIGHT\\") + name);
+  }
+  Bytes bytes = ArcArchive(parts);
+  AddFile("left", "A.ARC", std::string(bytes.begin(), bytes.end()));
+  Start(KindArc);
+  ASSERT_EQ(ReadArcDirectory("C:\\LEFT\\A.ARC"), 20);
+  for (int i = 1; i <= 20; ++i) MemberTable.Tags[i - 1] = i % 4 != 0;
+  TaggedCount = 15;
+  const std::string command = "ARC x C:\\LEFT\\A.ARC";
+  RunMemberBatches(command, 20);
+  std::vector<std::string> calls = Commands(Record());
+  ASSERT_GE(calls.size(), 3u);
+  std::vector<std::string> seen;
+  for (std::size_t k = 0; k < calls.size(); ++k) {
+    SCOPED_TRACE(calls[k]);
+    ASSERT_EQ(calls[k].rfind(command + " ", 0), 0u);
+    EXPECT_LT(calls[k].size(), 120u + 1);
+    std::vector<std::string> words = Words(calls[k].substr(command.size()));
+    if (k + 1 < calls.size()) {
+      EXPECT_GE(calls[k].size() + Words(calls[k + 1].substr(command.size()))[0].size(), 120u);
+    }
+    seen.insert(seen.end(), words.begin(), words.end());
+  }
+  EXPECT_EQ(seen, expectedMembers);
+  EXPECT_EQ(TaggedCount, 0);
+  EXPECT_TRUE(ExtractRan);
+}
+
+TEST_F(RunnerTest, UpdateRunsEveryTaggedFileIntoEveryArchiveAndCountsTheCalls) {
+  AddFile("left", "ONE.TXT");
+  AddFile("left", "THREE.TXT");
+  AddFile("left", "TWO.TXT");
+  AddFile("right", "A.ZIP");
+  AddFile("right", "B.ZIP");
+  AddFile("right", "C.ARC");
+  AddFile("right", "NOTES.TXT");
+  Start();
+  Settings.PauseAfterOps = 1;
+  TagFirst(3);
+  Command(ScanCtrlF1, "\r");  // the key that closes the summary
+  std::vector<std::string> expected;
+  for (const char* file : {"ONE.TXT", "THREE.TXT", "TWO.TXT"})
+    for (const char* archive : {"A.ZIP", "B.ZIP"})
+      expected.push_back(std::string("PKZIP -u C:\\RIGHT\\") + archive + " C:\\LEFT\\" + file);
+  EXPECT_EQ(Commands(Record()), expected);
+  const std::string& console = HeadlessConsoleCapture();
+  EXPECT_NE(console.find("Updated 6 archive files.\r\nTime used was 00:00:"), std::string::npos) << console;
+  EXPECT_NE(console.find("Press any key to return to Kestrelon...."), std::string::npos);
+  EXPECT_EQ(HeadlessQueuedKeys(), 0u);
+  EXPECT_FALSE(RightWindowActive);
+}
+
+TEST_F(RunnerTest, WithoutPausesNothingWaitsAndNoSummaryIsShown) {
+  AddFile("left", "A.ZIP");
+  AddFile("left", "B.ZIP");
+  AddFile("left", "C.ZIP");
+  AddFile("right", "R.ZIP");
+  Start();
+  TagAllLeft();
+  Key(ScanEnter, 13);  // must still be waiting afterwards
+  RunPerArchive("PKUNZIP -x ", LeftPanel.Count);
+  RunUpdate(LeftPanel.Count, RightPanel.Count);
+  RunWithResponseFile("PKZIP -a C:\\RIGHT\\R.ZIP", LeftPanel.Count, false, false);
+  EXPECT_EQ(Commands(Record()).size(), 3u + 3u + 1u);
+  EXPECT_EQ(HeadlessQueuedKeys(), 1u);
+  const std::string& console = HeadlessConsoleCapture();
+  EXPECT_EQ(console.find("processed."), std::string::npos);
+  EXPECT_EQ(console.find("Time used"), std::string::npos);
+  EXPECT_EQ(console.find("Press any key"), std::string::npos);
+}
+
+TEST_F(RunnerTest, EscAtThePerArchivePromptEndsTheBatch) {
+  AddFile("left", "A.ZIP");
+  AddFile("left", "B.ZIP");
+  AddFile("left", "C.ZIP");
+  Start();
+  Settings.PauseAfterOps = 1;
+  TagAllLeft();
+  Type("\x1b\r");  // Esc at the prompt, a key for the summary
+  RunPerArchive("PKUNZIP -x ", LeftPanel.Count);
+  EXPECT_EQ(Commands(Record()), std::vector<std::string>{"PKUNZIP -x A.ZIP C:\\RIGHT"});
+  const std::string& console = HeadlessConsoleCapture();
+  EXPECT_NE(console.find("A.ZIP processed.  Any key processes next file, ESC quits"), std::string::npos) << console;
+  EXPECT_NE(console.find("Updated 1 archive files."), std::string::npos) << console;
+  EXPECT_TRUE(ExtractRan);
+}
+
+TEST_F(RunnerTest, SingleArchivesWithStarAppendSlashDToEveryCall) {
+  AddFile("left", "ONE.TXT");
+  AddFile("left", "TWO.TXT");
+  Start(KindArca);
+  TagAllLeft();
+  RunSingleArchives("*ARCA", LeftPanel.Count);
+  EXPECT_EQ(Commands(Record()), (std::vector<std::string>{"ARCA C:\\RIGHT\\ONE C:\\LEFT\\ONE.TXT /D",
+                                                          "ARCA C:\\RIGHT\\TWO C:\\LEFT\\TWO.TXT /D"}));
+}
+
+TEST_F(RunnerTest, PerFileModeRunsTheCommandOncePerTaggedFile) {
+  AddFile("left", "A.ARC");
+  AddFile("left", "B.ARC");
+  Start(KindPkpak);
+  Settings.PauseAfterOps = 1;
+  TagAllLeft();
+  Type("\r\r");
+  RunWithResponseFile("PKPAK -vc ", LeftPanel.Count, false, false);
+  EXPECT_EQ(Commands(Record()), (std::vector<std::string>{"PKPAK -vc C:\\LEFT\\A.ARC", "PKPAK -vc C:\\LEFT\\B.ARC"}));
+  EXPECT_NE(HeadlessConsoleCapture().find("Press any key for the next file...."), std::string::npos);
+  EXPECT_FALSE(ResponseFileLeft());
+}
+
+std::string LastErrorBox;
+void RecordErrorBox(std::string_view message) { LastErrorBox = std::string(message); }
+
+TEST_F(RunnerTest, ResponseFileThatCannotBeMadeRunsNothing) {
+  AddFile("left", "ONE.TXT");
+  Start();
+  TagAllLeft();
+  fs::create_directory(root_ / "left" / ResponseFileName);  // a folder where the file must go
+  LastErrorBox.clear();
+  SetErrorBox(RecordErrorBox);
+  RunWithResponseFile("PKZIP -a C:\\RIGHT\\WORK", LeftPanel.Count, false, false);
+  SetErrorBox(nullptr);
+  EXPECT_EQ(LastErrorBox, "Cannot create temporary response file.");
+  EXPECT_EQ(Record(), "");
+  EXPECT_FALSE(AddRan);
+  EXPECT_TRUE(fs::exists(root_ / "left" / "ONE.TXT"));
+}
+
+TEST_F(RunnerTest, ResponseFilePathIsFixedAtTheFirstDirectory) {
+  AddFile("left", "ONE.TXT");
+  Start();
+  FixResponseFilePath();
+  Settings.LeftPathSpec = "C:\\RIGHT\\*.*";
+  TagAllLeft();
+  RunWithResponseFile("PKZIP -a C:\\RIGHT\\WORK", 1, false, false);
+  EXPECT_EQ(Commands(Record()), std::vector<std::string>{"PKZIP -a C:\\RIGHT\\WORK @C:\\LEFT\\KSTRRESP.$!$"});
+}
+
+struct ElapsedCase {
+  std::uint32_t Start, End;
+  const char* Text;
+};
+
+TEST(FormatElapsed, MinutesSecondsHundredthsWithLeadingZeros) {
+  constexpr std::uint32_t day = 24u * 3600u * 1000u;
+  const ElapsedCase cases[] = {
+      {1000, 1000 + 3 * 60000 + 7250, "03:07:25"},
+      {5, 5, "00:00:00"},
+      {0, 59999, "00:59:99"},
+      {0, 100u * 60000u, "100:00:00"},
+      {day - 1000, 500, "00:01:50"},  // over midnight
+  };
+  for (const ElapsedCase& c : cases) {
+    BatchStartMs = c.Start;
+    BatchEndMs = c.End;
+    EXPECT_EQ(FormatElapsed(), c.Text);
+  }
+}
+
+}  // namespace
+}  // namespace driver_test
