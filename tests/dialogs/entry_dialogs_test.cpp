@@ -4,6 +4,7 @@
 
 #include "dialog_fixture.h"
 #include "panels/dir_catalog.h"
+#include "panels/dir_view.h"
 #include "panels/panel_display.h"
 #include "settings/checked_archive.h"
 #include "ui/line_editor.h"
@@ -77,6 +78,22 @@ TEST_F(CreateDirectoryTest, EscOrAnEmptyNameMakesNothing) {
     QueueKey(EnterKey);
     EXPECT_FALSE(CreateDirectoryDialog(2));
     EXPECT_EQ(Slot(2), "C:\\KEPT");
+}
+
+TEST_F(CreateDirectoryTest, InsInTheDirectoryViewMakesItAndListsIt) {
+    Start();
+    InstallDirectoryViewHooks();
+    QueueKey(MakeKeyCode(ScanF5, 0));
+    MainLoopTurn();
+    ASSERT_TRUE(DirectoryView);
+    QueueKey(MakeKeyCode(ScanIns, 0));
+    Type("\\made");
+    MainLoopTurn();
+    EXPECT_TRUE(fs::is_directory(c_ / "MADE"));
+    bool listed = false;
+    for (std::uint16_t n = 1; n <= LeftPanel.DirCount; ++n) listed = listed || Slot(n) == "C:\\MADE";
+    EXPECT_TRUE(listed);
+    SetCreateDirectoryDialog(nullptr);
 }
 
 class PasswordTest : public DialogTest {};
