@@ -6,6 +6,7 @@
 #include "archive/viewer.h"
 #include "archive/zip_directory.h"
 #include "panels/panel_commands.h"
+#include "settings/checked_archive.h"
 #include "platform/strings.h"
 
 namespace {
@@ -22,6 +23,8 @@ std::string ExtensionOf(const std::string& path) {
 }  // namespace
 
 void OpenArchiveFromWindow(const std::string& archivePath) {
+    // The extract drivers take the archive of tagged members from here.
+    CheckedArchive = CutText(archivePath, 79);
     std::string ext = ExtensionOf(archivePath);
     std::uint8_t system = Settings.ArchiveSystem;
     std::int16_t count = 0;

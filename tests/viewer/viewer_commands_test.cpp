@@ -12,6 +12,7 @@
 #include "archive/viewer_members.h"
 #include "archivers/run_program.h"
 #include "panels/panel_commands.h"
+#include "settings/checked_archive.h"
 #include "platform/host/dos_drives.h"
 #include "viewer_fixture.h"
 
@@ -113,6 +114,7 @@ TEST_F(ViewerCommandTest, NoCommandWithoutAnArchiveSystem) {
 // What the UnArchive command saw when the viewer handed its tags over.
 struct HandOff {
     int Calls = 0;
+    std::string Archive;
     std::uint16_t Tagged = 0, Members = 0;
     std::uint8_t FirstTag = 0;
 };
@@ -120,6 +122,7 @@ HandOff Seen;
 
 LoopNext RecordUnArchive() {
     ++Seen.Calls;
+    Seen.Archive = CheckedArchive.Str();
     Seen.Tagged = TaggedCount;
     Seen.Members = MemberCount;
     Seen.FirstTag = MemberTable.Tags[0];
@@ -155,6 +158,7 @@ TEST_F(ViewerCommandTest, OpeningFromAWindowTagsOnlyWhatTheSystemCanExtract) {
             EXPECT_EQ(Seen.Tagged, 1);
             EXPECT_EQ(Seen.Members, 2);
             EXPECT_EQ(Seen.FirstTag, 1);
+            EXPECT_EQ(Seen.Archive, c.Path);
         }
         EXPECT_EQ(TaggedCount, 0);
     }
