@@ -8,7 +8,8 @@
 #include "platform/strings.h"
 
 // Asks for a directory name and makes it; its path goes into the active window's directory
-// list at slot. True when a directory was made and stored.
+// list at slot. A name from the root ("\TOOLS") is made and stored on the active window's
+// drive. True when a directory was made and stored.
 bool CreateDirectoryDialog(std::uint16_t slot);
 
 // Asks for the archive password; kept scrambled in the settings.
@@ -22,12 +23,14 @@ void NameDialog(int mode, std::string& result, bool& ok);
 // Asks, then deletes the tagged files of the left window.
 void DeleteTaggedDialog(std::uint16_t entryCount, std::uint16_t taggedCount);
 
-// Edits the active window's mask list; resultMask is the mask then in force. True when
-// something changed.
+// Edits the active window's mask list. On leaving, the list and the window's path spec take
+// the new masks, RereadPending is set and resultMask is slot 1's mask (the caller stores it
+// as the window's mask). True when a mask or a flag changed.
 bool MaskDialog(PString<12>& resultMask);
 
 // Edits the start paths of both windows and the default paths.
 void PathDefaultsDialog();
 
-// Sets the main loop's mask and delete-tagged handlers to these dialogs.
+// Sets LoopHooks.Masks and LoopHooks.DeleteTagged to handlers that run these dialogs and
+// read the windows again, and gives the directory view CreateDirectoryDialog for Ins.
 void InstallDialogHooks();
