@@ -41,7 +41,7 @@ struct ZipRequest {
   int binFactor = 0;
   bool askComment = false;
   std::string archive;             // DOS name, with extension
-  std::vector<std::string> names;  // file specs (or member names for -d)
+  std::vector<std::string> names;  // file names and patterns (or member names for -d)
 };
 
 bool ParseRequest(const std::vector<std::string>& words, ZipRequest& request, std::string& message) {
@@ -90,12 +90,12 @@ bool SameHostFile(const std::string& a, const std::string& b) {
   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-// The files a spec names, as DOS find lists them (no folders, hidden or system files).
-void FindFiles(const std::string& spec, const std::string& archiveHost, std::vector<DosFileMatch>& found, int& warnings) {
+// The files a name or wildcard pattern names, as DOS find lists them (no folders, hidden or system files).
+void FindFiles(const std::string& pattern, const std::string& archiveHost, std::vector<DosFileMatch>& found, int& warnings) {
   std::vector<DosFileMatch> matches;
-  int error = ExpandFileSpec(spec, matches);
+  int error = ExpandFileSpec(pattern, matches);
   if (error != 0) {
-    std::printf("No file matching %s: %s\n", spec.c_str(), DosErrorText(static_cast<uint16_t>(error)).c_str());
+    std::printf("No file matching %s: %s\n", pattern.c_str(), DosErrorText(static_cast<uint16_t>(error)).c_str());
     ++warnings;
     return;
   }
@@ -182,19 +182,19 @@ int RunAdd(const ZipRequest& request, zip_t* archive, const std::string& archive
   std::map<std::string, const ZipMember*> byName;
   for (const ZipMember& m : members) byName.emplace(UpperCase(m.Name), &m);
 
-  std::vector<std::string> specs = request.names;
+  std::vector<std::string> patterns = request.names;
   bool wholeFolder = request.action == ZipAction::Freshen || request.action == ZipAction::Update ||
                      request.action == ZipAction::Changed || request.action == ZipAction::MoveFreshen ||
                      request.action == ZipAction::MoveUpdate;
-  if (specs.empty() && wholeFolder) specs.push_back("*.*");
-  if (specs.empty()) {
+  if (patterns.empty() && wholeFolder) patterns.push_back("*.*");
+  if (patterns.empty()) {
     std::printf("No file names given: nothing to do.\n");
     zip_discard(archive);
     return ExitUsage;
   }
   int warnings = 0;
   std::vector<DosFileMatch> found;
-  for (const std::string& spec : specs) FindFiles(spec, archiveHost, found, warnings);
+  for (const std::string& pattern : patterns) FindFiles(pattern, archiveHost, found, warnings);
 
   ZipChanges changes;
   changes.Levels.text = LevelForFactor(request.textFactor);
