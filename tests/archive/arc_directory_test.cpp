@@ -131,8 +131,8 @@ TEST_F(ArcDirectory, RealSampleArchives) {
     fs::copy_file(samples / "cpm.arc", Root / "CPM.ARC");
     ASSERT_EQ(ReadArcDirectory("C:\\CPM.ARC"), 2);
     EXPECT_EQ(Names(2), (std::vector<std::string>{"DDTZ.COM", "READ.COM"}));
-    EXPECT_EQ(ArcMember(1).Method, 4);
-    EXPECT_EQ(ArcMember(2).Method, 3);
+    EXPECT_EQ(Copy(ArcMember(1).Method), 4);
+    EXPECT_EQ(Copy(ArcMember(2).Method), 3);
 }
 
 }  // namespace

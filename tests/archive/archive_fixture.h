@@ -22,8 +22,14 @@ namespace archive_test {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
+// Header fields are packed: the test macros' references cannot bind to them, copies can.
+template <class T>
+constexpr T Copy(T value) {
+    return value;
+}
+
 inline void PutLe(Bytes& out, std::uint64_t value, int width) {
-    for (int i = 0; i < width; ++i) out.push_back(std::uint8_t(value >> (8 * i)));
+    for (int i = 0; i < width; ++i) out.push_back(i < 8 ? std::uint8_t(value >> (8 * i)) : 0);
 }
 
 inline std::uint16_t PackedDate(int year, int month, int day) {

@@ -61,8 +61,8 @@ TEST_F(ZipDirectory, DeflatedMembersAndYear2005) {
     ASSERT_EQ(ReadZipDirectory("C:\\NEW.ZIP"), 1);
     const std::string line = FormatMemberLine(1);
     EXPECT_EQ(line.substr(0, 41), "  1  NEW.TXT       01/15/105  00:30 a.m. ");
-    EXPECT_EQ(ZipMember(1).Method, 8);
-    EXPECT_LT(ZipMember(1).CompressedSize, 5000);
+    EXPECT_EQ(Copy(ZipMember(1).Method), 8);
+    EXPECT_LT(Copy(ZipMember(1).CompressedSize), 5000);
     // The three-digit year widens the line, which is still cut at 64.
     EXPECT_EQ(line.size(), 64u);
 }
@@ -96,23 +96,23 @@ TEST_F(ZipDirectory, StreamedArchivesListCompletelyWithTheirRealSizes) {
     ASSERT_EQ(ReadZipDirectory("C:\\FILES.ZIP"), 2);
     EXPECT_EQ(Names(2), (std::vector<std::string>{"ONE.TXT", "TWO.TXT"}));
     for (int k = 1; k <= 2; ++k) EXPECT_NE(ZipMember(k).Flags & 8, 0) << "fixture is not streamed";
-    EXPECT_EQ(ZipMember(1).UncompressedSize, 3000u);
-    EXPECT_EQ(ZipMember(2).UncompressedSize, 700u);
-    EXPECT_GT(ZipMember(1).CompressedSize, 0);
-    EXPECT_LT(ZipMember(1).CompressedSize, 3000);
+    EXPECT_EQ(Copy(ZipMember(1).UncompressedSize), 3000u);
+    EXPECT_EQ(Copy(ZipMember(2).UncompressedSize), 700u);
+    EXPECT_GT(Copy(ZipMember(1).CompressedSize), 0);
+    EXPECT_LT(Copy(ZipMember(1).CompressedSize), 3000);
     EXPECT_EQ(FormatMemberLine(1).substr(41, 7), "  3,000") << FormatMemberLine(1);
 
     ASSERT_EQ(ReadZipDirectory("C:\\STDIN.ZIP"), 1);
     EXPECT_EQ(ZipMemberName(1).Str(), "-");
-    EXPECT_EQ(ZipMember(1).UncompressedSize, 13u);
-    EXPECT_GT(ZipMember(1).CompressedSize, 0);
+    EXPECT_EQ(Copy(ZipMember(1).UncompressedSize), 13u);
+    EXPECT_GT(Copy(ZipMember(1).CompressedSize), 0);
     EXPECT_EQ(ZipMethodText(ZipMember(1).Method), " - DF ");
 
     // After the streamed members the walk still counts like the plain walk: an archive updated
     // by zip gets real sizes and lists the same.
     ASSERT_EQ(RunHere("zip -q FILES.ZIP TWO.TXT"), 0);
     ASSERT_EQ(ReadZipDirectory("C:\\FILES.ZIP"), 2);
-    EXPECT_EQ(ZipMember(2).UncompressedSize, 700u);
+    EXPECT_EQ(Copy(ZipMember(2).UncompressedSize), 700u);
 }
 
 class ZipBytes : public ArchiveFixture {};
@@ -177,7 +177,7 @@ TEST_F(ZipBytes, StreamedMemberWithoutCentralDirectoryWalksByTheLocalSizes) {
     Bytes streamed = ZipLocal({.Name = "S.TXT", .Data = "compressed", .Flags = 8, .CompressedField = 0,
                                .UncompressedField = 0});
     ASSERT_EQ(ReadZipDirectory(Write("CUT.ZIP", Joined({streamed, ZipLocal({.Name = "T", .Data = "t"})}))), 1);
-    EXPECT_EQ(ZipMember(1).CompressedSize, 0);
+    EXPECT_EQ(Copy(ZipMember(1).CompressedSize), 0);
 }
 
 // Zip64 throughout: the local header and the central entry hold the marker, the real sizes and
@@ -248,8 +248,8 @@ TEST_F(ZipBytes, Zip64MemberTakesItsSizesFromTheZip64CentralRecords) {
     PutLe(end64, 0, 2);
 
     ASSERT_EQ(ReadZipDirectory(Write("Z64.ZIP", Joined({first, second, central, end64}))), 2);
-    EXPECT_EQ(ZipMember(1).CompressedSize, std::int32_t(data.size()));
-    EXPECT_EQ(ZipMember(1).UncompressedSize, data.size());
+    EXPECT_EQ(Copy(ZipMember(1).CompressedSize), std::int32_t(data.size()));
+    EXPECT_EQ(Copy(ZipMember(1).UncompressedSize), data.size());
     EXPECT_EQ(ZipMemberName(2).Str(), "SMALL.TXT");
 }
 
