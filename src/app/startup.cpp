@@ -17,6 +17,8 @@
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/sound.h"
+#include "settings/command_bar.h"
+#include "settings/dialogs.h"
 #include "ui/line_editor.h"
 #include "ui/menus.h"
 #include "ui/mouse.h"
@@ -65,7 +67,11 @@ std::string SpecFrom(const std::string& directory, std::string_view mask) {
 }
 
 // The commands that live in their own modules take their keys from the main loop.
-void InstallCommandHooks() { InstallDirectoryViewHooks(); }
+void InstallCommandHooks() {
+  InstallDirectoryViewHooks();
+  InstallCommandBarHooks();
+  InstallDialogHooks();
+}
 
 void InitModules() {
   InitScreen();

@@ -34,7 +34,7 @@ class KestrelonE2E : public ::testing::Test {
   std::unique_ptr<TmuxSession> Launch() {
     auto session = std::make_unique<TmuxSession>(
         std::vector<std::string>{KSTR_LAUNCHER, "C:\\SRC", "C:\\DEST"},
-        std::vector<std::string>{"KSTRDRIVES=C=" + root_.string() + ";Z=/", "TERM=xterm-256color", "LANG=C.UTF-8", "PAGER=" + Pager()},
+        std::vector<std::string>{"KSTRDRIVES=C=" + root_.string() + ";Z=/", "TERM=xterm-256color", "LANG=C.UTF-8", "PAGER=" + Pager(), "SHELL=/bin/sh"},
         root_.string());
     // A machine without archiver programs warns first; a key goes on.
     if (session->WaitFor("WARNING - NO archive", std::chrono::milliseconds(800))) session->SendKeys({"Enter"});
@@ -96,6 +96,29 @@ TEST_F(KestrelonE2E, EnterOnATextFileShowsItThroughListAndComesBack) {
   EXPECT_NE(k->Capture().find("SMALL    TXT"), std::string::npos);
   EXPECT_EQ(k->PaneFormat("#{alternate_on}"), "1");
   k->SendKeys({"M-x"});
+  EXPECT_TRUE(k->WaitFor("SESSION ENDED 0")) << k->Capture();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KestrelonE2E, TheDosItemOpensAShellAndExitReturnsToTheBar) {
+  auto k = Launch();
+  ASSERT_TRUE(k->WaitFor("Total Files"));
+  k->SendKeys({"/"});
+  ASSERT_TRUE(k->WaitFor("Kestrelon Commands")) << k->Capture();
+  EXPECT_NE(k->Row(22).find("Archive    UnArchive   Options   DOS"), std::string::npos) << k->Capture();
+  k->SendKeys({"D"});
+  ASSERT_TRUE(k->WaitFor("Use EXIT to return to Kestrelon.")) << k->Capture();
+  k->SendText("echo shell-$((6*7))");
+  k->SendKeys({"Enter"});
+  ASSERT_TRUE(k->WaitFor("shell-42")) << k->Capture();
+  k->SendText("exit");
+  k->SendKeys({"Enter"});
+  ASSERT_TRUE(k->WaitFor("Exit Kestrelon temporarily to DOS.")) << k->Capture();
+  EXPECT_NE(k->Capture().find("SMALL    TXT"), std::string::npos) << k->Capture();
+  k->SendKeys({"Escape", "M-x"});
   EXPECT_TRUE(k->WaitFor("SESSION ENDED 0")) << k->Capture();
 }
 
