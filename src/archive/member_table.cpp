@@ -25,7 +25,9 @@ void FreeMemberTable() {
 
 bool AllocateMemberTable() {
     FreeMemberTable();
-    const std::uint16_t limit = std::max<std::uint16_t>(Settings.MemberLimitInUse, 1);
+    // "Archive file limit" is 1 to 800; a damaged settings block must not give counts beyond
+    // the readers' 16-bit signed results.
+    const std::uint16_t limit = std::clamp<std::uint16_t>(Settings.MemberLimitInUse, 1, MaxMemberLimit);
     void* headers = GetMem(HeaderBytes(limit));
     void* names = GetMem(NameBytes(limit));
     void* tags = GetMem(limit);

@@ -71,6 +71,7 @@ static_assert(offsetof(ArchiveMemberArc, UncompressedSize) == 25);
 constexpr std::size_t ZipHeaderSize = sizeof(ArchiveMemberZip);
 constexpr std::size_t ArcHeaderSize = sizeof(ArchiveMemberArc);
 constexpr std::size_t MemberNameCapacity = 64;
+constexpr std::uint16_t MaxMemberLimit = 800;
 using MemberNameSlot = PString<MemberNameCapacity>;
 static_assert(sizeof(MemberNameSlot) == 65);
 
@@ -84,7 +85,7 @@ struct MemberStore {
 
 extern MemberStore MemberTable;
 
-// Sizes the three stores by Settings.MemberLimitInUse (at least 1) from the DOS heap, once at
+// Sizes the three stores by Settings.MemberLimitInUse (1 to 800) from the DOS heap, once at
 // start-up; the limit stays fixed for the run. False when the heap cannot hold them (nothing
 // is then kept). A second call frees the first stores and allocates again (tests).
 bool AllocateMemberTable();

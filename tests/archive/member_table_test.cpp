@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "archive_fixture.h"
 
 namespace {
@@ -21,6 +23,13 @@ TEST_F(MemberTableStores, SizedByTheLimitInForceFromTheDosHeap) {
     // The limit in force is fixed at allocation; a later change of the setting does not resize.
     Settings.MemberLimitInUse = 5;
     EXPECT_EQ(MemberTable.Limit, 800);
+
+    // Out of range limits from a damaged settings block.
+    for (const auto& [setting, limit] : {std::pair<int, int>{0, 1}, {801, 800}, {60000, 800}}) {
+        Settings.MemberLimitInUse = std::uint16_t(setting);
+        ASSERT_TRUE(AllocateMemberTable());
+        EXPECT_EQ(MemberTable.Limit, limit) << setting;
+    }
 
     // A heap that cannot hold the stores keeps nothing of them.
     HeapInit(800 * 30 + 100);
