@@ -1,0 +1,249 @@
+// The archive commands of the main loop, driven by keys: the newer-file check, archive dates,
+// the UnArchive untag rule, the tag rules after a run, and one compress run with the build's
+// real command processor and PKZIP.
+#include "driver_fixture.h"
+
+#include <cstdio>
+#include <set>
+
+#include "../archive/archive_fixture.h"
+#include "panels/file_list.h"
+#include "platform/host/dos_time.h"
+
+namespace driver_test {
+namespace {
+
+using archive_test::Bytes;
+using archive_test::PackedDate;
+using archive_test::PackedTime;
+using archive_test::ZipPart;
+
+std::string ZipBytes(std::initializer_list<ZipPart> parts) {
+  Bytes out;
+  for (const ZipPart& part : parts) {
+    Bytes local = archive_test::ZipLocal(part);
+    out.insert(out.end(), local.begin(), local.end());
+  }
+  Bytes end = archive_test::ZipEnd(static_cast<std::uint32_t>(out.size()));
+  out.insert(out.end(), end.begin(), end.end());
+  return std::string(out.begin(), out.end());
+}
+
+// What the screen showed while the program waited for a key that was not queued.
+std::string ScreenWhenWaiting;
+void KeepScreen() {
+  if (!ScreenWhenWaiting.empty()) return;
+  for (int row = 1; row <= 25; ++row) ScreenWhenWaiting += ScreenRowText(row) + "\n";
+}
+
+class ArchiveCommandsTest : public DriverFixture {
+ protected:
+  // The screen at the next key read that finds the queue empty is kept in ScreenWhenWaiting.
+  static void KeepScreenAtNextWait() {
+    ScreenWhenWaiting.clear();
+    SetExhaustedKeysHook(KeepScreen);
+  }
+  void TearDown() override {
+    SetExhaustedKeysHook(nullptr);
+    DriverFixture::TearDown();
+  }
+  static std::uint16_t LeftPosition(const std::string& name) {
+    for (std::uint16_t i = 1; i <= LeftPanel.Count; ++i)
+      if (EntryFileName(LeftPanel.Files[i - 1]) == name) return i;
+    return 0;
+  }
+  // Right window, cursor on its last entry.
+  static void ToRightEnd() {
+    Key(ScanTab, 9);
+    MainLoopTurn();
+    Key(ScanEnd);
+    MainLoopTurn();
+  }
+};
+
+TEST_F(ArchiveCommandsTest, NewerFileCheckTagsNewerFilesAndProposesTheArchive) {
+  AddFile("left", "ONE.TXT");  // written now: newer than 1989
+  AddFile("left", "OLD.TXT");  // older than its member of 2030
+  AddFile("left", "TWO.TXT");  // its member is stored in lower case: no match
+  AddFile("right", "A.ZIP",
+          ZipBytes({{.Name = "ONE.TXT", .Data = "1"},
+                    {.Name = "OLD.TXT", .Data = "2", .Date = PackedDate(2030, 1, 1), .Time = PackedTime(1, 0)},
+                    {.Name = "two.txt", .Data = "3"}}));
+  Start();
+  ToRightEnd();
+  ASSERT_TRUE(RightWindowActive);
+  Key(ScanA, 'a');
+  MainLoopTurn();
+  EXPECT_FALSE(RightWindowActive);
+  const std::uint16_t one = LeftPosition("ONE.TXT");
+  ASSERT_NE(one, 0);
+  EXPECT_EQ(CursorIndex, one);
+  EXPECT_EQ(TaggedFileCount, 1);
+  EXPECT_EQ(TagFlags[one - 1], 1);
+  EXPECT_EQ(TagFlags[LeftPosition("TWO.TXT") - 1], 0);
+  EXPECT_EQ(TagFlags[LeftPosition("OLD.TXT") - 1], 0);
+  EXPECT_EQ(CheckedArchive.Str(), "A");
+  // F1 now proposes that archive, and takes it as it is without asking about the existing file.
+  Command(ScanF1, "\ra");
+  EXPECT_EQ(Record(), Calls({"PKZIP -a -EA2 -EB2 C:\\RIGHT\\A @C:\\LEFT\\KSTRRESP.$!$"}));
+  EXPECT_EQ(Watched(), "--\nONE.TXT\r\n");
+}
+
+TEST_F(ArchiveCommandsTest, NewerFileCheckOnAnUnreadableArchiveFindsNothing) {
+  AddFile("left", "ONE.TXT");
+  AddFile("right", "BAD.ZIP", "not an archive at all");
+  Start();
+  ToRightEnd();
+  KeepScreenAtNextWait();
+  Key(ScanA, 'a');
+  MainLoopTurn();
+  EXPECT_NE(ScreenWhenWaiting.find("No files found that are newer."), std::string::npos) << ScreenWhenWaiting;
+  EXPECT_TRUE(RightWindowActive);
+  EXPECT_EQ(TaggedFileCount, 0);
+}
+
+struct DateCase {
+  const char* Name;
+  std::string Bytes;
+  bool Changes;
+};
+
+TEST_F(ArchiveCommandsTest, ArchiveDatesTakeTheNewestMember) {
+  const std::uint32_t newest = std::uint32_t(PackedDate(1991, 3, 2)) << 16 | PackedTime(10, 20);
+  const DateCase cases[] = {
+      {"A.ZIP",
+       ZipBytes({{.Name = "X", .Data = "x"},
+                 {.Name = "Y", .Data = "y", .Date = PackedDate(1991, 3, 2), .Time = PackedTime(10, 20)},
+                 {.Name = "Z", .Data = "z", .Date = PackedDate(1991, 3, 1), .Time = PackedTime(23, 0)}}),
+       true},
+      {"NOTES.TXT", "plain text", false},
+      {"BAD.ZIP", "not an archive", false},
+  };
+  for (const DateCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TearDown();
+    SetUp();
+    AddFile("left", c.Name, c.Bytes);
+    Start();
+    std::uint32_t before = 0;
+    ASSERT_EQ(DosGetPathTime(std::string("C:\\LEFT\\") + c.Name, before), 0);
+    KeepScreenAtNextWait();
+    Key(ScanD, 4, ShiftCtrl);
+    MainLoopTurn();
+    std::uint32_t after = 0;
+    ASSERT_EQ(DosGetPathTime(std::string("C:\\LEFT\\") + c.Name, after), 0);
+    EXPECT_EQ(after, c.Changes ? newest : before);
+    if (c.Changes) {
+      EXPECT_EQ((std::uint32_t(LeftPanel.Files[0].Date) << 16) | LeftPanel.Files[0].Time, newest);
+    }
+    EXPECT_NE(ScreenWhenWaiting.find("Archive files have been updated."), std::string::npos);
+  }
+}
+
+struct UntagCase {
+  std::uint8_t System;
+  std::set<std::string> Kept;
+};
+
+TEST_F(ArchiveCommandsTest, UnArchiveUntagsWhatTheSystemCannotExtract) {
+  const UntagCase cases[] = {
+      {KindPkpak, {"A.ARC"}}, {KindPak, {"A.ARC", "B.PAK", "D.TXT"}}, {KindArca, {"A.ARC"}}, {KindArc, {"A.ARC"}},
+  };
+  for (const UntagCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.System));
+    TearDown();
+    SetUp();
+    for (const char* name : {"A.ARC", "B.PAK", "C.ZIP", "D.TXT"}) AddFile("left", name);
+    Start(c.System);
+    Settings.KeepTags = 1;
+    TagFirst(4);
+    Command(ScanF2, "\x1b");
+    std::set<std::string> kept;
+    for (std::uint16_t i = 1; i <= LeftPanel.Count; ++i)
+      if (TagFlags[i - 1]) kept.insert(EntryFileName(LeftPanel.Files[i - 1]));
+    EXPECT_EQ(kept, c.Kept);
+  }
+}
+
+struct TagRuleCase {
+  bool KeepTags;
+  bool SameDirectory;
+  const char* Item;
+  bool TagsStay;
+};
+
+TEST_F(ArchiveCommandsTest, TagsAfterACompressRun) {
+  const TagRuleCase cases[] = {
+      {true, false, "a", true},
+      {true, false, "m", false},  // moved files are gone
+      {true, true, "a", false},   // the archive appeared in the tagged window itself
+      {false, false, "a", false},
+  };
+  for (const TagRuleCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Item) + (c.KeepTags ? " keep" : "") + (c.SameDirectory ? " same" : ""));
+    TearDown();
+    SetUp();
+    AddFile("left", "ONE.TXT");
+    AddFile("left", "TWO.TXT");
+    Start();
+    Settings.KeepTags = c.KeepTags;
+    if (c.SameDirectory) Settings.RightPathSpec = "C:\\LEFT\\*.*";
+    TagFirst(2);
+    Command(ScanF1, std::string("WORK\r") + c.Item);
+    ASSERT_NE(Record(), "");
+    EXPECT_EQ(TaggedFileCount == 2, c.TagsStay);
+  }
+}
+
+TEST_F(ArchiveCommandsTest, NoArchiveSystemRunsNothing) {
+  AddFile("left", "ONE.TXT");
+  AddFile("left", "A.ZIP");
+  Start(KindNotChosen);
+  TagFirst(2);
+  Command(ScanF1, "WORK\ra");
+  Command(ScanF2, "x");
+  EXPECT_EQ(Record(), "");
+}
+
+bool HaveProgram(const char* name) {
+  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string Output(const std::string& command) {
+  std::string out;
+  if (std::FILE* p = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+    if (pclose(p) != 0) out += "<failed>";
+  }
+  return out;
+}
+
+TEST_F(ArchiveCommandsTest, RealPkzipMakesTheArchiveTheRightWindowThenShows) {
+  const fs::path dos = KSTR_DOS_DIR;
+  if (!fs::exists(dos / "PKZIP.EXE") || !fs::exists(dos / "COMMAND.COM")) GTEST_SKIP() << "no DOS programs built";
+  if (!HaveProgram("unzip")) GTEST_SKIP() << "unzip not installed";
+  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("COMSPEC", (dos / "COMMAND.COM").c_str(), 1);
+  setenv("PATH", (dos.string() + ":" + oldPath).c_str(), 1);
+  AddFile("left", "ONE.TXT", std::string(3000, 'a'));
+  AddFile("left", "TWO.TXT", "second file\r\n");
+  AddFile("left", "THREE.DAT", std::string(100, '\x01'));
+  const std::string drives = "C=" + root_.string() + ";D=" + dos.string();
+  Start();
+  ASSERT_TRUE(DosInitHostWith(drives, "C:\\", 'C'));  // the DOS PATH now reaches the DOS folder
+  TagFirst(3);
+  Command(ScanF1, "WORK\ra");
+  setenv("PATH", oldPath.c_str(), 1);
+  const fs::path zip = root_ / "right" / "WORK.ZIP";
+  ASSERT_TRUE(fs::exists(zip));
+  bool listed = false;
+  for (std::uint16_t i = 1; i <= RightPanel.Count; ++i) listed |= EntryFileName(RightPanel.Files[i - 1]) == "WORK.ZIP";
+  EXPECT_TRUE(listed);
+  EXPECT_EQ(Output("unzip -tqq '" + zip.string() + "'"), "");
+  EXPECT_EQ(Output("unzip -Z1 '" + zip.string() + "' | sort"), "ONE.TXT\nTHREE.DAT\nTWO.TXT\n");
+  EXPECT_FALSE(fs::exists(root_ / "left" / ResponseFileName));
+}
+
+}  // namespace
+}  // namespace driver_test
