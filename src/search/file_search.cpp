@@ -181,7 +181,7 @@ void ShowPlainHit(const PlainHit& hit, const SearchTarget& target) {
     if (target.Wildcard) {
         main.Mask = target.Name;
         Settings.LeftMask = target.Name;
-        SetLeftPath(WithBackslash(hit.Dir) + target.Name);
+        SetLeftPath(WithBackslash(ShownDirectory(hit.Dir)) + target.Name);
         ReadLeftWindow(false);
         GotoEntry = ActiveCount > 0 ? 1 : 0;
         return;
@@ -189,7 +189,7 @@ void ShowPlainHit(const PlainHit& hit, const SearchTarget& target) {
     Settings.SortType = SortByName;
     main.Mask = "*.*";
     Settings.LeftMask = "*.*";
-    SetLeftPath(WithBackslash(hit.Dir) + "*.*");
+    SetLeftPath(WithBackslash(ShownDirectory(hit.Dir)) + "*.*");
     ReadLeftWindow(false);
     // A hit the list does not hold (hidden files left out, the file limit) leaves the cursor
     // on the first entry.
