@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/settings.h"
+#include "archive/member_table.h"
 #include "archivers/run_program.h"
 #include "panels/dir_tree.h"
 #include "panels/dir_view.h"
@@ -258,6 +259,7 @@ std::uint16_t StartProgram(std::vector<std::string> params) {
 
   if (!Settings.EmsInUse) PlaceListsOnHeap();
   AllocateTagFlags();
+  AllocateMemberTable();
   MarkDirListNotRead(true);
 
   std::uint16_t error = 0;
