@@ -4,6 +4,9 @@
 
 #include "app/settings.h"
 #include "app/startup.h"
+#include "archivers/arc_driver.h"
+#include "archivers/pak_driver.h"
+#include "archivers/pkpak_driver.h"
 #include "archivers/zip_driver.h"
 #include "settings/dialogs.h"
 
@@ -16,11 +19,11 @@ PString<8> ArceSwitch;
 namespace {
 
 constexpr std::array<ArchiverProfile, 5> Profiles{{
-    {"PKPAK", "PKPAK", "PKUNPAK", "ARC", "PKPAK -u ", PasswordForm::AppendedG, nullptr, nullptr},
+    {"PKPAK", "PKPAK", "PKUNPAK", "ARC", "PKPAK -u ", PasswordForm::AppendedG, PkpakAdd, PkpakExtract},
     {"PKZIP", "PKZIP", "PKUNZIP", "ZIP", "PKZIP -u ", PasswordForm::None, ZipAdd, ZipExtract},
-    {"PAK", "PAK", "PAK", "PAK", "PAK U ", PasswordForm::SlashG, nullptr, nullptr},
-    {"ARCA", "ARCA", "ARCE", "ARC", "ARCA ", PasswordForm::None, nullptr, nullptr},
-    {"ARC", "ARC", "ARC", "ARC", "ARC u ", PasswordForm::AppendedG, nullptr, nullptr},
+    {"PAK", "PAK", "PAK", "PAK", "PAK U ", PasswordForm::SlashG, PakAdd, PakExtract},
+    {"ARCA", "ARCA", "ARCE", "ARC", "ARCA ", PasswordForm::None, ArcaAdd, ArceExtract},
+    {"ARC", "ARC", "ARC", "ARC", "ARC u ", PasswordForm::AppendedG, ArcAdd, ArcExtract},
 }};
 
 }  // namespace
@@ -83,6 +86,20 @@ void CloseOptionMenu(PopupMenu* menu) {
   if (!menu) return;
   EraseMenu(menu, true);
   DisposeMenu(menu);
+}
+
+bool ChooseArchiveName(std::string& archive, bool& fromDialog) {
+  archive.clear();
+  fromDialog = false;
+  if (Settings.HotArchiveSet) {
+    archive = Settings.HotArchive.Str();
+    return true;
+  }
+  if (SingleArchives) return true;
+  bool ok = false;
+  NameDialog(0, archive, ok);
+  fromDialog = ok;
+  return ok;
 }
 
 std::string PasswordPart(std::uint8_t kind) {

@@ -33,7 +33,7 @@ struct ArchiverProfile {
   const char* Extension;      // what the update runner and the name dialog look for
   const char* UpdatePrefix;   // the update runner's command for one archive
   PasswordForm Password;
-  DriverEntry Add;            // null while a system has no driver in this build
+  DriverEntry Add;
   DriverEntry Extract;
 };
 
@@ -89,6 +89,11 @@ struct MenuChoice {
 MenuChoice RunOptionMenu(PopupMenu* menu);
 // Erases the menu with reset and frees it.
 void CloseOptionMenu(PopupMenu* menu);
+
+// The archive an add command works on: the hot archive (its full path), nothing while single
+// archives are made, or what the name dialog gives (the right window's directory and the name,
+// without extension; fromDialog is then set). False when the dialog was cancelled.
+bool ChooseArchiveName(std::string& archive, bool& fromDialog);
 
 // The password part of a command for the active system, asked for first when "Use Password"
 // is on and none is stored. Empty when the system takes none or no password exists. The plain

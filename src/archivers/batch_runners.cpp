@@ -239,3 +239,15 @@ void RunFileBatches(std::string_view commandText, std::uint16_t n, bool move) {
   if (Settings.PauseAfterOps) ShowRunSummary(TaggedFilesAmong(n));
   RestoreDosScreen(screen, true);
 }
+
+void RunOneCommand(std::string_view command) {
+  DosScreenState screen;
+  PrepareDosScreen(screen);
+  BatchStartMs = ClockMs();
+  Run(std::string(command));
+  ExtractRan = true;
+  BatchEndMs = ClockMs();
+  NewLine();
+  if (Settings.PauseAfterOps) ShowRunSummary(0);
+  RestoreDosScreen(screen);
+}

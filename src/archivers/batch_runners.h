@@ -52,3 +52,5 @@ void RunPerArchive(std::string_view command, std::uint16_t n);
 void RunMemberBatches(std::string_view command, std::uint16_t count);
 // The tagged files' names on command lines kept below 110 characters; move adds " /D".
 void RunFileBatches(std::string_view command, std::uint16_t n, bool move);
+// One complete command on the DOS screen, timed, with the summary when pauses are on.
+void RunOneCommand(std::string_view command);

@@ -9,7 +9,6 @@
 #include "archivers/batch_runners.h"
 #include "archivers/response_file.h"
 #include "settings/checked_archive.h"
-#include "settings/dialogs.h"
 
 namespace {
 
@@ -127,13 +126,8 @@ std::string ZipOptionsText() {
 
 void ZipAdd(std::uint16_t entryCount) {
   std::string archive;
-  if (Settings.HotArchiveSet) {
-    archive = Settings.HotArchive.Str();
-  } else if (!SingleArchives) {
-    bool ok = false;
-    NameDialog(0, archive, ok);
-    if (!ok) return;
-  }
+  bool fromDialog = false;
+  if (!ChooseArchiveName(archive, fromDialog)) return;
   std::int32_t operation = ChooseZipOperation();
   if (operation == 0) return;
   if (operation == MoveItem) FilesMoved = true;
