@@ -165,7 +165,6 @@ void ShowMember(const Viewer& v) {
     SaveCursor(cursorPos, cursorShape);
     UseLineCursor();
     RunProgram(command);  // what went wrong is on the DOS screen; the viewer goes on
-    UseNoCursor();
     RestoreRect(1, 1, cols, rows, true, screen);
     RestoreCursor(cursorPos, cursorShape);
     UseNoCursor();

@@ -8,11 +8,13 @@
 #include <sstream>
 
 #include "app/main_loop.h"
+#include "app/startup.h"
 #include "archive/member_table.h"
 #include "archive/viewer_members.h"
 #include "archivers/run_program.h"
 #include "panels/panel_commands.h"
 #include "settings/checked_archive.h"
+#include "platform/ems.h"
 #include "platform/host/dos_drives.h"
 #include "viewer_fixture.h"
 
@@ -176,6 +178,52 @@ TEST_F(ViewerCommandTest, TheWindowsReachTheViewerThroughTheOpenArchiveHook) {
     ASSERT_TRUE(IsArchiveEntry(entry));
     MemberCount = 0;
     OpenEntry(entry, EntryCommand::Enter);
+    EXPECT_EQ(MemberCount, 2);
+    SetOpenArchiveHook(nullptr);
+}
+
+}  // namespace
+}  // namespace viewer_test
+
+namespace viewer_test {
+namespace {
+
+// The real start-up and main loop: Enter on an archive in the left window opens the viewer
+// through the windows' hook, and Esc gives the windows back as they were.
+class ViewerFromMainLoopTest : public ViewerFixture {
+protected:
+    void SetUp() override {
+        ViewerFixture::SetUp();
+        fs::create_directory(Root / "LEFT");
+        fs::create_directory(Root / "RIGHT");
+        std::ofstream(Root / "KSTR.EXE") << "program";
+    }
+    void Start() {
+        Settings.ArchiveSystem = 1;
+        Settings.LeftStartPath = "C:\\LEFT";
+        Settings.RightStartPath = "C:\\RIGHT";
+        EmsConfigure(false, 0);
+        std::uint16_t count = StartProgram({});
+        MainLoopStart(0, count);
+        MainLoopTurn();
+    }
+};
+
+TEST_F(ViewerFromMainLoopTest, EnterOnAnArchiveOpensTheViewerAndEscRestoresTheWindows) {
+    WriteZip("LEFT/PACK.ZIP", {"ONE.TXT", "TWO.TXT"});
+    InstallViewerHooks();
+    Start();
+    ASSERT_EQ(ActiveCount, 1);
+    Cells before = Snapshot(), during;
+    Stages().push_back([&during] { during = Snapshot(); });
+    QueueKey(Enter);
+    MainLoopTurn();
+    EXPECT_EQ(BarOf(during).Member, 1);
+    EXPECT_EQ(MemberOnRow(during, 2), 2);
+    EXPECT_EQ(InsideText(during, 2, 7, 7), "TWO.TXT");
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), Snapshot().begin(),
+                           [](ScreenCell a, ScreenCell b) { return a.Char == b.Char && a.Attr == b.Attr; }));
+    EXPECT_EQ(OpenWindowCount(), 2);  // the two directory windows
     EXPECT_EQ(MemberCount, 2);
     SetOpenArchiveHook(nullptr);
 }
