@@ -1,0 +1,57 @@
+#include "app/convert_command.h"
+
+#include "app/settings.h"
+#include "archivers/batch_runners.h"
+#include "archivers/conversion.h"
+#include "panels/file_list.h"
+#include "panels/panel_commands.h"
+#include "panels/panel_display.h"
+#include "platform/screen/screen.h"
+
+namespace {
+
+struct KeyConversion {
+  std::uint8_t Key;
+  const char* Extract;
+  const char* ExtractWithPassword;  // followed by the password and a blank; null: no password
+  const char* Add;
+  std::uint8_t Direction;
+};
+
+constexpr KeyConversion Conversions[] = {
+    {7, "PKUNZIP -x ", nullptr, "PAK a ", ConvertZipToPak},
+    {8, "PAK e ", "PAK e /G", "PKZIP -a ", ConvertPakToZip},
+    {9, "PKUNZIP -x ", nullptr, "PKPAK -a ", ConvertZipToArc},
+    {10, "PKUNPAK -x ", "PKUNPAK -xg", "PKZIP -a ", ConvertArcToZip},
+};
+
+}  // namespace
+
+bool PlanConversion(std::uint8_t functionKey, ConvertPlan& plan) {
+  for (const KeyConversion& c : Conversions) {
+    if (c.Key != functionKey) continue;
+    const bool password = Settings.UsePassword && !Settings.Password.Empty() && c.ExtractWithPassword;
+    plan.ExtractCommand = password ? c.ExtractWithPassword + ScrambleText(Settings.Password.View()) + " " : c.Extract;
+    plan.AddCommand = c.Add;
+    plan.Direction = c.Direction;
+    return true;
+  }
+  return false;
+}
+
+LoopNext ConvertCommand(std::uint8_t functionKey) {
+  ConvertPlan plan;
+  if (!PlanConversion(functionKey, plan)) return LoopNext::RefreshCursor;
+  if (TaggedFileCount == 0) TagCurrent();
+  DosScreenState screen;
+  PrepareDosScreen(screen);
+  ConvertArchives(plan.ExtractCommand, plan.AddCommand, plan.Direction, ActiveCount);
+  RestoreDosScreen(screen);
+  const PanelGeometry& left = GeometryOf(false);
+  SetWindow(left.TextLeft, left.TextTop, left.TextRight, left.TextBottom);
+  if (!Settings.KeepTags || LeftDirectory() == RightDirectory()) ClearTags();
+  RefreshWindows(0);
+  return LoopNext::Redraw;
+}
+
+void InstallConvertHooks() { LoopHooks.Convert = ConvertCommand; }

@@ -1,0 +1,198 @@
+#include "archivers/conversion.h"
+
+#include <cstring>
+
+#include "app/settings.h"
+#include "archivers/batch_runners.h"
+#include "archivers/run_program.h"
+#include "panels/file_list.h"
+#include "platform/dos_errors.h"
+#include "platform/host/dos.h"
+#include "platform/screen/keyboard.h"
+#include "platform/screen/screen.h"
+#include "platform/strings.h"
+
+namespace {
+
+constexpr ConvertDirection Directions[] = {
+    {"Converting .ARC files to .ZIP files.", ".ZIP", "PKUNPAK", {"ARC", nullptr}, true},
+    {"Converting .ZIP files to .ARC files.", ".ARC", "PKUNZIP", {"ZIP", nullptr}, false},
+    {"Converting .PAK files to .ZIP files.", ".ZIP", "PAK", {"PAK", "ARC"}, true},
+    {"Converting .ZIP files to .PAK files.", ".PAK", "PKUNZIP", {"ZIP", nullptr}, false},
+};
+
+constexpr std::size_t PathLimit = 79;
+constexpr std::size_t DatePathLimit = 64;
+constexpr std::size_t NameLimit = 12;
+constexpr std::uint8_t DirectoryAttrOnly = 0x10;
+constexpr std::uint8_t Bell = 7;
+
+// The working state of one run.
+struct ConvertRun {
+  std::string ExtractCommand;
+  std::string AddCommand;
+  const ConvertDirection* Direction = nullptr;
+  std::string TempDir;
+  bool KeepTemp = false;  // the settings' own directory: emptied, never made or removed
+  std::string SourceDir;
+  std::string TargetDir;
+  std::string NewName;
+  bool Convertible = false;
+  bool Abort = false;
+  std::uint16_t Converted = 0;
+};
+ConvertRun Run;
+
+void EndLine() { WriteConsoleLine(""); }
+
+// A message that ends in the bell, as every error of the conversion does.
+void WriteWithBell(std::string_view text) {
+  WriteConsoleText(text);
+  WriteConsoleChar(Bell);
+  EndLine();
+}
+
+void RemoveTempDir() {
+  DosRmDir(Run.TempDir);
+  TakeErrorCode();
+}
+
+void RemoveOwnTempDir() {
+  if (!Run.KeepTemp) RemoveTempDir();
+}
+
+std::string ExtensionOf(const FileEntry& entry) { return std::string(entry.Ext, strnlen(entry.Ext, sizeof entry.Ext)); }
+
+bool EntryTagged(std::uint16_t i) { return TagFlags && i >= 1 && i <= Settings.FileLimitInUse && TagFlags[i - 1]; }
+
+const FileEntry& Entry(std::uint16_t i) { return LeftPanel.Files[i - 1]; }
+
+// The temporary directory is emptied through the DOS file-control-block delete of every name
+// in the current directory; DOS reports no file deleted as a failure, an empty directory too.
+void EmptyTempDir() {
+  const std::string full = ExpandPath(Run.TempDir);
+  const int drive = full.size() >= 2 && full[1] == ':' ? (full[0] & 0xDF) - 'A' + 1 : 0;
+  const std::string remembered = DosCurDirOf(drive);
+  bool deleted = false;
+  if (DosChDir(Run.TempDir) == 0) {
+    deleted = DosFcbDeleteAll(full) == 0;
+    if (!remembered.empty()) DosChDir(remembered);
+  }
+  TakeErrorCode();
+  if (deleted) return;
+  WriteWithBell("ERROR in deleting temporary files - aborting!");
+  Run.Abort = true;
+  RemoveOwnTempDir();
+}
+
+void CheckConvertible(std::uint16_t i) {
+  Run.Convertible = true;
+  const std::string ext = ExtensionOf(Entry(i));
+  for (const char* accepted : Run.Direction->Accepted)
+    if (accepted && ext == accepted) return;
+  WriteConsoleLine(std::string("Files tagged are NOT compatible for conversion by ") + Run.Direction->Extractor);
+  RemoveOwnTempDir();
+  WriteWithBell("Any key continues...");
+  ReadKeyCode();
+  EndLine();
+  Run.Convertible = false;
+  Run.Abort = true;
+}
+
+void RestoreArchiveDate(std::uint16_t i) {
+  const std::string path = CutText(WithBackslash(Run.TargetDir) + Run.NewName, DatePathLimit);
+  EndLine();
+  WriteConsoleText("Resetting " + path + " date/time stamp.");
+  EndLine();
+  EndLine();
+  const FileEntry& source = Entry(i);
+  const std::uint32_t stamp = static_cast<std::uint32_t>(source.Date) << 16 | source.Time;
+  std::uint16_t handle = 0;
+  bool done = DosOpen(path, DosOpenRead, handle) == 0;
+  if (done) {
+    done = DosSetFileTime(handle, stamp) == 0;
+    DosClose(handle);
+  }
+  TakeErrorCode();
+  if (done) return;
+  WriteWithBell("ERROR in resetting date/time stamp for " + path);
+  Run.Abort = true;
+}
+
+void ConvertOne(std::uint16_t i) {
+  const std::string name = EntryFileName(Entry(i));
+  std::string line = CutText(Run.ExtractCommand + WithBackslash(Run.SourceDir) + name + " " + Run.TempDir, PathLimit);
+  EndLine();
+  WriteConsoleLine("Temporary directory is " + Run.TempDir);
+  // The archivers tell of their own failures on the screen; what they left is seen below.
+  RunProgram(line);
+
+  Run.NewName = CutText(name.substr(0, name.find('.')) + Run.Direction->NewExtension, NameLimit);
+  line = Run.AddCommand;
+  if (Run.Direction->ZipTarget) {
+    if (Settings.ZipComment) line += " -z ";
+    line += Settings.ZipTextFactor.Str() + " " + Settings.ZipBinFactor.Str() + " ";
+  }
+  line = CutText(line + WithBackslash(Run.TargetDir) + Run.NewName + " " + WithBackslash(Run.TempDir) + "*.*",
+                 PathLimit);
+  EndLine();
+  RunProgram(line);
+
+  if (Settings.KeepDateOnConvert) RestoreArchiveDate(i);
+  EmptyTempDir();
+}
+
+// The program's own directory; a leftover of an earlier run is emptied and removed first.
+bool MakeOwnTempDir() {
+  Run.TempDir = WithBackslash(DosCurDirOf(0)) + std::string(OwnTempDirName);
+  DosSearchRec found;
+  if (DosFindFirst(Run.TempDir, 0x16, found) == 0 && found.Attr == DirectoryAttrOnly) {
+    EmptyTempDir();
+    RemoveTempDir();
+  }
+  TakeErrorCode();
+  if (DosMkDir(Run.TempDir) == 0) return true;
+  TakeErrorCode();
+  WriteWithBell("ERROR in creating temporary directory named " + Run.TempDir);
+  ReadKeyCode();
+  return false;
+}
+
+}  // namespace
+
+const ConvertDirection* DirectionOf(std::uint8_t code) {
+  return code < std::size(Directions) ? &Directions[code] : nullptr;
+}
+
+void ConvertArchives(std::string_view extractCommand, std::string_view addCommand, std::uint8_t direction,
+                     std::uint16_t n) {
+  Run = ConvertRun{};
+  Run.Direction = DirectionOf(direction);
+  if (!Run.Direction) return;
+  Run.ExtractCommand = CutText(extractCommand, ConvertCommandLimit);
+  Run.AddCommand = CutText(addCommand, ConvertCommandLimit);
+  Run.KeepTemp = !Settings.TempDir.Empty();
+
+  WriteConsoleLine(Run.Direction->Title);
+  EndLine();
+
+  if (Run.KeepTemp)
+    Run.TempDir = Settings.TempDir.Str();
+  else if (!MakeOwnTempDir())
+    return;
+
+  Run.SourceDir = LeftDirectory();
+  Run.TargetDir = RightDirectory();
+  BatchStartMs = ClockMs();
+  for (std::uint16_t i = 1; i <= n; ++i) {
+    if (!Run.Convertible && EntryTagged(i)) CheckConvertible(i);
+    if (EntryTagged(i) && Run.Convertible) {
+      ConvertOne(i);
+      ++Run.Converted;
+    }
+    if (Run.Abort) return;  // the temporary directory stays; no summary
+  }
+  if (!Run.KeepTemp) RemoveTempDir();
+  BatchEndMs = ClockMs();
+  if (Settings.PauseAfterOps) ShowRunSummary(Run.Converted);
+}

@@ -1,0 +1,37 @@
+// Archive conversion: each tagged archive of the left window is extracted into a temporary
+// directory with one archiver and packed from there with another into the right window's
+// directory, whatever archive system is active.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Direction codes of the conversion.
+constexpr std::uint8_t ConvertArcToZip = 0;
+constexpr std::uint8_t ConvertZipToArc = 1;
+constexpr std::uint8_t ConvertPakToZip = 2;
+constexpr std::uint8_t ConvertZipToPak = 3;
+
+// Commands at most this long are taken; longer ones are cut.
+constexpr std::size_t ConvertCommandLimit = 64;
+// The directory the conversion makes and removes in the current directory when the settings
+// name no temporary directory of their own.
+constexpr std::string_view OwnTempDirName = "$!$";
+
+// What a direction is: its title, the new archive's extension, the extractor named in the
+// messages and the source extensions the first tagged archive must have.
+struct ConvertDirection {
+  const char* Title;
+  const char* NewExtension;
+  const char* Extractor;
+  const char* Accepted[2];  // null when fewer
+  bool ZipTarget;
+};
+// The direction of a code (0 to 3); null for any other.
+const ConvertDirection* DirectionOf(std::uint8_t code);
+
+// Converts the tagged entries among the first n of the left window's list. The caller has
+// prepared the plain DOS screen and restores it and reads the windows again afterwards.
+void ConvertArchives(std::string_view extractCommand, std::string_view addCommand, std::uint8_t direction,
+                     std::uint16_t n);
