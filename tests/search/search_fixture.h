@@ -82,6 +82,8 @@ protected:
     void TearDown() override {
         SetExhaustedKeysHook(nullptr);
         Stages().clear();
+        // The DOS view may have made a drive folder the working directory.
+        fs::current_path(fs::temp_directory_path());
         fs::remove_all(c_);
         fs::remove_all(d_);
     }
@@ -93,6 +95,7 @@ protected:
     // An archive made by Info-ZIP zip from files it creates under folder, members in the order
     // given (names as given, paths included).
     static void MakeZip(const fs::path& archive, const fs::path& work, const std::vector<std::string>& members) {
+        fs::create_directories(archive.parent_path());
         std::string command = "cd '" + work.string() + "' && zip -q -X '" + archive.string() + "'";
         for (const std::string& m : members) {
             Put(work / m, 5);

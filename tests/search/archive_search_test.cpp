@@ -1,0 +1,203 @@
+// The archive search: the contents viewer opened on each archive that holds the name, in
+// archive order with the hit current; F1 goes on, Esc ends the search; the left window and the
+// current directory come back; members tagged on a hit reach the UnArchive command.
+#include <cstring>
+
+#include "archive/member_table.h"
+#include "platform/host/dos_drives.h"
+#include "search_fixture.h"
+#include "settings/checked_archive.h"
+#include "ui/windows.h"
+
+namespace search_test {
+namespace {
+
+const fs::path ArcSamples = "/work/shared/testdata/arc";
+
+// The viewer's window: inside row r is screen row 3 + r, its column 2 screen column 8.
+struct ViewerSeen {
+    std::string Title;
+    std::vector<std::string> Rows;  // inside rows 1 to 3
+    int BarRow = 0;
+    bool Searching = false;
+};
+
+ViewerSeen ReadViewer() {
+    ViewerSeen seen;
+    seen.Title = ScreenRowText(3);
+    for (int row = 1; row <= 15; ++row) {
+        if (row <= 3) seen.Rows.push_back(ScreenRowText(3 + row));
+        if (ScreenAttrAt(8, 3 + row) == Settings.ColourAttrs[12]) seen.BarRow = row;
+    }
+    seen.Searching = SearchViewing;
+    return seen;
+}
+
+// Stages: one per viewer, answering with the keys given; a later wait is taken as the Sorry box.
+void AnswerViewers(std::vector<ViewerSeen>& seen, std::vector<std::vector<std::uint16_t>> answers, bool& sorry) {
+    for (const std::vector<std::uint16_t>& keys : answers) {
+        Stages().push_back([&seen, keys] {
+            seen.push_back(ReadViewer());
+            for (std::uint16_t k : keys) QueueKey(k);
+        });
+    }
+    Stages().push_back([&sorry] {
+        sorry = Holds(DialogRow(8), "Sorry, file not found.");
+        QueueKey(EnterKey);
+    });
+}
+
+struct UnArchiveRecord {
+    int Calls = 0;
+    std::string Archive;
+    std::uint16_t Tagged = 0;
+    std::vector<std::string> Members;
+};
+UnArchiveRecord Recorded;
+
+LoopNext RecordUnArchive() {
+    ++Recorded.Calls;
+    Recorded.Archive = CheckedArchive.Str();
+    Recorded.Tagged = TaggedCount;
+    for (int k = 1; k <= MemberCount; ++k)
+        if (MemberTable.Tags[k - 1]) Recorded.Members.push_back(MemberName(k));
+    return LoopNext::Redraw;
+}
+
+class ArchiveSearchTest : public SearchTest {
+protected:
+    void SetUp() override {
+        SearchTest::SetUp();
+        Recorded = {};
+        LoopHooks.UnArchive = RecordUnArchive;
+    }
+    void TearDown() override {
+        LoopHooks.UnArchive = nullptr;
+        SearchTest::TearDown();
+    }
+};
+
+TEST_F(ArchiveSearchTest, HitOpensTheViewerUnsortedOnTheMemberAndTheWindowComesBack) {
+    Put(c_ / "LEFT" / "ONE.TXT");
+    Put(c_ / "LEFT" / "TWO.TXT");
+    fs::create_directories(c_ / "ARCH");
+    std::ofstream(c_ / "ARCH" / "FAKE.ZIP") << "not an archive at all";
+    MakeZip(c_ / "ARCH" / "DOCS.ZIP", c_ / "work1", {"DOCS/README.TXT"});
+    MakeZip(c_ / "ARCH" / "SUB" / "ONE.ZIP", c_ / "work2", {"ZZZ.TXT", "AAA.TXT", "README.TXT"});
+    Start();
+    QueueKey(MakeKeyCode(ScanDown, 0));
+    MainLoopTurn();
+    std::vector<ScreenCell> before(VideoRam, VideoRam + 80 * 25);
+    const int drive = DosGetCurrentDrive();
+    const std::string dir = DosCurDirOf(drive + 1);
+
+    std::vector<ViewerSeen> seen;
+    bool sorry = false;
+    AnswerViewers(seen, {{EscKey}}, sorry);
+    Search('y', "README.TXT");
+
+    ASSERT_EQ(seen.size(), 1u);  // DOCS/README.TXT is no hit, FAKE.ZIP is passed
+    EXPECT_TRUE(Holds(seen[0].Title, " C:\\ARCH\\SUB\\ONE.ZIP ")) << seen[0].Title;
+    EXPECT_TRUE(seen[0].Searching);
+    EXPECT_TRUE(Holds(seen[0].Rows[0], "ZZZ.TXT")) << seen[0].Rows[0];
+    EXPECT_TRUE(Holds(seen[0].Rows[1], "AAA.TXT")) << seen[0].Rows[1];
+    EXPECT_TRUE(Holds(seen[0].Rows[2], "README.TXT")) << seen[0].Rows[2];
+    EXPECT_EQ(seen[0].BarRow, 3);
+    EXPECT_FALSE(sorry);
+    EXPECT_FALSE(SearchViewing);
+    EXPECT_EQ(Recorded.Calls, 0);
+    EXPECT_EQ(Settings.LeftPathSpec.Str(), "C:\\LEFT\\*.*");
+    EXPECT_EQ(CursorIndex, 2);
+    EXPECT_EQ(ActiveCount, 2);
+    EXPECT_EQ(OpenWindowCount(), 2);
+    EXPECT_EQ(std::memcmp(before.data(), VideoRam, before.size() * sizeof(ScreenCell)), 0);
+    EXPECT_EQ(DosGetCurrentDrive(), drive);
+    EXPECT_EQ(DosCurDirOf(drive + 1), dir);
+}
+
+// F1 on a hit goes on to the next archive, Esc ends the whole search, over the drive list.
+TEST_F(ArchiveSearchTest, F1GoesOnAndEscStops) {
+    struct Case {
+        std::vector<std::vector<std::uint16_t>> Answers;
+        std::size_t Viewers;
+    };
+    const Case cases[] = {
+        {{{F1Key}, {F1Key}, {F1Key}}, 3},
+        {{{F1Key}, {EscKey}}, 2},
+        {{{EscKey}}, 1},
+    };
+    const char* titles[] = {" D:\\A.ZIP ", " C:\\ARCH\\B.ZIP ", " C:\\ARCH\\SUB\\C.ZIP "};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Viewers);
+        TearDown();
+        SetUp();
+        MakeZip(d_ / "A.ZIP", d_ / "work", {"README.TXT"});
+        MakeZip(c_ / "ARCH" / "B.ZIP", c_ / "work1", {"X.TXT", "README.TXT"});
+        MakeZip(c_ / "ARCH" / "SUB" / "C.ZIP", c_ / "work2", {"README.TXT", "Y.TXT"});
+        Start();
+        Settings.DriveList = "DC";
+        std::vector<ViewerSeen> seen;
+        bool sorry = false;
+        AnswerViewers(seen, c.Answers, sorry);
+        Search(' ', "*:README.TXT");
+        ASSERT_EQ(seen.size(), c.Viewers);
+        for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_TRUE(Holds(seen[i].Title, titles[i])) << seen[i].Title;
+        EXPECT_EQ(seen[1 % seen.size()].BarRow, seen.size() > 1 ? 2 : 1);
+        EXPECT_FALSE(sorry);
+        EXPECT_EQ(Settings.LeftPathSpec.Str(), "C:\\LEFT\\*.*");
+    }
+}
+
+// The archive mask follows the active system; a system that handles none finds nothing.
+TEST_F(ArchiveSearchTest, OnlyTheActiveSystemsArchivesAreLookedAt) {
+    struct Case {
+        std::uint8_t System;
+        const char* Title;
+    };
+    const Case cases[] = {{4, " D:\\CPM.ARC "}, {3, " D:\\CPM.ARC "}, {0, " D:\\CPM.ARC "},
+                          {2, " D:\\CPM.PAK "}, {1, " D:\\CPM.ZIP "}, {5, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.System));
+        TearDown();
+        SetUp();
+        fs::copy_file(ArcSamples / "cpm.arc", d_ / "CPM.ARC");
+        fs::copy_file(ArcSamples / "cpm.arc", d_ / "CPM.PAK");  // the same header format
+        MakeZip(d_ / "CPM.ZIP", d_ / "work", {"READ.COM"});
+        Start(c.System);
+        std::vector<ViewerSeen> seen;
+        bool sorry = false;
+        AnswerViewers(seen, c.Title ? std::vector<std::vector<std::uint16_t>>{{F1Key}} : std::vector<std::vector<std::uint16_t>>{},
+                      sorry);
+        Search('Y', "D:READ.COM");
+        if (!c.Title) {
+            EXPECT_TRUE(sorry);
+            continue;
+        }
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_TRUE(Holds(seen[0].Title, c.Title)) << seen[0].Title;
+        EXPECT_TRUE(Holds(seen[0].Rows[seen[0].BarRow - 1], "READ.COM"));
+        EXPECT_FALSE(sorry);
+    }
+}
+
+// A member tagged on a hit still belongs to its archive when later archives were read, and
+// goes to the UnArchive command with that archive.
+TEST_F(ArchiveSearchTest, TagsOfAHitReachUnArchiveWithTheirArchive) {
+    MakeZip(c_ / "ARCH" / "A.ZIP", c_ / "work1", {"X.TXT", "README.TXT", "Z.TXT"});
+    MakeZip(c_ / "ARCH" / "SUB" / "B.ZIP", c_ / "work2", {"Q1.TXT", "Q2.TXT", "Q3.TXT"});
+    Start();
+    std::vector<ViewerSeen> seen;
+    bool sorry = false;
+    AnswerViewers(seen, {{SpaceKey, F1Key}}, sorry);
+    Search('y', "README.TXT");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(Recorded.Calls, 1);
+    EXPECT_EQ(Recorded.Archive, "C:\\ARCH\\A.ZIP");
+    EXPECT_EQ(Recorded.Tagged, 1);
+    EXPECT_EQ(Recorded.Members, std::vector<std::string>{"README.TXT"});
+    EXPECT_EQ(TaggedCount, 0);
+    EXPECT_EQ(Settings.LeftPathSpec.Str(), "C:\\LEFT\\*.*");
+}
+
+}  // namespace
+}  // namespace search_test
