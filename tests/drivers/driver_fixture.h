@@ -97,10 +97,12 @@ class DriverFixture : public ::testing::Test {
   static void Key(std::uint8_t scan, std::uint8_t ch = 0, std::uint8_t shift = 0) {
     QueueKey(MakeKeyCode(scan, ch), shift);
   }
-  // Ordinary characters; ESC and CR stand for those keys.
+  // Ordinary characters; ESC and CR stand for those keys, and "\x19" for the Down key.
   static void Type(const std::string& keys) {
     for (char c : keys) {
-      if (c == '\x1b')
+      if (c == '\x19')
+        Key(ScanDown);
+      else if (c == '\x1b')
         Key(ScanEsc, 27);
       else if (c == '\r')
         Key(ScanEnter, 13);
