@@ -7,6 +7,7 @@
 #include <set>
 
 #include "../archive/archive_fixture.h"
+#include "archive/archive_directory.h"
 #include "panels/file_list.h"
 #include "platform/host/dos_time.h"
 
@@ -219,22 +220,38 @@ std::string Output(const std::string& command) {
   return out;
 }
 
-TEST_F(ArchiveCommandsTest, RealPkzipMakesTheArchiveTheRightWindowThenShows) {
-  const fs::path dos = KSTR_DOS_DIR;
-  if (!fs::exists(dos / "PKZIP.EXE") || !fs::exists(dos / "COMMAND.COM")) GTEST_SKIP() << "no DOS programs built";
-  if (!HaveProgram("unzip")) GTEST_SKIP() << "unzip not installed";
-  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-  setenv("COMSPEC", (dos / "COMMAND.COM").c_str(), 1);
-  setenv("PATH", (dos.string() + ":" + oldPath).c_str(), 1);
+// The build's own COMMAND.COM, PKZIP and PKUNZIP on drive D:, first on the PATH.
+class RealProgramsTest : public ArchiveCommandsTest {
+ protected:
+  void SetUp() override {
+    ArchiveCommandsTest::SetUp();
+    const fs::path dos = KSTR_DOS_DIR;
+    if (!fs::exists(dos / "PKZIP.EXE") || !fs::exists(dos / "PKUNZIP.EXE") || !fs::exists(dos / "COMMAND.COM"))
+      GTEST_SKIP() << "no DOS programs built";
+    if (!HaveProgram("zip") || !HaveProgram("unzip")) GTEST_SKIP() << "Info-ZIP not installed";
+    oldPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+    dosFolder_ = dos;
+    setenv("COMSPEC", (dos / "COMMAND.COM").c_str(), 1);
+    setenv("PATH", (dos.string() + ":" + oldPath_).c_str(), 1);
+  }
+  void TearDown() override {
+    if (!oldPath_.empty()) setenv("PATH", oldPath_.c_str(), 1);
+    ArchiveCommandsTest::TearDown();
+  }
+  // An archive of the given files made by Info-ZIP in the left folder.
+  void InfoZip(const std::string& archive, const std::string& files) {
+    ASSERT_EQ(std::system(("cd '" + (root_ / "left").string() + "' && zip -q " + archive + " " + files).c_str()), 0);
+  }
+  std::string oldPath_;
+};
+
+TEST_F(RealProgramsTest, CompressMakesAnArchiveThatTheRightWindowShowsAndUnzipAccepts) {
   AddFile("left", "ONE.TXT", std::string(3000, 'a'));
   AddFile("left", "TWO.TXT", "second file\r\n");
   AddFile("left", "THREE.DAT", std::string(100, '\x01'));
-  const std::string drives = "C=" + root_.string() + ";D=" + dos.string();
   Start();
-  ASSERT_TRUE(DosInitHostWith(drives, "C:\\", 'C'));  // the DOS PATH now reaches the DOS folder
   TagFirst(3);
   Command(ScanF1, "WORK\ra");
-  setenv("PATH", oldPath.c_str(), 1);
   const fs::path zip = root_ / "right" / "WORK.ZIP";
   ASSERT_TRUE(fs::exists(zip));
   bool listed = false;
@@ -243,6 +260,46 @@ TEST_F(ArchiveCommandsTest, RealPkzipMakesTheArchiveTheRightWindowThenShows) {
   EXPECT_EQ(Output("unzip -tqq '" + zip.string() + "'"), "");
   EXPECT_EQ(Output("unzip -Z1 '" + zip.string() + "' | sort"), "ONE.TXT\nTHREE.DAT\nTWO.TXT\n");
   EXPECT_FALSE(fs::exists(root_ / "left" / ResponseFileName));
+}
+
+TEST_F(RealProgramsTest, ExtractTaggedArchivesAndTaggedMembersIntoTheRightWindow) {
+  AddFile("left", "A.TXT", "alpha");
+  AddFile("left", "B.TXT", "beta");
+  InfoZip("SRC.ZIP", "A.TXT B.TXT");
+  fs::remove(root_ / "left" / "A.TXT");
+  fs::remove(root_ / "left" / "B.TXT");
+  Start();
+  // The cursor archive alone, every member.
+  Command(ScanF2, "x");
+  EXPECT_EQ(ReadAll(root_ / "right" / "A.TXT"), "alpha");
+  EXPECT_EQ(ReadAll(root_ / "right" / "B.TXT"), "beta");
+  fs::remove(root_ / "right" / "A.TXT");
+  fs::remove(root_ / "right" / "B.TXT");
+  // One member tagged in the viewer: only that one, through the response file.
+  ASSERT_EQ(ReadArchiveDirectory("C:\\LEFT\\SRC.ZIP"), 2);
+  MemberTable.Tags[1] = 1;
+  TaggedCount = 1;
+  MemberCount = 2;
+  CheckedArchive = "C:\\LEFT\\SRC.ZIP";
+  Command(ScanF2, "x");
+  EXPECT_FALSE(fs::exists(root_ / "right" / "A.TXT"));
+  EXPECT_EQ(ReadAll(root_ / "right" / "B.TXT"), "beta");
+  EXPECT_FALSE(fs::exists(root_ / "left" / ResponseFileName));
+}
+
+TEST_F(ArchiveCommandsTest, AltXInADriverMenuEndsTheProgram) {
+  AddFile("left", "ONE.TXT");
+  EXPECT_EXIT(
+      {
+        Start();
+        TagFirst(1);
+        Key(ScanF1);
+        Type("WORK\r");
+        Key(ScanX, 0, ShiftAlt);
+        MainLoopTurn();
+        std::exit(3);  // not reached when Alt-X ended the program
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ class DriverFixture : public ::testing::Test {
 
   // Start-up with PKZIP active, no pauses and no sounds, then the loop's first turn.
   void Start(std::uint8_t system = KindPkzip) {
-    const std::string drives = "C=" + root_.string() + ";D=" + fs::path(COMMAND_RECORDER).parent_path().string();
+    const std::string drives = "C=" + root_.string() + ";D=" + dosFolder_.string();
     ASSERT_TRUE(DosInitHostWith(drives, "C:\\", 'C'));
     Settings = DefaultSettings();
     Settings.ArchiveSystem = system;
@@ -133,7 +133,8 @@ class DriverFixture : public ::testing::Test {
   std::string Watched() const { return ReadAll(record_.string() + ".watch"); }
   bool ResponseFileLeft() const { return fs::exists(root_ / "left" / ResponseFileName); }
 
-  fs::path root_, record_;
+  // Drive D: holds the command processor (and, for the real programs, the archivers).
+  fs::path root_, record_, dosFolder_ = fs::path(COMMAND_RECORDER).parent_path();
 };
 
 }  // namespace driver_test
