@@ -248,8 +248,10 @@ LoopNext DispatchKey(const LoopKey& key) {
       return left ? Call(LoopHooks.ArchiveDates, LoopNext::RefreshCursor) : LoopNext::RefreshCursor;
     case LoopCommand::Enter:
       if (!FileView) return Call(LoopHooks.ChooseDirectory, LoopNext::Restart);
-      if (current) OpenEntry(*current, EntryCommand::Enter);
-      return LoopNext::RefreshCursor;
+      if (!current) return LoopNext::RefreshCursor;
+      OpenEntry(*current, EntryCommand::Enter);
+      // Members tagged in the viewer may have been extracted: the windows are drawn anew.
+      return IsArchiveEntry(*current) ? LoopNext::Redraw : LoopNext::RefreshCursor;
     case LoopCommand::Edit:
       if (FileView && current && !Settings.EditorName.Empty()) OpenEntry(*current, EntryCommand::Edit);
       return LoopNext::RefreshCursor;

@@ -4,6 +4,7 @@
 
 #include "app/settings.h"
 #include "archive/member_table.h"
+#include "archive/viewer.h"
 #include "archivers/run_program.h"
 #include "panels/dir_tree.h"
 #include "panels/dir_view.h"
@@ -72,6 +73,7 @@ void InstallCommandHooks() {
   InstallDirectoryViewHooks();
   InstallCommandBarHooks();
   InstallDialogHooks();
+  InstallViewerHooks();
 }
 
 void InitModules() {

@@ -123,3 +123,22 @@ TEST_F(KestrelonE2E, TheDosItemOpensAShellAndExitReturnsToTheBar) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KestrelonE2E, TheCreateDirectoryDialogTakesTypedInput) {
+  auto k = Launch();
+  ASSERT_TRUE(k->WaitFor("Total Files"));
+  k->SendKeys({"F5"});
+  ASSERT_TRUE(k->WaitFor("ROOT")) << k->Capture();
+  k->SendKeys({"IC"});
+  ASSERT_TRUE(k->WaitFor(" Create Directory ")) << k->Capture();
+  k->SendText("C:\\SRC\\NEWDIR");
+  k->SendKeys({"Enter"});
+  ASSERT_TRUE(k->WaitFor("C:\\SRC\\NEWDIR")) << k->Capture();
+  EXPECT_TRUE(fs::is_directory(root_ / "src" / "NEWDIR"));
+  k->SendKeys({"F5", "M-x"});
+  EXPECT_TRUE(k->WaitFor("SESSION ENDED 0")) << k->Capture();
+}
+
+}  // namespace
