@@ -136,7 +136,10 @@ std::uint16_t FindByBisection(const FileEntry* list, std::uint16_t count, const 
 // Reads the left window's path spec into its list; the tags of another directory's positions
 // would mark the wrong files, so they go first.
 void ReadLeftWindow(bool keepTags) {
-    if (!keepTags) ClearTags();
+    if (!keepTags) {
+        ClearTags();
+        TaggedOnlyView = false;
+    }
     std::uint16_t error = 0;
     LeftPanel.Count = ReadPanel(Settings.LeftPathSpec, LeftPanel.Files, error, true);
     ActiveList = LeftPanel.Files;

@@ -115,6 +115,7 @@ TEST_F(SearchTest, StarSearchesTheDriveListInOrder) {
         std::uint16_t Answers[2];
         std::size_t Hits;
         const char* Path;
+        const char* DriveList = "DC";
     };
     const Case cases[] = {
         {{Letter('n'), Letter('y')}, 2, "C:\\RIGHT\\*.*"},
@@ -122,6 +123,8 @@ TEST_F(SearchTest, StarSearchesTheDriveListInOrder) {
         {{Letter('Y'), 0}, 1, "D:\\*.*"},
         {{EscKey, 0}, 1, "D:\\*.*"},
         {{Letter('n'), Letter('N')}, 2, "C:\\*.*"},
+        // A drive that is not ready is passed over without taking the window.
+        {{Letter('n'), 0}, 1, "D:\\*.*", "DA"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Path);
@@ -130,7 +133,7 @@ TEST_F(SearchTest, StarSearchesTheDriveListInOrder) {
         Put(d_ / "README.TXT");
         Put(c_ / "RIGHT" / "README.TXT");
         Start();
-        Settings.DriveList = "DC";
+        Settings.DriveList = c.DriveList;
         std::vector<std::string> seen;
         for (std::uint16_t key : c.Answers)
             if (key) AnswerAtHit(seen, key);
@@ -166,6 +169,8 @@ TEST_F(SearchTest, MissShowsSorryAndLeavesTheWindowAsItWas) {
         {"Q:README.TXT", "CD"},    // a drive that maps nowhere
         {"*:README.TXT", ""},      // an empty drive list searches no drive
         {"*:README.TXT", "QD"},    // the unmapped drive is passed, D: has none
+        {"A:README.TXT", "CD"},    // drive not ready: no error box, no search
+        {"*:README.TXT", "AD"},
         {"D:", "CD"},              // a prefix without a name
         {"D:*.TXT", "CD"},
     };

@@ -1,5 +1,5 @@
 // The real start-up and main loop on a headless screen, with two temporary folders presented
-// as the fixed disks C: and D:, the search command installed, and the means to read the
+// as the fixed disks C: and D: and a removable drive A: without its medium, the search command installed, and the means to read the
 // " File Search " dialog and the viewer off the screen while they wait for keys.
 #pragma once
 
@@ -106,7 +106,9 @@ protected:
 
     // Start-up and the first turn; the left window on C:\LEFT has the focus.
     void Start(std::uint8_t archiveSystem = 1) {
-        ASSERT_TRUE(DosInitHostWith("C=" + c_.string() + ";D=" + d_.string(), "C:\\", 'C'));
+        ASSERT_TRUE(DosInitHostWith("C=" + c_.string() + ";D=" + d_.string() + ";A=" + (c_ / "NOMEDIUM").string() +
+                                    ":removable",
+                                "C:\\", 'C'));
         Settings = DefaultSettings();
         Settings.ArchiveSystem = archiveSystem;
         Settings.LeftStartPath = "C:\\LEFT";
