@@ -33,14 +33,33 @@ std::string EntryExtension(const FileEntry& entry) { return std::string(entry.Ex
 
 void NewLine() { WriteConsoleLine(""); }
 
-void Run(const std::string& line) {
-  // The archiver's own output tells of a failure; the batch goes on either way.
-  RunProgram(line);
-}
+bool StartFailed = false;
+
 
 }  // namespace
 
+void RunBatchCall(const std::string& line) {
+  // The archiver's own output tells of its failures; the batch goes on either way.
+  std::int16_t status = RunProgram(line);
+  if (status == 0) return;
+  StartFailed = true;
+  WriteConsoleLine("");
+  WriteConsoleLine("Cannot start the command processor (error " + NumToText(status) + ").");
+}
+
+void EndOfBatch(std::uint16_t count) {
+  if (Settings.PauseAfterOps) {
+    ShowRunSummary(count);
+  } else if (StartFailed) {
+    WriteConsoleText("Press any key to return to Kestrelon....");
+    ReadKeyCode();
+    NewLine();
+  }
+  StartFailed = false;
+}
+
 void PrepareDosScreen(DosScreenState& state, bool lineCursor) {
+  StartFailed = false;
   state.PreviousAttr = CurrentAttr;
   CurrentAttr = StartupAttr;
   SetWindow(1, 1, ScreenRight(), ScreenBottom());
@@ -111,13 +130,13 @@ void RunSingleArchives(std::string_view command, std::uint16_t n) {
     std::string base = name.substr(0, name.find('.'));
     std::string line = CutText(std::string(command) + " " + right + base + " " + left + name, SingleCommandLimit);
     if (deleteAfter) line = CutText(line + " /D", SingleCommandLimit);
-    Run(line);
+    RunBatchCall(line);
     NewLine();
   }
   AddRan = true;
   BatchEndMs = ClockMs();
   NewLine();
-  if (Settings.PauseAfterOps) ShowRunSummary(TaggedFilesAmong(n));
+  EndOfBatch(TaggedFilesAmong(n));
   RestoreDosScreen(screen);
 }
 
@@ -135,7 +154,7 @@ void RunUpdate(std::uint16_t n, std::uint16_t m) {
     for (std::uint16_t j = 1; j <= m; ++j) {
       const FileEntry& archive = RightPanel.Files[j - 1];
       if (EntryExtension(archive) != profile->Extension) continue;
-      Run(std::string(profile->UpdatePrefix) + CutText(right + EntryFileName(archive), SingleCommandLimit) + " " +
+      RunBatchCall(std::string(profile->UpdatePrefix) + CutText(right + EntryFileName(archive), SingleCommandLimit) + " " +
           CutText(left + LeftFileName(i), SingleCommandLimit));
       ++calls;
     }
@@ -143,7 +162,7 @@ void RunUpdate(std::uint16_t n, std::uint16_t m) {
   AddRan = true;
   BatchEndMs = ClockMs();
   NewLine();
-  if (Settings.PauseAfterOps) ShowRunSummary(calls);
+  EndOfBatch(calls);
   RestoreDosScreen(screen);
 }
 
@@ -163,7 +182,7 @@ void RunPerArchive(std::string_view commandText, std::uint16_t n) {
     else
       line += target;
     if (Settings.ArchiveSystem == KindArca) line += ArceSwitch.Str();
-    Run(CutText(line, PerArchiveLimit));
+    RunBatchCall(CutText(line, PerArchiveLimit));
     ++handled;
     if (i == n) continue;
     NewLine();
@@ -177,7 +196,7 @@ void RunPerArchive(std::string_view commandText, std::uint16_t n) {
   ExtractRan = true;
   BatchEndMs = ClockMs();
   NewLine();
-  if (Settings.PauseAfterOps) ShowRunSummary(handled);
+  EndOfBatch(handled);
   RestoreDosScreen(screen);
 }
 
@@ -199,17 +218,17 @@ void RunMemberBatches(std::string_view commandText, std::uint16_t count) {
       continue;
     }
     if (arca) line += " " + target + ArceSwitch.Str();
-    Run(line);
+    RunBatchCall(line);
     NewLine();
     line = command + " " + member;
   }
   if (arca) line += " " + target + ArceSwitch.Str();
   NewLine();
-  Run(line);
+  RunBatchCall(line);
   BatchEndMs = ClockMs();
   NewLine();
   ExtractRan = true;
-  if (Settings.PauseAfterOps) ShowRunSummary(TaggedMembersAmong(count));
+  EndOfBatch(TaggedMembersAmong(count));
   TaggedCount = 0;
   RestoreDosScreen(screen);
 }
@@ -230,13 +249,13 @@ void RunFileBatches(std::string_view commandText, std::uint16_t n, bool move) {
     }
     if (move) line += " /D";
     NewLine();
-    Run(line);
+    RunBatchCall(line);
     line = command + " " + name + " ";
   }
   if (move) line += " /D";
-  Run(line);
+  RunBatchCall(line);
   BatchEndMs = ClockMs();
-  if (Settings.PauseAfterOps) ShowRunSummary(TaggedFilesAmong(n));
+  EndOfBatch(TaggedFilesAmong(n));
   RestoreDosScreen(screen, true);
 }
 
@@ -244,10 +263,10 @@ void RunOneCommand(std::string_view command) {
   DosScreenState screen;
   PrepareDosScreen(screen);
   BatchStartMs = ClockMs();
-  Run(std::string(command));
+  RunBatchCall(std::string(command));
   ExtractRan = true;
   BatchEndMs = ClockMs();
   NewLine();
-  if (Settings.PauseAfterOps) ShowRunSummary(0);
+  EndOfBatch(0);
   RestoreDosScreen(screen);
 }

@@ -26,6 +26,13 @@ struct DosScreenState {
 void PrepareDosScreen(DosScreenState& state, bool lineCursor = true);
 void RestoreDosScreen(DosScreenState& state, bool restoreAttr = false);
 
+// One archiver call of a batch. The result is not examined, but a command processor that could
+// not be started at all is told on the DOS screen, and the batch then ends with a key wait even
+// without pauses, so that the run is not taken for a success.
+void RunBatchCall(const std::string& line);
+// The end of a batch: the summary when pauses are on, else that key wait when it is owed.
+void EndOfBatch(std::uint16_t count);
+
 // Elapsed batch time as "mm:ss:hh"; a batch that ran over midnight counts on.
 std::string FormatElapsed();
 // "Updated n archive files." (n above 0), the time used, and a key wait.

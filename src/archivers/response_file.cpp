@@ -42,12 +42,12 @@ void RunWithResponseFile(std::string_view commandText, std::uint16_t count, bool
   if (Settings.ArchiveSystem == KindPkzip && Contains(command, "-i")) {
     PrepareDosScreen(screen);
     BatchStartMs = ClockMs();
-    RunProgram(command);
+    RunBatchCall(command);
     AddRan = true;
     ExtractRan = true;
     BatchEndMs = ClockMs();
     WriteConsoleLine("");
-    if (Settings.PauseAfterOps) ShowRunSummary(0);
+    EndOfBatch(0);
     if (members) TaggedCount = 0;
     RestoreDosScreen(screen);
     return;
@@ -84,7 +84,7 @@ void RunWithResponseFile(std::string_view commandText, std::uint16_t count, bool
       writer.Line(name);
       continue;
     }
-    RunProgram(command + left + name);
+    RunBatchCall(command + left + name);
     WriteConsoleLine("");
     if (Settings.PauseAfterOps) {
       WriteConsoleText("Press any key for the next file....");
@@ -104,10 +104,10 @@ void RunWithResponseFile(std::string_view commandText, std::uint16_t count, bool
   AddRan = true;
   ExtractRan = true;
   if (!perFile) {
-    RunProgram(line);
+    RunBatchCall(line);
     BatchEndMs = ClockMs();
     WriteConsoleLine("");
-    if (Settings.PauseAfterOps) ShowRunSummary(names);
+    EndOfBatch(names);
   }
   if (members) TaggedCount = 0;
   RestoreDosScreen(screen);

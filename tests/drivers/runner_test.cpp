@@ -213,6 +213,29 @@ TEST_F(RunnerTest, PerFileModeRunsTheCommandOncePerTaggedFile) {
   EXPECT_FALSE(ResponseFileLeft());
 }
 
+TEST_F(RunnerTest, CommandProcessorThatCannotStartIsToldAndWaitedFor) {
+  AddFile("left", "ONE.TXT");
+  AddFile("left", "TWO.TXT");
+  setenv("COMSPEC", (root_ / "NOPE.COM").c_str(), 1);
+  Start();
+  TagAllLeft();
+  Key(ScanEnter, 13);
+  Key(ScanEnter, 13);
+  RunFileBatches("ARCA C:\\RIGHT\\WORK", LeftPanel.Count, false);
+  // Without pauses the batch still waits once, after telling why nothing ran.
+  EXPECT_EQ(HeadlessQueuedKeys(), 1u);
+  const std::string& console = HeadlessConsoleCapture();
+  EXPECT_NE(console.find("Cannot start the command processor (error 2)."), std::string::npos) << console;
+  EXPECT_NE(console.find("Press any key to return to Kestrelon...."), std::string::npos);
+  EXPECT_EQ(Record(), "");
+  // The next batch, with a command processor, owes no wait.
+  setenv("COMSPEC", COMMAND_RECORDER, 1);
+  ASSERT_TRUE(DosInitHostWith("C=" + root_.string() + ";D=" + dosFolder_.string(), "C:\\", 'C'));
+  RunFileBatches("ARCA C:\\RIGHT\\WORK", LeftPanel.Count, false);
+  EXPECT_EQ(HeadlessQueuedKeys(), 1u);
+  EXPECT_EQ(Record(), Calls({"ARCA C:\\RIGHT\\WORK ONE.TXT TWO.TXT "}));
+}
+
 std::string LastErrorBox;
 void RecordErrorBox(std::string_view message) { LastErrorBox = std::string(message); }
 
