@@ -142,3 +142,26 @@ TEST_F(KestrelonE2E, TheCreateDirectoryDialogTakesTypedInput) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KestrelonE2E, EnterOnAnArchiveListsItsMembers) {
+  if (std::system("command -v zip >/dev/null 2>&1") != 0) GTEST_SKIP() << "Info-ZIP zip is not installed";
+  std::ofstream(root_ / "dest" / "alpha.txt") << "alpha\n";
+  std::ofstream(root_ / "dest" / "beta.txt") << "beta\n";
+  std::string make = "cd '" + (root_ / "dest").string() + "' && zip -q PACK.ZIP alpha.txt beta.txt && rm alpha.txt beta.txt";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  auto k = Launch();
+  ASSERT_TRUE(k->WaitFor("Total Files"));
+  // The right window lists OLD.ZIP and PACK.ZIP.
+  k->SendKeys({"Tab", "End", "Enter"});
+  ASSERT_TRUE(k->WaitFor("alpha.txt")) << k->Capture();
+  EXPECT_NE(k->Capture().find("beta.txt"), std::string::npos) << k->Capture();
+  k->SendKeys({"Escape"});
+  ASSERT_TRUE(k->WaitFor("PACK     ZIP")) << k->Capture();
+  EXPECT_EQ(k->Capture().find("alpha.txt"), std::string::npos) << k->Capture();
+  k->SendKeys({"M-x"});
+  EXPECT_TRUE(k->WaitFor("SESSION ENDED 0")) << k->Capture();
+}
+
+}  // namespace
