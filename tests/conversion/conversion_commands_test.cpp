@@ -1,0 +1,142 @@
+// The command lines each conversion key composes, against the recording command processor
+// (it extracts nothing, so every run ends at the cleanup of its first archive), and the runs
+// that end before any archiver is called.
+#include "conversion_fixture.h"
+
+namespace conversion_test {
+namespace {
+
+class ConversionCommandsTest : public ConversionFixture {
+ protected:
+  void StartRecording() {
+    record_ = root_ / "record.txt";
+    setenv("KSTR_RECORD", record_.c_str(), 1);
+    Start(RECORDING_COMSPEC, false);
+    Settings.KeepDateOnConvert = 0;
+  }
+  // The command lines the processor was given, one per call ("/C " and the command).
+  std::vector<std::string> Calls() const {
+    std::vector<std::string> calls;
+    std::istringstream lines(ReadAll(record_));
+    for (std::string line; std::getline(lines, line);) calls.push_back(line.substr(line.find('|') + 1));
+    return calls;
+  }
+  fs::path record_;
+};
+
+struct CommandCase {
+  const char* Label;
+  int Key;
+  const char* Source;
+  const char* Password;  // null: "Use Password" off
+  bool ZipComment;
+  bool EmptyFactors;
+  const char* TempDir;   // null: the program's own
+  const char* Title;
+  std::vector<std::string> Expected;
+};
+
+TEST_F(ConversionCommandsTest, EachKeyComposesItsCommandPair) {
+  const CommandCase cases[] = {
+      {"F10 ARC to ZIP", 10, "A.ARC", nullptr, false, false, nullptr, "Converting .ARC files to .ZIP files.",
+       {"/C PKUNPAK -x C:\\LEFT\\A.ARC C:\\WORK\\$!$", "/C PKZIP -a -EA2 -EB2 C:\\RIGHT\\A.ZIP C:\\WORK\\$!$\\*.*"}},
+      {"F10 password, comment, empty factors", 10, "A.ARC", "SECRET", true, true, nullptr,
+       "Converting .ARC files to .ZIP files.",
+       {"/C PKUNPAK -xgSECRET C:\\LEFT\\A.ARC C:\\WORK\\$!$", "/C PKZIP -a  -z   C:\\RIGHT\\A.ZIP C:\\WORK\\$!$\\*.*"}},
+      {"F10 empty password", 10, "A.ARC", "", false, false, nullptr, "Converting .ARC files to .ZIP files.",
+       {"/C PKUNPAK -x C:\\LEFT\\A.ARC C:\\WORK\\$!$", "/C PKZIP -a -EA2 -EB2 C:\\RIGHT\\A.ZIP C:\\WORK\\$!$\\*.*"}},
+      {"F9 ZIP to ARC with a password", 9, "B.ZIP", "SECRET", true, false, nullptr,
+       "Converting .ZIP files to .ARC files.",
+       {"/C PKUNZIP -x C:\\LEFT\\B.ZIP C:\\WORK\\$!$", "/C PKPAK -a C:\\RIGHT\\B.ARC C:\\WORK\\$!$\\*.*"}},
+      {"F8 PAK to ZIP", 8, "C.PAK", nullptr, false, false, nullptr, "Converting .PAK files to .ZIP files.",
+       {"/C PAK e C:\\LEFT\\C.PAK C:\\WORK\\$!$", "/C PKZIP -a -EA2 -EB2 C:\\RIGHT\\C.ZIP C:\\WORK\\$!$\\*.*"}},
+      {"F8 takes ARC, with a password", 8, "D.ARC", "SECRET", false, false, nullptr,
+       "Converting .PAK files to .ZIP files.",
+       {"/C PAK e /GSECRET C:\\LEFT\\D.ARC C:\\WORK\\$!$", "/C PKZIP -a -EA2 -EB2 C:\\RIGHT\\D.ZIP C:\\WORK\\$!$\\*.*"}},
+      {"F7 ZIP to PAK", 7, "B.ZIP", "SECRET", true, false, nullptr, "Converting .ZIP files to .PAK files.",
+       {"/C PKUNZIP -x C:\\LEFT\\B.ZIP C:\\WORK\\$!$", "/C PAK a C:\\RIGHT\\B.PAK C:\\WORK\\$!$\\*.*"}},
+      {"F10 into the settings' directory", 10, "A.ARC", nullptr, false, false, "C:\\TMP",
+       "Converting .ARC files to .ZIP files.",
+       {"/C PKUNPAK -x C:\\LEFT\\A.ARC C:\\TMP", "/C PKZIP -a -EA2 -EB2 C:\\RIGHT\\A.ZIP C:\\TMP\\*.*"}},
+  };
+  for (const CommandCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    fs::remove_all(root_ / "tmp");
+    fs::create_directory(root_ / "tmp");
+    fs::remove(record_);
+    for (const char* name : {"A.ARC", "B.ZIP", "C.PAK", "D.ARC"}) AddFile("left", name);
+    StartRecording();
+    Settings.UsePassword = c.Password != nullptr;
+    Settings.Password = ScrambleText(c.Password ? c.Password : "");
+    Settings.ZipComment = c.ZipComment;
+    if (c.EmptyFactors) Settings.ZipTextFactor = Settings.ZipBinFactor = "";
+    Settings.TempDir = c.TempDir ? c.TempDir : "";
+    Tag({c.Source});
+    Convert(c.Key);
+    EXPECT_EQ(Calls(), c.Expected);
+    const std::string console = Console();
+    EXPECT_EQ(console.find(c.Title), 0u) << console;
+    EXPECT_NE(console.find(std::string("Temporary directory is ") + (c.TempDir ? c.TempDir : "C:\\WORK\\$!$")),
+              std::string::npos);
+    // Nothing was extracted: the cleanup finds no file and ends the run.
+    EXPECT_NE(console.find("ERROR in deleting temporary files - aborting!\a"), std::string::npos) << console;
+    EXPECT_EQ(console.find("SECRET"), std::string::npos) << "the password reached the screen";
+    EXPECT_FALSE(fs::exists(root_ / "work" / "$!$"));
+    EXPECT_TRUE(fs::is_directory(root_ / "tmp")) << "the settings' directory is never removed";
+    EXPECT_EQ(TaggedFileCount, 0);
+  }
+}
+
+TEST_F(ConversionCommandsTest, WithNothingTaggedTheCursorEntryIsConverted) {
+  AddFile("left", "A.ARC");
+  AddFile("left", "B.ARC");
+  StartRecording();
+  ASSERT_EQ(EntryFileName(LeftPanel.Files[CursorIndex - 1]), "A.ARC");
+  Convert(10);
+  ASSERT_EQ(Calls().size(), 2u);
+  EXPECT_EQ(Calls()[0], "/C PKUNPAK -x C:\\LEFT\\A.ARC C:\\WORK\\$!$");
+}
+
+struct WrongKindCase {
+  int Key;
+  const char* First;
+  const char* Extractor;
+};
+
+TEST_F(ConversionCommandsTest, AFirstTaggedArchiveOfTheWrongKindEndsTheRunUnconverted) {
+  const WrongKindCase cases[] = {{10, "B.ZIP", "PKUNPAK"}, {9, "A.ARC", "PKUNZIP"}, {8, "B.ZIP", "PAK"},
+                                 {7, "C.PAK", "PKUNZIP"}};
+  for (const WrongKindCase& c : cases) {
+    SCOPED_TRACE(c.First);
+    fs::remove(record_);
+    // The entries after the first tagged one would fit; only the first is examined.
+    for (const char* name : {"A.ARC", "B.ZIP", "C.PAK", "Y.ARC", "Y.PAK", "Y.ZIP"}) AddFile("left", name);
+    StartRecording();
+    Tag({c.First, "Y.ARC", "Y.PAK", "Y.ZIP"});
+    Convert(c.Key, 1);
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_NE(Console().find(std::string("Files tagged are NOT compatible for conversion by ") + c.Extractor +
+                             "\r\nAny key continues...\a\r\n"),
+              std::string::npos)
+        << Console();
+    EXPECT_FALSE(fs::exists(root_ / "work" / "$!$"));
+    EXPECT_EQ(HeadlessQueuedKeys(), 0u) << "the message waits for a key";
+  }
+}
+
+TEST_F(ConversionCommandsTest, ATemporaryDirectoryNameTakenByAFileStopsTheRun) {
+  AddFile("left", "A.ARC");
+  AddFile("work", "$!$", "keep me");
+  StartRecording();
+  Tag({"A.ARC"});
+  Convert(10, 1);
+  EXPECT_TRUE(Calls().empty());
+  EXPECT_NE(Console().find("ERROR in creating temporary directory named C:\\WORK\\$!$\a\r\n"), std::string::npos)
+      << Console();
+  EXPECT_EQ(HeadlessQueuedKeys(), 0u);
+  EXPECT_EQ(ReadAll(root_ / "work" / "$!$"), "keep me");
+  EXPECT_EQ(ReadAll(root_ / "left" / "A.ARC"), "x");
+}
+
+}  // namespace
+}  // namespace conversion_test
