@@ -195,13 +195,14 @@ TEST(Peers, EarlyCrunchedMembersPassThePeers) {
 
 namespace {
 
-// PAK's crushing, which nothing installed writes: members made by the tests' encoder, on data
-// that keeps the string table from filling (text, and repeats long enough for the uniform
-// coding mode), must pass lsar and decode here.
+// PAK's crushing, which nothing installed writes: members made by the tests' encoder must pass
+// lsar and decode here: text, repeats long enough for the uniform coding mode, and text long
+// enough to fill the string table and recycle its slots.
 TEST(Peers, CrushedMembersPassLsar) {
   std::vector<NamedData> files = {
       {"license", arctest::ReadBytes(arctest::Sample("LICENSE"))},
       {"text.txt", arctest::TextData(60000)},
+      {"full.txt", arctest::TextData(300000)},
       {"repeats.txt", [] {
          Bytes b;
          for (int i = 0; i < 20000; ++i) b.insert(b.end(), {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'});

@@ -17,7 +17,7 @@ inline Bytes CrushEncode(const Bytes& plain) {
   std::array<uint8_t, kSlots> follower{}, usage{};
   std::array<bool, kSlots> used{};
   std::map<std::pair<int, int>, int> find;  // (prefix code, byte) -> slot
-  int nextFree = kFirst, lastReplaced = kSlots - 1;
+  int nextFree = kFirst, sweepAt = kSlots - 1;
   std::array<bool, kRing> ring{};
   int ringAt = 0, strings = 0;
   Bytes out;
@@ -40,12 +40,15 @@ inline Bytes CrushEncode(const Bytes& plain) {
   };
   auto target = [&]() {
     if (nextFree < kSlots) return nextFree;
-    int at = lastReplaced, best = -1;
+    int at = sweepAt, best = -1;
     for (int step = 0; step < kSlots - kFirst; ++step) {
       at = at + 1 < kSlots ? at + 1 : kFirst;
       if (usage[at] > 0) --usage[at];
       if (best < 0 || usage[at] < usage[best]) best = at;
-      if (usage[at] == 0) break;
+      if (usage[at] == 0) {
+        sweepAt = at;
+        break;
+      }
     }
     return best;
   };
@@ -75,8 +78,9 @@ inline Bytes CrushEncode(const Bytes& plain) {
   size_t at = 0;
   int prev = -1;
   while (at < input.size()) {
-    int slot = prev >= 0 ? target() : -1;
-    // The longest string in the table now; the target slot's old string is not sendable.
+    // While slots are free the next entry's slot is known, and its old (empty) string is not
+    // sendable; with the table full the slot is chosen after this symbol.
+    int slot = prev >= 0 && nextFree < kSlots ? nextFree : -1;
     int symbol = input[at];
     size_t matched = 1;
     for (int code = symbol; at + matched < input.size();) {
@@ -89,7 +93,7 @@ inline Bytes CrushEncode(const Bytes& plain) {
     }
     matched = static_cast<size_t>(length(symbol));
     // The string being made, previous string and its first byte, when that reaches further.
-    if (prev >= 0) {
+    if (slot >= 0) {
       size_t prevLength = static_cast<size_t>(length(prev));
       Bytes made;
       for (int code = prev; code >= kFirst; code = pred[code]) made.insert(made.begin(), follower[code]);
@@ -104,9 +108,11 @@ inline Bytes CrushEncode(const Bytes& plain) {
     }
     send(symbol);
     int first = input[at];
-    if (symbol != slot)
+    bool madeNow = slot >= 0 && symbol == slot;
+    if (!madeNow)
       for (int code = symbol; code >= kFirst; code = pred[code]) usage[code] = 4;
     if (prev >= 0) {
+      if (slot < 0) slot = target();
       if (used[slot]) {
         auto old = find.find({pred[slot], follower[slot]});
         if (old != find.end() && old->second == slot) find.erase(old);
@@ -115,11 +121,10 @@ inline Bytes CrushEncode(const Bytes& plain) {
       follower[slot] = static_cast<uint8_t>(first);
       used[slot] = true;
       find[{prev, first}] = slot;
-      if (symbol == slot)
+      if (madeNow)
         for (int code = slot; code >= kFirst; code = pred[code]) usage[code] = 4;
       else usage[slot] = 2;
       if (slot == nextFree) ++nextFree;
-      else lastReplaced = slot;
     }
     at += matched;
     prev = symbol;

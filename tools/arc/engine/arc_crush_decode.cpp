@@ -20,18 +20,22 @@ struct CrushTable {
   std::array<uint8_t, kCrushSlots> follower{};
   std::array<uint8_t, kCrushSlots> usage{};
   int nextFree = kCrushFirst;
-  int lastReplaced = kCrushSlots - 1;
+  int sweepAt = kCrushSlots - 1;
 
   // The slot the next entry goes to: the next free one, or once the table is full the least
-  // used one found by a cyclic sweep that ages every count it passes.
+  // used one found by a cyclic sweep that ages every count it passes. The sweep goes on next
+  // time from where it stopped: the slot it took, or after a full circle its starting point.
   int TargetSlot() {
     if (nextFree < kCrushSlots) return nextFree;
-    int at = lastReplaced, best = -1;
+    int at = sweepAt, best = -1;
     for (int step = 0; step < kCrushSlots - kCrushFirst; ++step) {
       at = at + 1 < kCrushSlots ? at + 1 : kCrushFirst;
       if (usage[at] > 0) --usage[at];
       if (best < 0 || usage[at] < usage[best]) best = at;
-      if (usage[at] == 0) break;
+      if (usage[at] == 0) {
+        sweepAt = at;
+        break;
+      }
     }
     return best;
   }
@@ -58,7 +62,10 @@ ArcError DecodeCrushed(InputBuffer& in, DecodedOutput& out) {
   stack.reserve(kCrushSlots + 1);
   int prev = -1;
   for (;;) {
-    int target = prev >= 0 ? table.TargetSlot() : -1;
+    // While slots are free, the entry this symbol makes is known in advance (and the symbol
+    // may be that entry); with the table full its slot is chosen after the symbol is decoded,
+    // so a symbol naming the chosen slot still means the string it held.
+    int target = prev >= 0 && table.nextFree < kCrushSlots ? table.nextFree : -1;
     bool uniform = stringsInRing >= kUniformThreshold;
     int width = CodeWidth(table.nextFree, uniform);
     int symbol;
@@ -82,7 +89,8 @@ ArcError DecodeCrushed(InputBuffer& in, DecodedOutput& out) {
 
     stack.clear();
     int code = symbol;
-    if (prev >= 0 && symbol == target) {  // the entry being made: previous string + its first
+    bool madeNow = target >= 0 && symbol == target;
+    if (madeNow) {  // the entry being made: previous string + its first
       int c = prev;
       for (int steps = 0; c >= kCrushFirst; ++steps) {
         if (steps > kCrushSlots) return ArcError::CorruptData;  // a cycle of replaced slots
@@ -100,11 +108,11 @@ ArcError DecodeCrushed(InputBuffer& in, DecodedOutput& out) {
     uint8_t first = static_cast<uint8_t>(code);
     stack.push_back(first);
     if (prev >= 0) {
+      if (target < 0) target = table.TargetSlot();
       table.pred[target] = static_cast<uint16_t>(prev);
       table.follower[target] = first;
-      table.usage[target] = symbol == target ? 4 : 2;
+      table.usage[target] = madeNow ? 4 : 2;
       if (target == table.nextFree) ++table.nextFree;
-      else table.lastReplaced = target;
     }
     for (size_t i = stack.size(); i-- > 0;)
       if (!out.Put(stack[i])) return ArcError::None;
