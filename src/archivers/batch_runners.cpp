@@ -7,6 +7,7 @@
 #include "archive/member_table.h"
 #include "archive/viewer.h"
 #include "archivers/archiver_profiles.h"
+#include "archivers/member_names.h"
 #include "archivers/run_program.h"
 #include "panels/file_list.h"
 #include "platform/screen/keyboard.h"
@@ -33,7 +34,7 @@ std::string EntryExtension(const FileEntry& entry) { return std::string(entry.Ex
 
 void NewLine() { WriteConsoleLine(""); }
 
-bool StartFailed = false;
+bool WaitOwed = false;
 
 
 }  // namespace
@@ -42,24 +43,26 @@ void RunBatchCall(const std::string& line) {
   // The archiver's own output tells of its failures; the batch goes on either way.
   std::int16_t status = RunProgram(line);
   if (status == 0) return;
-  StartFailed = true;
+  WaitOwed = true;
   WriteConsoleLine("");
   WriteConsoleLine("Cannot start the command processor (error " + NumToText(status) + ").");
 }
 
+void OweKeyWait() { WaitOwed = true; }
+
 void EndOfBatch(std::uint16_t count) {
   if (Settings.PauseAfterOps) {
     ShowRunSummary(count);
-  } else if (StartFailed) {
+  } else if (WaitOwed) {
     WriteConsoleText("Press any key to return to Kestrelon....");
     ReadKeyCode();
     NewLine();
   }
-  StartFailed = false;
+  WaitOwed = false;
 }
 
 void PrepareDosScreen(DosScreenState& state, bool lineCursor) {
-  StartFailed = false;
+  WaitOwed = false;
   state.PreviousAttr = CurrentAttr;
   CurrentAttr = StartupAttr;
   SetWindow(1, 1, ScreenRight(), ScreenBottom());
@@ -209,9 +212,15 @@ void RunMemberBatches(std::string_view commandText, std::uint16_t count) {
   const bool withTarget = Settings.ArchiveSystem == KindArc || Settings.ArchiveSystem == KindPak;
   std::string line = command;
   BatchStartMs = ClockMs();
+  bool anyMember = false;
   for (std::uint16_t i = 1; i <= count; ++i) {
     if (!MemberTagged(i)) continue;
     std::string member = MemberName(i);
+    if (!MemberNameFitsCommandLine(member)) {
+      ReportSkippedMember(member);
+      continue;
+    }
+    anyMember = true;
     if (withTarget) member = CutText(WithBackslash(target) + member, SingleCommandLimit);
     if (line.size() + member.size() < MemberBatchLimit) {
       line += " " + member;
@@ -224,7 +233,8 @@ void RunMemberBatches(std::string_view commandText, std::uint16_t count) {
   }
   if (arca) line += " " + target + ArceSwitch.Str();
   NewLine();
-  RunBatchCall(line);
+  // Without a member name the archiver would work on every member.
+  if (anyMember) RunBatchCall(line);
   BatchEndMs = ClockMs();
   NewLine();
   ExtractRan = true;

@@ -32,6 +32,8 @@ void RestoreDosScreen(DosScreenState& state, bool restoreAttr = false);
 void RunBatchCall(const std::string& line);
 // The end of a batch: the summary when pauses are on, else that key wait when it is owed.
 void EndOfBatch(std::uint16_t count);
+// Something was told on the DOS screen that the user must be able to read before it goes.
+void OweKeyWait();
 
 // Elapsed batch time as "mm:ss:hh"; a batch that ran over midnight counts on.
 std::string FormatElapsed();

@@ -5,6 +5,7 @@
 #include "archive/viewer.h"
 #include "archivers/archiver_profiles.h"
 #include "archivers/batch_runners.h"
+#include "archivers/member_names.h"
 #include "archivers/run_program.h"
 #include "panels/file_list.h"
 #include "platform/dos_errors.h"
@@ -73,7 +74,12 @@ void RunWithResponseFile(std::string_view commandText, std::uint16_t count, bool
   for (std::uint16_t i = 1; i <= count; ++i) {
     if (members) {
       if (!MemberTable.Tags || i > MemberTable.Limit || !MemberTable.Tags[i - 1]) continue;
-      writer.Line(Settings.ArchiveSystem == KindPkzip ? ZipMemberName(i).Str() : MemberName(i));
+      std::string member = Settings.ArchiveSystem == KindPkzip ? ZipMemberName(i).Str() : MemberName(i);
+      if (!MemberNameFitsResponseFile(member)) {
+        ReportSkippedMember(member);
+        continue;
+      }
+      writer.Line(member);
       ++names;
       continue;
     }
@@ -103,8 +109,10 @@ void RunWithResponseFile(std::string_view commandText, std::uint16_t count, bool
   }
   AddRan = true;
   ExtractRan = true;
+  // An empty member list would have the archiver work on every member.
+  const bool nothingToName = members && names == 0;
   if (!perFile) {
-    RunBatchCall(line);
+    if (!nothingToName) RunBatchCall(line);
     BatchEndMs = ClockMs();
     WriteConsoleLine("");
     EndOfBatch(names);

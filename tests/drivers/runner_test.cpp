@@ -6,6 +6,7 @@
 
 #include "../archive/archive_fixture.h"
 #include "archive/arc_directory.h"
+#include "archive/archive_directory.h"
 #include "archivers/batch_runners.h"
 #include "platform/dos_errors.h"
 
@@ -234,6 +235,37 @@ TEST_F(RunnerTest, CommandProcessorThatCannotStartIsToldAndWaitedFor) {
   RunFileBatches("ARCA C:\\RIGHT\\WORK", LeftPanel.Count, false);
   EXPECT_EQ(HeadlessQueuedKeys(), 1u);
   EXPECT_EQ(Record(), Calls({"ARCA C:\\RIGHT\\WORK ONE.TXT TWO.TXT "}));
+}
+
+TEST_F(RunnerTest, MemberNamesThatCouldChangeTheCommandAreLeftOut) {
+  using namespace archive_test;
+  Bytes arc = ArcArchive({{.Name = "A|DEL.TXT", .Size = 1, .Stored = "1"},
+                          {.Name = "-R", .Size = 1, .Stored = "2"},
+                          {.Name = "OK.TXT", .Size = 1, .Stored = "3"},
+                          {.Name = "A B", .Size = 1, .Stored = "4"},
+                          {.Name = "X>NUL", .Size = 1, .Stored = "5"}});
+  Bytes zipBody = Joined({ZipLocal({.Name = "*.*", .Data = "a"}), ZipLocal({.Name = "DOC/OK.TXT", .Data = "b"}),
+                          ZipLocal({.Name = "TWO\r\nLINES", .Data = "c"})});
+  Bytes zip = Joined({zipBody, ZipEnd(static_cast<std::uint32_t>(zipBody.size()))});
+  AddFile("left", "A.ARC", std::string(arc.begin(), arc.end()));
+  AddFile("left", "A.ZIP", std::string(zip.begin(), zip.end()));
+  Start(KindArca);
+  Type("\r\r\r");  // one wait owed per batch that left something out
+  ASSERT_EQ(ReadArcDirectory("C:\\LEFT\\A.ARC"), 5);
+  for (int i = 0; i < 5; ++i) MemberTable.Tags[i] = 1;
+  RunMemberBatches("ARCE C:\\LEFT\\A.ARC", 5);
+  // Only bad names tagged: nothing runs, since no name would mean every member.
+  for (int i = 0; i < 5; ++i) MemberTable.Tags[i] = i != 2;
+  RunMemberBatches("ARCE C:\\LEFT\\A.ARC", 5);
+  Settings.ArchiveSystem = KindPkzip;
+  ASSERT_EQ(ReadArchiveDirectory("C:\\LEFT\\A.ZIP"), 3);
+  for (int i = 0; i < 3; ++i) MemberTable.Tags[i] = 1;
+  CheckedArchive = "C:\\LEFT\\A.ZIP";
+  RunWithResponseFile("PKZIP -d ", 3, true, true);
+  EXPECT_EQ(Record(), Calls({"ARCE C:\\LEFT\\A.ARC OK.TXT C:\\RIGHT", "PKZIP -d C:\\LEFT\\A.ZIP @C:\\LEFT\\KSTRRESP.$!$"}));
+  EXPECT_EQ(Watched(), "--\nDOC/OK.TXT\r\n");
+  EXPECT_EQ(HeadlessQueuedKeys(), 0u);
+  EXPECT_NE(HeadlessConsoleCapture().find("Member left out, its name cannot be passed on: TWO??LINES"), std::string::npos);
 }
 
 std::string LastErrorBox;

@@ -1,0 +1,16 @@
+// Member names come from the archive, not from DOS: before one goes on an archiver's command
+// line or into the response file it must be a plain name, so that nothing an archive holds can
+// make the command processor pipe or redirect, add a switch, or widen the names to a wildcard.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// For a command line: no blanks, control characters, "|", "<", ">", "/", "*", "?", and no
+// leading "-".
+bool MemberNameFitsCommandLine(std::string_view name);
+// For a response-file line: no control characters (a line break would make two names), "|",
+// "<", ">", "*" or "?".
+bool MemberNameFitsResponseFile(std::string_view name);
+// Tells on the DOS screen that a tagged member was left out, its odd characters shown as "?".
+void ReportSkippedMember(std::string_view name);
