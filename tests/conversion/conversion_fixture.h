@@ -62,7 +62,7 @@ class ConversionFixture : public ::testing::Test {
   // and, with onPath, the DOS PATH.
   void Start(const fs::path& comspec, bool onPath) {
     setenv("COMSPEC", comspec.c_str(), 1);
-    if (onPath) setenv("PATH", (comspec.parent_path().string() + ":" + oldPath_).c_str(), 1);
+    setenv("PATH", onPath ? (comspec.parent_path().string() + ":" + oldPath_).c_str() : oldPath_.c_str(), 1);
     drives_ = "C=" + root_.string() + ";D=" + comspec.parent_path().string();
     ASSERT_TRUE(DosInitHostWith(drives_, "C:\\WORK", 'C'));
     Settings = DefaultSettings();

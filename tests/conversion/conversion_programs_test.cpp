@@ -1,0 +1,262 @@
+// Conversions with the build's own command processor and archiver programs on real archives:
+// the new archive's place, name, contents and date, several archives in one run, the
+// temporary directories, and the runs that end early without losing anything.
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <cstdio>
+#include <ctime>
+
+#include "conversion_fixture.h"
+#include "panels/panel_commands.h"
+#include "platform/host/dos_time.h"
+
+namespace conversion_test {
+namespace {
+
+const fs::path Samples = KSTR_SAMPLES_DIR;
+const std::uint32_t OldStamp = DosPackDateTime({1991, 3, 2, 10, 20, 30});
+
+bool HaveUnzip() { return std::system("command -v unzip >/dev/null 2>&1") == 0; }
+
+// A member's bytes as Info-ZIP unzip extracts them; "<failed>" when it cannot.
+std::string Unzipped(const fs::path& zip, const std::string& member) {
+  std::string out;
+  if (std::FILE* p = popen(("unzip -p '" + zip.string() + "' '" + member + "' 2>/dev/null").c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+    if (pclose(p) != 0) return "<failed>";
+  }
+  return out;
+}
+
+class ConversionProgramsTest : public ConversionFixture {
+ protected:
+  void SetUp() override {
+    ConversionFixture::SetUp();
+    dos_ = KSTR_DOS_DIR;
+    for (const char* program : {"COMMAND.COM", "PKZIP.EXE", "PKUNZIP.EXE", "PKPAK.EXE", "PKUNPAK.EXE", "PAK.EXE"})
+      if (!fs::exists(dos_ / program)) GTEST_SKIP() << program << " not built";
+    if (!HaveUnzip()) GTEST_SKIP() << "unzip not installed";
+  }
+  void StartPrograms(bool onPath = true) {
+    Start(dos_ / "COMMAND.COM", onPath);
+    Settings.KeepDateOnConvert = 1;
+  }
+  // A sample archive in the left folder under a name of ours, dated 2 March 1991.
+  void AddSample(const std::string& sample, const std::string& name) {
+    fs::copy_file(Samples / sample, root_ / "left" / name);
+    const time_t t = HostTimeFromDos(OldStamp);
+    utimbuf times{t, t};
+    ASSERT_EQ(utime((root_ / "left" / name).c_str(), &times), 0);
+  }
+  std::uint32_t StampOf(const std::string& dosPath) {
+    std::uint32_t stamp = 0;
+    EXPECT_EQ(DosGetPathTime(dosPath, stamp), 0) << dosPath;
+    return stamp;
+  }
+  std::string Sample(const std::string& name) const { return ReadAll(Samples / name); }
+  bool Empty(const fs::path& folder) const { return fs::is_directory(folder) && fs::is_empty(folder); }
+
+  fs::path dos_;
+};
+
+TEST_F(ConversionProgramsTest, AnArcArchiveBecomesAZipOfTheSameNameInTheRightWindow) {
+  struct DateCase {
+    bool KeepDate;
+  };
+  for (const DateCase c : {DateCase{true}, DateCase{false}}) {
+    SCOPED_TRACE(c.KeepDate ? "date kept" : "date of creation");
+    fs::remove_all(root_ / "right");
+    fs::create_directory(root_ / "right");
+    fs::remove(root_ / "left" / "A.ARC");
+    AddSample("cpm.arc", "A.ARC");
+    StartPrograms();
+    Settings.KeepDateOnConvert = c.KeepDate;
+    Tag({"A.ARC"});
+    const std::uint32_t before = DosTimeFromHost(std::time(nullptr) - 5);
+    Convert(10);
+    const fs::path zip = root_ / "right" / "A.ZIP";
+    ASSERT_TRUE(fs::exists(zip)) << Console();
+    EXPECT_EQ(Unzipped(zip, "DDTZ.COM"), Sample("DDTZ.COM"));
+    EXPECT_EQ(Unzipped(zip, "READ.COM"), Sample("READ.COM"));
+    if (c.KeepDate) {
+      EXPECT_EQ(StampOf("C:\\RIGHT\\A.ZIP"), OldStamp);
+      EXPECT_NE(Console().find("Resetting C:\\RIGHT\\A.ZIP date/time stamp.\r\n\r\n"), std::string::npos);
+    } else {
+      EXPECT_GE(StampOf("C:\\RIGHT\\A.ZIP"), before);
+      EXPECT_EQ(Console().find("Resetting"), std::string::npos);
+    }
+    EXPECT_EQ(Console().find("ERROR"), std::string::npos) << Console();
+    EXPECT_TRUE(Listed(RightPanel, "A.ZIP"));
+    EXPECT_EQ(ReadAll(root_ / "left" / "A.ARC"), Sample("cpm.arc"));
+    EXPECT_FALSE(fs::exists(root_ / "work" / "$!$"));
+  }
+}
+
+// Every direction once, each taking the last one's result: ARC to ZIP, ZIP to ARC and to PAK,
+// then PAK to ZIP from both; the members come through unchanged.
+TEST_F(ConversionProgramsTest, EveryDirectionCarriesTheMembersThrough) {
+  AddSample("cpm.arc", "A.ARC");
+  StartPrograms();
+  auto step = [&](int key, const std::string& from, std::vector<std::pair<std::string, std::string>> moves) {
+    for (const auto& [made, next] : moves) fs::rename(root_ / "right" / made, root_ / "left" / next);
+    RefreshWindows(0);
+    Tag({from});
+    Convert(key);
+    EXPECT_EQ(Console().find("ERROR"), std::string::npos) << Console();
+    ClearHeadlessConsoleCapture();
+  };
+  step(10, "A.ARC", {});
+  step(9, "B.ZIP", {{"A.ZIP", "B.ZIP"}});
+  step(7, "B.ZIP", {});
+  step(8, "C.ARC", {{"B.ARC", "C.ARC"}});
+  step(8, "D.PAK", {{"B.PAK", "D.PAK"}});
+  for (const char* zip : {"C.ZIP", "D.ZIP"}) {
+    SCOPED_TRACE(zip);
+    EXPECT_EQ(Unzipped(root_ / "right" / zip, "DDTZ.COM"), Sample("DDTZ.COM"));
+    EXPECT_EQ(Unzipped(root_ / "right" / zip, "READ.COM"), Sample("READ.COM"));
+    EXPECT_EQ(StampOf(std::string("C:\\RIGHT\\") + zip), OldStamp);
+  }
+}
+
+TEST_F(ConversionProgramsTest, PakToZipTakesPakAndArcArchivesInOneRun) {
+  AddSample("license.pak", "L.PAK");
+  AddSample("crunch.arc", "M.ARC");
+  AddSample("squashed.arc", "N.ARC");
+  StartPrograms();
+  Tag({"L.PAK", "M.ARC", "N.ARC"});
+  Convert(8);
+  EXPECT_EQ(Console().find("ERROR"), std::string::npos) << Console();
+  for (const char* zip : {"L.ZIP", "M.ZIP", "N.ZIP"}) {
+    SCOPED_TRACE(zip);
+    EXPECT_EQ(Unzipped(root_ / "right" / zip, "LICENSE"), Sample("LICENSE"));
+    EXPECT_TRUE(Listed(RightPanel, zip));
+  }
+  EXPECT_FALSE(fs::exists(root_ / "work" / "$!$"));
+}
+
+TEST_F(ConversionProgramsTest, TheSettingsTemporaryDirectoryIsEmptiedAndKept) {
+  fs::create_directory(root_ / "tmp");
+  AddSample("cpm.arc", "A.ARC");
+  AddSample("crunch.arc", "B.ARC");
+  StartPrograms();
+  Settings.TempDir = "C:\\TMP";
+  Settings.PauseAfterOps = 1;
+  Tag({"A.ARC", "B.ARC"});
+  Convert(10, 1);
+  EXPECT_NE(Console().find("Updated 2 archive files.\r\nTime used was "), std::string::npos) << Console();
+  EXPECT_EQ(HeadlessQueuedKeys(), 0u);
+  EXPECT_EQ(Console().find("ERROR"), std::string::npos) << Console();
+  EXPECT_NE(Console().find("Temporary directory is C:\\TMP\r\n"), std::string::npos);
+  // Each archive was packed from an emptied directory: B.ZIP holds only B's member.
+  EXPECT_EQ(Unzipped(root_ / "right" / "A.ZIP", "READ.COM"), Sample("READ.COM"));
+  EXPECT_EQ(Unzipped(root_ / "right" / "B.ZIP", "LICENSE"), Sample("LICENSE"));
+  EXPECT_EQ(Unzipped(root_ / "right" / "B.ZIP", "READ.COM"), "<failed>");
+  EXPECT_TRUE(Empty(root_ / "tmp"));
+  EXPECT_FALSE(fs::exists(root_ / "work" / "$!$"));
+}
+
+TEST_F(ConversionProgramsTest, ThePasswordOpensAGarbledArchive) {
+  AddSample("license_cypted.arc", "S.ARC");
+  StartPrograms();
+  Settings.UsePassword = 1;
+  Settings.Password = ScrambleText("SECRET");
+  Tag({"S.ARC"});
+  Convert(10);
+  EXPECT_EQ(Console().find("ERROR"), std::string::npos) << Console();
+  EXPECT_EQ(Unzipped(root_ / "right" / "S.ZIP", "LICENSE"), Sample("LICENSE"));
+}
+
+// The archiver leaves nothing to pack: no new archive, so its date cannot be set, and nothing
+// to delete. The run ends after that archive; the source stays as it was.
+TEST_F(ConversionProgramsTest, AnArchiveThatYieldsNothingEndsTheRunAndLosesNothing) {
+  struct FailCase {
+    const char* Label;
+    const char* Sample;  // null: not an archive
+    bool OnPath;
+  };
+  const FailCase cases[] = {
+      {"garbled, no password", "license_cypted.arc", true},
+      {"not an archive", nullptr, true},
+      {"archivers not on the PATH", "cpm.arc", false},
+  };
+  for (const FailCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    fs::remove_all(root_ / "left");
+    fs::remove_all(root_ / "right");
+    fs::create_directory(root_ / "left");
+    fs::create_directory(root_ / "right");
+    if (c.Sample)
+      AddSample(c.Sample, "A.ARC");
+    else
+      AddFile("left", "A.ARC", "no archive here");
+    AddSample("crunch.arc", "B.ARC");
+    const std::string original = ReadAll(root_ / "left" / "A.ARC");
+    StartPrograms(c.OnPath);
+    Settings.PauseAfterOps = 1;
+    Tag({"A.ARC", "B.ARC"});
+    Convert(10);
+    const std::string console = Console();
+    EXPECT_EQ(console.find("Time used was"), std::string::npos) << "an ended run shows no summary";
+    EXPECT_NE(console.find("ERROR in resetting date/time stamp for C:\\RIGHT\\A.ZIP\a\r\n"), std::string::npos)
+        << console;
+    EXPECT_NE(console.find("ERROR in deleting temporary files - aborting!\a\r\n"), std::string::npos);
+    EXPECT_FALSE(fs::exists(root_ / "right" / "A.ZIP"));
+    EXPECT_FALSE(fs::exists(root_ / "right" / "B.ZIP")) << "the run goes on after a failure";
+    EXPECT_EQ(ReadAll(root_ / "left" / "A.ARC"), original);
+    EXPECT_FALSE(fs::exists(root_ / "work" / "$!$"));
+    EXPECT_EQ(TaggedFileCount, 0);
+  }
+}
+
+TEST_F(ConversionProgramsTest, ANonArchiveAfterAValidFirstIsHandedOnAndEndsTheRun) {
+  AddSample("cpm.arc", "A.ARC");
+  AddFile("left", "NOTES.TXT", "plain text");
+  AddSample("crunch.arc", "Z.ARC");
+  StartPrograms();
+  Settings.KeepDateOnConvert = 0;
+  Tag({"A.ARC", "NOTES.TXT", "Z.ARC"});
+  Convert(10);
+  EXPECT_NE(Console().find("ERROR in deleting temporary files - aborting!"), std::string::npos) << Console();
+  EXPECT_EQ(Unzipped(root_ / "right" / "A.ZIP", "READ.COM"), Sample("READ.COM"));
+  EXPECT_FALSE(fs::exists(root_ / "right" / "NOTES.ZIP"));
+  EXPECT_FALSE(fs::exists(root_ / "right" / "Z.ZIP"));
+  EXPECT_EQ(ReadAll(root_ / "left" / "NOTES.TXT"), "plain text");
+  EXPECT_FALSE(fs::exists(root_ / "work" / "$!$"));
+}
+
+// A "$!$" left by an earlier run is emptied and made again; an empty one has nothing to
+// delete, which reports the deletion error and ends the run after the first list entry.
+TEST_F(ConversionProgramsTest, ALeftoverTemporaryDirectoryIsClearedFirst) {
+  struct LeftoverCase {
+    const char* Label;
+    bool HoldsAFile;
+    bool SecondConverted;
+  };
+  for (const LeftoverCase& c : {LeftoverCase{"empty", false, false}, LeftoverCase{"holding a file", true, true}}) {
+    SCOPED_TRACE(c.Label);
+    fs::remove_all(root_ / "right");
+    fs::create_directory(root_ / "right");
+    fs::remove_all(root_ / "left");
+    fs::create_directory(root_ / "left");
+    fs::create_directory(root_ / "work" / "$!$");
+    if (c.HoldsAFile) std::ofstream(root_ / "work" / "$!$" / "OLD.TMP") << "left over";
+    AddSample("cpm.arc", "A.ARC");
+    AddSample("crunch.arc", "B.ARC");
+    StartPrograms();
+    Tag({"A.ARC", "B.ARC"});
+    Convert(10);
+    const bool reported = Console().find("ERROR in deleting temporary files - aborting!\a\r\n") != std::string::npos;
+    EXPECT_EQ(reported, !c.HoldsAFile) << Console();
+    EXPECT_EQ(Unzipped(root_ / "right" / "A.ZIP", "READ.COM"), Sample("READ.COM"));
+    EXPECT_EQ(Unzipped(root_ / "right" / "A.ZIP", "OLD.TMP"), "<failed>");
+    EXPECT_EQ(fs::exists(root_ / "right" / "B.ZIP"), c.SecondConverted);
+    EXPECT_TRUE(!fs::exists(root_ / "work" / "$!$") || Empty(root_ / "work" / "$!$"));
+    EXPECT_TRUE(Listed(RightPanel, "A.ZIP"));
+    fs::remove_all(root_ / "work" / "$!$");
+  }
+}
+
+}  // namespace
+}  // namespace conversion_test
