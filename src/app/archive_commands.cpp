@@ -121,6 +121,9 @@ LoopNext ArchiveCommand(bool singleArchives) {
   AddRan = false;
   FilesMoved = false;
   Settings.HotArchiveSet = 0;
+  // The newer-file check proposes its archive to one Archive command; CheckedArchive is the
+  // viewer's full path again soon after and no name to offer.
+  CheckedArchiveProposed = false;
   kept.Leave();
   SingleArchives = false;
   if (RightWindowActive) SwitchToLeft();

@@ -88,6 +88,7 @@ TEST_F(ArchiveCommandsTest, NewerFileCheckTagsNewerFilesAndProposesTheArchive) {
   Command(ScanF1, "\ra");
   EXPECT_EQ(Record(), Calls({"PKZIP -a -EA2 -EB2 C:\\RIGHT\\A @C:\\LEFT\\KSTRRESP.$!$"}));
   EXPECT_EQ(Watched(), "--\nONE.TXT\r\n");
+  EXPECT_FALSE(CheckedArchiveProposed);
 }
 
 TEST_F(ArchiveCommandsTest, NewerFileCheckOnAnUnreadableArchiveFindsNothing) {
