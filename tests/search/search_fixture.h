@@ -105,9 +105,9 @@ protected:
     }
 
     // Start-up and the first turn; the left window on C:\LEFT has the focus.
-    void Start(std::uint8_t archiveSystem = 1) {
+    void Start(std::uint8_t archiveSystem = 1, const std::string& moreDrives = "") {
         ASSERT_TRUE(DosInitHostWith("C=" + c_.string() + ";D=" + d_.string() + ";A=" + (c_ / "NOMEDIUM").string() +
-                                    ":removable",
+                                    ":removable" + moreDrives,
                                 "C:\\", 'C'));
         Settings = DefaultSettings();
         Settings.ArchiveSystem = archiveSystem;
