@@ -119,24 +119,34 @@ void RestoreArchiveDate(std::uint16_t i) {
   Run.Abort = true;
 }
 
+// A line cut to the DOS limit would name another archive or directory than meant (deep
+// directories): such an archive is not converted and the run ends.
+bool FitsCommandLine(const std::string& line) {
+  if (line.size() <= PathLimit) return true;
+  WriteWithBell("ERROR: command line longer than 79 characters - aborting!");
+  Run.Abort = true;
+  RemoveOwnTempDir();
+  return false;
+}
+
 void ConvertOne(std::uint16_t i) {
   const std::string name = EntryFileName(Entry(i));
-  std::string line = CutText(Run.ExtractCommand + WithBackslash(Run.SourceDir) + name + " " + Run.TempDir, PathLimit);
+  const std::string extract = Run.ExtractCommand + WithBackslash(Run.SourceDir) + name + " " + Run.TempDir;
+  Run.NewName = CutText(name.substr(0, name.find('.')) + Run.Direction->NewExtension, NameLimit);
+  std::string add = Run.AddCommand;
+  if (Run.Direction->ZipTarget) {
+    if (Settings.ZipComment) add += " -z ";
+    add += Settings.ZipTextFactor.Str() + " " + Settings.ZipBinFactor.Str() + " ";
+  }
+  add += WithBackslash(Run.TargetDir) + Run.NewName + " " + WithBackslash(Run.TempDir) + "*.*";
+  if (!FitsCommandLine(extract) || !FitsCommandLine(add)) return;
+
   EndLine();
   WriteConsoleLine("Temporary directory is " + Run.TempDir);
   // The archivers tell of their own failures on the screen; what they left is seen below.
-  RunProgram(line);
-
-  Run.NewName = CutText(name.substr(0, name.find('.')) + Run.Direction->NewExtension, NameLimit);
-  line = Run.AddCommand;
-  if (Run.Direction->ZipTarget) {
-    if (Settings.ZipComment) line += " -z ";
-    line += Settings.ZipTextFactor.Str() + " " + Settings.ZipBinFactor.Str() + " ";
-  }
-  line = CutText(line + WithBackslash(Run.TargetDir) + Run.NewName + " " + WithBackslash(Run.TempDir) + "*.*",
-                 PathLimit);
+  RunProgram(extract);
   EndLine();
-  RunProgram(line);
+  RunProgram(add);
 
   if (Settings.KeepDateOnConvert) RestoreArchiveDate(i);
   EmptyTempDir();

@@ -8,10 +8,10 @@ namespace {
 
 class ConversionCommandsTest : public ConversionFixture {
  protected:
-  void StartRecording() {
+  void StartRecording(const char* leftStart = "C:\\LEFT") {
     record_ = root_ / "record.txt";
     setenv("KSTR_RECORD", record_.c_str(), 1);
-    Start(RECORDING_COMSPEC, false);
+    Start(RECORDING_COMSPEC, false, leftStart);
     Settings.KeepDateOnConvert = 0;
   }
   // The command lines the processor was given, one per call ("/C " and the command).
@@ -136,6 +136,30 @@ TEST_F(ConversionCommandsTest, ATemporaryDirectoryNameTakenByAFileStopsTheRun) {
   EXPECT_EQ(HeadlessQueuedKeys(), 0u);
   EXPECT_EQ(ReadAll(root_ / "work" / "$!$"), "keep me");
   EXPECT_EQ(ReadAll(root_ / "left" / "A.ARC"), "x");
+}
+
+// Cut to 79 characters, the extraction would go to a directory of a shorter name, or the new
+// archive get another name.
+TEST_F(ConversionCommandsTest, ACommandLineTooLongForDosIsNotRun) {
+  const std::string deep = "left/DEEPDIR1/DEEPDIR2/DEEPDIR3/DEEPDIR4";
+  fs::create_directories(root_ / deep);
+  fs::create_directories(root_ / "TEMPORARY" / "X");
+  AddFile(deep, "ABCDEFGH.ARC");
+  StartRecording("C:\\LEFT\\DEEPDIR1\\DEEPDIR2\\DEEPDIR3\\DEEPDIR4");
+  Tag({"ABCDEFGH.ARC"});
+  Convert(10);
+  ASSERT_EQ(Calls().size(), 2u) << "79 characters still run";
+  EXPECT_EQ(Calls()[0], "/C PKUNPAK -x C:\\LEFT\\DEEPDIR1\\DEEPDIR2\\DEEPDIR3\\DEEPDIR4\\ABCDEFGH.ARC C:\\WORK\\$!$");
+  fs::remove(record_);
+  ClearHeadlessConsoleCapture();
+  Settings.TempDir = "C:\\TEMPORARY\\X";  // three characters longer
+  Tag({"ABCDEFGH.ARC"});
+  Convert(10);
+  EXPECT_TRUE(Calls().empty());
+  EXPECT_NE(Console().find("ERROR: command line longer than 79 characters - aborting!\a\r\n"), std::string::npos)
+      << Console();
+  EXPECT_TRUE(fs::is_directory(root_ / "TEMPORARY" / "X"));
+  EXPECT_TRUE(fs::exists(root_ / deep / "ABCDEFGH.ARC"));
 }
 
 }  // namespace

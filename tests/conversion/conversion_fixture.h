@@ -60,14 +60,14 @@ class ConversionFixture : public ::testing::Test {
 
   // COMSPEC is the command processor at the host path comspec; its folder becomes drive D:
   // and, with onPath, the DOS PATH.
-  void Start(const fs::path& comspec, bool onPath) {
+  void Start(const fs::path& comspec, bool onPath, const char* leftStart = "C:\\LEFT") {
     setenv("COMSPEC", comspec.c_str(), 1);
     setenv("PATH", onPath ? (comspec.parent_path().string() + ":" + oldPath_).c_str() : oldPath_.c_str(), 1);
     drives_ = "C=" + root_.string() + ";D=" + comspec.parent_path().string();
     ASSERT_TRUE(DosInitHostWith(drives_, "C:\\WORK", 'C'));
     Settings = DefaultSettings();
     Settings.ArchiveSystem = KindPkzip;
-    Settings.LeftStartPath = "C:\\LEFT";
+    Settings.LeftStartPath = leftStart;
     Settings.RightStartPath = "C:\\RIGHT";
     Settings.PauseAfterOps = 0;
     Settings.SoundOn = 0;
