@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/search_command.h"
 #include "app/settings.h"
 #include "archive/member_table.h"
 #include "archive/viewer.h"
@@ -74,6 +75,7 @@ void InstallCommandHooks() {
   InstallCommandBarHooks();
   InstallDialogHooks();
   InstallViewerHooks();
+  InstallSearchHooks();
 }
 
 void InitModules() {
