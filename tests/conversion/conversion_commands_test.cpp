@@ -8,10 +8,10 @@ namespace {
 
 class ConversionCommandsTest : public ConversionFixture {
  protected:
-  void StartRecording(const char* leftStart = "C:\\LEFT") {
+  void StartRecording(const char* leftStart = "C:\\LEFT", const char* rightStart = "C:\\RIGHT") {
     record_ = root_ / "record.txt";
     setenv("KSTR_RECORD", record_.c_str(), 1);
-    Start(RECORDING_COMSPEC, false, leftStart);
+    Start(RECORDING_COMSPEC, false, leftStart, rightStart);
     Settings.KeepDateOnConvert = 0;
   }
   // The command lines the processor was given, one per call ("/C " and the command).
@@ -95,6 +95,27 @@ TEST_F(ConversionCommandsTest, WithNothingTaggedTheCursorEntryIsConverted) {
   Convert(10);
   ASSERT_EQ(Calls().size(), 2u);
   EXPECT_EQ(Calls()[0], "/C PKUNPAK -x C:\\LEFT\\A.ARC C:\\WORK\\$!$");
+}
+
+struct TagCase {
+  bool KeepTags;
+  const char* Right;
+  std::uint16_t TaggedAfter;
+};
+
+TEST_F(ConversionCommandsTest, TagsAreKeptOnlyOnRequestAndForAnotherDirectory) {
+  const TagCase cases[] = {{false, "C:\\RIGHT", 0}, {true, "C:\\RIGHT", 2}, {true, "C:\\LEFT", 0}};
+  for (const TagCase& c : cases) {
+    SCOPED_TRACE(std::string(c.KeepTags ? "keep, " : "") + c.Right);
+    AddFile("left", "A.ARC");
+    AddFile("left", "B.ARC");
+    StartRecording("C:\\LEFT", c.Right);
+    Settings.KeepTags = c.KeepTags;
+    Tag({"A.ARC", "B.ARC"});
+    Convert(10);
+    EXPECT_EQ(TaggedFileCount, c.TaggedAfter);
+    EXPECT_FALSE(RightWindowActive);
+  }
 }
 
 struct WrongKindCase {

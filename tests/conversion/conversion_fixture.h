@@ -60,7 +60,8 @@ class ConversionFixture : public ::testing::Test {
 
   // COMSPEC is the command processor at the host path comspec; its folder becomes drive D:
   // and, with onPath, the DOS PATH.
-  void Start(const fs::path& comspec, bool onPath, const char* leftStart = "C:\\LEFT") {
+  void Start(const fs::path& comspec, bool onPath, const char* leftStart = "C:\\LEFT",
+             const char* rightStart = "C:\\RIGHT") {
     setenv("COMSPEC", comspec.c_str(), 1);
     setenv("PATH", onPath ? (comspec.parent_path().string() + ":" + oldPath_).c_str() : oldPath_.c_str(), 1);
     drives_ = "C=" + root_.string() + ";D=" + comspec.parent_path().string();
@@ -68,7 +69,7 @@ class ConversionFixture : public ::testing::Test {
     Settings = DefaultSettings();
     Settings.ArchiveSystem = KindPkzip;
     Settings.LeftStartPath = leftStart;
-    Settings.RightStartPath = "C:\\RIGHT";
+    Settings.RightStartPath = rightStart;
     Settings.PauseAfterOps = 0;
     Settings.SoundOn = 0;
     Settings.SortType = 0;  // by name
