@@ -38,6 +38,7 @@ class ConversionProgramsTest : public ConversionFixture {
     for (const char* program : {"COMMAND.COM", "PKZIP.EXE", "PKUNZIP.EXE", "PKPAK.EXE", "PKUNPAK.EXE", "PAK.EXE"})
       if (!fs::exists(dos_ / program)) GTEST_SKIP() << program << " not built";
     if (!HaveUnzip()) GTEST_SKIP() << "unzip not installed";
+    if (!fs::exists(Samples / "cpm.arc")) GTEST_SKIP() << "no sample archives at " << Samples;
   }
   void StartPrograms(bool onPath = true) {
     Start(dos_ / "COMMAND.COM", onPath);
