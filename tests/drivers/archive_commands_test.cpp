@@ -258,6 +258,10 @@ TEST_F(RealProgramsTest, CompressMakesAnArchiveThatTheRightWindowShowsAndUnzipAc
   bool listed = false;
   for (std::uint16_t i = 1; i <= RightPanel.Count; ++i) listed |= EntryFileName(RightPanel.Files[i - 1]) == "WORK.ZIP";
   EXPECT_TRUE(listed);
+  // On the screen too: the right window's text area, columns 43 on.
+  std::string rightRows;
+  for (int row = 4; row <= 18; ++row) rightRows += ScreenRowText(row).substr(42) + "\n";
+  EXPECT_NE(rightRows.find("WORK     ZIP"), std::string::npos) << rightRows;
   EXPECT_EQ(Output("unzip -tqq '" + zip.string() + "'"), "");
   EXPECT_EQ(Output("unzip -Z1 '" + zip.string() + "' | sort"), "ONE.TXT\nTHREE.DAT\nTWO.TXT\n");
   EXPECT_FALSE(fs::exists(root_ / "left" / ResponseFileName));
