@@ -8,6 +8,7 @@
 
 #include "arc_test_support.h"
 #include "crush_encoder.h"
+#include "distill_encoder.h"
 #include "old_crunch_encoder.h"
 
 namespace {
@@ -234,6 +235,39 @@ TEST(Peers, CrushedMembersPassLsar) {
   TempDir dir;
   arctest::WriteBytes(dir.Path("crushed.pak"), archive);
   ExpectPeerPasses({"lsar", "-t", "crushed.pak"}, dir.path);
+}
+
+}  // namespace
+
+namespace {
+
+// PAK 2's distilling, which nothing installed writes: streams that use every position code
+// with every count of extra bits must pass lsar and decode here.
+TEST(Peers, DistilledStreamsPassLsar) {
+  Bytes archive;
+  for (size_t size : {size_t{3000}, size_t{120000}}) {
+    arctest::DistilledSample sample = arctest::DistillSample(size, static_cast<uint32_t>(size));
+    Bytes back;
+    ASSERT_EQ(arctest::Decode(MethodDistilled, sample.coded, sample.plain.size(), back),
+              ArcError::None);
+    EXPECT_TRUE(back == sample.plain);
+    MemberHeader h{};
+    h.Marker = kArcMarker;
+    h.Method = MethodDistilled;
+    SetMemberName(h, "D" + std::to_string(size) + ".BIN");
+    h.CompressedSize = static_cast<uint32_t>(sample.coded.size());
+    h.OriginalSize = static_cast<uint32_t>(sample.plain.size());
+    h.Crc = ArcCrc16(sample.plain.data(), sample.plain.size());
+    h.Date = (9 << 9) | (7 << 5) | 4;
+    uint8_t header[kHeaderSize];
+    archive.insert(archive.end(), header, header + EncodeMemberHeader(h, header));
+    archive.insert(archive.end(), sample.coded.begin(), sample.coded.end());
+  }
+  archive.insert(archive.end(), {kArcMarker, 0});
+  if (!arctest::ToolInstalled("lsar")) GTEST_SKIP() << "lsar not installed";
+  TempDir dir;
+  arctest::WriteBytes(dir.Path("distill.pak"), archive);
+  ExpectPeerPasses({"lsar", "-t", "distill.pak"}, dir.path);
 }
 
 }  // namespace
