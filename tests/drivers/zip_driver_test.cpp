@@ -6,6 +6,8 @@
 #include "archive/zip_directory.h"
 #include "archivers/zip_driver.h"
 
+#include <cstring>
+
 namespace driver_test {
 namespace {
 
@@ -131,6 +133,109 @@ TEST_F(ZipDriverTest, PasswordNeverReachesAZipCommand) {
   Settings.Password = ScrambleText("secret");
   Command(ScanF1, "WORK\ra");
   EXPECT_EQ(Record(), Calls({std::string("PKZIP -a -EA2 -EB2 C:\\RIGHT\\WORK") + Resp}));
+}
+
+// The screen as the menu showed it when it waited for a key that was not queued.
+std::string MenuRows[26];
+std::uint8_t MenuAttr[26][81];
+bool MenuKept = false;
+void KeepMenuScreen() {
+  if (MenuKept) return;
+  MenuKept = true;
+  for (int row = 1; row <= 25; ++row) {
+    MenuRows[row] = ScreenRowText(row);
+    for (int column = 1; column <= 80; ++column) MenuAttr[row][column] = ScreenAttrAt(column, row);
+  }
+}
+
+struct MenuLook {
+  bool Colour;
+  MenuColours Expected;
+};
+
+TEST_F(ZipDriverTest, PkzipMenuLooksAsTabled) {
+  const MenuLook looks[] = {
+      {true, {0x0E, 0x0F, 0x0E, 0x1F, 0x0C, 0x0E}},
+      {false, {0x07, 0x07, 0x07, 0x70, 0x0F, 0x0F}},
+  };
+  const char* const items[] = {" -a  Add to archive    ", " -f  Freshen archive   ", " -u  Update archive    ",
+                               " -i  Add changed files ", " -m  Move to archive   ", " ASCII compression = 2 ",
+                               " BIN   compression = 2 ", " -z Zip comment    OFF "};
+  for (const MenuLook& look : looks) {
+    SCOPED_TRACE(look.Colour ? "colour" : "monochrome");
+    TearDown();
+    SetUp();
+    StartWithThreeTagged();
+    ColourScreen = look.Colour ? 1 : 0;
+    Key(ScanF1);
+    Type("WORK\r");
+    MenuKept = false;
+    SetExhaustedKeysHook(KeepMenuScreen);
+    MainLoopTurn();
+    SetExhaustedKeysHook(nullptr);
+    ASSERT_TRUE(MenuKept);
+    // Single-line frame from column 28, row 7, the title on its top edge, items from row 8.
+    EXPECT_EQ(MenuRows[7].substr(27, 25), "\xDA\xC4\xC4\xC4\xC4 PKZIP Options \xC4\xC4\xC4\xC4\xBF");
+    EXPECT_EQ(MenuRows[16].substr(27, 25), "\xC0" + std::string(23, '\xC4') + "\xD9");
+    for (int i = 0; i < 8; ++i) {
+      EXPECT_EQ(MenuRows[8 + i].substr(27, 25), "\xB3" + std::string(items[i]) + "\xB3") << i + 1;
+    }
+    EXPECT_EQ(MenuRows[1].substr(0, 36), "Adds tagged files to a ZIP archive. ");
+    EXPECT_EQ(MenuAttr[7][28], look.Expected.Frame);
+    EXPECT_EQ(MenuAttr[7][34], look.Expected.Title);
+    EXPECT_EQ(MenuAttr[9][35], look.Expected.Body);
+    EXPECT_EQ(MenuAttr[8][35], look.Expected.Selected);
+    EXPECT_EQ(MenuAttr[9][31], look.Expected.HotLetter);   // the f of "-f"
+    EXPECT_EQ(MenuAttr[14][30], look.Expected.HotLetter);  // the B of "BIN"
+    EXPECT_EQ(MenuAttr[1][1], look.Expected.Help);
+  }
+}
+
+struct MenuPlace {
+  std::uint8_t System;
+  bool Extract;
+  const char* Then;  // keys before the menu waits
+  std::uint8_t Row, Column;
+  const char* FirstItem;
+};
+
+TEST_F(ZipDriverTest, EveryDriverMenuOpensInItsPlace) {
+  const MenuPlace places[] = {
+      {KindPkzip, false, "WORK\rs", 4, 32, " A -a1  ASCII 1 "},
+      {KindPkzip, true, "", 7, 28, " -x   Extract Files "},
+      {KindArc, false, "WORK\r", 7, 28, " -a   Add to archive "},
+      {KindArc, true, "", 7, 28, " -x   Extract "},
+      {KindArca, false, "WORK\r", 7, 28, " a   Add to archive "},
+      {KindArca, true, "", 7, 28, " x   Extract Files "},
+      {KindPkpak, false, "WORK\r", 7, 28, " -a   Add to ARChive "},
+      {KindPkpak, true, "", 7, 28, " -x   Extract Files "},
+      {KindPak, false, "WORK\r", 7, 28, " a   Add "},
+      {KindPak, true, "", 7, 28, " e   Extract "},
+  };
+  const char* const titles[] = {" EXTRA Options ", " PKUNZIP Options ", " ARC Options ",   " ARC Options ",
+                                " ARCA Options ",  " ARCE Options ",    " PKPAK Options ", " PKUNPAK Options ",
+                                " PAK Options ",   " UNPAK Options "};
+  int k = 0;
+  for (const MenuPlace& place : places) {
+    const char* title = titles[k++];
+    SCOPED_TRACE(title);
+    TearDown();
+    SetUp();
+    AddFile("left", place.System == KindPak ? "A.PAK" : place.System == KindPkzip ? "A.ZIP" : "A.ARC");
+    Start(place.System);
+    Key(place.Extract ? ScanF2 : ScanF1);
+    Type(place.Then);
+    MenuKept = false;
+    SetExhaustedKeysHook(KeepMenuScreen);
+    MainLoopTurn();
+    SetExhaustedKeysHook(nullptr);
+    const std::string& top = MenuRows[place.Row];
+    EXPECT_EQ(top[place.Column - 1], '\xDA') << top;  // the upper-left corner of the single frame
+    EXPECT_NE(top.find(title), std::string::npos) << top;
+    const std::string first = MenuRows[place.Row + 1].substr(place.Column);
+    EXPECT_EQ(first.substr(0, std::strlen(place.FirstItem)), place.FirstItem) << first;
+    EXPECT_EQ(Record(), "");  // the Esc that ended the wait cancelled the command
+  }
 }
 
 TEST(ZipItemText, FactorDigitsAndCommentState) {
