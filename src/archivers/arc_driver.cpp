@@ -46,14 +46,6 @@ constexpr std::array<OptionItem, 4> ArceExtractMenu{{
 }};
 
 template <std::size_t N>
-std::int32_t ChooseItem(const std::array<OptionItem, N>& items, std::string_view title) {
-  PopupMenu* menu = BuildOptionMenu(items, title, OptionMenuLeft, OptionMenuTop, nullptr);
-  MenuChoice choice = RunOptionMenu(menu);
-  CloseOptionMenu(menu);
-  return choice.Item >= 1 && choice.Item <= static_cast<std::int32_t>(N) ? choice.Item : 0;
-}
-
-template <std::size_t N>
 std::string SwitchOf(const std::array<OptionItem, N>& items, std::int32_t item) {
   return items[static_cast<std::size_t>(item - 1)].Switch;
 }
@@ -64,7 +56,7 @@ void ArcAdd(std::uint16_t entryCount) {
   std::string archive;
   bool fromDialog = false;
   if (!ChooseArchiveName(archive, fromDialog)) return;
-  std::int32_t item = ChooseItem(ArcAddMenu, " ARC Options ");
+  std::int32_t item = ChooseOption(ArcAddMenu, " ARC Options ");
   if (item == 0) return;
   if (item == ArcMoveItem) FilesMoved = true;
   std::string command = CommandText("ARC " + SwitchOf(ArcAddMenu, item) + PasswordPart(KindArc));
@@ -76,7 +68,7 @@ void ArcAdd(std::uint16_t entryCount) {
 }
 
 void ArcExtract(std::uint16_t entryCount) {
-  std::int32_t item = ChooseItem(ArcExtractMenu, " ARC Options ");
+  std::int32_t item = ChooseOption(ArcExtractMenu, " ARC Options ");
   if (item == 0) return;
   std::string command = CommandText("ARC " + SwitchOf(ArcExtractMenu, item) + PasswordPart(KindArc) + " ");
   if (TaggedCount == 0) {
@@ -94,7 +86,7 @@ void ArcaAdd(std::uint16_t entryCount) {
   std::string archive;
   bool fromDialog = false;
   if (!ChooseArchiveName(archive, fromDialog)) return;
-  std::int32_t item = ChooseItem(ArcaAddMenu, " ARCA Options ");
+  std::int32_t item = ChooseOption(ArcaAddMenu, " ARCA Options ");
   if (item == 0) return;
   if (SingleArchives) {
     // The "*" asks the single-archive runner for " /D" on every call.
@@ -109,7 +101,7 @@ void ArcaAdd(std::uint16_t entryCount) {
 }
 
 void ArceExtract(std::uint16_t entryCount) {
-  std::int32_t item = ChooseItem(ArceExtractMenu, " ARCE Options ");
+  std::int32_t item = ChooseOption(ArceExtractMenu, " ARCE Options ");
   if (item == 0) return;
   ArceSwitch = SwitchOf(ArceExtractMenu, item);
   const std::string command = "ARCE ";

@@ -88,6 +88,13 @@ void CloseOptionMenu(PopupMenu* menu) {
   DisposeMenu(menu);
 }
 
+std::int32_t ChooseOption(std::span<const OptionItem> items, std::string_view title) {
+  PopupMenu* menu = BuildOptionMenu(items, title, OptionMenuLeft, OptionMenuTop, nullptr);
+  MenuChoice choice = RunOptionMenu(menu);
+  CloseOptionMenu(menu);
+  return choice.Item >= 1 && choice.Item <= static_cast<std::int32_t>(items.size()) ? choice.Item : 0;
+}
+
 bool ChooseArchiveName(std::string& archive, bool& fromDialog) {
   archive.clear();
   fromDialog = false;

@@ -89,6 +89,8 @@ struct MenuChoice {
 MenuChoice RunOptionMenu(PopupMenu* menu);
 // Erases the menu with reset and frees it.
 void CloseOptionMenu(PopupMenu* menu);
+// A driver menu at its usual place, run once and put away: the item chosen, 0 for none.
+std::int32_t ChooseOption(std::span<const OptionItem> items, std::string_view title);
 
 // The archive an add command works on: the hot archive (its full path), nothing while single
 // archives are made, or what the name dialog gives (the right window's directory and the name,

@@ -81,11 +81,9 @@ void PakAdd(std::uint16_t entryCount) {
 }
 
 void PakExtract(std::uint16_t entryCount) {
-  PopupMenu* menu = BuildOptionMenu(UnpakMenu, " UNPAK Options ", OptionMenuLeft, OptionMenuTop, nullptr);
-  MenuChoice choice = RunOptionMenu(menu);
-  CloseOptionMenu(menu);
-  if (choice.Item < 1 || choice.Item > static_cast<std::int32_t>(UnpakMenu.size())) return;
-  const std::string command = CommandText(std::string("PAK ") + UnpakMenu[static_cast<std::size_t>(choice.Item - 1)].Switch +
+  const std::int32_t item = ChooseOption(UnpakMenu, " UNPAK Options ");
+  if (item == 0) return;
+  const std::string command = CommandText(std::string("PAK ") + UnpakMenu[static_cast<std::size_t>(item - 1)].Switch +
                                           PasswordPart(KindPak));
   ExtractRan = true;
   if (TaggedCount > 0) {

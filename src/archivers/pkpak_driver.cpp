@@ -39,21 +39,13 @@ constexpr std::array<OptionItem, 8> PkunpakMenu{{
     {"-v   View Comments", 2, "View individual file comments.", "-vc"},
 }};
 
-template <std::size_t N>
-std::int32_t ChooseItem(const std::array<OptionItem, N>& items, std::string_view title) {
-  PopupMenu* menu = BuildOptionMenu(items, title, OptionMenuLeft, OptionMenuTop, nullptr);
-  MenuChoice choice = RunOptionMenu(menu);
-  CloseOptionMenu(menu);
-  return choice.Item >= 1 && choice.Item <= static_cast<std::int32_t>(N) ? choice.Item : 0;
-}
-
 }  // namespace
 
 void PkpakAdd(std::uint16_t entryCount) {
   std::string archive;
   bool fromDialog = false;
   if (!ChooseArchiveName(archive, fromDialog)) return;
-  std::int32_t item = ChooseItem(PkpakMenu, " PKPAK Options ");
+  std::int32_t item = ChooseOption(PkpakMenu, " PKPAK Options ");
   if (item == 0) return;
   if (item == PkpakMoveItem) FilesMoved = true;
   std::string command =
@@ -66,7 +58,7 @@ void PkpakAdd(std::uint16_t entryCount) {
 }
 
 void PkpakExtract(std::uint16_t entryCount) {
-  std::int32_t item = ChooseItem(PkunpakMenu, " PKUNPAK Options ");
+  std::int32_t item = ChooseOption(PkunpakMenu, " PKUNPAK Options ");
   if (item == 0) return;
   const std::string option = PkunpakMenu[static_cast<std::size_t>(item - 1)].Switch + PasswordPart(KindPkpak);
   if (TaggedCount == 0) {

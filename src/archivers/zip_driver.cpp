@@ -3,7 +3,6 @@
 #include <array>
 
 #include "app/settings.h"
-#include "app/startup.h"
 #include "archive/viewer.h"
 #include "archivers/archiver_profiles.h"
 #include "archivers/batch_runners.h"
@@ -141,16 +140,14 @@ void ZipAdd(std::uint16_t entryCount) {
 }
 
 void ZipExtract(std::uint16_t entryCount) {
-  PopupMenu* menu = BuildOptionMenu(UnzipMenu, " PKUNZIP Options ", OptionMenuLeft, OptionMenuTop, nullptr);
-  MenuChoice choice = RunOptionMenu(menu);
-  CloseOptionMenu(menu);
-  if (choice.Item < 1 || choice.Item > static_cast<std::int32_t>(UnzipMenu.size())) return;
-  const std::string option = UnzipMenu[static_cast<std::size_t>(choice.Item - 1)].Switch;
+  const std::int32_t item = ChooseOption(UnzipMenu, " PKUNZIP Options ");
+  if (item == 0) return;
+  const std::string option = UnzipMenu[static_cast<std::size_t>(item - 1)].Switch;
   if (TaggedCount == 0) {
     RunPerArchive(CommandText("PKUNZIP " + option), entryCount);
     return;
   }
-  if (choice.Item == DeleteItem) {
+  if (item == DeleteItem) {
     RunWithResponseFile("PKZIP -d ", MemberCount, true, true);
     return;
   }
