@@ -1,4 +1,5 @@
-// Every menu item of the ARC, ARCA/ARCE, PKPAK/PKUNPAK and PAK drivers, add and extract, with
+// Every menu item of the ARC, ARCA/ARCE, PKPAK/PKUNPAK and PAK drivers (and the PKZIP modes
+// beyond its own test), add and extract, with
 // files tagged, with members tagged, with single archives, with a hot archive and with a
 // password, from the main loop's keys against the recording command processor.
 #include "driver_fixture.h"
@@ -26,6 +27,15 @@ const std::string R = " @C:\\LEFT\\KSTRRESP.$!$";
 const std::string Work = " C:\\RIGHT\\WORK";
 
 const DriverCase Cases[] = {
+    // PKZIP here for the modes its own table does not cover; a password never reaches it.
+    {KindPkzip, Mode::Single, "a", true, {"PKZIP -a -EA2 -EB2 C:\\RIGHT\\ONE C:\\LEFT\\ONE.TXT", "PKZIP -a -EA2 -EB2 C:\\RIGHT\\TWO C:\\LEFT\\TWO.TXT"}},
+    {KindPkzip, Mode::Single, "i", false, {"PKZIP -i -EA2 -EB2 C:\\RIGHT\\ONE C:\\LEFT\\ONE.TXT", "PKZIP -i -EA2 -EB2 C:\\RIGHT\\TWO C:\\LEFT\\TWO.TXT"}},
+    {KindPkzip, Mode::Single, "m", false, {"PKZIP -m -EA2 -EB2 C:\\RIGHT\\ONE C:\\LEFT\\ONE.TXT", "PKZIP -m -EA2 -EB2 C:\\RIGHT\\TWO C:\\LEFT\\TWO.TXT"}},
+    {KindPkzip, Mode::Hot, "i", false, {"PKZIP -i -EA2 -EB2 C:\\RIGHT\\HOT.ZIP"}},
+    {KindPkzip, Mode::Hot, "m", true, {"PKZIP -m -EA2 -EB2 C:\\RIGHT\\HOT.ZIP" + R}, "ONE.TXT\r\nTWO.TXT\r\n"},
+    {KindPkzip, Mode::Archives, "x", true, {"PKUNZIP -x A.ZIP C:\\RIGHT", "PKUNZIP -x B.ZIP C:\\RIGHT"}},
+    {KindPkzip, Mode::Members, "d", true, {"PKZIP -d C:\\LEFT\\A.ZIP" + R}, "M1.TXT\r\nM3.TXT\r\n"},
+    {KindPkzip, Mode::Members, "o", true, {"PKUNZIP -o C:\\LEFT\\A.ZIP" + R + " C:\\RIGHT"}, "M1.TXT\r\nM3.TXT\r\n"},
     // ARC: the switch, "g" and the password directly after it.
     {KindArc, Mode::Files, "a", false, {"ARC -a" + Work + R}, "ONE.TXT\r\nTWO.TXT\r\n"},
     {KindArc, Mode::Files, "f", false, {"ARC -f" + Work + R}},
@@ -100,6 +110,14 @@ const DriverCase Cases[] = {
     {KindPak, Mode::Members, "d", true, {"PAK D /Gpw C:\\LEFT\\A.PAK C:\\RIGHT\\M1.TXT C:\\RIGHT\\M3.TXT"}},
 };
 
+std::string ZipWithThreeMembers() {
+  using namespace archive_test;
+  Bytes body = Joined({ZipLocal({.Name = "M1.TXT", .Data = "1"}), ZipLocal({.Name = "M2.TXT", .Data = "2"}),
+                       ZipLocal({.Name = "M3.TXT", .Data = "3"})});
+  Bytes bytes = Joined({body, ZipEnd(static_cast<std::uint32_t>(body.size()))});
+  return std::string(bytes.begin(), bytes.end());
+}
+
 std::string ArcWithThreeMembers() {
   using namespace archive_test;
   Bytes bytes = ArcArchive({{.Name = "M1.TXT", .Size = 1, .Stored = "1"},
@@ -111,10 +129,10 @@ std::string ArcWithThreeMembers() {
 class OtherDriversTest : public DriverFixture {
  protected:
   void Run(const DriverCase& c) {
-    const std::string ext = c.System == KindPak ? ".PAK" : ".ARC";
+    const std::string ext = c.System == KindPak ? ".PAK" : c.System == KindPkzip ? ".ZIP" : ".ARC";
     const bool extracting = c.How == Mode::Archives || c.How == Mode::Members;
     if (extracting) {
-      AddFile("left", "A" + ext, ArcWithThreeMembers());
+      AddFile("left", "A" + ext, c.System == KindPkzip ? ZipWithThreeMembers() : ArcWithThreeMembers());
       AddFile("left", "B" + ext, "b");
     } else {
       AddFile("left", "ONE.TXT");
