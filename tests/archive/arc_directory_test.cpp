@@ -110,7 +110,7 @@ TEST_F(ArcDirectory, OldStoredMembersHaveShortHeaders) {
 }
 
 TEST_F(ArcDirectory, RealSampleArchives) {
-    const fs::path samples = "/work/shared/testdata/arc";  // real archives, where the machine has them
+    const fs::path samples = KSTR_TESTDATA_DIR "/arc";  // real archives
     if (!fs::exists(samples / "store.arc")) GTEST_SKIP() << "no sample archives";
     const struct {
         const char* File;

@@ -12,7 +12,7 @@
 namespace search_test {
 namespace {
 
-const fs::path ArcSamples = "/work/shared/testdata/arc";
+const fs::path ArcSamples = KSTR_TESTDATA_DIR "/arc";
 
 // The viewer's window: inside row r is screen row 3 + r, its column 2 screen column 8.
 struct ViewerSeen {

@@ -8,7 +8,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 engine="$here/../engine"
 work=${1:?work folder}
 seconds=${2:-5}
-samples=${3:-"$here/../../../tests/arc_engine/samples"}
+samples=${3:-"$here/../../../tests/data/arc"}
 CXX=${FUZZ_CXX:-clang++}
 if ! command -v "$CXX" >/dev/null 2>&1; then
   echo "arc fuzz: $CXX not found, skipped"
