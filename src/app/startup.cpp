@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/convert_command.h"
 #include "app/search_command.h"
 #include "app/settings.h"
 #include "archive/member_table.h"
@@ -76,6 +77,7 @@ void InstallCommandHooks() {
   InstallDialogHooks();
   InstallViewerHooks();
   InstallSearchHooks();
+  InstallConvertHooks();
 }
 
 void InitModules() {
