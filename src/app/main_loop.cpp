@@ -5,6 +5,7 @@
 
 #include "app/settings.h"
 #include "app/startup.h"
+#include "archivers/response_file.h"
 #include "panels/file_list.h"
 #include "panels/panel_commands.h"
 #include "panels/panel_display.h"
@@ -349,6 +350,7 @@ void LoopEntry(std::uint16_t gotoEntry, std::uint16_t count) {
   Settings.LeftDrive = Settings.LeftPathSpec.View().substr(0, 2);
   Settings.RightDrive = Settings.RightPathSpec.View().substr(0, 2);
   if (TagFlags) std::memset(TagFlags, 0, Settings.FileLimitInUse);
+  FixResponseFilePath();
   FirstTurn = true;
   SingleArchivesRequested = false;
   RereadPending = false;

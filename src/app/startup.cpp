@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/archive_commands.h"
 #include "app/convert_command.h"
 #include "app/search_command.h"
 #include "app/settings.h"
@@ -78,6 +79,7 @@ void InstallCommandHooks() {
   InstallViewerHooks();
   InstallSearchHooks();
   InstallConvertHooks();
+  InstallArchiveCommandHooks();
 }
 
 void InitModules() {

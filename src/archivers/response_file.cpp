@@ -30,7 +30,18 @@ struct NameWriter {
   }
 };
 
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+// The operation switch of a command ("PKZIP -i ...": "-i"). Only the switch decides the
+// runner's mode: a folder or a password holding "-i" or "-vc" must not.
+std::string_view SwitchWord(std::string_view command) {
+  std::size_t start = command.find(' ');
+  if (start == std::string_view::npos) return {};
+  start = command.find_first_not_of(' ', start);
+  if (start == std::string_view::npos) return {};
+  std::size_t end = command.find(' ', start);
+  return command.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+}
+
+bool SwitchIs(std::string_view command, std::string_view name) { return SwitchWord(command).substr(0, name.size()) == name; }
 
 }  // namespace
 
@@ -40,7 +51,7 @@ void RunWithResponseFile(std::string_view commandText, std::uint16_t count, bool
   const std::string command(commandText);
   if (ResponseFile.Empty()) FixResponseFilePath();
   DosScreenState screen;
-  if (Settings.ArchiveSystem == KindPkzip && Contains(command, "-i")) {
+  if (Settings.ArchiveSystem == KindPkzip && SwitchIs(command, "-i")) {
     PrepareDosScreen(screen);
     BatchStartMs = ClockMs();
     RunBatchCall(command);
@@ -61,7 +72,7 @@ void RunWithResponseFile(std::string_view commandText, std::uint16_t count, bool
     return;
   }
   const std::string tail = " @" + path;
-  const bool perFile = Contains(command, "-vc");
+  const bool perFile = SwitchIs(command, "-vc");
   std::string line;
   if (!perFile) line = command + tail;
   if (members && !deleting) line += " " + RightDirectory();

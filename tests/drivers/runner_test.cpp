@@ -319,3 +319,25 @@ TEST(FormatElapsed, MinutesSecondsHundredthsWithLeadingZeros) {
 
 }  // namespace
 }  // namespace driver_test
+
+namespace driver_test {
+
+// Only the operation switch chooses the runner's mode: a folder holding "-i" or a password
+// holding "-vc" leaves the names in the response file.
+TEST_F(RunnerTest, OnlyTheSwitchChoosesDirectOrPerFileMode) {
+  AddFile("left", "ONE.TXT");
+  AddFile("left", "TWO.TXT");
+  Start();
+  TagAllLeft();
+  const std::string tail = " @C:\\LEFT\\" + std::string(ResponseFileName);
+  RunWithResponseFile("PKZIP -a C:\\MY-IDEAS\\WORK", LeftPanel.Count, false, false);
+  EXPECT_EQ(Record(), Calls({"PKZIP -a C:\\MY-IDEAS\\WORK" + tail}));
+  RunWithResponseFile("PKZIP -i -EA2 C:\\RIGHT\\WORK", LeftPanel.Count, false, false);
+  EXPECT_EQ(Record(), Calls({"PKZIP -a C:\\MY-IDEAS\\WORK" + tail, "PKZIP -i -EA2 C:\\RIGHT\\WORK"}));
+  fs::remove(record_);
+  Settings.ArchiveSystem = KindPkpak;
+  RunWithResponseFile("PKPAK -aga-vcb C:\\RIGHT\\WORK", LeftPanel.Count, false, false);
+  EXPECT_EQ(Record(), Calls({"PKPAK -aga-vcb C:\\RIGHT\\WORK" + tail}));
+}
+
+}  // namespace driver_test

@@ -165,3 +165,31 @@ TEST_F(KestrelonE2E, EnterOnAnArchiveListsItsMembers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KestrelonE2E, TaggedFilesBecomeAZipThatListsItsMembers) {
+  if (std::system("command -v unzip >/dev/null 2>&1") != 0) GTEST_SKIP() << "Info-ZIP unzip is not installed";
+  auto k = Launch();
+  ASSERT_TRUE(k->WaitFor("Total Files"));
+  k->SendKeys({"Space", "Space", "F1"});
+  ASSERT_TRUE(k->WaitFor("Name Archive File")) << k->Capture();
+  k->SendText("WORK");
+  k->SendKeys({"Enter"});
+  ASSERT_TRUE(k->WaitFor("PKZIP Options")) << k->Capture();
+  k->SendKeys({"Enter"});  // "-a  Add to archive"
+  ASSERT_TRUE(k->WaitFor("Press any key", std::chrono::seconds(10))) << k->Capture();
+  k->SendKeys({"x"});
+  ASSERT_TRUE(k->WaitFor("WORK     ZIP")) << k->Capture();
+  std::string test = "unzip -tq '" + (root_ / "dest" / "WORK.ZIP").string() + "' >/dev/null";
+  EXPECT_EQ(std::system(test.c_str()), 0);
+  // The new archive is the right window's second entry; Enter lists its two members.
+  k->SendKeys({"Tab", "End", "Enter"});
+  ASSERT_TRUE(k->WaitFor("C:\\DEST\\WORK.ZIP")) << k->Capture();
+  EXPECT_NE(k->Capture().find("BIG.DAT"), std::string::npos) << k->Capture();
+  EXPECT_NE(k->Capture().find("SMALL.TXT"), std::string::npos) << k->Capture();
+  k->SendKeys({"Escape", "M-x"});
+  EXPECT_TRUE(k->WaitFor("SESSION ENDED 0")) << k->Capture();
+}
+
+}  // namespace
