@@ -7,16 +7,23 @@ namespace arc {
 
 namespace {
 
-constexpr std::array<uint16_t, 256> MakeCrcTable() {
-  std::array<uint16_t, 256> table{};
+// Table k holds the CRC of byte i followed by k zero bytes, so eight bytes fold in at once.
+using CrcTables = std::array<std::array<uint16_t, 256>, 8>;
+constexpr CrcTables MakeCrcTables() {
+  CrcTables tables{};
   for (unsigned i = 0; i < 256; ++i) {
     uint16_t crc = static_cast<uint16_t>(i);
     for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
-    table[i] = crc;
+    tables[0][i] = crc;
   }
-  return table;
+  for (size_t k = 1; k < tables.size(); ++k)
+    for (unsigned i = 0; i < 256; ++i) {
+      uint16_t prev = tables[k - 1][i];
+      tables[k][i] = static_cast<uint16_t>((prev >> 8) ^ tables[0][prev & 0xFF]);
+    }
+  return tables;
 }
-constexpr std::array<uint16_t, 256> kCrcTable = MakeCrcTable();
+constexpr CrcTables kCrcTables = MakeCrcTables();
 
 struct ErrorText {
   ArcError Error;
@@ -48,7 +55,14 @@ constexpr const char* kMethodNames[] = {
 }  // namespace
 
 uint16_t ArcCrc16(const uint8_t* data, size_t size, uint16_t crc) {
-  for (size_t i = 0; i < size; ++i) crc = (crc >> 8) ^ kCrcTable[(crc ^ data[i]) & 0xFF];
+  const auto& t = kCrcTables;
+  for (; size >= 8; data += 8, size -= 8) {
+    unsigned lead = crc ^ (data[0] | data[1] << 8);
+    crc = static_cast<uint16_t>(t[7][lead & 0xFF] ^ t[6][lead >> 8] ^ t[5][data[2]] ^
+                                t[4][data[3]] ^ t[3][data[4]] ^ t[2][data[5]] ^ t[1][data[6]] ^
+                                t[0][data[7]]);
+  }
+  for (size_t i = 0; i < size; ++i) crc = (crc >> 8) ^ t[0][(crc ^ data[i]) & 0xFF];
   return crc;
 }
 

@@ -109,46 +109,57 @@ void SqueezeBuilder::Put(const uint8_t* data, size_t size) {
   if (buffer_.size() >= kSpillBlock) FlushBuffer();
 }
 
-bool SqueezeBuilder::Emit(const std::function<void(const uint8_t*, size_t)>& sink) {
-  if (!FlushBuffer()) return false;
-  std::vector<uint8_t> pending;
-  pending.reserve(kSpillBlock + 8);
-  auto out = [&](uint8_t byte) {
-    pending.push_back(byte);
-    if (pending.size() >= kSpillBlock) {
-      sink(pending.data(), pending.size());
-      pending.clear();
-    }
+uint64_t SqueezedSize(const SqueezeTree& tree,
+                      const std::array<uint64_t, kSqueezeSymbols>& weights) {
+  uint64_t bits = tree.length[kSqueezeSymbols - 1];
+  for (int s = 0; s < kSqueezeSymbols - 1; ++s) bits += weights[s] * tree.length[s];
+  return 2 + 4 * uint64_t{tree.nodes.size()} + (bits + 7) / 8;
+}
+
+bool EmitSqueezedStream(const SqueezeTree& tree, std::FILE* rle,
+                        const std::function<void(const uint8_t*, size_t)>& sink) {
+  std::vector<uint8_t> pending(kSpillBlock + 16);
+  size_t fill = 0;
+  auto spill = [&]() {
+    if (fill > 0) sink(pending.data(), fill);
+    fill = 0;
   };
-  SqueezeTree tree = BuildSqueezeTree(weights_);
   size_t count = tree.nodes.size();
-  out(static_cast<uint8_t>(count));
-  out(static_cast<uint8_t>(count >> 8));
+  auto out16 = [&](uint16_t value) {
+    if (fill + 2 > kSpillBlock) spill();
+    pending[fill++] = static_cast<uint8_t>(value);
+    pending[fill++] = static_cast<uint8_t>(value >> 8);
+  };
+  out16(static_cast<uint16_t>(count));
   for (const auto& node : tree.nodes)
-    for (int16_t child : node) {
-      out(static_cast<uint8_t>(child));
-      out(static_cast<uint8_t>(static_cast<uint16_t>(child) >> 8));
-    }
-  uint32_t bits = 0;
+    for (int16_t child : node) out16(static_cast<uint16_t>(child));
+  // Codes are at most 16 bits, so a 64-bit accumulator holds six bytes' worth before a drain.
+  uint64_t bits = 0;
   int used = 0;
   auto code = [&](int symbol) {
-    bits |= tree.code[symbol] << used;
+    bits |= uint64_t{tree.code[symbol]} << used;
     used += tree.length[symbol];
-    while (used >= 8) {
-      out(static_cast<uint8_t>(bits));
-      bits >>= 8;
-      used -= 8;
+    if (used >= 32) {
+      for (int i = 0; i < 4; ++i) pending[fill++] = static_cast<uint8_t>(bits >> (8 * i));
+      bits >>= 32;
+      used -= 32;
+      if (fill >= kSpillBlock) spill();
     }
   };
-  std::rewind(temp_);
   std::vector<uint8_t> block(kSpillBlock);
-  for (size_t got; (got = std::fread(block.data(), 1, block.size(), temp_)) > 0;)
+  for (size_t got; (got = std::fread(block.data(), 1, block.size(), rle)) > 0;)
     for (size_t i = 0; i < got; ++i) code(block[i]);
-  if (std::ferror(temp_)) return false;
+  if (std::ferror(rle)) return false;
   code(kSqueezeSymbols - 1);
-  if (used > 0) out(static_cast<uint8_t>(bits));
-  if (!pending.empty()) sink(pending.data(), pending.size());
+  for (; used > 0; used -= 8, bits >>= 8) pending[fill++] = static_cast<uint8_t>(bits);
+  spill();
   return true;
+}
+
+bool SqueezeBuilder::Emit(const std::function<void(const uint8_t*, size_t)>& sink) {
+  if (!FlushBuffer()) return false;
+  std::rewind(temp_);
+  return EmitSqueezedStream(BuildSqueezeTree(weights_), temp_, sink);
 }
 
 }  // namespace arc

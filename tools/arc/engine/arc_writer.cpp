@@ -8,23 +8,19 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 
 #include "arc_archive.h"
 #include "arc_io.h"
+#include "arc_member_encode.h"
+#include "arc_parallel_encode.h"
 
 namespace arc {
 
 namespace {
 
-constexpr size_t kCopyBlock = 64 * 1024;
+constexpr size_t kCopyBlock = 256 * 1024;
 constexpr uint8_t kPakRecordMarker = 0xFE;
 constexpr size_t kPkpakSlot = 32;
-constexpr uint64_t kMaxMemberSize = 0xFFFFFFFFull;
-// The encoders a writer may try, in the order a tie is decided.
-constexpr unsigned kCandidateOrder[] = {MethodPacked, MethodSqueezed, MethodCrunched,
-                                        MethodSquashed};
-
 std::string UpperText(std::string_view text) {
   std::string upper(text);
   for (char& c : upper)
@@ -38,6 +34,10 @@ class FdWriter {
   explicit FdWriter(int fd) : fd_(fd) { buffer_.reserve(kCopyBlock); }
   bool Write(const void* data, size_t size) {
     const auto* bytes = static_cast<const uint8_t*>(data);
+    if (size >= kCopyBlock && Flush()) {
+      if (!WriteAll(fd_, bytes, size)) failed_ = true;
+      return !failed_;
+    }
     buffer_.insert(buffer_.end(), bytes, bytes + size);
     if (buffer_.size() >= kCopyBlock) return Flush();
     return !failed_;
@@ -57,24 +57,6 @@ class FdWriter {
   bool failed_ = false;
   std::vector<uint8_t> buffer_;
 };
-
-// One candidate method's output, in an unnamed temporary file.
-struct Candidate {
-  unsigned Method = 0;
-  std::FILE* File = nullptr;
-  ArcEncoderPtr Encoder;
-  bool Dropped = false;  // already larger than storing: not worth finishing
-  ~Candidate() {
-    if (File) std::fclose(File);
-  }
-};
-
-bool SendGarbled(const ByteSink& sink, uint8_t* data, size_t size, std::string_view key,
-                 uint64_t& offset) {
-  GarbleBytes(data, size, key, offset);
-  offset += size;
-  return sink(data, size);
-}
 
 bool WriteRecord(FdWriter& out, uint8_t type, size_t fileNumber, std::string_view data) {
   uint8_t head[8] = {kPakRecordMarker, type, static_cast<uint8_t>(fileNumber),
@@ -154,87 +136,11 @@ ArcError CopyOldMember(const ArcArchive& old, const ArcMember& member, FdWriter&
 
 ArcError EncodeFileMember(const std::string& hostPath, MemberHeader& header, unsigned methods,
                           std::string_view password, const ByteSink& sink) {
-  int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return ArcError::OpenFailed;
-  struct FdCloser {
-    int fd;
-    ~FdCloser() { close(fd); }
-  } closer{fd};
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return ArcError::OpenFailed;
-  uint64_t expected = static_cast<uint64_t>(st.st_size);
-  if (expected > kMaxMemberSize) return ArcError::TooLarge;
-  if (header.Date == 0 && header.Time == 0)
-    HostTimeToDos(static_cast<int64_t>(st.st_mtime), header.Date, header.Time);
-
-  std::deque<Candidate> candidates;
-  if (expected > 0) {  // an empty file is always stored
-    for (unsigned method : kCandidateOrder) {
-      if (!(methods & MethodBit(method))) continue;
-      Candidate& c = candidates.emplace_back();
-      c.Method = method;
-      c.File = std::tmpfile();
-      if (!c.File) return ArcError::WriteFailed;
-      std::FILE* file = c.File;
-      c.Encoder = CreateArcEncoder(method, [file](const uint8_t* data, size_t size) {
-        return std::fwrite(data, 1, size, file) == size;
-      });
-      if (!c.Encoder) return ArcError::WriteFailed;
-    }
-  }
-  std::vector<uint8_t> block(kCopyBlock);
-  uint64_t size = 0;
-  uint16_t crc = 0;
-  for (;;) {
-    ssize_t got = read(fd, block.data(), block.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return ArcError::ReadFailed;
-    if (got == 0) break;
-    size += static_cast<uint64_t>(got);
-    if (size > kMaxMemberSize) return ArcError::TooLarge;
-    crc = ArcCrc16(block.data(), static_cast<size_t>(got), crc);
-    for (Candidate& c : candidates) {
-      if (c.Dropped) continue;
-      if (!ArcEncoderPut(*c.Encoder, block.data(), static_cast<size_t>(got)))
-        return ArcError::WriteFailed;
-      if (ArcEncoderOutputSize(*c.Encoder) > expected) c.Dropped = true;
-    }
-  }
-  Candidate* best = nullptr;
-  for (Candidate& c : candidates) {
-    if (c.Dropped) continue;
-    if (!ArcEncoderFinish(*c.Encoder) || std::fflush(c.File) != 0) return ArcError::WriteFailed;
-    uint64_t out = ArcEncoderOutputSize(*c.Encoder);
-    if (out < size && (!best || out < ArcEncoderOutputSize(*best->Encoder))) best = &c;
-  }
-  header.Marker = kArcMarker;
-  header.Method = static_cast<uint8_t>(best ? best->Method : unsigned{MethodStored});
-  header.CompressedSize = static_cast<uint32_t>(best ? ArcEncoderOutputSize(*best->Encoder) : size);
-  header.OriginalSize = static_cast<uint32_t>(size);
-  header.Crc = crc;
-  uint8_t bytes[kHeaderSize];
-  if (!sink(bytes, EncodeMemberHeader(header, bytes))) return ArcError::WriteFailed;
-
-  std::string key = UpperText(password);
-  uint64_t offset = 0;
-  if (best) {
-    std::rewind(best->File);
-    for (size_t got; (got = std::fread(block.data(), 1, block.size(), best->File)) > 0;)
-      if (!SendGarbled(sink, block.data(), got, key, offset)) return ArcError::WriteFailed;
-    if (std::ferror(best->File) || offset != header.CompressedSize) return ArcError::WriteFailed;
-    return ArcError::None;
-  }
-  // Stored: read the file again, and make sure it is still the file that was measured.
-  uint16_t again = 0;
-  uint64_t at = 0;
-  while (at < size) {
-    size_t want = static_cast<size_t>(std::min<uint64_t>(size - at, block.size()));
-    if (!ReadAt(fd, at, block.data(), want)) return ArcError::ReadFailed;
-    again = ArcCrc16(block.data(), want, again);
-    if (!SendGarbled(sink, block.data(), want, key, offset)) return ArcError::WriteFailed;
-    at += want;
-  }
-  return again == crc ? ArcError::None : ArcError::ReadFailed;
+  EncodedMember member;
+  member.Header = header;
+  EncodeMember(hostPath, methods, member);
+  header = member.Header;
+  return SendEncodedMember(member, UpperText(password), sink);
 }
 
 ArcWritePlan PlanFromArchive(const ArcArchive& old) {
@@ -317,6 +223,10 @@ ArcError CommitArcWrite(const ArcWritePlan& plan, const ArcArchive* old,
     written += size;
     return out.Write(data, size);
   };
+  // New members encode side by side ahead of the writer; the archive is still written in
+  // plan order by this thread alone.
+  ParallelEncoder encoder(plan);
+  std::string key = UpperText(plan.Password);
   ArcError error = ArcError::None;
   for (size_t i = 0; i < plan.Entries.size() && error == ArcError::None; ++i) {
     const ArcWriteEntry& entry = plan.Entries[i];
@@ -334,12 +244,10 @@ ArcError CommitArcWrite(const ArcWritePlan& plan, const ArcArchive* old,
                    member.Header.CompressedSize;
       }
     } else {
-      MemberHeader& header = note.Header;
-      header = MemberHeader{};
-      header.Date = entry.Date;
-      header.Time = entry.Time;
-      if (!SetMemberName(header, entry.Name)) error = ArcError::BadName;
-      else error = EncodeFileMember(entry.HostPath, header, plan.Methods, plan.Password, counted);
+      EncodedMember& member = encoder.Wait(i);
+      error = SendEncodedMember(member, key, counted);
+      note.Header = member.Header;
+      encoder.Release(i);
     }
     if (error != ArcError::None) {
       if (failedEntry) *failedEntry = i;

@@ -1,0 +1,225 @@
+// The writer's one-pass member encoder.
+#include "arc_member_encode.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "arc_encoder_parts.h"
+#include "arc_huffman.h"
+#include "arc_io.h"
+
+namespace arc {
+
+namespace {
+
+constexpr size_t kReadBlock = 256 * 1024;
+constexpr uint64_t kMaxMemberSize = 0xFFFFFFFFull;
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using TempStream = std::unique_ptr<std::FILE, FileCloser>;
+
+TempStream NewTempStream() { return TempStream(std::tmpfile()); }
+
+ByteSink SinkInto(std::FILE* file) {
+  return [file](const uint8_t* data, size_t size) {
+    return std::fwrite(data, 1, size, file) == size;
+  };
+}
+
+// One LZW candidate: its own output file, given up once it is larger than storing.
+struct LzwCandidate {
+  TempStream File;
+  std::unique_ptr<EncodedOutput> Out;
+  std::unique_ptr<LzwEncoder> Coder;
+  bool Dropped = false;
+
+  bool Start(int maxBits, uint64_t checkGap, bool widthByte, bool keepOnEqual = false) {
+    File = NewTempStream();
+    if (!File) return false;
+    Out = std::make_unique<EncodedOutput>(SinkInto(File.get()));
+    if (widthByte) Out->Put(static_cast<uint8_t>(maxBits));
+    Coder = std::make_unique<LzwEncoder>(*Out, maxBits, checkGap, keepOnEqual);
+    return true;
+  }
+  void Put(const uint8_t* data, size_t size, uint64_t limit) {
+    if (!Coder || Dropped) return;
+    Coder->Put(data, size);
+    if (Out->Size() > limit) Dropped = true;
+  }
+  // The finished size, or 0 when it lost or failed.
+  uint64_t Finish() {
+    if (!Coder || Dropped) return 0;
+    Coder->Finish();
+    if (!Out->Flush() || std::fflush(File.get()) != 0) return 0;
+    return Out->Size();
+  }
+};
+
+// The RLE90 stream that packing and squeezing share.
+struct RleStage {
+  Rle90Encoder Packer;
+  std::vector<uint8_t> Block;
+  std::array<uint64_t, kSqueezeSymbols> Weights{};
+  TempStream File;   // kept while packing or squeezing may still win
+  uint64_t Size = 0;
+  bool CountWeights = false;
+  bool Failed = false;
+
+  void Take(uint64_t limit, bool keepForPacking) {
+    Size += Block.size();
+    if (CountWeights)
+      for (uint8_t byte : Block) ++Weights[byte];
+    if (!CountWeights && !(keepForPacking && Size <= limit)) File.reset();
+    if (File && std::fwrite(Block.data(), 1, Block.size(), File.get()) != Block.size())
+      Failed = true;
+  }
+};
+
+}  // namespace
+
+EncodedMember::~EncodedMember() {
+  if (Data) std::fclose(Data);
+  if (SourceFd >= 0) close(SourceFd);
+}
+
+void EncodeMember(const std::string& hostPath, unsigned methods, EncodedMember& member) {
+  MemberHeader& header = member.Header;
+  auto fail = [&member](ArcError error) { member.Error = error; };
+  int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(ArcError::OpenFailed);
+  member.SourceFd = fd;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return fail(ArcError::OpenFailed);
+  uint64_t expected = static_cast<uint64_t>(st.st_size);
+  if (expected > kMaxMemberSize) return fail(ArcError::TooLarge);
+  if (header.Date == 0 && header.Time == 0)
+    HostTimeToDos(static_cast<int64_t>(st.st_mtime), header.Date, header.Time);
+
+  // An empty file is always stored.
+  auto wants = [&](unsigned method) { return expected > 0 && (methods & MethodBit(method)); };
+  bool packing = wants(MethodPacked), squeezing = wants(MethodSqueezed);
+  RleStage rle;
+  rle.CountWeights = squeezing;
+  bool useRle = packing || squeezing || wants(MethodCrunched);
+  if ((packing || squeezing) && !(rle.File = NewTempStream())) return fail(ArcError::WriteFailed);
+  // Crunching runs twice, with either clearing rule, and the smaller stream is kept.
+  LzwCandidate crunch, crunchKeeping, squash;
+  if (wants(MethodCrunched) &&
+      (!crunch.Start(12, 2048, true) || !crunchKeeping.Start(12, 2048, true, true)))
+    return fail(ArcError::WriteFailed);
+  if (wants(MethodSquashed) && !squash.Start(13, 10000, false)) return fail(ArcError::WriteFailed);
+
+  std::vector<uint8_t> block(kReadBlock);
+  uint64_t size = 0;
+  uint16_t crc = 0;
+  for (bool ended = false; !ended;) {
+    ssize_t got = read(fd, block.data(), block.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return fail(ArcError::ReadFailed);
+    ended = got == 0;
+    size += static_cast<uint64_t>(got);
+    if (size > kMaxMemberSize) return fail(ArcError::TooLarge);
+    crc = ArcCrc16(block.data(), static_cast<size_t>(got), crc);
+    if (useRle) {
+      rle.Block.clear();
+      if (ended) rle.Packer.Finish(rle.Block);
+      else rle.Packer.Encode(block.data(), static_cast<size_t>(got), rle.Block);
+      rle.Take(expected, packing);
+      crunch.Put(rle.Block.data(), rle.Block.size(), expected);
+      crunchKeeping.Put(rle.Block.data(), rle.Block.size(), expected);
+    }
+    squash.Put(block.data(), static_cast<size_t>(got), expected);
+  }
+  if (rle.Failed || (rle.File && std::fflush(rle.File.get()) != 0))
+    return fail(ArcError::WriteFailed);
+
+  // The smallest wins; a tie goes to the method tried first, and nothing beats storing unless
+  // it is smaller.
+  SqueezeTree tree;
+  if (squeezing) tree = BuildSqueezeTree(rle.Weights);
+  struct Outcome {
+    unsigned Method;
+    uint64_t Size;
+    TempStream* File;
+  };
+  const Outcome outcomes[] = {
+      {MethodPacked, packing && rle.File ? rle.Size : 0, &rle.File},
+      {MethodSqueezed, squeezing ? SqueezedSize(tree, rle.Weights) : 0, nullptr},
+      {MethodCrunched, crunch.Finish(), &crunch.File},
+      {MethodCrunched, crunchKeeping.Finish(), &crunchKeeping.File},
+      {MethodSquashed, squash.Finish(), &squash.File},
+  };
+  const Outcome* winner = nullptr;
+  uint64_t best = size;
+  for (const Outcome& o : outcomes)
+    if (o.Size > 0 && o.Size < best) {
+      winner = &o;
+      best = o.Size;
+    }
+  unsigned method = winner ? winner->Method : unsigned{MethodStored};
+
+  header.Marker = kArcMarker;
+  header.Method = static_cast<uint8_t>(method);
+  header.CompressedSize = static_cast<uint32_t>(best);
+  header.OriginalSize = static_cast<uint32_t>(size);
+  header.Crc = crc;
+  TempStream data;
+  if (winner && winner->File) data = std::move(*winner->File);
+  if (method == MethodSqueezed) {
+    data = NewTempStream();
+    if (!data) return fail(ArcError::WriteFailed);
+    std::rewind(rle.File.get());
+    std::FILE* file = data.get();
+    bool written = true;
+    if (!EmitSqueezedStream(tree, rle.File.get(), [&](const uint8_t* bytes, size_t n) {
+          written = written && std::fwrite(bytes, 1, n, file) == n;
+        }) ||
+        !written || std::fflush(file) != 0)
+      return fail(ArcError::WriteFailed);
+  }
+  if (data) {
+    if (static_cast<uint64_t>(std::ftell(data.get())) != best) return fail(ArcError::WriteFailed);
+    std::rewind(data.get());
+    member.Data = data.release();
+  }
+}
+
+ArcError SendEncodedMember(EncodedMember& member, std::string_view key, const ByteSink& sink) {
+  if (member.Error != ArcError::None) return member.Error;
+  const MemberHeader& header = member.Header;
+  uint8_t bytes[kHeaderSize];
+  if (!sink(bytes, EncodeMemberHeader(header, bytes))) return ArcError::WriteFailed;
+  std::vector<uint8_t> block(kReadBlock);
+  uint64_t offset = 0;
+  auto send = [&](size_t size) {
+    GarbleBytes(block.data(), size, key, offset);
+    offset += size;
+    return sink(block.data(), size);
+  };
+  if (member.Data) {
+    for (size_t got; (got = std::fread(block.data(), 1, block.size(), member.Data)) > 0;)
+      if (!send(got)) return ArcError::WriteFailed;
+    if (std::ferror(member.Data) || offset != header.CompressedSize) return ArcError::WriteFailed;
+    return ArcError::None;
+  }
+  // Stored: read the file again, and make sure it is still the file that was measured.
+  uint16_t again = 0;
+  uint64_t size = header.OriginalSize;
+  while (offset < size) {
+    size_t want = static_cast<size_t>(std::min<uint64_t>(size - offset, block.size()));
+    if (!ReadAt(member.SourceFd, offset, block.data(), want)) return ArcError::ReadFailed;
+    again = ArcCrc16(block.data(), want, again);
+    if (!send(want)) return ArcError::WriteFailed;
+  }
+  return again == header.Crc ? ArcError::None : ArcError::ReadFailed;
+}
+
+}  // namespace arc
