@@ -69,6 +69,10 @@ protected:
     void SetUp() override {
         SearchTest::SetUp();
         Recorded = {};
+    }
+    // Start-up installs the real archive commands; the recorder takes UnArchive's place after it.
+    void Start(std::uint8_t archiveSystem = 1, const std::string& moreDrives = "") {
+        SearchTest::Start(archiveSystem, moreDrives);
         LoopHooks.UnArchive = RecordUnArchive;
     }
     void TearDown() override {
