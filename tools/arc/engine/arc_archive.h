@@ -125,6 +125,22 @@ ArcError ExtractMemberToStream(const ArcArchive& archive, size_t index, std::ost
 // hostPath is untouched. Sets the file's modification time from the header.
 ArcError ExtractMemberToFile(const ArcArchive& archive, size_t index, const std::string& hostPath,
                              std::string_view password = {});
+// ExtractMemberToFile in two steps, so that several members decode at once while they are
+// still put in place in archive order: DecodeMemberToTemp decodes into a temporary file beside
+// hostPath (safe to call from several threads on one archive); PlaceDecodedFile renames it
+// over hostPath when it decoded with a good CRC and removes it otherwise, returning the error.
+struct ArcDecodedFile {
+  std::string HostPath;
+  std::string TempPath;  // empty once placed or removed
+  ArcError Error = ArcError::None;
+};
+ArcDecodedFile DecodeMemberToTemp(const ArcArchive& archive, size_t index,
+                                  const std::string& hostPath, std::string_view password = {});
+ArcError PlaceDecodedFile(ArcDecodedFile& file);
+
+// Processors this process may run on (its affinity mask), at least 1.
+unsigned UsableProcessors();
+
 // Decodes and checks the CRC without writing anything.
 ArcError TestMember(const ArcArchive& archive, size_t index, std::string_view password = {});
 

@@ -17,10 +17,12 @@ bool InputBuffer::Refill() {
 }
 
 bool OutputStage::Flush() {
-  if (buffer_.empty() || failed_) return !failed_;
-  crc_ = ArcCrc16(buffer_.data(), buffer_.size(), crc_);
-  if (!sink_(buffer_.data(), buffer_.size())) failed_ = true;
-  buffer_.clear();
+  if (fill_ == 0 || failed_) return !failed_;
+  crc_ = ArcCrc16(buffer_.data(), fill_, crc_);
+  if (!sink_(buffer_.data(), fill_)) failed_ = true;
+  flushed_ += fill_;
+  fill_ = 0;
+  SetRoom();
   return !failed_;
 }
 

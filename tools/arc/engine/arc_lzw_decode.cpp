@@ -57,11 +57,10 @@ class BlockCodeReader {
       size_ = got * 8 - (width - 1);
       if (size_ <= 0) return -1;
     }
-    long code = 0;
-    for (int i = 0; i < width; ++i) {
-      int at = offset_ + i;
-      code |= static_cast<long>((block_[at >> 3] >> (at & 7)) & 1) << i;
-    }
+    // A code of up to 13 bits spans at most three bytes; bytes past the block are masked off.
+    const uint8_t* at = block_.data() + (offset_ >> 3);
+    uint32_t window = at[0] | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16;
+    long code = static_cast<long>((window >> (offset_ & 7)) & ((1u << width) - 1));
     offset_ += width;
     return code;
   }
@@ -121,8 +120,7 @@ ArcError DecodeDynamicLzw(InputBuffer& in, DecodedOutput& out, int maxBits, bool
   std::vector<uint16_t> prefix(maxMaxCode);
   std::vector<uint8_t> suffix(maxMaxCode);
   for (int i = 0; i < 256; ++i) suffix[i] = static_cast<uint8_t>(i);
-  std::vector<uint8_t> stack;
-  stack.reserve(maxMaxCode + 1);
+  std::vector<uint8_t> stack(static_cast<size_t>(maxMaxCode) + 2);
   BlockCodeReader codes(in);
   long maxCode = (1L << 9) - 1;
   long freeEnt = kFirstFree;
@@ -152,21 +150,21 @@ ArcError DecodeDynamicLzw(InputBuffer& in, DecodedOutput& out, int maxBits, bool
       if (code < 0) return ArcError::None;
     }
     long inCode = code;
-    stack.clear();
+    size_t top = 0;
     if (code >= freeEnt) {
       if (code > freeEnt) return ArcError::CorruptData;
-      stack.push_back(finChar);
+      stack[top++] = finChar;
       code = oldCode;
     }
     while (code >= 256) {
-      if (stack.size() > static_cast<size_t>(maxMaxCode)) return ArcError::CorruptData;
-      stack.push_back(suffix[code]);
+      if (top > static_cast<size_t>(maxMaxCode)) return ArcError::CorruptData;
+      stack[top++] = suffix[code];
       code = prefix[code];
     }
     finChar = static_cast<uint8_t>(code);
-    stack.push_back(finChar);
-    for (size_t i = stack.size(); i-- > 0;)
-      if (!out.Put(stack[i])) return ArcError::None;
+    stack[top++] = finChar;
+    while (top > 0)
+      if (!out.Put(stack[--top])) return ArcError::None;
     if (freeEnt < maxMaxCode) {
       prefix[freeEnt] = static_cast<uint16_t>(oldCode);
       suffix[freeEnt] = finChar;

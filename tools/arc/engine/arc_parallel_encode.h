@@ -15,9 +15,6 @@
 
 namespace arc {
 
-// Processors this process may run on (its affinity mask), at least 1.
-unsigned UsableProcessors();
-
 class ParallelEncoder {
  public:
   explicit ParallelEncoder(const ArcWritePlan& plan);

@@ -205,18 +205,46 @@ ArcError ExtractMemberToStream(const ArcArchive& archive, size_t index, std::ost
                        password);
 }
 
+ArcDecodedFile DecodeMemberToTemp(const ArcArchive& archive, size_t index,
+                                  const std::string& hostPath, std::string_view password) {
+  ArcDecodedFile file;
+  file.HostPath = hostPath;
+  if (archive.Fd < 0 || index >= archive.Directory.Members.size()) {
+    file.Error = ArcError::ReadFailed;
+    return file;
+  }
+  TempFile temp;
+  if (!CreateTempBeside(hostPath, temp)) {
+    file.Error = ArcError::OpenFailed;
+    return file;
+  }
+  file.Error = ExtractMemberToFd(archive, index, temp.Fd, password);
+  const MemberHeader& header = archive.Directory.Members[index].Header;
+  if (file.Error == ArcError::None && !FinishTemp(temp, DosToHostTime(header.Date, header.Time)))
+    file.Error = ArcError::WriteFailed;
+  if (file.Error == ArcError::None) {
+    file.TempPath = temp.Path;
+    temp.Path.clear();  // kept for PlaceDecodedFile
+  }
+  DiscardTemp(temp);
+  return file;
+}
+
+ArcError PlaceDecodedFile(ArcDecodedFile& file) {
+  if (file.TempPath.empty()) return file.Error == ArcError::None ? ArcError::WriteFailed : file.Error;
+  TempFile temp;
+  temp.Path = file.TempPath;
+  file.TempPath.clear();
+  if (file.Error == ArcError::None && !RenameTempOver(temp, file.HostPath))
+    file.Error = ArcError::RenameFailed;
+  DiscardTemp(temp);
+  return file.Error;
+}
+
 ArcError ExtractMemberToFile(const ArcArchive& archive, size_t index, const std::string& hostPath,
                              std::string_view password) {
-  if (archive.Fd < 0 || index >= archive.Directory.Members.size()) return ArcError::ReadFailed;
-  TempFile temp;
-  if (!CreateTempBeside(hostPath, temp)) return ArcError::OpenFailed;
-  ArcError error = ExtractMemberToFd(archive, index, temp.Fd, password);
-  const MemberHeader& header = archive.Directory.Members[index].Header;
-  if (error == ArcError::None && !FinishTemp(temp, DosToHostTime(header.Date, header.Time)))
-    error = ArcError::WriteFailed;
-  if (error == ArcError::None && !RenameTempOver(temp, hostPath)) error = ArcError::RenameFailed;
-  DiscardTemp(temp);
-  return error;
+  ArcDecodedFile file = DecodeMemberToTemp(archive, index, hostPath, password);
+  return PlaceDecodedFile(file);
 }
 
 ArcError TestMember(const ArcArchive& archive, size_t index, std::string_view password) {

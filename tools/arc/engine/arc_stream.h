@@ -2,6 +2,7 @@
 // original-size bound, RLE90). Internal to the engine.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -35,6 +36,12 @@ class LsbBitReader {
   explicit LsbBitReader(InputBuffer& in) : in_(in) {}
   // n <= 24 bits; -1 when the input ends before all n bits are there.
   long GetBits(int n) {
+    if (count_ >= n) {
+      long value = static_cast<long>(bits_ & ((1u << n) - 1));
+      bits_ >>= n;
+      count_ -= n;
+      return value;
+    }
     while (count_ < n) {
       int byte = in_.GetByte();
       if (byte < 0) return -1;
@@ -54,33 +61,42 @@ class LsbBitReader {
   int count_ = 0;
 };
 
-// Collects plain bytes: CRC, count, the bound, block writes to the sink.
+// Collects plain bytes: CRC, count, the bound, block writes to the sink. room_ is where the
+// buffer must stop (its end, the bound, or 0 after a failure), so a byte costs one compare.
 class OutputStage {
  public:
-  OutputStage(const ByteSink& sink, uint64_t limit) : sink_(sink), limit_(limit) {
-    buffer_.reserve(kStreamBlock);
+  OutputStage(const ByteSink& sink, uint64_t limit)
+      : sink_(sink), limit_(limit), buffer_(kStreamBlock) {
+    SetRoom();
   }
   // False once the bound is reached or the sink failed: the decoder stops.
   bool Put(uint8_t byte) {
-    if (produced_ >= limit_ || failed_) return false;
-    buffer_.push_back(byte);
-    ++produced_;
-    if (buffer_.size() == kStreamBlock && !Flush()) return false;
-    return produced_ < limit_;
+    if (fill_ >= room_) return false;
+    buffer_[fill_++] = byte;
+    return fill_ < room_ || AfterFull();
   }
-  bool Full() const { return produced_ >= limit_; }
+  bool Full() const { return Produced() >= limit_; }
   bool Flush();
   bool SinkFailed() const { return failed_; }
-  uint64_t Produced() const { return produced_; }
+  uint64_t Produced() const { return flushed_ + fill_; }
   uint16_t Crc() const { return crc_; }
 
  private:
+  void SetRoom() {
+    room_ = failed_ ? 0 : static_cast<size_t>(std::min<uint64_t>(kStreamBlock, limit_ - flushed_));
+  }
+  // The buffer reached room_: at the block's end it goes to the sink.
+  bool AfterFull() {
+    if (Full()) return false;
+    return Flush() && room_ > fill_;
+  }
   const ByteSink& sink_;
   uint64_t limit_;
-  uint64_t produced_ = 0;
+  uint64_t flushed_ = 0;
   uint16_t crc_ = 0;
   bool failed_ = false;
   std::vector<uint8_t> buffer_;
+  size_t fill_ = 0, room_ = 0;
 };
 
 // RLE90 decoding in front of an output stage; the run state lasts the whole member.

@@ -74,7 +74,7 @@ enum class AddKind : uint8_t { Add, Freshen, Update, Changed };
 
 struct AddRequest {
   AddKind Kind = AddKind::Add;
-  std::vector<std::string> FileSpecs;  // DOS file specifications; empty: "*.*"
+  std::vector<std::string> FileSpecs;  // DOS file patterns; empty: "*.*"
   bool Move = false;                   // delete the added files after success
   bool Append = false;                 // no name order and no replacing (ARCA)
   unsigned Methods = arc::kClassicMethods;

@@ -11,6 +11,7 @@
 #include "common/console_prompt.h"
 #include "common/member_path.h"
 #include "common/wildcard.h"
+#include "extract_queue.h"
 #include "platform/host/dos_drives.h"
 #include "platform/host/dos_time.h"
 #include "platform/host/printer.h"
@@ -104,6 +105,24 @@ int RunExtract(const ArchiveName& name, const ExtractRequest& request) {
   std::vector<bool> patternUsed(request.Patterns.size(), false);
   std::set<size_t> extracted;
   size_t tested = 0, failed = 0;
+  auto settle = [&](size_t i, arc::ArcError error) {
+    if (error != arc::ArcError::None) {
+      Complain(members[i].Name + ": " + FailureText(error, !request.Password.empty()));
+      status = ExitSomeFailed;
+      ++failed;
+    } else {
+      extracted.insert(i);
+    }
+  };
+  // Files decode side by side and are put in place in archive order; anything that speaks
+  // first lets the members before it finish, so every message keeps its place.
+  std::vector<std::string> placing(members.size());
+  ExtractQueue queue(archive, request.Password, [&](size_t i, arc::ArcError error) {
+    if (!request.Quiet)
+      std::cout << "Extracting " << placing[i] << " ... "
+                << (error == arc::ArcError::None ? "OK\n" : "failed\n") << std::flush;
+    settle(i, error);
+  });
   for (size_t i = 0; i < members.size(); ++i) {
     const arc::ArcMember& member = members[i];
     long which = MatchingPattern(request, member.Name);
@@ -137,6 +156,7 @@ int RunExtract(const ArchiveName& name, const ExtractRequest& request) {
         break;
       case ExtractMode::ToFiles: {
         MemberNameCheck check = CheckMemberName(member.Name, false);
+        if (check != MemberNameCheck::Ok || queue.HoldsName(member.Name)) queue.Drain();
         if (check != MemberNameCheck::Ok) {
           Complain("refused member \"" + member.Name + "\": " + MemberNameProblemText(check));
           status = ExitSomeFailed;
@@ -149,26 +169,23 @@ int RunExtract(const ArchiveName& name, const ExtractRequest& request) {
         std::string dosPath = WithBackslash(folder) + member.Name;
         std::string hostPath;
         if (DosToHostPath(dosPath, hostPath, false) != 0) {
+          queue.Drain();
           Complain("cannot write " + dosPath);
           status = ExitSomeFailed;
           ++failed;
           continue;
         }
+        struct stat st;
+        if (stat(hostPath.c_str(), &st) == 0) queue.Drain();  // MayReplace may speak or ask
         if (!MayReplace(request, member.Header, hostPath, dosPath)) continue;
-        if (!request.Quiet) std::cout << "Extracting " << dosPath << " ... " << std::flush;
-        error = arc::ExtractMemberToFile(archive, i, hostPath, request.Password);
-        if (!request.Quiet) std::cout << (error == arc::ArcError::None ? "OK\n" : "failed\n");
-        break;
+        placing[i] = dosPath;
+        queue.Submit(i, hostPath);
+        continue;  // settled when it is put in place
       }
     }
-    if (error != arc::ArcError::None) {
-      Complain(member.Name + ": " + FailureText(error, !request.Password.empty()));
-      status = ExitSomeFailed;
-      ++failed;
-    } else {
-      extracted.insert(i);
-    }
+    settle(i, error);
   }
+  queue.Drain();
   if (toPrinter) PrinterWrite("\f", 1);
   for (size_t p = 0; p < request.Patterns.size(); ++p) {
     if (patternUsed[p]) continue;

@@ -40,7 +40,7 @@ uint32_t MemberDateTime(const arc::MemberHeader& h) {
   return static_cast<uint32_t>(h.Date) << 16 | h.Time;
 }
 
-// The files the specifications name, each once, never the archive itself.
+// The files the patterns name, each once, never the archive itself.
 std::vector<DosFileMatch> CollectFiles(const AddRequest& request, const ArchiveName& archive,
                                        bool& someMissing) {
   std::vector<std::string> specs = request.FileSpecs;
