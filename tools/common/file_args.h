@@ -1,4 +1,4 @@
-// File arguments of the adding programs: a DOS file specification ("*.TXT", "C:\WORK\A?.C",
+// File arguments of the adding programs: a DOS file pattern ("*.TXT", "C:\WORK\A?.C",
 // "NOTES.TXT") expanded to the plain files it names, in the order the folder lists them.
 #pragma once
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 struct DosFileMatch {
-  std::string DosPath;   // the specification's folder part and the 8.3 name
+  std::string DosPath;   // the pattern's folder part and the 8.3 name
   std::string HostPath;
   std::string Name;      // 8.3 name as DOS shows it
   uint8_t Attr = 0;

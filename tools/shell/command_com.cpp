@@ -245,7 +245,7 @@ int RunSingle(const CommandStage& stage, int depth) {
     int drive = word[0] - 'A';
     DosSelectDrive(drive);
     if (DosGetCurrentDrive() != drive) {
-      WriteText(2, "Invalid drive specification\r\n");
+      WriteText(2, "Invalid drive\r\n");
       return 1;
     }
     return 0;
