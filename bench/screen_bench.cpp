@@ -1,6 +1,7 @@
-// Cost of showing the screen on a terminal: a full 80 x 25 repaint, and the change one key
-// makes in a panel (the cursor bar moved down one line). The terminal presenter writes into a
-// pseudo-terminal whose other end a thread drains and counts.
+// Cost of showing the screen on a terminal: a full 80 x 25 repaint, the change one key makes
+// in a panel (the cursor bar moved down one line), and one move in a pop-up menu read from the
+// terminal's own key bytes. The terminal presenter writes into a pseudo-terminal whose other end
+// a thread drains and counts.
 //
 //   bench/screen_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -16,6 +17,7 @@
 #include "platform/heap.h"
 #include "platform/screen/presenter.h"
 #include "platform/screen/screen.h"
+#include "ui/menus.h"
 
 namespace {
 
@@ -119,10 +121,58 @@ void BM_CursorBarPerKey(benchmark::State& state, const char* term) {
     sink.Close();
 }
 
+// A vertical menu of eight items read from the terminal's own key bytes. A typist thread sends
+// one Down key at a time and waits until its redraw has reached the terminal, so each key is
+// shown on its own; the figures are per key, with the menu's opening shared out over 32 keys.
+void BM_MenuMovePerKey(benchmark::State& state, const char* term) {
+    PtySink sink;
+    if (!sink.Open(term)) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    InitMenus();
+    PopupMenu* menu = NewMenu(MakeKeySet({}), nullptr);
+    MenuColours colours{0x1F, 0x1E, 0x17, 0x71, 0x1C, 0x70};
+    AddMenuBox(28, 7, 1, MenuVertical, DefaultFrameSet, colours, " Options ");
+    for (int i = 1; i <= 8; ++i)
+        AddMenuItem(" Item number " + std::to_string(i) + "  ", static_cast<std::uint8_t>(i), 2, 100 + i,
+                    "Help line of item " + std::to_string(i) + ".");
+    EndMenuBox();
+    if (MenuFailed()) {
+        state.SkipWithError("menu not built");
+        sink.Close();
+        return;
+    }
+    constexpr int Keys = 32;
+    std::uint64_t start = sink.Settled();
+    for (auto _ : state) {
+        std::thread typist([&sink] {
+            for (int i = 0; i <= Keys; ++i) {
+                std::uint64_t before = sink.Bytes;
+                const char* key = i < Keys ? "\x1b[B" : "\x1b";
+                if (write(sink.Master, key, std::char_traits<char>::length(key)) < 0) return;
+                // The menu shows the move before it waits for the next key.
+                for (int spin = 0; spin < 200000 && sink.Bytes == before; ++spin) std::this_thread::yield();
+            }
+        });
+        ResetMenu(menu);
+        std::uint8_t code = 0;
+        RunMenu(menu, code);
+        EraseMenu(menu, true);
+        typist.join();
+    }
+    state.SetItemsProcessed(state.iterations() * Keys);
+    state.counters["bytes_per_key"] =
+        benchmark::Counter(static_cast<double>(sink.Settled() - start) / Keys, benchmark::Counter::kAvgIterations);
+    DisposeMenu(menu);
+    sink.Close();
+}
+
 BENCHMARK_CAPTURE(BM_FullRepaint, xterm_256color, "xterm-256color")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FullRepaint, screen_8_colours, "screen")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_CursorBarPerKey, xterm_256color, "xterm-256color")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_CursorBarPerKey, screen_8_colours, "screen")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_MenuMovePerKey, xterm_256color, "xterm-256color")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
