@@ -190,3 +190,23 @@ TEST_F(CommandCom, ListPagesByItselfWithoutPager) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CommandCom, QeditOpensTheHostPathInTheUsersEditor) {
+  // An "editor" that writes down what it was asked to open.
+  WriteFile(root_ / "myeditor", "#!/bin/sh\nprintf '%s' \"$1\" > \"$HOME/edited.txt\"\n", true);
+  WriteFile(root_ / "sub" / "notes.txt", "text\n");
+  Result r = Run("/C QEDIT C:\\SUB\\NOTES.TXT", {"VISUAL=" + (root_ / "myeditor").string()});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(ReadFile(root_ / "edited.txt"), fs::canonical(root_ / "sub" / "notes.txt").string());
+}
+
+TEST_F(CommandCom, QeditWithoutAnyEditorSaysSo) {
+  // No VISUAL or EDITOR, and a PATH that holds neither nano nor vi.
+  Result r = Run("/C QEDIT NOTES.TXT", {"PATH=" + std::string(KSTR_DOS_DIR)});
+  EXPECT_NE(r.Status, 0);
+  EXPECT_NE(r.Out.find("no editor found"), std::string::npos) << r.Out;
+}
+
+}  // namespace
