@@ -10,6 +10,7 @@
 #include "platform/host/dos_file.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
+#include "platform/screen/sound.h"
 #include "settings/dialog_frame.h"
 #include "ui/key_set.h"
 
@@ -89,6 +90,14 @@ void PasswordDialog() {
         EditLine("Password? ", 12, 10, PasswordLength, box.TextAttr, DialogFieldAttr(),
                  DialogFieldAttr(), cancelled, entry);
         if (cancelled || entry.empty()) break;
+        // The archivers take the password as part of one command word: a blank would split it,
+        // and its second half would be taken for the archive's name.
+        if (entry.find_first_of(" \t") != std::string::npos) {
+            Alarm();
+            ClearWindow();
+            PutWinText("A password cannot hold blanks.", 6, 2, box.TextAttr);
+            continue;
+        }
         std::string question = "Is " + std::string(entry.size(), '*') + " okay (Y/N)?";
         // Esc keeps the entry as Y does.
         if (AskYesNoEsc(question, box.Row(6), box.Column(2), box.TextAttr) == 'N') {

@@ -126,6 +126,17 @@ TEST_F(PasswordTest, NoAsksAgainAndYesStores) {
     EXPECT_EQ(Settings.Password.View(), ScrambleText("second"));
 }
 
+TEST_F(PasswordTest, APasswordWithABlankIsRefusedAndAskedAgain) {
+    Start();
+    const int bells = HeadlessBellCount();
+    Type("two words");
+    Then([] { Type("oneword"); });
+    Then([] { QueueKeys("y"); });
+    PasswordDialog();
+    EXPECT_EQ(Settings.Password.View(), ScrambleText("oneword"));
+    EXPECT_GT(HeadlessBellCount(), bells);
+}
+
 TEST_F(PasswordTest, EscOrAnEmptyEntryKeepsTheOldPassword) {
     Start();
     Settings.Password = ScrambleText("old");
