@@ -116,7 +116,7 @@ uint64_t SqueezedSize(const SqueezeTree& tree,
   return 2 + 4 * uint64_t{tree.nodes.size()} + (bits + 7) / 8;
 }
 
-bool EmitSqueezedStream(const SqueezeTree& tree, std::FILE* rle,
+bool EmitSqueezedStream(const SqueezeTree& tree, const std::function<long(uint8_t*, size_t)>& rle,
                         const std::function<void(const uint8_t*, size_t)>& sink) {
   std::vector<uint8_t> pending(kSpillBlock + 16);
   size_t fill = 0;
@@ -147,9 +147,10 @@ bool EmitSqueezedStream(const SqueezeTree& tree, std::FILE* rle,
     }
   };
   std::vector<uint8_t> block(kSpillBlock);
-  for (size_t got; (got = std::fread(block.data(), 1, block.size(), rle)) > 0;)
-    for (size_t i = 0; i < got; ++i) code(block[i]);
-  if (std::ferror(rle)) return false;
+  long got;
+  while ((got = rle(block.data(), block.size())) > 0)
+    for (long i = 0; i < got; ++i) code(block[static_cast<size_t>(i)]);
+  if (got < 0) return false;
   code(kSqueezeSymbols - 1);
   for (; used > 0; used -= 8, bits >>= 8) pending[fill++] = static_cast<uint8_t>(bits);
   spill();
@@ -159,7 +160,12 @@ bool EmitSqueezedStream(const SqueezeTree& tree, std::FILE* rle,
 bool SqueezeBuilder::Emit(const std::function<void(const uint8_t*, size_t)>& sink) {
   if (!FlushBuffer()) return false;
   std::rewind(temp_);
-  return EmitSqueezedStream(BuildSqueezeTree(weights_), temp_, sink);
+  std::FILE* file = temp_;
+  auto read = [file](uint8_t* data, size_t size) -> long {
+    size_t got = std::fread(data, 1, size, file);
+    return got == 0 && std::ferror(file) ? -1 : static_cast<long>(got);
+  };
+  return EmitSqueezedStream(BuildSqueezeTree(weights_), read, sink);
 }
 
 }  // namespace arc

@@ -25,9 +25,9 @@ SqueezeTree BuildSqueezeTree(const std::array<uint64_t, kSqueezeSymbols>& weight
 
 // Bytes the squeezed form takes: node count, nodes, every symbol's code and the end code.
 uint64_t SqueezedSize(const SqueezeTree& tree, const std::array<uint64_t, kSqueezeSymbols>& weights);
-// Writes node count, nodes and the coded stream read from rle (from its current position to
-// its end) with the end code. False on a read error.
-bool EmitSqueezedStream(const SqueezeTree& tree, std::FILE* rle,
+// Writes node count, nodes and the coded stream read from rle to its end, with the end code.
+// False on a read error.
+bool EmitSqueezedStream(const SqueezeTree& tree, const std::function<long(uint8_t*, size_t)>& rle,
                         const std::function<void(const uint8_t*, size_t)>& sink);
 
 class SqueezeBuilder {

@@ -21,30 +21,22 @@ namespace {
 constexpr size_t kReadBlock = 256 * 1024;
 constexpr uint64_t kMaxMemberSize = 0xFFFFFFFFull;
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using TempStream = std::unique_ptr<std::FILE, FileCloser>;
+using Stream = std::unique_ptr<SpillStream>;
 
-TempStream NewTempStream() { return TempStream(std::tmpfile()); }
-
-ByteSink SinkInto(std::FILE* file) {
-  return [file](const uint8_t* data, size_t size) {
-    return std::fwrite(data, 1, size, file) == size;
-  };
+ByteSink SinkInto(SpillStream& stream) {
+  return [&stream](const uint8_t* data, size_t size) { return stream.Write(data, size); };
 }
 
 // One LZW candidate: its own output file, given up once it is larger than storing.
 struct LzwCandidate {
-  TempStream File;
+  Stream File;
   std::unique_ptr<EncodedOutput> Out;
   std::unique_ptr<LzwEncoder> Coder;
   bool Dropped = false;
 
   bool Start(int maxBits, uint64_t checkGap, bool widthByte, bool keepOnEqual = false) {
-    File = NewTempStream();
-    if (!File) return false;
-    Out = std::make_unique<EncodedOutput>(SinkInto(File.get()));
+    File = std::make_unique<SpillStream>();
+    Out = std::make_unique<EncodedOutput>(SinkInto(*File));
     if (widthByte) Out->Put(static_cast<uint8_t>(maxBits));
     Coder = std::make_unique<LzwEncoder>(*Out, maxBits, checkGap, keepOnEqual);
     return true;
@@ -58,7 +50,7 @@ struct LzwCandidate {
   uint64_t Finish() {
     if (!Coder || Dropped) return 0;
     Coder->Finish();
-    if (!Out->Flush() || std::fflush(File.get()) != 0) return 0;
+    if (!Out->Flush() || !File->Rewind()) return 0;
     return Out->Size();
   }
 };
@@ -68,7 +60,7 @@ struct RleStage {
   Rle90Encoder Packer;
   std::vector<uint8_t> Block;
   std::array<uint64_t, kSqueezeSymbols> Weights{};
-  TempStream File;   // kept while packing or squeezing may still win
+  Stream File;  // kept while packing or squeezing may still win
   uint64_t Size = 0;
   bool CountWeights = false;
   bool Failed = false;
@@ -78,15 +70,13 @@ struct RleStage {
     if (CountWeights)
       for (uint8_t byte : Block) ++Weights[byte];
     if (!CountWeights && !(keepForPacking && Size <= limit)) File.reset();
-    if (File && std::fwrite(Block.data(), 1, Block.size(), File.get()) != Block.size())
-      Failed = true;
+    if (File && !File->Write(Block.data(), Block.size())) Failed = true;
   }
 };
 
 }  // namespace
 
 EncodedMember::~EncodedMember() {
-  if (Data) std::fclose(Data);
   if (SourceFd >= 0) close(SourceFd);
 }
 
@@ -109,7 +99,7 @@ void EncodeMember(const std::string& hostPath, unsigned methods, EncodedMember& 
   RleStage rle;
   rle.CountWeights = squeezing;
   bool useRle = packing || squeezing || wants(MethodCrunched);
-  if ((packing || squeezing) && !(rle.File = NewTempStream())) return fail(ArcError::WriteFailed);
+  if (packing || squeezing) rle.File = std::make_unique<SpillStream>();
   // Crunching runs twice, with either clearing rule, and the smaller stream is kept.
   LzwCandidate crunch, crunchKeeping, squash;
   if (wants(MethodCrunched) &&
@@ -138,8 +128,7 @@ void EncodeMember(const std::string& hostPath, unsigned methods, EncodedMember& 
     }
     squash.Put(block.data(), static_cast<size_t>(got), expected);
   }
-  if (rle.Failed || (rle.File && std::fflush(rle.File.get()) != 0))
-    return fail(ArcError::WriteFailed);
+  if (rle.Failed || (rle.File && !rle.File->Rewind())) return fail(ArcError::WriteFailed);
 
   // The smallest wins; a tie goes to the method tried first, and nothing beats storing unless
   // it is smaller.
@@ -148,7 +137,7 @@ void EncodeMember(const std::string& hostPath, unsigned methods, EncodedMember& 
   struct Outcome {
     unsigned Method;
     uint64_t Size;
-    TempStream* File;
+    Stream* File;
   };
   const Outcome outcomes[] = {
       {MethodPacked, packing && rle.File ? rle.Size : 0, &rle.File},
@@ -171,24 +160,21 @@ void EncodeMember(const std::string& hostPath, unsigned methods, EncodedMember& 
   header.CompressedSize = static_cast<uint32_t>(best);
   header.OriginalSize = static_cast<uint32_t>(size);
   header.Crc = crc;
-  TempStream data;
+  Stream data;
   if (winner && winner->File) data = std::move(*winner->File);
   if (method == MethodSqueezed) {
-    data = NewTempStream();
-    if (!data) return fail(ArcError::WriteFailed);
-    std::rewind(rle.File.get());
-    std::FILE* file = data.get();
-    bool written = true;
-    if (!EmitSqueezedStream(tree, rle.File.get(), [&](const uint8_t* bytes, size_t n) {
-          written = written && std::fwrite(bytes, 1, n, file) == n;
-        }) ||
-        !written || std::fflush(file) != 0)
+    data = std::make_unique<SpillStream>();
+    SpillStream& coded = *data;
+    SpillStream& plain = *rle.File;
+    if (!EmitSqueezedStream(
+            tree, [&plain](uint8_t* bytes, size_t n) { return plain.Read(bytes, n); },
+            [&coded](const uint8_t* bytes, size_t n) { coded.Write(bytes, n); }) ||
+        !coded.Rewind())
       return fail(ArcError::WriteFailed);
   }
   if (data) {
-    if (static_cast<uint64_t>(std::ftell(data.get())) != best) return fail(ArcError::WriteFailed);
-    std::rewind(data.get());
-    member.Data = data.release();
+    if (data->Size() != best) return fail(ArcError::WriteFailed);
+    member.Data = std::move(data);
   }
 }
 
@@ -205,9 +191,10 @@ ArcError SendEncodedMember(EncodedMember& member, std::string_view key, const By
     return sink(block.data(), size);
   };
   if (member.Data) {
-    for (size_t got; (got = std::fread(block.data(), 1, block.size(), member.Data)) > 0;)
-      if (!send(got)) return ArcError::WriteFailed;
-    if (std::ferror(member.Data) || offset != header.CompressedSize) return ArcError::WriteFailed;
+    long got;
+    while ((got = member.Data->Read(block.data(), block.size())) > 0)
+      if (!send(static_cast<size_t>(got))) return ArcError::WriteFailed;
+    if (got < 0 || offset != header.CompressedSize) return ArcError::WriteFailed;
     return ArcError::None;
   }
   // Stored: read the file again, and make sure it is still the file that was measured.

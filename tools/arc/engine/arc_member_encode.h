@@ -3,18 +3,19 @@
 // so only the method that wins is ever coded in full. Internal to the engine.
 #pragma once
 
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "arc_archive.h"
+#include "arc_spill.h"
 
 namespace arc {
 
 struct EncodedMember {
   ArcError Error = ArcError::None;
   MemberHeader Header{};      // method, sizes, CRC, date and time; the name as the caller set it
-  std::FILE* Data = nullptr;  // the chosen method's bytes, rewound; null when stored
+  std::unique_ptr<SpillStream> Data;  // the chosen method's bytes, rewound; null when stored
   int SourceFd = -1;          // stored: the input, read again when the member is written
   EncodedMember() = default;
   EncodedMember(const EncodedMember&) = delete;
