@@ -102,8 +102,9 @@ class LzwEncoder {
  public:
   LzwEncoder(EncodedOutput& out, int maxBits, uint64_t checkGap, bool keepOnEqual = false)
       : out_(out), maxBits_(maxBits), maxMaxCode_(1L << maxBits), checkGap_(checkGap),
-        checkpoint_(checkGap), keepOnEqual_(keepOnEqual), hash_(kHashSize, -1),
-        codes_(kHashSize), bytesOut_(out.Size()) {}
+        checkpoint_(checkGap), keepOnEqual_(keepOnEqual), hashBits_(maxBits + 2),
+        hashMask_((size_t{1} << hashBits_) - 1), table_(size_t{1} << hashBits_),
+        bytesOut_(out.Size()) {}
 
   void Put(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < size; ++i) Put(data[i]);
@@ -115,20 +116,20 @@ class LzwEncoder {
       ent_ = c;
       return;
     }
-    int32_t key = static_cast<int32_t>((static_cast<uint32_t>(c) << maxBits_) + ent_);
-    size_t at = (static_cast<uint32_t>(key) * 2654435761u) >> (32 - kHashBits);
-    while (hash_[at] >= 0) {
-      if (hash_[at] == key) {
-        ent_ = codes_[at];
+    // Key and code side by side, one cache line per probe; a slot of an older table
+    // generation counts as empty, so clearing the table costs nothing.
+    uint32_t tag = ((static_cast<uint32_t>(c) << maxBits_) + static_cast<uint32_t>(ent_)) |
+                   (generation_ << kKeyBits);
+    size_t at = (tag * 2654435761u) >> (32 - hashBits_);
+    for (Slot slot; ((slot = table_[at]).Tag ^ tag) >> kKeyBits == 0; at = (at + 1) & hashMask_)
+      if (slot.Tag == tag) {
+        ent_ = slot.Code;
         return;
       }
-      at = (at + 1) & (kHashSize - 1);
-    }
     Output(ent_);
     ent_ = c;
     if (freeEnt_ < maxMaxCode_) {
-      codes_[at] = static_cast<int32_t>(freeEnt_++);
-      hash_[at] = key;
+      table_[at] = {tag, static_cast<uint32_t>(freeEnt_++)};
     } else if (inCount_ >= checkpoint_) {
       ClearBlock();
     }
@@ -141,9 +142,13 @@ class LzwEncoder {
   }
 
  private:
-  static constexpr int kHashBits = 15;
-  static constexpr size_t kHashSize = size_t{1} << kHashBits;
+  static constexpr int kKeyBits = 21;  // a byte and a code of up to 13 bits
+  static constexpr uint32_t kLastGeneration = (1u << (32 - kKeyBits)) - 1;
   static constexpr long kClear = 256, kFirstFree = 257;
+  struct Slot {
+    uint32_t Tag = 0;  // the key and, above it, the table generation; 0 never matches
+    uint32_t Code = 0;
+  };
 
   void Output(long code) {
     uint32_t bits = static_cast<uint32_t>(code) << (offset_ & 7);
@@ -181,7 +186,11 @@ class LzwEncoder {
       return;
     }
     ratio_ = 0;
-    std::fill(hash_.begin(), hash_.end(), -1);
+    if (generation_ == kLastGeneration) {
+      std::fill(table_.begin(), table_.end(), Slot{});
+      generation_ = 0;
+    }
+    ++generation_;
     freeEnt_ = kFirstFree;
     clearFlag_ = true;
     Output(kClear);
@@ -192,7 +201,10 @@ class LzwEncoder {
   long maxMaxCode_;
   uint64_t checkGap_, checkpoint_;
   bool keepOnEqual_;
-  std::vector<int32_t> hash_, codes_;
+  int hashBits_;
+  size_t hashMask_;
+  std::vector<Slot> table_;
+  uint32_t generation_ = 1;
   long ent_ = -1;
   long freeEnt_ = kFirstFree;
   long maxCode_ = (1L << 9) - 1;

@@ -100,10 +100,10 @@ void EncodeMember(const std::string& hostPath, unsigned methods, EncodedMember& 
   rle.CountWeights = squeezing;
   bool useRle = packing || squeezing || wants(MethodCrunched);
   if (packing || squeezing) rle.File = std::make_unique<SpillStream>();
-  // Crunching runs twice, with either clearing rule, and the smaller stream is kept.
-  LzwCandidate crunch, crunchKeeping, squash;
-  if (wants(MethodCrunched) &&
-      (!crunch.Start(12, 2048, true) || !crunchKeeping.Start(12, 2048, true, true)))
+  // Crunching keeps its table while the ratio holds: clearing on every even check costs
+  // time and, over most kinds of file, size.
+  LzwCandidate crunch, squash;
+  if (wants(MethodCrunched) && !crunch.Start(12, 2048, true, true))
     return fail(ArcError::WriteFailed);
   if (wants(MethodSquashed) && !squash.Start(13, 10000, false)) return fail(ArcError::WriteFailed);
 
@@ -124,7 +124,6 @@ void EncodeMember(const std::string& hostPath, unsigned methods, EncodedMember& 
       else rle.Packer.Encode(block.data(), static_cast<size_t>(got), rle.Block);
       rle.Take(expected, packing);
       crunch.Put(rle.Block.data(), rle.Block.size(), expected);
-      crunchKeeping.Put(rle.Block.data(), rle.Block.size(), expected);
     }
     squash.Put(block.data(), static_cast<size_t>(got), expected);
   }
@@ -143,7 +142,6 @@ void EncodeMember(const std::string& hostPath, unsigned methods, EncodedMember& 
       {MethodPacked, packing && rle.File ? rle.Size : 0, &rle.File},
       {MethodSqueezed, squeezing ? SqueezedSize(tree, rle.Weights) : 0, nullptr},
       {MethodCrunched, crunch.Finish(), &crunch.File},
-      {MethodCrunched, crunchKeeping.Finish(), &crunchKeeping.File},
       {MethodSquashed, squash.Finish(), &squash.File},
   };
   const Outcome* winner = nullptr;
