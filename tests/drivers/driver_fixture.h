@@ -13,10 +13,12 @@
 #include <sstream>
 #include <string>
 
+#include "../archive/archive_fixture.h"
 #include "app/archive_commands.h"
 #include "app/main_loop.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "archive/archive_directory.h"
 #include "archive/member_table.h"
 #include "archive/viewer.h"
 #include "archivers/archiver_profiles.h"
@@ -39,6 +41,28 @@ inline std::string ReadAll(const fs::path& path) {
   s << in.rdbuf();
   return s.str();
 }
+
+// A ZIP or ARC archive of three one-byte members M1.TXT, M2.TXT and M3.TXT.
+inline std::string ArchiveWithThreeMembers(bool zip) {
+  using namespace archive_test;
+  Bytes bytes;
+  if (zip) {
+    Bytes body = Joined({ZipLocal({.Name = "M1.TXT", .Data = "1"}), ZipLocal({.Name = "M2.TXT", .Data = "2"}),
+                         ZipLocal({.Name = "M3.TXT", .Data = "3"})});
+    bytes = Joined({body, ZipEnd(static_cast<std::uint32_t>(body.size()))});
+  } else {
+    bytes = ArcArchive({{.Name = "M1.TXT", .Size = 1, .Stored = "1"},
+                        {.Name = "M2.TXT", .Size = 1, .Stored = "2"},
+                        {.Name = "M3.TXT", .Size = 1, .Stored = "3"}});
+  }
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// The ways an archive command meets its files: adding with files tagged (the name dialog
+// answered "WORK"), with single archives, with a hot archive; extracting with archives
+// tagged, and with members tagged in the viewer.
+enum class Way { Files, Single, Hot, Archives, Members };
+constexpr const char* WayNames[] = {"files", "single", "hot", "archives", "members"};
 
 class DriverFixture : public ::testing::Test {
  protected:
@@ -92,6 +116,55 @@ class DriverFixture : public ::testing::Test {
     InstallArchiveCommandHooks();
     MainLoopStart(0, count);
     MainLoopTurn();
+  }
+
+  // Runs the menu item the keys choose, one way, on ONE.TXT and TWO.TXT (adding) or on the
+  // archives A and B of three members (extracting; members M1 and M3 tagged in A), with the
+  // password stored and "Use Password" on when one is given.
+  void RunItem(std::uint8_t system, Way way, const std::string& keys, const char* password = nullptr) {
+    const std::string ext = system == KindPak ? ".PAK" : system == KindPkzip ? ".ZIP" : ".ARC";
+    if (way == Way::Archives || way == Way::Members) {
+      AddFile("left", "A" + ext, ArchiveWithThreeMembers(system == KindPkzip));
+      AddFile("left", "B" + ext, ArchiveWithThreeMembers(system == KindPkzip));
+    } else {
+      AddFile("left", "ONE.TXT");
+      AddFile("left", "TWO.TXT");
+    }
+    Start(system);
+    if (password) {
+      Settings.UsePassword = 1;
+      Settings.Password = ScrambleText(password);
+    }
+    switch (way) {
+      case Way::Files:
+        TagFirst(2);
+        Command(ScanF1, "WORK\r" + keys);
+        break;
+      case Way::Single:
+        TagFirst(2);
+        Command(ScanS, keys, ShiftAlt);
+        break;
+      case Way::Hot:
+        Settings.HotArchive = "C:\\RIGHT\\HOT" + ext;
+        Settings.HotArchiveSet = 1;
+        TagFirst(2);
+        Command(ScanF1, keys);
+        break;
+      case Way::Archives:
+        TagFirst(2);
+        Command(ScanF2, keys);
+        break;
+      case Way::Members:
+        ASSERT_EQ(ReadArchiveDirectory("C:\\LEFT\\A" + ext), 3);
+        MemberTable.Tags[0] = 1;
+        MemberTable.Tags[2] = 1;
+        TaggedCount = 2;
+        MemberCount = 3;
+        CheckedArchive = "C:\\LEFT\\A" + ext;
+        Command(ScanF2, keys);
+        EXPECT_EQ(TaggedCount, 0);  // the command untags the members it took
+        break;
+    }
   }
 
   static void Key(std::uint8_t scan, std::uint8_t ch = 0, std::uint8_t shift = 0) {

@@ -8,9 +8,7 @@
 // {f} one file of a single-archive run, {n} one tagged archive, {r} the response-file part.
 #include <vector>
 
-#include "../archive/archive_fixture.h"
 #include "../drivers/driver_fixture.h"
-#include "archive/archive_directory.h"
 
 namespace driver_test {
 namespace {
@@ -91,66 +89,7 @@ std::string CallsOf(const std::string& form, const std::string& mark, const std:
   return calls;
 }
 
-enum class Way { Files, Single, Hot, Archives, Members };
-constexpr const char* WayNames[] = {"files", "single", "hot", "archives", "members"};
-
-std::string ArcWithThreeMembers() {
-  using namespace archive_test;
-  Bytes bytes = ArcArchive({{.Name = "M1.TXT", .Size = 1, .Stored = "1"},
-                            {.Name = "M2.TXT", .Size = 1, .Stored = "2"},
-                            {.Name = "M3.TXT", .Size = 1, .Stored = "3"}});
-  return std::string(bytes.begin(), bytes.end());
-}
-
-class CommandMatrixTest : public DriverFixture {
- protected:
-  // Runs one item one way and gives what the recorder saw.
-  void RunOne(const SystemForms& forms, const MenuItemCase& item, Way way, bool password) {
-    const std::string ext = forms.Extension;
-    const bool extracting = way == Way::Archives || way == Way::Members;
-    if (extracting) {
-      AddFile("left", "A" + ext, ArcWithThreeMembers());
-      AddFile("left", "B" + ext, ArcWithThreeMembers());
-    } else {
-      AddFile("left", "ONE.TXT");
-      AddFile("left", "TWO.TXT");
-    }
-    Start(forms.System);
-    if (password) {
-      Settings.UsePassword = 1;
-      Settings.Password = ScrambleText(Password);
-    }
-    switch (way) {
-      case Way::Files:
-        TagFirst(2);
-        Command(ScanF1, std::string("WORK\r") + item.Keys);
-        break;
-      case Way::Single:
-        TagFirst(2);
-        Command(ScanS, item.Keys, ShiftAlt);
-        break;
-      case Way::Hot:
-        Settings.HotArchive = "C:\\RIGHT\\HOT" + ext;
-        Settings.HotArchiveSet = 1;
-        TagFirst(2);
-        Command(ScanF1, item.Keys);
-        break;
-      case Way::Archives:
-        TagFirst(2);
-        Command(ScanF2, item.Keys);
-        break;
-      case Way::Members:
-        ASSERT_EQ(ReadArchiveDirectory("C:\\LEFT\\A" + ext), 3);
-        MemberTable.Tags[0] = 1;
-        MemberTable.Tags[2] = 1;
-        TaggedCount = 2;
-        MemberCount = 3;
-        CheckedArchive = "C:\\LEFT\\A" + ext;
-        Command(ScanF2, item.Keys);
-        break;
-    }
-  }
-};
+using CommandMatrixTest = DriverFixture;
 
 TEST_F(CommandMatrixTest, EveryItemEveryWayWithAndWithoutPassword) {
   for (const SystemForms& forms : Systems) {
@@ -163,7 +102,7 @@ TEST_F(CommandMatrixTest, EveryItemEveryWayWithAndWithoutPassword) {
                        ", keys \"" + item.Keys + "\"" + (password ? ", password" : ""));
           TearDown();
           SetUp();
-          RunOne(forms, item, way, password);
+          RunItem(forms.System, way, item.Keys, password ? Password : nullptr);
           Filled with{item.Switch, passwordPart, ""};
           std::string expected;
           switch (way) {
@@ -185,7 +124,6 @@ TEST_F(CommandMatrixTest, EveryItemEveryWayWithAndWithoutPassword) {
               break;
             case Way::Members:
               expected = "/C " + Fill(item.Members ? item.Members : forms.MembersForm, with) + "\n";
-              EXPECT_EQ(TaggedCount, 0);
               break;
           }
           EXPECT_EQ(Record(), expected);
