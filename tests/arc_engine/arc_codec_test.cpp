@@ -150,3 +150,13 @@ TEST(Garbling, RestartsPerMemberAndContinuesAcrossPieces) {
 }
 
 }  // namespace
+
+// Random data clears the crunching table about every 6 KB once it is full: 14 MB clears it
+// some 2400 times, past the point where the encoder's table generations start again.
+TEST(Crunching, RoundTripsThroughThousandsOfTableClears) {
+  Bytes plain = arctest::RandomData(14 << 20, 3);
+  Bytes coded = arctest::Encode(MethodCrunched, plain);
+  Bytes back;
+  ASSERT_EQ(arctest::Decode(MethodCrunched, coded, plain.size(), back), ArcError::None);
+  EXPECT_TRUE(back == plain);
+}
