@@ -12,7 +12,7 @@ namespace arc {
 
 class SpillStream {
  public:
-  static constexpr size_t kMemoryBound = 1 << 20;
+  static constexpr size_t kMemoryBound = 1 << 18;
   SpillStream() = default;
   SpillStream(const SpillStream&) = delete;
   SpillStream& operator=(const SpillStream&) = delete;
