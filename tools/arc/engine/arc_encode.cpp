@@ -38,7 +38,6 @@ ArcEncoderPtr CreateArcEncoder(unsigned method, ByteSink sink) {
   e.rle = method == MethodPacked || method == MethodSqueezed || method == MethodCrunched;
   if (method == MethodSqueezed) {
     e.squeeze = std::make_unique<SqueezeBuilder>();
-    if (!e.squeeze->Open()) return nullptr;
   } else if (method == MethodCrunched) {
     e.out.Put(12);  // the maximum code width travels in front
     e.lzw = std::make_unique<LzwEncoder>(e.out, 12, 2048);

@@ -86,27 +86,9 @@ SqueezeTree BuildSqueezeTree(const std::array<uint64_t, kSqueezeSymbols>& input)
   }
 }
 
-SqueezeBuilder::~SqueezeBuilder() {
-  if (temp_) std::fclose(temp_);
-}
-
-bool SqueezeBuilder::Open() {
-  temp_ = std::tmpfile();
-  buffer_.reserve(kSpillBlock);
-  return temp_ != nullptr;
-}
-
-bool SqueezeBuilder::FlushBuffer() {
-  if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), temp_) != buffer_.size())
-    failed_ = true;
-  buffer_.clear();
-  return !failed_;
-}
-
 void SqueezeBuilder::Put(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < size; ++i) ++weights_[data[i]];
-  buffer_.insert(buffer_.end(), data, data + size);
-  if (buffer_.size() >= kSpillBlock) FlushBuffer();
+  plain_.Write(data, size);
 }
 
 uint64_t SqueezedSize(const SqueezeTree& tree,
@@ -158,13 +140,8 @@ bool EmitSqueezedStream(const SqueezeTree& tree, const std::function<long(uint8_
 }
 
 bool SqueezeBuilder::Emit(const std::function<void(const uint8_t*, size_t)>& sink) {
-  if (!FlushBuffer()) return false;
-  std::rewind(temp_);
-  std::FILE* file = temp_;
-  auto read = [file](uint8_t* data, size_t size) -> long {
-    size_t got = std::fread(data, 1, size, file);
-    return got == 0 && std::ferror(file) ? -1 : static_cast<long>(got);
-  };
+  if (!plain_.Rewind()) return false;
+  auto read = [this](uint8_t* data, size_t size) { return plain_.Read(data, size); };
   return EmitSqueezedStream(BuildSqueezeTree(weights_), read, sink);
 }
 

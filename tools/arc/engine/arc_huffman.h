@@ -4,9 +4,10 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <vector>
+
+#include "arc_spill.h"
 
 namespace arc {
 
@@ -32,22 +33,14 @@ bool EmitSqueezedStream(const SqueezeTree& tree, const std::function<long(uint8_
 
 class SqueezeBuilder {
  public:
-  SqueezeBuilder() = default;
-  SqueezeBuilder(const SqueezeBuilder&) = delete;
-  SqueezeBuilder& operator=(const SqueezeBuilder&) = delete;
-  ~SqueezeBuilder();
-  bool Open();
   void Put(const uint8_t* data, size_t size);
-  bool Failed() const { return failed_; }
+  bool Failed() const { return plain_.Failed(); }
   // Writes node count, nodes and the coded stream with its end code.
   bool Emit(const std::function<void(const uint8_t*, size_t)>& out);
 
  private:
-  bool FlushBuffer();
-  std::FILE* temp_ = nullptr;
-  std::vector<uint8_t> buffer_;
+  SpillStream plain_;  // the input, kept until the tree is known
   std::array<uint64_t, kSqueezeSymbols> weights_{};
-  bool failed_ = false;
 };
 
 }  // namespace arc

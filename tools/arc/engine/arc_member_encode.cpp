@@ -34,12 +34,11 @@ struct LzwCandidate {
   std::unique_ptr<LzwEncoder> Coder;
   bool Dropped = false;
 
-  bool Start(int maxBits, uint64_t checkGap, bool widthByte, bool keepOnEqual = false) {
+  void Start(int maxBits, uint64_t checkGap, bool widthByte, bool keepOnEqual = false) {
     File = std::make_unique<SpillStream>();
     Out = std::make_unique<EncodedOutput>(SinkInto(*File));
     if (widthByte) Out->Put(static_cast<uint8_t>(maxBits));
     Coder = std::make_unique<LzwEncoder>(*Out, maxBits, checkGap, keepOnEqual);
-    return true;
   }
   void Put(const uint8_t* data, size_t size, uint64_t limit) {
     if (!Coder || Dropped) return;
@@ -103,9 +102,8 @@ void EncodeMember(const std::string& hostPath, unsigned methods, EncodedMember& 
   // Crunching keeps its table while the ratio holds: clearing on every even check costs
   // time and, over most kinds of file, size.
   LzwCandidate crunch, squash;
-  if (wants(MethodCrunched) && !crunch.Start(12, 2048, true, true))
-    return fail(ArcError::WriteFailed);
-  if (wants(MethodSquashed) && !squash.Start(13, 10000, false)) return fail(ArcError::WriteFailed);
+  if (wants(MethodCrunched)) crunch.Start(12, 2048, true, true);
+  if (wants(MethodSquashed)) squash.Start(13, 10000, false);
 
   std::vector<uint8_t> block(kReadBlock);
   uint64_t size = 0;
