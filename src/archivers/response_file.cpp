@@ -1,6 +1,7 @@
 #include "archivers/response_file.h"
 
 #include "app/settings.h"
+#include "app/startup.h"
 #include "archive/member_table.h"
 #include "archive/viewer.h"
 #include "archivers/archiver_profiles.h"
@@ -45,7 +46,10 @@ bool SwitchIs(std::string_view command, std::string_view name) { return SwitchWo
 
 }  // namespace
 
-void FixResponseFilePath() { ResponseFile = WithBackslash(LeftDirectory()) + ResponseFileName; }
+// A folder that cannot take the file (read-only) hands it to the user's temporary folder.
+void FixResponseFilePath() {
+  ResponseFile = WithBackslash(FolderForTemporaryFiles(LeftDirectory())) + ResponseFileName;
+}
 
 void RunWithResponseFile(std::string_view commandText, std::uint16_t count, bool members, bool deleting) {
   const std::string command(commandText);
