@@ -34,7 +34,7 @@ class KestrelonE2E : public ::testing::Test {
   std::unique_ptr<TmuxSession> Launch() {
     auto session = std::make_unique<TmuxSession>(
         std::vector<std::string>{KSTR_LAUNCHER, "C:\\SRC", "C:\\DEST"},
-        std::vector<std::string>{"KSTRDRIVES=C=" + root_.string() + ";Z=/", "TERM=xterm-256color", "LANG=C.UTF-8", "PAGER=" + Pager(), "SHELL=/bin/sh"},
+        std::vector<std::string>{"KSTRDRIVES=C=" + root_.string() + ";Z=/", "XDG_DATA_HOME=" + (root_ / ".share").string(), "TERM=xterm-256color", "LANG=C.UTF-8", "PAGER=" + Pager(), "SHELL=/bin/sh"},
         root_.string());
     // A machine without archiver programs warns first; a key goes on.
     if (session->WaitFor("WARNING - NO archive", std::chrono::milliseconds(800))) session->SendKeys({"Enter"});
