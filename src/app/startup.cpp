@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/archive_commands.h"
@@ -97,7 +98,7 @@ bool IsHostDirectory(const std::string& dosPath) {
 // The archive named on the command line, opened once the main loop has started.
 std::string StartArchivePath;
 
-[[noreturn]] void EndProgram(int status);
+[[noreturn]] void EndProgram(int status, const std::string& why = "");
 
 // The commands that live in their own modules take their keys from the main loop.
 void InstallCommandHooks() {
@@ -216,10 +217,11 @@ void LocateProgram() {
     ProgramPath = found;
     return;
   }
-  WriteConsoleLine("Cannot locate " + name + " in this directory or in the environment");
+  const std::string message = "Cannot locate " + name + " in this directory or in the environment";
+  WriteConsoleLine(message);
   WaitKey(true);
-  // A program that could not start says so to whoever started it.
-  EndProgram(1);
+  // A program that could not start says so to whoever started it, also once the screen is gone.
+  EndProgram(1, message);
 }
 
 void DetectArchiver() {
@@ -370,7 +372,7 @@ std::uint16_t StartProgram(std::vector<std::string> params) {
 
 namespace {
 
-void EndProgram(int status) {
+void EndProgram(int status, const std::string& why) {
   if (Settings.EmsInUse) EmsRelease(EmsHandle);
   UseLineCursor();
   CurrentAttr = StartupAttr;
@@ -379,6 +381,7 @@ void EndProgram(int status) {
   if (Settings.MousePresent) RestoreMouseDriverState();
   ClosePrinterChannel();
   ShutdownScreen();
+  if (!why.empty()) std::fprintf(stderr, "%s\n", why.c_str());
   std::exit(status);
 }
 
