@@ -145,6 +145,12 @@ TEST_F(LauncherE2E, AUserMapWithoutTheBuildFolderStartsOnTheUsersDrive) {
   EXPECT_NE(k->Row(1).find(std::string("Version ") + KSTR_VERSION), std::string::npos) << k->Capture();
   EXPECT_NE(k->Row(3).find("╒═C:\\SRC\\*.*"), std::string::npos) << k->Capture();
   EXPECT_NE(k->Capture().find("SMALL    TXT"), std::string::npos) << k->Capture();
+  // The launcher added the root for the program's own folders; a letter that maps nowhere
+  // says which ones do.
+  k->SendKeys({"F3", "Q"});
+  ASSERT_TRUE(k->WaitFor("Invalid drive designator.")) << k->Capture();
+  EXPECT_NE(k->Capture().find("Drives: C Z"), std::string::npos) << k->Capture();
+  k->SendKeys({"x"});
   Quit(*k);
 }
 
