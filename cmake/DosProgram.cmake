@@ -6,6 +6,7 @@ function(kstr_dos_program target dosname)
     SUFFIX ""
     RUNTIME_OUTPUT_DIRECTORY ${KSTR_DOS_DIR})
   install(TARGETS ${target} RUNTIME DESTINATION ${KSTR_INSTALL_DOS_DIR})
+  set_property(GLOBAL APPEND PROPERTY KSTR_DOS_TARGETS ${target})
 endfunction()
 
 # kstr_subdirectories(): adds every direct subfolder that has a CMakeLists.txt.

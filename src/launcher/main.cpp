@@ -99,7 +99,8 @@ int main(int argc, char** argv) {
 
   std::string temp = EnvValue("TMPDIR");
   if (temp.empty() || temp[0] != '/') temp = "/tmp";
-  std::vector<std::string> folders = {dos, userFolder, temp};
+  char cwd[PATH_MAX];
+  std::vector<std::string> folders = {dos, userFolder, temp, getcwd(cwd, sizeof cwd) ? cwd : ""};
   AddArgumentFolders(args, folders);
   const std::string map = CoveringDriveMap(userMap, folders);
 
