@@ -95,11 +95,14 @@ class LauncherE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-    char tmpl[] = "/tmp/kstr-launch-XXXXXX";
+    // A valid 8.3 name: the fixture's folders seen through Z: keep their names, where an alias
+    // (~N) would be numbered among the other tests' folders coming and going in /tmp.
+    char tmpl[] = "/tmp/klXXXXXX";
     root_ = mkdtemp(tmpl);
     home_ = root_ / "home";
     fs::create_directories(home_ / "src");
     fs::create_directories(home_ / "dest");
+    fs::create_directories(root_ / "tmp");
     std::ofstream(home_ / "src" / "big.dat", std::ios::binary) << std::string(123456, 'b');
     std::ofstream(home_ / "src" / "small.txt") << "hello\n";
     std::ofstream(home_ / "dest" / "old.txt") << "old\n";
@@ -115,7 +118,8 @@ class LauncherE2E : public ::testing::Test {
   // The user's own environment: his home as C:, nothing else mapped, his data folder inside.
   std::vector<std::string> UserEnv(const fs::path& home) const {
     return {"HOME=" + home.string(), "XDG_DATA_HOME=" + (home / ".local" / "share").string(),
-            "KSTRDRIVES=C=" + home.string(), "TERM=xterm-256color", "LANG=C.UTF-8", "SHELL=/bin/sh"};
+            "KSTRDRIVES=C=" + home.string(), "TMPDIR=" + (root_ / "tmp").string(), "TERM=xterm-256color",
+            "LANG=C.UTF-8", "SHELL=/bin/sh"};
   }
 
   std::unique_ptr<TmuxSession> Launch(const std::vector<std::string>& args, const fs::path& dir,
@@ -289,6 +293,7 @@ TEST_F(LauncherE2E, AReadOnlyStartFolderStillLetsF1Compress) {
   std::string test = "unzip -l '" + (home_ / "dest" / "WORK.ZIP").string() + "' | grep -q SMALL.TXT";
   EXPECT_EQ(std::system(test.c_str()), 0);
   EXPECT_FALSE(fs::exists(home_ / "src" / "KSTRRESP.$!$"));
+  EXPECT_TRUE(fs::is_directory(root_ / "tmp" / ("kstr" + std::to_string(geteuid() == 0 ? 65534 : geteuid()))));
   Quit(*k);
 }
 
