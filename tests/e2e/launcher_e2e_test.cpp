@@ -169,6 +169,37 @@ TEST_F(LauncherE2E, MalformedDriveMapEntriesAreNamedAndTheStartFails) {
   }
 }
 
+TEST_F(LauncherE2E, AProgramThatCannotStartEndsWithAFailureStatus) {
+  // A launcher away from its DOS folder says what is missing.
+  fs::create_directories(root_ / "bin");
+  fs::copy_file(KSTR_LAUNCHER, root_ / "bin" / "kestrelon");
+  std::vector<std::string> env = {"HOME=" + home_.string(), "XDG_DATA_HOME=" + (home_ / "share").string()};
+  std::string stray = (root_ / "bin" / "kestrelon").string();
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    execl(stray.c_str(), stray.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+
+  // KSTR.EXE run by hand where no drive reaches it: its message, a key, and status 1.
+  const fs::path dos = fs::path(KSTR_LAUNCHER).parent_path() / "dos";
+  std::vector<std::string> kstrEnv = UserEnv(home_);
+  kstrEnv.push_back("PATH=" + dos.string() + ":/usr/bin:/bin");
+  TmuxSession k({(dos / "KSTR.EXE").string()}, kstrEnv, home_.string());
+  ASSERT_TRUE(k.WaitFor("Cannot locate KSTR.EXE in this directory or in the environment")) << k.Capture();
+  k.SendKeys({"Enter"});
+  ASSERT_TRUE(k.WaitFor("SESSION ENDED 1")) << k.Capture();
+  // The reason stays on the terminal after the program's screen is gone.
+  EXPECT_NE(k.Capture().find("Cannot locate KSTR.EXE"), std::string::npos) << k.Capture();
+}
+
 TEST_F(LauncherE2E, HelpAndVersionPrintAndEndWithoutATerminal) {
   for (std::string word : {"--help", "-h"}) {
     Captured r = RunLauncher({word}, {});
