@@ -89,12 +89,6 @@ bool IsArchiveName(const std::string& dosPath) {
   return false;
 }
 
-bool IsHostDirectory(const std::string& dosPath) {
-  std::string host;
-  struct stat st;
-  return DosToHostPath(dosPath, host, true) == 0 && stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // The archive named on the command line, opened once the main loop has started.
 std::string StartArchivePath;
 
@@ -304,7 +298,7 @@ std::uint16_t StartProgram(std::vector<std::string> params) {
   // window rather than the right.
   bool archiveAlone = false;
   for (std::string& p : params) {
-    if (!IsArchiveName(p) || !IsPlainFile(p) || IsHostDirectory(p)) continue;
+    if (!IsArchiveName(p) || !IsPlainFile(p)) continue;
     std::string full;
     if (DosFullPath(p, full) != 0) continue;
     if (StartArchivePath.empty()) StartArchivePath = full;
