@@ -242,7 +242,7 @@ TEST_F(RunnerTest, MemberNamesThatCouldChangeTheCommandAreLeftOut) {
   Bytes arc = ArcArchive({{.Name = "A|DEL.TXT", .Size = 1, .Stored = "1"},
                           {.Name = "-R", .Size = 1, .Stored = "2"},
                           {.Name = "OK.TXT", .Size = 1, .Stored = "3"},
-                          {.Name = "A B", .Size = 1, .Stored = "4"},
+                          {.Name = "A\"B", .Size = 1, .Stored = "4"},
                           {.Name = "X>NUL", .Size = 1, .Stored = "5"}});
   Bytes zipBody = Joined({ZipLocal({.Name = "*.*", .Data = "a"}), ZipLocal({.Name = "DOC/OK.TXT", .Data = "b"}),
                           ZipLocal({.Name = "TWO\r\nLINES", .Data = "c"})});
