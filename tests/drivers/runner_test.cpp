@@ -406,9 +406,10 @@ TEST_F(RunnerTest, AMemberThatWouldMakeTheLine120LongStartsTheNextBatch) {
 // every member is named once.
 TEST_F(RunnerTest, EveryArceMemberBatchKeepsItsTargetAndSwitch) {
   using namespace archive_test;
-  std::vector<ArcPart> parts;
-  std::vector<std::string> names;
-  for (int i = 1; i <= 30; ++i) {
+  // After the 9-character first name, full lines reach 119 before the target and switch.
+  std::vector<ArcPart> parts{{.Name = "AAAAA.TXT", .Size = 1, .Stored = "x"}};
+  std::vector<std::string> names{"AAAAA.TXT"};
+  for (int i = 1; i < 30; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "MEMBER%02d.TXT", i);
     parts.push_back({.Name = name, .Size = 1, .Stored = "x"});
@@ -423,8 +424,9 @@ TEST_F(RunnerTest, EveryArceMemberBatchKeepsItsTargetAndSwitch) {
     ASSERT_EQ(ReadArcDirectory("C:\\LEFT\\A.ARC"), 30);
     for (int i = 0; i < 30; ++i) MemberTable.Tags[i] = 1;
     ArceSwitch = arceSwitch;
+    Settings.RightPathSpec = "C:\\RIGHT\\OUT\\*.*";
     const std::string command = "ARCE C:\\LEFT\\A.ARC";
-    const std::string suffix = std::string(" C:\\RIGHT") + arceSwitch;
+    const std::string suffix = std::string(" C:\\RIGHT\\OUT") + arceSwitch;
     RunMemberBatches(command, 30);
     std::vector<std::string> calls = Commands(Record());
     ASSERT_GE(calls.size(), 3u);
