@@ -95,9 +95,6 @@ void ClearDosScreen() {
   ClearConsoleScreen();
 }
 
-std::uint16_t BatchCalls() { return Calls; }
-std::uint16_t BatchFailures() { return Failures; }
-
 std::string FailureSummary(std::uint16_t calls, std::uint16_t failed) {
   if (failed == 0) return "";
   if (failed < calls) return NumToText(failed) + " of " + NumToText(calls) + " archiver calls failed.";

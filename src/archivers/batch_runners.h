@@ -44,9 +44,6 @@ void OweKeyWait();
 std::uint16_t ReadBatchKey();
 // Clears the DOS screen between calls: the cells and the terminal the child writes on.
 void ClearDosScreen();
-// The archiver calls of the batch so far and how many of them failed or were not run.
-std::uint16_t BatchCalls();
-std::uint16_t BatchFailures();
 // The summary line for a batch with failed calls ("2 of 5 archiver calls failed."); empty when
 // none failed.
 std::string FailureSummary(std::uint16_t calls, std::uint16_t failed);

@@ -2,6 +2,7 @@
 // with it: environment values, the millisecond clock, a drive's free space.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
