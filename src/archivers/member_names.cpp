@@ -37,7 +37,6 @@ std::string QuotedIfBlank(std::string_view text) {
   return "\"" + std::string(text) + "\"";
 }
 
-std::string MemberArgument(std::string_view name) { return MemberNameFitsQuoted(name) ? QuotedIfBlank(name) : ""; }
 
 void ReportSkippedMember(std::string_view name) {
   std::string shown(name);

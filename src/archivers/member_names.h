@@ -15,9 +15,6 @@ bool MemberNameFitsQuoted(std::string_view name);
 // The text as one command-line word: in double quotes when it holds a blank (the command
 // processor and our archivers read a word in quotes as one name), else as it is.
 std::string QuotedIfBlank(std::string_view text);
-// A member name as one argument of an archiver command line: QuotedIfBlank of it, or empty
-// when it cannot be passed at all.
-std::string MemberArgument(std::string_view name);
 // For a response-file line: no control characters (a line break would make two names), "|",
 // "<", ">", "*" or "?".
 bool MemberNameFitsResponseFile(std::string_view name);

@@ -387,7 +387,8 @@ TEST_F(RunnerTest, AMemberThatWouldMakeTheLine120LongStartsTheNextBatch) {
     TearDown();
     SetUp();
     std::vector<ArcPart> parts{{.Name = c.FirstName, .Size = 1, .Stored = "x"}};
-    for (int i = 1; i <= 6; ++i) parts.push_back({.Name = "MEMBER0" + std::to_string(i) + ".DAT", .Size = 1, .Stored = "x"});
+    for (int i = 1; i <= 6; ++i)
+      parts.push_back({.Name = "MEMBER0" + std::to_string(i) + ".DAT", .Size = 1, .Stored = "x"});
     Bytes bytes = ArcArchive(parts);
     AddFile("left", "A.ARC", std::string(bytes.begin(), bytes.end()));
     Start(KindArc);
@@ -460,7 +461,8 @@ TEST_F(RunnerTest, AMemberNameWithABlankGoesOnTheLineAsOneQuotedName) {
   Settings.ArchiveSystem = KindArc;
   MemberTable.Tags[2] = 1;
   RunMemberBatches("ARC e C:\\LEFT\\A.ARC", 3);
-  EXPECT_EQ(Record(), Calls({"ARCE C:\\LEFT\\A.ARC \"MY FILE.TXT\" C:\\RIGHT", "ARC e C:\\LEFT\\A.ARC \"C:\\RIGHT\\MY FILE.TXT\""}));
+  EXPECT_EQ(Record(), Calls({"ARCE C:\\LEFT\\A.ARC \"MY FILE.TXT\" C:\\RIGHT",
+                             "ARC e C:\\LEFT\\A.ARC \"C:\\RIGHT\\MY FILE.TXT\""}));
   EXPECT_EQ(HeadlessQueuedKeys(), 0u);
 }
 
