@@ -109,7 +109,7 @@ void RunWithResponseFile(std::string_view commandText, std::uint16_t count, bool
     WriteConsoleLine("");
     if (Settings.PauseAfterOps) {
       WriteConsoleText("Press any key for the next file....");
-      ReadKeyCode();
+      ReadBatchKey();
     }
   }
   DosClose(writer.Handle);
@@ -130,6 +130,9 @@ void RunWithResponseFile(std::string_view commandText, std::uint16_t count, bool
     if (!nothingToName) RunBatchCall(line);
     BatchEndMs = ClockMs();
     WriteConsoleLine("");
+    EndOfBatch(names);
+  } else if (!Settings.PauseAfterOps) {
+    // Each file had its key wait with pauses on; without, a failure still waits once here.
     EndOfBatch(names);
   }
   if (members) TaggedCount = 0;

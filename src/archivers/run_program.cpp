@@ -48,6 +48,11 @@ std::string CommandProcessorParameters(const std::string& command) {
 }
 
 std::int16_t RunProgram(const std::string& command) {
+  int ignored = 0;
+  return RunProgram(command, ignored);
+}
+
+std::int16_t RunProgram(const std::string& command, int& exitCode) {
   // What DOS would release to the child is the heap's free memory above its used part.
   std::uint32_t releasable = MaxAvail();
   if (releasable != 0 && releasable < MinChildMemory) return -4;
@@ -75,7 +80,7 @@ std::int16_t RunProgram(const std::string& command) {
   if (pid < 0)
     status = static_cast<std::int16_t>(DosErrnoToDos(errno).Error);
   else
-    WaitHostProgram(pid);  // the child's exit code is not looked at
+    exitCode = WaitHostProgram(pid);
 
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGQUIT, &oldQuit, nullptr);

@@ -51,6 +51,20 @@ TEST_F(RunProgramTest, CommandTravelsPrivatelyAndIsCutAt124Characters) {
   EXPECT_EQ(CommandProcessorParameters(longCommand).size(), 127u);
 }
 
+TEST_F(RunProgramTest, TheChildsExitCodeComesBackBesideTheStatus) {
+  int exitCode = -1;
+  setenv("KSTR_EXIT", "7", 1);
+  EXPECT_EQ(RunProgram("ARCE X.ARC /T", exitCode), 0);  // the child ran, and failed
+  EXPECT_EQ(exitCode, 7);
+  unsetenv("KSTR_EXIT");
+  EXPECT_EQ(RunProgram("ARCE X.ARC /T", exitCode), 0);
+  EXPECT_EQ(exitCode, 0);
+  unsetenv("COMSPEC");
+  exitCode = -1;
+  EXPECT_EQ(RunProgram("DIR", exitCode), 2);
+  EXPECT_EQ(exitCode, -1);  // nothing ran, nothing to tell
+}
+
 TEST_F(RunProgramTest, EmptyCommandStartsTheProcessorWithoutParameters) {
   EXPECT_EQ(RunProgram(""), 0);
   EXPECT_EQ(Record(), "1|<none>\n");
