@@ -33,5 +33,6 @@ class TmuxSession {
 
  private:
   std::string Tmux(const std::vector<std::string>& args) const;
+  std::string folder_;  // private folder holding the server socket, removed with the session
   std::string socket_;
 };
