@@ -111,12 +111,18 @@ std::string TmuxSession::Row(int row) const {
 }
 
 bool TmuxSession::WaitFor(const std::string& text, std::chrono::milliseconds timeout) const {
+  return WaitForAny({text}, timeout) == 0;
+}
+
+int TmuxSession::WaitForAny(const std::vector<std::string>& texts, std::chrono::milliseconds timeout) const {
   auto deadline = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < deadline) {
-    if (Capture().find(text) != std::string::npos) return true;
+    std::string screen = Capture();
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      if (screen.find(texts[i]) != std::string::npos) return static_cast<int>(i);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  return false;
+  return -1;
 }
 
 std::string TmuxSession::PaneFormat(const std::string& format) const {
