@@ -126,10 +126,13 @@ TEST_P(ScreenInTmux, TooSmallTerminalShowsAMessageUntilItIsLargeEnough) {
     TmuxScreen tmux(GetParam(), "");
     ASSERT_TRUE(tmux.WaitFor("Keys: q ends")) << tmux.Capture();
     tmux.Tmux("resize-window -t demo -x 70 -y 20");
-    EXPECT_TRUE(tmux.WaitFor("needs a terminal of 80 x 25; this one is 70 x 20")) << tmux.Capture();
-    tmux.Tmux("send-keys -t demo F2");  // keys still count while the message shows
+    EXPECT_TRUE(tmux.WaitFor("needs a terminal of 80 x 24; this one is 70 x 20")) << tmux.Capture();
+    tmux.Tmux("send-keys -t demo F2");  // no key acts while the screen cannot be seen
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     tmux.Tmux("resize-window -t demo -x 80 -y 25");
-    EXPECT_TRUE(tmux.WaitFor("KEY 3C00 SHIFT 00 COUNT 1")) << tmux.Capture();
+    EXPECT_TRUE(tmux.WaitFor("bright yellow on blue")) << tmux.Capture();
+    tmux.Tmux("send-keys -t demo F3");
+    EXPECT_TRUE(tmux.WaitFor("KEY 3D00 SHIFT 00 COUNT 1")) << tmux.Capture();  // F2 was dropped
     EXPECT_NE(tmux.Line(3).find("bright yellow on blue"), std::string::npos) << tmux.Capture();
 }
 
