@@ -30,8 +30,9 @@ class TmuxSession {
   bool WaitFor(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
   // A tmux format value of the pane, e.g. "#{alternate_on}".
   std::string PaneFormat(const std::string& format) const;
+  // Any tmux command on this server (resize-window, send-keys -H, pipe-pane); "e2e" is the session.
+  std::string Tmux(const std::vector<std::string>& args) const;
 
  private:
-  std::string Tmux(const std::vector<std::string>& args) const;
   std::string socket_;
 };

@@ -221,6 +221,22 @@ INSTANTIATE_TEST_SUITE_P(Terms, ScreenInTmux, ::testing::Values("tmux-256color",
                              return name;
                          });
 
+// F1 to F10 under the TERMs users run in tmux, TERM=linux among them (tmux sends Esc O P for F1
+// whatever the description inside says).
+TEST(ScreenInTmuxTerms, FunctionKeysUnderEveryTerm) {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    for (const char* term : {"linux", "screen", "xterm-256color"}) {
+        TmuxScreen tmux(term, "");
+        ASSERT_TRUE(tmux.WaitFor("Keys: q ends")) << term << "\n" << tmux.Capture();
+        for (int f = 1; f <= 10; ++f) {
+            tmux.Tmux("send-keys -t demo F" + std::to_string(f));
+            char want[64];
+            std::snprintf(want, sizeof want, "KEY %02X00 SHIFT 00 COUNT %d", 0x3A + f, f);
+            EXPECT_TRUE(tmux.WaitFor(want)) << term << " F" << f << ": " << tmux.Line(14);
+        }
+    }
+}
+
 // Colours as escape sequences: 16 colours where the terminal has them, bold for bright otherwise.
 TEST(ScreenInTmuxColours, AttributesArriveAsPcColours) {
     if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
