@@ -189,6 +189,7 @@ public:
         const char* ss = tigetstr(const_cast<char*>("Ss"));
         if (ss != nullptr && ss != reinterpret_cast<const char*>(-1)) cursorStyle_ = ss;
         else if (std::getenv("TMUX") != nullptr) cursorStyle_ = "\x1b[%p1%d q";
+        ChooseDirectOutput();
         BuildRestoreBytes();
         InstallSignals();
         erase();
@@ -230,6 +231,10 @@ public:
             shown_.assign(count, ScreenCell{0, 0});
             full_ = true;
         }
+        if (direct_) {
+            ShowDirect(cells, cols, rows, cursor);
+            return;
+        }
         int shownRows = std::min(rows - top_, LINES);
         for (int r = 0; r < shownRows; ++r) {
             const ScreenCell* row = cells + static_cast<std::size_t>(r + top_) * cols;
@@ -245,6 +250,115 @@ public:
         shownCursor_ = cursor;
         ShowCursor(cursor, cols, rows);
         refresh();
+    }
+
+    // The cells that changed, written as one block of bytes: a cursor address where a run of
+    // changed cells starts, the attribute's SGR string where it changes (both kept once made),
+    // then the characters. A key's update is a few hundred bytes for a handful of instructions
+    // a cell, where curses' own bookkeeping and parameter strings cost many times that.
+    void ShowDirect(const ScreenCell* cells, int cols, int rows, const CursorView& cursor) {
+        std::string out;
+        out.reserve(full_ ? 16384 : 512);
+        int lastAttr = -1;
+        if (full_) {
+            out += AttrSgr(0x07);
+            lastAttr = 0x07;
+            out += clear_;
+        }
+        int shownRows = std::min(rows - top_, LINES);
+        int atRow = -1, atCol = -1;
+        for (int r = 0; r < shownRows; ++r) {
+            const ScreenCell* row = cells + static_cast<std::size_t>(r + top_) * cols;
+            const ScreenCell* was = shown_.data() + static_cast<std::size_t>(r + top_) * cols;
+            if (!full_ && std::memcmp(row, was, cols * sizeof(ScreenCell)) == 0) continue;
+            for (int c = 0; c < cols; ++c) {
+                if (!full_ && was[c].Char == row[c].Char && was[c].Attr == row[c].Attr) continue;
+                if (r != atRow || c != atCol) out += CursorAddress(r, c);
+                if (row[c].Attr != lastAttr) {
+                    out += AttrSgr(row[c].Attr);
+                    lastAttr = row[c].Attr;
+                }
+                AppendUtf8(out, Cp437ToUnicode[row[c].Char]);
+                atRow = r;
+                atCol = c + 1;
+            }
+        }
+        std::memcpy(shown_.data(), cells, static_cast<std::size_t>(cols) * rows * sizeof(ScreenCell));
+        full_ = false;
+        shownCursor_ = cursor;
+        int cursorRow = cursor.Row - top_;
+        bool hidden = (cursor.StartLine & 0x20) != 0 || cursor.Column < 1 || cursorRow < 1 ||
+                      cursor.Column > cols || cursor.Row > rows || cursorRow > LINES;
+        CursorShape want = hidden ? NoCursor : ShapeOf(cursor);
+        if (!hidden) out += CursorAddress(cursorRow - 1, cursor.Column - 1);
+        WriteOut(out);
+        if (want != cursorVisibility_) {
+            curs_set(want == NoCursor ? 0 : want == Block ? 2 : 1);  // curses keeps the visibility
+            if (want != NoCursor && !cursorStyle_.empty()) {
+                WriteOut(CursorStyleBytes(CursorStyles[want]));
+            }
+            cursorVisibility_ = want;
+        }
+    }
+
+    std::string CapOrEmpty(const char* name) {
+        std::string s;
+        AppendCap(s, name);
+        return s;
+    }
+
+    // Writing cells past curses needs a terminal that addresses the cursor, keeps the last
+    // column's character without scrolling (xenl) and, for colour, sets both colours.
+    void ChooseDirectOutput() {
+        direct_ = utf8_ && HasCap("cup") && HasCap("sgr0") && HasCap("clear") &&
+                  (tigetflag(const_cast<char*>("xenl")) > 0 || tigetflag(const_cast<char*>("am")) <= 0) &&
+                  (!colour_ || (HasCap("setaf") && HasCap("setab")));
+        if (!direct_) return;
+        clear_ = CapOrEmpty("clear");
+        const char* cup = tigetstr(const_cast<char*>("cup"));
+        cup_ = cup;
+    }
+
+    const std::string& CursorAddress(int row, int col) {
+        std::string& s = addresses_[static_cast<std::size_t>(row) * MaxScreenCols + col];
+        if (s.empty()) {
+            const char* a = tiparm(cup_.c_str(), row, col);
+            if (a != nullptr) s = a;
+        }
+        return s;
+    }
+
+    // The attribute byte as the terminal's SGR strings: from the plain state, the same choices
+    // DrawCell makes.
+    const std::string& AttrSgr(std::uint8_t attr) {
+        std::string& s = sgr_[attr];
+        if (!sgrMade_[attr]) {
+            sgrMade_[attr] = true;
+            AppendCap(s, "sgr0");
+            std::uint8_t fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
+            bool blink = (attr & 0x80) != 0;
+            if (colour_) {
+                int f = PcToCurses[fg & 7], b = PcToCurses[bg];
+                if (sixteen_) {
+                    if (fg & 8) f += 8;
+                    if (blink) b += 8;
+                } else {
+                    if (fg & 8) AppendCap(s, "bold");
+                    if (blink) AppendCap(s, "blink");
+                }
+                const char* af = tiparm(tigetstr(const_cast<char*>("setaf")), f);
+                if (af != nullptr) s += af;
+                const char* ab = tiparm(tigetstr(const_cast<char*>("setab")), b);
+                if (ab != nullptr) s += ab;
+            } else {
+                if (bg != 0) AppendCap(s, "rev");
+                if (fg & 8) AppendCap(s, "bold");
+                if ((fg & 7) == 1 && bg == 0) AppendCap(s, "smul");
+                if (blink) AppendCap(s, "blink");
+                if (fg == 0 && bg == 0) AppendCap(s, "invis");
+            }
+        }
+        return s;
     }
 
     // The title row as start-up drew it; until then any row 1 counts as the title.
@@ -507,6 +621,7 @@ private:
     // a block; three or more lines (the line editor's insert mode) a bar; fewer (overwrite, and
     // the normal cursor) an underline. All blink, as the PC cursor does.
     enum CursorShape { NoCursor, Underline, Block, Bar };
+    static constexpr int CursorStyles[] = {0, 3, 1, 5};  // DECSCUSR: blinking underline, block, bar
     static CursorShape ShapeOf(const CursorView& cursor) {
         if (cursor.StartLine <= 1) return Block;
         return cursor.EndLine - cursor.StartLine + 1 >= 3 ? Bar : Underline;
@@ -522,8 +637,7 @@ private:
             curs_set(want == NoCursor ? 0 : want == Block ? 2 : 1);
             if (want != NoCursor && !cursorStyle_.empty()) {
                 refresh();
-                static constexpr int Style[] = {0, 3, 1, 5};  // DECSCUSR: blinking underline, block, bar
-                WriteOut(CursorStyleBytes(Style[want]));
+                WriteOut(CursorStyleBytes(CursorStyles[want]));
             }
             cursorVisibility_ = want;
         }
@@ -533,6 +647,7 @@ private:
     void ShowTooSmall(int cols, int rows) {
         tooSmall_ = true;
         erase();
+        if (direct_) clearok(curscr, TRUE);  // curses does not know what the cells left there
         attr_set(A_NORMAL, 0, nullptr);
         char text[120];
         std::snprintf(text, sizeof text, "Kestrelon needs a terminal of %d x %d; this one is %d x %d.", cols,
@@ -626,6 +741,11 @@ private:
     int cursorVisibility_ = Unknown;
     int top_ = 0;  // the first video row shown, 0-based
     CursorView shownCursor_{};
+    bool direct_ = false;
+    std::string clear_, cup_;
+    std::string addresses_[MaxScreenCols * MaxScreenRows];
+    std::string sgr_[256];
+    bool sgrMade_[256] = {};
     std::string cursorStyle_;
     KeyDecoder decoder_;
     std::vector<ScreenCell> shown_;
