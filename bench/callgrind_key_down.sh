@@ -13,7 +13,7 @@ command -v valgrind >/dev/null || { echo "valgrind is not installed"; exit 0; }
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 0; }
 work=$(mktemp -d /tmp/kstr-callgrind-XXXXXX)
 sock=kstr-callgrind-$$
-#trap 'tmux -L $sock kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'tmux -L $sock kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 mkdir "$work/files"
 i=0
 while [ $i -lt 200 ]; do echo $i >"$work/files/file$i.txt"; i=$((i + 1)); done

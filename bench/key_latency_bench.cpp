@@ -1,10 +1,10 @@
 // Key-to-screen latency in a real terminal: the program runs in a private tmux server over a
-// folder of 200 files, the cursor is moved Down and Up again with send-keys, and the time from
-// sending a key to the first bytes the program writes for it (tmux's pipe-pane into a FIFO) is
-// taken for each key. Midnight Commander runs the same way side by side where it is installed;
+// folder of 200 files, the cursor is moved Down and Up again with send-keys through one tmux
+// control-mode client (no process started per key), and the time from sending a key to the
+// first bytes the program writes for it (tmux's pipe-pane into a FIFO) is taken for each key. Midnight Commander runs the same way side by side where it is installed;
 // without it that comparison is skipped and the program's own figures stay.
 //
-//   bench/key_latency_bench --benchmark_min_time=200x
+//   bench/key_latency_bench            (KSTR_LAUNCHER=other/build/kestrelon measures another build)
 //
 // The counters give the median and the 90th percentile in milliseconds; the last line prints
 // the ratio of the medians.
@@ -49,10 +49,15 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // started and drawn
         fd_ = open(fifo_.c_str(), O_RDONLY | O_NONBLOCK);
         Tmux("pipe-pane -O -t b " + Quoted("cat > " + Quoted(fifo_.string())));
+        control_ = popen(("tmux -L " + socket_ + " -f /dev/null -C attach -t b >/dev/null 2>&1").c_str(), "w");
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         Drain(100);
     }
     ~Pane() {
+        if (control_ != nullptr) {
+            std::fputs("detach-client\n", control_);
+            pclose(control_);
+        }
         Tmux("kill-server");
         if (fd_ >= 0) close(fd_);
         fs::remove(fifo_);
@@ -60,8 +65,10 @@ public:
 
     // Milliseconds from sending the key to the first byte written for it; -1 when none came.
     double Key(const char* key) {
+        if (control_ == nullptr) return -1;
         Clock::time_point start = Clock::now();
-        Tmux(std::string("send-keys -t b ") + key);
+        std::fprintf(control_, "send-keys -t b %s\n", key);
+        std::fflush(control_);
         pollfd p{fd_, POLLIN, 0};
         if (poll(&p, 1, 2000) <= 0) return -1;
         double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -86,6 +93,7 @@ private:
     std::string socket_;
     fs::path fifo_;
     int fd_ = -1;
+    FILE* control_ = nullptr;
 };
 
 struct Folder {
@@ -138,9 +146,10 @@ void Measure(benchmark::State& state, const std::string& name, const std::string
 
 void BM_KestrelonKeyLatency(benchmark::State& state) {
     const fs::path& root = TheFolder().Root;
+    const char* launcher = std::getenv("KSTR_LAUNCHER");  // another build's, to compare
     std::string command = "env KSTRDRIVES=" + Quoted("C=" + root.string() + ";Z=/") +
-                          " TERM=xterm-256color LANG=C.UTF-8 " KSTR_LAUNCHER " " + Quoted("C:\\FILES") + " " +
-                          Quoted("C:\\FILES");
+                          " TERM=xterm-256color LANG=C.UTF-8 " + Quoted(launcher != nullptr ? launcher : KSTR_LAUNCHER) +
+                          " " + Quoted("C:\\FILES") + " " + Quoted("C:\\FILES");
     Measure(state, "kestrelon", command, 0);
 }
 BENCHMARK(BM_KestrelonKeyLatency)->UseManualTime()->Unit(benchmark::kMillisecond);

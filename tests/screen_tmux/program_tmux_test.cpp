@@ -152,23 +152,31 @@ TEST_F(ProgramInTmux, AClickOnAFileOpensListOnce) {
 }
 
 // The options menu draws single lines; the contents viewer and the search window made after it
-// keep their double horizontal lines.
+// (with no window switch between, which would select the panel's frames again) keep their
+// double horizontal lines.
 TEST_F(ProgramInTmux, TheViewerAndTheSearchWindowAfterAMenuHaveDoubleFrames) {
   if (std::system("command -v zip >/dev/null 2>&1") != 0) GTEST_SKIP() << "Info-ZIP zip is not installed";
-  std::string make = "cd '" + (root_ / "src").string() + "' && zip -q ../dest/PACK.ZIP file1.txt file2.txt";
+  std::string make = "cd '" + (root_ / "src").string() + "' && zip -q PACK.ZIP file1.txt file2.txt";
   ASSERT_EQ(std::system(make.c_str()), 0);
   LAUNCH();
   ASSERT_TRUE(k->WaitFor("Total Files")) << k->Capture();
-  k->SendKeys({"Space", "F1"});
-  ASSERT_TRUE(k->WaitFor("Name Archive File")) << k->Capture();
-  k->SendText("NEW");
-  k->SendKeys({"Enter"});
-  ASSERT_TRUE(k->WaitFor("\u250C\u2500\u2500\u2500\u2500 PKZIP Options")) << k->Capture();
-  k->SendKeys({"Escape", "Tab", "End", "Enter"});
-  ASSERT_TRUE(k->WaitFor("C:\\DEST\\PACK.ZIP")) << k->Capture();
+  auto optionsMenu = [&] {
+    k->SendKeys({"Home", "Space", "F1"});
+    ASSERT_TRUE(k->WaitFor("Name Archive File")) << k->Capture();
+    k->SendText("NEW");
+    k->SendKeys({"Enter"});
+    ASSERT_TRUE(k->WaitFor("\u250C\u2500\u2500\u2500\u2500 PKZIP Options")) << k->Capture();
+    k->SendKeys({"Escape"});
+    ASSERT_TRUE(k->WaitFor("Page 1")) << k->Capture();
+  };
+  optionsMenu();
+  k->SendKeys({"End", "Enter"});  // PACK.ZIP, the left window's last entry
+  ASSERT_TRUE(k->WaitFor("C:\\SRC\\PACK.ZIP")) << k->Capture();
   EXPECT_NE(k->Row(3).find("\u2552\u2550"), std::string::npos) << k->Capture();
   EXPECT_NE(k->Row(19).find("\u2558\u2550"), std::string::npos) << k->Capture();
-  k->SendKeys({"Escape", "Tab", "F11"});
+  k->SendKeys({"Escape"});
+  optionsMenu();
+  k->SendKeys({"F11"});
   ASSERT_TRUE(k->WaitFor("File Search")) << k->Capture();
   EXPECT_NE(k->Row(6).find("\u2552\u2550"), std::string::npos) << k->Capture();
   k->SendKeys({"Escape", "Escape", "M-x"});
