@@ -121,6 +121,7 @@ void InitModules() {
   EditorOptions.CursorAtEnd = false;
   EditorOptions.Echo = true;
   InstallCommandHooks();
+  HiddenScreenQuit = ExitProgram;
 }
 
 void DrawTitleRows() {
@@ -130,6 +131,7 @@ void DrawTitleRows() {
   PutText(Centre(IdentificationLine, 79), 2, 1, titleAttr);
   PutText("^H for help", 2, 2, hintAttr);
   PutText("Alt-X to quit", 2, 65, hintAttr);
+  MarkTitleRow();  // a terminal one row short gives up this row first
 }
 
 void OpenPanelWindows() {
@@ -327,6 +329,8 @@ std::uint16_t StartProgram(std::vector<std::string> params) {
     }
   }
 
+  // NO_COLOR (set to anything) asks for what "M" asks: monochrome for this run.
+  if (std::getenv("NO_COLOR") != nullptr) ColourScreen = 0;
   if (!params.empty()) {
     if (params[0] == "M") {
       ColourScreen = 0;

@@ -83,9 +83,12 @@ void DrawMenuBox(MenuBox* box) {
         FillRow(box->HelpRow, 1, last, box->Colours.Help);
     }
     if (!box->Unframed) {
+        // The box's frames are its own: windows made later copy the current set, so it comes back.
+        FrameSet previous = CurrentFrameSet;
         SelectFrameSet(box->Frames);
         DrawFrame(box->Left, box->Top, box->Right, box->Bottom, box->Colours.Frame,
                   box->Colours.Title, "");
+        SelectFrameSet(previous);
         std::string title = MenuText(box->Title);
         if (!title.empty()) {
             int width = box->Right - box->Left + 1;

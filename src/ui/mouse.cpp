@@ -2,6 +2,7 @@
 #include "ui/mouse.h"
 
 #include "platform/heap.h"
+#include "platform/screen/keyboard.h"
 #include "platform/screen/mouse_driver.h"
 #include "platform/screen/sound.h"
 
@@ -38,7 +39,8 @@ std::uint16_t ReadMouse(std::uint8_t& column, std::uint8_t& row) {
     std::uint16_t x = 0, y = 0, first, second;
     do {  // a button is read only when it stays the same over 100 ms
         first = MouseDriverStatus(x, y);
-        WaitMs(100);
+        WaitMsOrKey(100);
+        if (KeyWaiting()) return 0;  // a key ends the wait at once and goes first
         second = MouseDriverStatus(x, y);
     } while (first != second);
     column = static_cast<std::uint8_t>(x / 8 + 1);

@@ -33,9 +33,10 @@ class TmuxSession {
                  std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
   // A tmux format value of the pane, e.g. "#{alternate_on}".
   std::string PaneFormat(const std::string& format) const;
+  // Any tmux command on this server (resize-window, send-keys -H, pipe-pane); "e2e" is the session.
+  std::string Tmux(const std::vector<std::string>& args) const;
 
  private:
-  std::string Tmux(const std::vector<std::string>& args) const;
   std::string folder_;  // private folder holding the server socket, removed with the session
   std::string socket_;
 };

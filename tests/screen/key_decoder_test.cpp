@@ -244,3 +244,42 @@ TEST(KeyDecoder, FamilyFromTerm) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sequences from a terminal's description come before the built-in table: keys the table does
+// not know, and keys it reads otherwise for the family, arrive as the description names them.
+TEST(KeyDecoder, TerminalDescriptionSequencesComeFirst) {
+    KeyDecoder decoder;
+    decoder.Family = TerminalFamily::Linux;
+    struct Cap { const char* Name; const char* Bytes; bool Taken; };
+    const Cap caps[] = {
+        {"kf1", "\x1bOP", true},       // the Linux family takes this for Num Lock
+        {"kf10", "\x1b[OY", true},     // no built-in form
+        {"kf13", "\x1b[OA", true},     // Shift-F1
+        {"kLFT", "\x1b[OD", true},     // Shift-Left
+        {"khome", "\x1b[ZZ", true},
+        {"kcub1", "\x08", false},      // a bare control byte stays Ctrl-H
+        {"kmous", "\x1b[M", false},    // no key
+        {"kf2", "\x1bOP", false},      // the first capability of a sequence names it
+    };
+    for (const Cap& c : caps) EXPECT_EQ(AddTermKey(decoder, c.Name, c.Bytes), c.Taken) << c.Name;
+    auto decode = [&](std::string_view bytes, bool flush) {
+        std::vector<InputEvent> events;
+        DecodeInput(decoder, bytes, events);
+        if (flush) FlushInput(decoder, events);
+        std::vector<Key> keys;
+        for (const InputEvent& e : events) keys.push_back({e.Code, e.Shift});
+        return keys;
+    };
+    EXPECT_EQ(decode("\x1bOP", true), (std::vector<Key>{{0x3B00, 0}}));
+    EXPECT_EQ(decode("\x1b[OY\x1b[OA\x1b[OD\x1b[ZZ", true),
+              (std::vector<Key>{{0x4400, 0}, {0x5400, S}, {0x4B00, S}, {0x4700, 0}}));
+    // Split over two reads: held until the rest comes.
+    EXPECT_TRUE(decode("\x1b[O", false).empty());
+    EXPECT_EQ(decode("Y", false), (std::vector<Key>{{0x4400, 0}}));
+    // The built-in table still answers for everything else.
+    EXPECT_EQ(decode("\x1b[[A\x1b[15~\x08x", true), (std::vector<Key>{{0x3B00, 0}, {0x3F00, 0}, {0x2308, C}, {0x2D78, 0}}));
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include "platform/screen/headless.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/mouse_driver.h"
+#include "platform/screen/screen.h"
 #include "ui/mouse.h"
 
 namespace {
@@ -115,6 +116,35 @@ TEST_F(MouseTest, SpeedAndStateGoBackToTheDriver) {
     EXPECT_EQ(h, 8);  // the state saved before the reset
     EXPECT_EQ(v, 16);
     EXPECT_GT(MemAvail(), freeBefore);  // the saved state's buffer is freed
+}
+
+}  // namespace
+
+namespace {
+
+// A child program had the terminal with mouse reporting off: a button pressed before it and
+// released during it is not still held afterwards.
+TEST_F(MouseTest, AButtonPressedBeforeAChildIsReleasedAfterIt) {
+    ASSERT_TRUE(MouseAvailable);
+    QueueMouse(10, 10, MouseLeft);
+    std::uint8_t column = 0, row = 0;
+    EXPECT_EQ(Read(column, row), MouseLeft);
+    SuspendScreen();
+    ResumeScreen();
+    EXPECT_EQ(ReadMouse(column, row), 0);
+}
+
+// A key typed while the mouse is read ends the 100 ms wait at once, and wins.
+TEST_F(MouseTest, AKeyEndsTheMouseWaitAtOnce) {
+    ASSERT_TRUE(MouseAvailable);
+    std::uint8_t column = 40, row = 12;
+    std::uint32_t before = HeadlessElapsedMs();
+    QueueKey(MakeKeyCode(ScanDown, 0));
+    EXPECT_EQ(ReadMouse(column, row), 0);
+    EXPECT_EQ(HeadlessElapsedMs() - before, 0u);
+    EXPECT_EQ(column, 40);
+    EXPECT_EQ(row, 12);
+    EXPECT_EQ(ReadKeyCode(), MakeKeyCode(ScanDown, 0));
 }
 
 }  // namespace

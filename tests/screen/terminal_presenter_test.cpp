@@ -99,7 +99,7 @@ TEST_F(TerminalPresenterTest, TooSmallTerminalGetsAMessageThenTheScreenAgain) {
     raise(SIGWINCH);  // the test is not the terminal's foreground process, so it is not told
     KeyWaiting();
     std::string message = Drain();
-    EXPECT_NE(message.find("needs a terminal of 80 x 25; this one is 70 x 20"), std::string::npos) << message;
+    EXPECT_NE(message.find("needs a terminal of 80 x 24; this one is 70 x 20"), std::string::npos) << message;
     winsize large{};
     large.ws_row = 30;
     large.ws_col = 100;
@@ -116,6 +116,80 @@ TEST_F(TerminalPresenterTest, SuspendedScreenWritesTheDosScreenAsText) {
     EXPECT_EQ(Drain(), "\u2554\u2550\u2557 ok\r\n");
     ResumeScreen();
     EXPECT_NE(Drain().find("\u2554\u2550\u2557 ok"), std::string::npos);  // repainted from the cells
+}
+
+void Resize(int fd, int rows, int cols) {
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ioctl(fd, TIOCSWINSZ, &ws);
+    raise(SIGWINCH);  // the test is not the terminal's foreground process, so it is not told
+}
+
+bool HiddenQuitCalled = false;
+
+// While the screen cannot be seen no key reaches the program; Alt-X still quits.
+TEST_F(TerminalPresenterTest, KeysTypedWhileTooSmallAreDroppedButAltXQuits) {
+    PutText("PANEL TEXT", 2, 2, 0x07);
+    UpdateScreen();
+    Drain();
+    void (*savedQuit)() = HiddenScreenQuit;
+    HiddenScreenQuit = [] { HiddenQuitCalled = true; };
+    HiddenQuitCalled = false;
+    Resize(master_, 20, 80);
+    KeyWaiting();
+    Type("\x1bOQ\x1b[1;2P \r\x1b\x64");  // F2, Shift-F1, Space, Enter, Alt-D
+    EXPECT_FALSE(KeyWaiting());
+    EXPECT_FALSE(HiddenQuitCalled);
+    Type("\x1bx");
+    EXPECT_FALSE(KeyWaiting());
+    EXPECT_TRUE(HiddenQuitCalled);
+    HiddenScreenQuit = savedQuit;
+    Resize(master_, 24, 80);  // one row short is enough
+    KeyWaiting();
+    EXPECT_NE(Drain().find("PANEL TEXT"), std::string::npos);
+    Type("\x1bOR");
+    EXPECT_EQ(ReadKeyCode(), 0x3D00);
+    EXPECT_FALSE(KeyWaiting());
+}
+
+// The line editor's shapes reach the terminal as DECSCUSR through the description's Ss:
+// overwrite an underline, insert a bar, the block a block.
+TEST_F(TerminalPresenterTest, CursorShapeFollowsTheScanLines) {
+    PlaceCursor(5, 5);
+    struct Case { void (*Use)(); const char* Bytes; } cases[] = {
+        {UseTallCursor, "\x1b[5 q"}, {UseLineCursor, "\x1b[3 q"}, {UseBlockCursor, "\x1b[1 q"},
+        {UseTallCursor, "\x1b[5 q"},
+    };
+    for (const Case& c : cases) {
+        c.Use();
+        UpdateScreen();
+        std::string sent = Drain();
+        EXPECT_NE(sent.find(c.Bytes), std::string::npos) << sent;
+    }
+    UpdateScreen();
+    EXPECT_EQ(Drain().find(" q"), std::string::npos);  // no change, nothing sent
+}
+
+TEST_F(TerminalPresenterTest, ATerminalThatCannotPlaceTheCursorIsRefused) {
+    std::string why;
+    EXPECT_EQ(MakeTerminalPresenter(slave_, slave_, "dumb", &why), nullptr);
+    EXPECT_EQ(why, "it cannot place the cursor");
+    EXPECT_EQ(MakeTerminalPresenter(slave_, slave_, "no-such-terminal-here", &why), nullptr);
+    EXPECT_EQ(why, "no terminal description for it");
+}
+
+// TERM=linux where tmux or screen send F1-F4 as Esc O P..S: function keys, not the keypad.
+TEST_F(TerminalPresenterTest, LinuxTermTakesEveryTerminalsFunctionKeys) {
+    ShutdownScreen();
+    auto presenter = MakeTerminalPresenter(slave_, slave_, "linux");
+    ASSERT_TRUE(presenter);
+    InstallPresenter(std::move(presenter));
+    InitScreen();
+    UpdateScreen();
+    Drain();
+    Type("\x1bOP\x1b[[A\x1bOS\x1b[21~\x1b[1~");
+    for (std::uint16_t want : {0x3B00, 0x3B00, 0x3E00, 0x4400, 0x4700}) EXPECT_EQ(ReadKeyCode(), want);
 }
 
 }  // namespace

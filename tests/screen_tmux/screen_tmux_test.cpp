@@ -126,10 +126,13 @@ TEST_P(ScreenInTmux, TooSmallTerminalShowsAMessageUntilItIsLargeEnough) {
     TmuxScreen tmux(GetParam(), "");
     ASSERT_TRUE(tmux.WaitFor("Keys: q ends")) << tmux.Capture();
     tmux.Tmux("resize-window -t demo -x 70 -y 20");
-    EXPECT_TRUE(tmux.WaitFor("needs a terminal of 80 x 25; this one is 70 x 20")) << tmux.Capture();
-    tmux.Tmux("send-keys -t demo F2");  // keys still count while the message shows
+    EXPECT_TRUE(tmux.WaitFor("needs a terminal of 80 x 24; this one is 70 x 20")) << tmux.Capture();
+    tmux.Tmux("send-keys -t demo F2");  // no key acts while the screen cannot be seen
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     tmux.Tmux("resize-window -t demo -x 80 -y 25");
-    EXPECT_TRUE(tmux.WaitFor("KEY 3C00 SHIFT 00 COUNT 1")) << tmux.Capture();
+    EXPECT_TRUE(tmux.WaitFor("bright yellow on blue")) << tmux.Capture();
+    tmux.Tmux("send-keys -t demo F3");
+    EXPECT_TRUE(tmux.WaitFor("KEY 3D00 SHIFT 00 COUNT 1")) << tmux.Capture();  // F2 was dropped
     EXPECT_NE(tmux.Line(3).find("bright yellow on blue"), std::string::npos) << tmux.Capture();
 }
 
@@ -217,6 +220,22 @@ INSTANTIATE_TEST_SUITE_P(Terms, ScreenInTmux, ::testing::Values("tmux-256color",
                              for (char& c : name) if (c == '-') c = '_';
                              return name;
                          });
+
+// F1 to F10 under the TERMs users run in tmux, TERM=linux among them (tmux sends Esc O P for F1
+// whatever the description inside says).
+TEST(ScreenInTmuxTerms, FunctionKeysUnderEveryTerm) {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    for (const char* term : {"linux", "screen", "xterm-256color"}) {
+        TmuxScreen tmux(term, "");
+        ASSERT_TRUE(tmux.WaitFor("Keys: q ends")) << term << "\n" << tmux.Capture();
+        for (int f = 1; f <= 10; ++f) {
+            tmux.Tmux("send-keys -t demo F" + std::to_string(f));
+            char want[64];
+            std::snprintf(want, sizeof want, "KEY %02X00 SHIFT 00 COUNT %d", 0x3A + f, f);
+            EXPECT_TRUE(tmux.WaitFor(want)) << term << " F" << f << ": " << tmux.Line(14);
+        }
+    }
+}
 
 // Colours as escape sequences: 16 colours where the terminal has them, bold for bright otherwise.
 TEST(ScreenInTmuxColours, AttributesArriveAsPcColours) {

@@ -398,3 +398,27 @@ TEST(MonochromeMenuTest, ColoursAreMappedForTheMonochromeScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// A menu draws with its own frame set and gives the current one back: the viewer and the search
+// window, made after any menu, copy the set in force and keep their double horizontal lines.
+TEST_F(MenuTest, AWindowMadeAfterAMenuKeepsTheCurrentFrameSet) {
+    PopupMenu* menu = VerticalMenu(28, 7, 0, FourItems);
+    std::uint8_t code = 0;
+    EXPECT_EQ(RunWith(menu, {Esc}, code), 1);
+    EXPECT_EQ(RowAt(7, 28, 1), "\xDA");  // the menu's own single frame
+    EraseMenu(menu, true);
+    DisposeMenu(menu);
+    EXPECT_EQ(CurrentFrameSet.UpperLeft, DefaultFrameSet.UpperLeft);
+    TextWindow* window = nullptr;
+    ASSERT_TRUE(CreateWindow(window, 6, 3, 75, 19, true, true, false, 0x1E, 0x1F, 0x1E, " A.ZIP "));
+    ASSERT_TRUE(OpenWindow(window));
+    EXPECT_EQ(RowAt(3, 6, 2), "\xD5\xCD");
+    EXPECT_EQ(RowAt(19, 6, 2), "\xD4\xCD");
+    EXPECT_EQ(RowAt(10, 75, 1), "\xB3");
+    CloseWindow();
+    FreeWindow(window);
+}
+
+}  // namespace

@@ -99,6 +99,12 @@ public:
             Headless.IdleSleeps = 0;
         }
     }
+    // A queued key ends the wait at once; mouse reports keep the script's pace, one a reading.
+    void SleepUntilKey(std::uint32_t milliseconds) override {
+        if (BufferedKeys() == 0 && !Headless.Script.empty() && Headless.Script.front().What != ScriptItem::Mouse)
+            DeliverOne();
+        if (BufferedKeys() == 0) Sleep(milliseconds);
+    }
     void Bell() override { ++Headless.Bells; }
     bool MouseReporting(bool) override { return Headless.Mouse; }
     void Suspend() override {}

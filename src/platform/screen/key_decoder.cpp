@@ -2,6 +2,7 @@
 #include "platform/screen/key_decoder.h"
 
 #include <array>
+#include <iterator>
 #include <cstddef>
 
 #include "platform/screen/cp437.h"
@@ -270,6 +271,50 @@ bool Ss3Key(char final, std::uint8_t shift, TerminalFamily family, InputEvent& e
 
 enum class Parse { Done, Incomplete, Invalid };
 
+struct TermKeyCap {
+    const char* Name;
+    Named Key;
+    std::uint8_t Shift;
+};
+
+// kf13-kf24 are Shift-F1..F12 as xterm and its kin number them (the built-in table reads the
+// Linux console's F13-F20 the same way).
+constexpr TermKeyCap TermKeyCaps[] = {
+    {"kf1", Named::F1, 0},   {"kf2", Named::F2, 0},   {"kf3", Named::F3, 0},   {"kf4", Named::F4, 0},
+    {"kf5", Named::F5, 0},   {"kf6", Named::F6, 0},   {"kf7", Named::F7, 0},   {"kf8", Named::F8, 0},
+    {"kf9", Named::F9, 0},   {"kf10", Named::F10, 0}, {"kf11", Named::F11, 0}, {"kf12", Named::F12, 0},
+    {"kf13", Named::F1, ShiftLeft},  {"kf14", Named::F2, ShiftLeft},  {"kf15", Named::F3, ShiftLeft},
+    {"kf16", Named::F4, ShiftLeft},  {"kf17", Named::F5, ShiftLeft},  {"kf18", Named::F6, ShiftLeft},
+    {"kf19", Named::F7, ShiftLeft},  {"kf20", Named::F8, ShiftLeft},  {"kf21", Named::F9, ShiftLeft},
+    {"kf22", Named::F10, ShiftLeft}, {"kf23", Named::F11, ShiftLeft}, {"kf24", Named::F12, ShiftLeft},
+    {"khome", Named::Home, 0}, {"kend", Named::End, 0},   {"kpp", Named::PgUp, 0},  {"knp", Named::PgDn, 0},
+    {"kich1", Named::Ins, 0},  {"kdch1", Named::Del, 0},  {"kcuu1", Named::Up, 0},  {"kcud1", Named::Down, 0},
+    {"kcub1", Named::Left, 0}, {"kcuf1", Named::Right, 0}, {"kb2", Named::Centre, 0},
+    {"kcbt", Named::BackTab, ShiftLeft},
+    {"kHOM", Named::Home, ShiftLeft}, {"kEND", Named::End, ShiftLeft},  {"kPRV", Named::PgUp, ShiftLeft},
+    {"kNXT", Named::PgDn, ShiftLeft}, {"kIC", Named::Ins, ShiftLeft},   {"kDC", Named::Del, ShiftLeft},
+    {"kLFT", Named::Left, ShiftLeft}, {"kRIT", Named::Right, ShiftLeft}, {"kUP", Named::Up, ShiftLeft},
+    {"kDN", Named::Down, ShiftLeft},
+};
+
+// The longest TermKeys sequence at the start of s; Incomplete while s could still become one.
+Parse ParseTermKey(const std::vector<TermKey>& keys, std::string_view s, bool final,
+                   std::vector<InputEvent>& out, std::size_t& used) {
+    const TermKey* best = nullptr;
+    bool longer = false;
+    for (const TermKey& k : keys) {
+        if (s.size() >= k.Bytes.size()) {
+            if (s.compare(0, k.Bytes.size(), k.Bytes) == 0 && (!best || k.Bytes.size() > best->Bytes.size())) best = &k;
+        } else if (k.Bytes.compare(0, s.size(), s) == 0) {
+            longer = true;
+        }
+    }
+    if (!best) return longer && !final ? Parse::Incomplete : Parse::Invalid;
+    used = best->Bytes.size();
+    out.push_back(InputEvent{InputEvent::Key, best->Code, best->Shift, {}});
+    return Parse::Done;
+}
+
 constexpr std::size_t MaxSequence = 40;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -422,7 +467,9 @@ Parse ParseUtf8(std::string_view s, char32_t& ch, std::size_t& used) {
 }
 
 // One key (or mouse report) at the start of s. final: no byte is waiting behind s.
-Parse ParseOne(std::string_view s, TerminalFamily family, bool final, std::vector<InputEvent>& out, std::size_t& used) {
+Parse ParseOne(std::string_view s, const KeyDecoder& decoder, bool final, std::vector<InputEvent>& out,
+               std::size_t& used) {
+    TerminalFamily family = decoder.Family;
     auto b0 = static_cast<unsigned char>(s[0]);
     if (b0 != static_cast<unsigned char>(Esc)) {
         if (b0 >= 0x80) {
@@ -439,6 +486,10 @@ Parse ParseOne(std::string_view s, TerminalFamily family, bool final, std::vecto
         if (!ByteKey(b0, ev)) return Parse::Invalid;
         out.push_back(ev);
         return Parse::Done;
+    }
+    if (!decoder.TermKeys.empty() && s.size() > 1) {
+        Parse r = ParseTermKey(decoder.TermKeys, s, final, out, used);
+        if (r != Parse::Invalid) return r;
     }
     if (s.size() == 1) {
         if (!final) return Parse::Incomplete;
@@ -461,7 +512,7 @@ Parse ParseOne(std::string_view s, TerminalFamily family, bool final, std::vecto
         if (s.size() == 2 && !final) return Parse::Incomplete;
         if (s.size() >= 3 && (s[2] == '[' || s[2] == 'O')) {
             std::vector<InputEvent> inner;
-            Parse r = ParseOne(s.substr(1), family, final, inner, used);
+            Parse r = ParseOne(s.substr(1), decoder, final, inner, used);
             if (r == Parse::Incomplete) return r;
             if (r == Parse::Done && inner.size() == 1 && inner[0].What == InputEvent::Key) {
                 InputEvent ev{};
@@ -505,7 +556,7 @@ void Decode(KeyDecoder& decoder, bool final, std::vector<InputEvent>& out) {
     while (pos < held.size()) {
         std::size_t used = 0;
         std::string_view rest(held.data() + pos, held.size() - pos);
-        Parse r = ParseOne(rest, decoder.Family, final, out, used);
+        Parse r = ParseOne(rest, decoder, final, out, used);
         if (r == Parse::Incomplete) {
             if (!final) break;
             used = rest.size();  // an unfinished sequence with nothing behind it is dropped
@@ -540,3 +591,21 @@ void FlushInput(KeyDecoder& decoder, std::vector<InputEvent>& out) {
 }
 
 bool InputHeld(const KeyDecoder& decoder) { return !decoder.Held.empty(); }
+
+std::size_t TermKeyCapabilityCount() { return std::size(TermKeyCaps); }
+const char* TermKeyCapability(std::size_t i) { return TermKeyCaps[i].Name; }
+
+bool AddTermKey(KeyDecoder& decoder, std::string_view cap, std::string_view bytes) {
+    if (bytes.size() < 2 || bytes[0] != Esc || bytes.size() > MaxSequence) return false;
+    for (const TermKeyCap& c : TermKeyCaps) {
+        if (cap != c.Name) continue;
+        InputEvent ev{};
+        if (!NamedKey(c.Key, c.Shift, ev)) return false;
+        for (TermKey& k : decoder.TermKeys) {
+            if (k.Bytes == bytes) return false;  // the first capability of a sequence names it
+        }
+        decoder.TermKeys.push_back(TermKey{std::string(bytes), ev.Code, ev.Shift});
+        return true;
+    }
+    return false;
+}

@@ -3,11 +3,13 @@
 //
 // Terminals disagree: xterm, tmux and GNU screen, rxvt and the Linux console send different
 // bytes for Home and End, the keypad's grey keys and the modified function and cursor keys,
-// so the sequences are decoded here rather than through terminfo. An Esc is the Esc key when no
+// so a built-in table decodes them all; the sequences the terminal's own description gives come
+// first (TermKeys), so a terminal the table does not know still has its keys. An Esc is the Esc key when no
 // further byte is waiting behind it (Flush), and an Alt prefix otherwise. A sequence that is not
 // understood is dropped whole, never passed on as keys.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,10 +37,26 @@ struct InputEvent {
     MouseReport Pointer;  // Mouse
 };
 
+// A key sequence taken from the terminal's description.
+struct TermKey {
+    std::string Bytes;
+    std::uint16_t Code;
+    std::uint8_t Shift;
+};
+
 struct KeyDecoder {
     TerminalFamily Family = TerminalFamily::Xterm;
     std::string Held;  // bytes of a sequence not yet complete
+    std::vector<TermKey> TermKeys;  // matched before the built-in table, longest first
 };
+
+// The key capabilities a terminal description may give (kf1.., khome, kcuu1, kLFT...), for the
+// presenter to look up.
+std::size_t TermKeyCapabilityCount();
+const char* TermKeyCapability(std::size_t i);
+// Adds the sequence of capability cap to the decoder; false (nothing added) when cap is no key
+// here or the sequence cannot be told from typed characters (it must begin with Esc).
+bool AddTermKey(KeyDecoder& decoder, std::string_view cap, std::string_view bytes);
 
 // Decodes what can be decoded; an unfinished sequence stays in Held for the next bytes.
 void DecodeInput(KeyDecoder& decoder, std::string_view bytes, std::vector<InputEvent>& out);

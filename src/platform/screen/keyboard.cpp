@@ -30,6 +30,11 @@ void DefaultBreakTermination() {
     std::exit(130);  // ended by the user's interrupt key, as a shell reports it
 }
 
+void DefaultHiddenScreenQuit() {
+    ShutdownScreen();
+    std::exit(0);
+}
+
 BiosKey WaitBiosKey() {
     while (Buffer.empty()) {
         UpdateScreen();
@@ -45,6 +50,9 @@ BiosKey WaitBiosKey() {
 
 bool BreakCheck = true;
 void (*BreakTermination)() = DefaultBreakTermination;
+void (*HiddenScreenQuit)() = DefaultHiddenScreenQuit;
+
+void QuitFromHiddenScreen() { HiddenScreenQuit(); }
 
 void DeliverKey(std::uint16_t code, std::uint8_t shift) {
     if (Buffer.size() < BufferLimit) Buffer.push_back({code, shift});

@@ -62,6 +62,10 @@ extern bool BreakCheck;
 // What ending on Ctrl-Break does; the default restores the terminal and exits. Tests replace it.
 extern void (*BreakTermination)();
 
+// Alt-X typed while the terminal is too small to show the screen (no other key acts then):
+// the default restores the terminal and exits with 0; start-up installs ExitProgram.
+extern void (*HiddenScreenQuit)();
+
 // True when a pending scan code exists or a key is in the buffer; waits for nothing.
 bool KeyWaiting();
 // Waits for a key; its BIOS code (0 for Ctrl-Break). Keeps any pending scan code of ReadKeyChar.

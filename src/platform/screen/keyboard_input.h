@@ -17,3 +17,5 @@ void ResetKeyboard();
 // Step after each key read and standard-output write: a pending break echoes "^C" and ends
 // the program.
 void ActOnBreak();
+// Alt-X while the screen is hidden: runs HiddenScreenQuit.
+void QuitFromHiddenScreen();

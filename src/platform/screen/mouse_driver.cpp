@@ -109,3 +109,5 @@ void ResetMouseDriver() {
     Buttons = 0;
     TermColumn = TermRow = AnchorColumn = AnchorRow = WheelRows = 0;
 }
+
+void MouseReportingResumed() { Buttons = 0; }

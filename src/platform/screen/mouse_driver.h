@@ -20,3 +20,6 @@ std::uint16_t MouseDriverStateSize();                 // function 15h
 void MouseDriverSaveState(std::uint8_t* buffer);      // function 16h
 void MouseDriverRestoreState(const std::uint8_t* buffer);  // function 17h: reporting off again
 void ResetMouseDriver();  // start of a run: nothing known, reporting off
+// Mouse reporting comes back after a child program had the terminal: a release made meanwhile
+// was never reported, so every button starts released.
+void MouseReportingResumed();

@@ -1,8 +1,10 @@
 // Which presenter shows the screen, and handing the terminal to a child program and back.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <unistd.h>
 
+#include "platform/screen/mouse_driver.h"
 #include "platform/screen/presenter.h"
 #include "platform/screen/screen.h"
 
@@ -28,23 +30,24 @@ void InstallPresenter(std::unique_ptr<Presenter> presenter) {
 
 Presenter& ActivePresenter() {
     if (!Current) {
-        // Without a terminal (a test run, a pipe) the screen is kept headless.
-        std::unique_ptr<Presenter> p;
-        if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
-            p = MakeTerminalPresenter(STDIN_FILENO, STDOUT_FILENO, nullptr);
-            if (!p) {
-                const char* term = std::getenv("TERM");
-                std::fprintf(stderr, "Kestrelon cannot use this terminal (TERM=%s): no terminal description for it.\n",
-                             term != nullptr ? term : "");
-                std::exit(1);
-            }
+        // The program proper always has a terminal; the headless presenter is installed by tests
+        // only. Without one (piped, run from a script) it says so and ends, never half-running.
+        if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+            std::fprintf(stderr, "Kestrelon needs a terminal: its standard input and output must be a terminal.\n");
+            std::exit(1);
         }
-        if (!p) p = MakeHeadlessPresenter(true);
+        std::string refusal;
+        std::unique_ptr<Presenter> p = MakeTerminalPresenter(STDIN_FILENO, STDOUT_FILENO, nullptr, &refusal);
+        if (!p) {
+            const char* term = std::getenv("TERM");
+            std::fprintf(stderr, "Kestrelon cannot use this terminal (TERM=%s): %s.\n", term != nullptr ? term : "",
+                         refusal.c_str());
+            std::exit(1);
+        }
         InstallPresenter(std::move(p));
     }
     return *Current;
 }
-
 
 void UpdateScreen() {
     if (Suspended) return;
@@ -69,6 +72,7 @@ void ResumeScreen() {
     if (!Suspended) return;
     Suspended = false;
     ActivePresenter().Resume();
+    MouseReportingResumed();
     UpdateScreen();
 }
 

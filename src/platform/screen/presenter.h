@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/screen/screen.h"
@@ -28,6 +29,9 @@ public:
     // keyboard keeps its script: those keys are typed later.
     virtual void DiscardInput() = 0;
     virtual void Sleep(std::uint32_t milliseconds) = 0;
+    // Sleep that a key ends at once: input is read while waiting (a mouse report is handed on
+    // and the wait goes on); returns when the time is up or a key is in the keyboard buffer.
+    virtual void SleepUntilKey(std::uint32_t milliseconds) = 0;
     virtual void Bell() = 0;
     // Mouse reporting on or off; true when the terminal reports a mouse.
     virtual bool MouseReporting(bool on) = 0;
@@ -48,6 +52,7 @@ void InstallPresenter(std::unique_ptr<Presenter> presenter);
 Presenter& ActivePresenter();
 
 // The two presenters. The terminal one is null when the terminal cannot be used (no terminfo
-// entry, not a terminal); term null means $TERM.
-std::unique_ptr<Presenter> MakeTerminalPresenter(int inputFd, int outputFd, const char* term);
+// entry, no cursor addressing, not a terminal), with the reason in refusal; term null means $TERM.
+std::unique_ptr<Presenter> MakeTerminalPresenter(int inputFd, int outputFd, const char* term,
+                                                 std::string* refusal = nullptr);
 std::unique_ptr<Presenter> MakeHeadlessPresenter(bool colour);

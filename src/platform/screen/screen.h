@@ -72,9 +72,9 @@ constexpr FrameSet DoubleFrameSet{0xC9, 0xC8, 0xBB, 0xBC, 0xCD, 0xBA};
 extern FrameSet CurrentFrameSet;
 
 // Start-up. InitScreen runs once before the program's main code: it starts the presenter (the
-// terminal when standard input and output are a terminal, else the headless one; tests choose
-// with platform/screen/headless.h; a terminal without a terminfo description ends the program
-// with a message), resets the keyboard, detects the display and takes
+// terminal; tests install the headless one with platform/screen/headless.h; without a terminal,
+// or on one without a terminfo description or cursor addressing, the program ends with a message
+// and status 1), resets the keyboard, detects the display and takes
 // CurrentAttr from the cell under the cursor. DetectVideo reports a colour 80 x 25 VGA (mode 3),
 // or mode 7 (monochrome attributes) on a terminal without colour; it makes the whole screen the
 // text window and does not move the cursor.
@@ -154,6 +154,12 @@ void RestoreCursor(std::uint16_t position, std::uint16_t shape);
 void WriteConsoleChar(std::uint8_t ch);
 void WriteConsoleText(std::string_view text);
 void WriteConsoleLine(std::string_view text);  // text, CR, LF
+
+// Row 1 as the title row: start-up marks it once drawn. A terminal one row short hides row 1
+// while it shows exactly this (or, before the mark, nothing).
+void MarkTitleRow();
+bool TitleRowMarked();
+const ScreenCell* TitleRowCells();
 
 // Presentation. UpdateScreen shows the cells now (only changed cells reach the terminal).
 // SuspendScreen hands the terminal to a child program (leaves full-screen mode, the terminal in

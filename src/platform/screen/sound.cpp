@@ -33,6 +33,12 @@ void WaitMs(std::uint16_t milliseconds) {
     ActivePresenter().Sleep(milliseconds);
 }
 
+void WaitMsOrKey(std::uint16_t milliseconds) {
+    if (milliseconds == 0) return;
+    UpdateScreen();
+    ActivePresenter().SleepUntilKey(milliseconds);
+}
+
 void Alarm() {
     if (!Settings.SoundOn) return;
     Tone(1400, 200);

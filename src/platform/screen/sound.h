@@ -11,5 +11,7 @@ void SpeakerOff();
 bool SpeakerSounding();
 // A real sleep (the screen is shown first); 0 returns at once.
 void WaitMs(std::uint16_t milliseconds);
+// WaitMs that a key ends at once (the key stays in the buffer); mouse reports do not end it.
+void WaitMsOrKey(std::uint16_t milliseconds);
 void Alarm();  // 1400 Hz 200 ms, 1000 Hz 300 ms
 void Chime();  // 800, 1000, 1200 Hz, 100 ms each

@@ -1,6 +1,12 @@
 // The terminal presenter over ncursesw: the cells as CP437 glyphs in the 16 PC colours, the
 // cursor, resizing, a terminal too small for the screen, and the terminal given back on every
 // way out. Input is read as raw bytes and decoded by the key decoder, not by curses.
+//
+// The screen sits at the terminal's top left: a larger terminal leaves blank space right and
+// below rather than centring, so the screen starts where a child program's plain DOS screen
+// starts and growing the window never moves what the user is looking at. A terminal one row
+// short (80 x 24, the common default) shows video rows 2 to 25 while row 1 holds only the title
+// (or nothing), and rows 1 to 24 while anything else is drawn there.
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
@@ -26,6 +32,7 @@
 
 #include "platform/screen/cp437.h"
 #include "platform/screen/key_decoder.h"
+#include "platform/screen/keyboard.h"
 #include "platform/screen/keyboard_input.h"
 #include "platform/screen/presenter.h"
 
@@ -134,7 +141,7 @@ public:
         if (inFile_ != nullptr) std::fclose(inFile_);
     }
 
-    bool Start(const char* term) {
+    bool Start(const char* term, std::string& refusal) {
         if (std::strcmp(std::setlocale(LC_CTYPE, nullptr), "C") == 0) std::setlocale(LC_CTYPE, "");
         utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
         SignalTermiosValid = tcgetattr(in_, &SignalTermios) == 0;
@@ -142,12 +149,27 @@ public:
         SignalOutFd = out_;
         outFile_ = fdopen(dup(out_), "w");
         inFile_ = fdopen(dup(in_), "r");
-        if (outFile_ == nullptr || inFile_ == nullptr) return false;
+        if (outFile_ == nullptr || inFile_ == nullptr) {
+            refusal = "its input and output cannot be opened";
+            return false;
+        }
+        if (!Usable(term, refusal)) return false;
         screen_ = newterm(term, outFile_, inFile_);
-        if (screen_ == nullptr) return false;
+        if (screen_ == nullptr) {
+            refusal = "no terminal description for it";
+            return false;
+        }
         set_term(screen_);
         const char* name = term != nullptr ? term : std::getenv("TERM");
-        decoder_.Family = FamilyOfTerm(name != nullptr ? name : "");
+        // The Linux console's keypad clashes with F1-F4 only in application mode, which only a
+        // description with smkx switches on; without one (linux itself) Esc O P is F1 as from
+        // tmux or screen, which send it whatever TERM says.
+        decoder_.Family = HasCap("smkx") ? FamilyOfTerm(name != nullptr ? name : "") : TerminalFamily::Xterm;
+        for (std::size_t i = 0; i < TermKeyCapabilityCount(); ++i) {
+            const char* bytes = tigetstr(const_cast<char*>(TermKeyCapability(i)));
+            if (bytes != nullptr && bytes != reinterpret_cast<const char*>(-1))
+                AddTermKey(decoder_, TermKeyCapability(i), bytes);
+        }
         raw();
         noecho();
         nonl();
@@ -160,8 +182,14 @@ public:
         }
         const char* kmous = tigetstr(const_cast<char*>("kmous"));
         mouseCapable_ = kmous != nullptr && kmous != reinterpret_cast<const char*>(-1) && *kmous != '\0';
+        // The cursor shape (block, underline, bar) as DECSCUSR sets it: the description's Ss, or
+        // inside tmux, which takes DECSCUSR and passes it on, the plain request. GNU screen and
+        // the Linux console take none (the console's own cursor sizes are not a terminfo
+        // capability): there the cursor keeps the terminal's one shape.
         const char* ss = tigetstr(const_cast<char*>("Ss"));
         if (ss != nullptr && ss != reinterpret_cast<const char*>(-1)) cursorStyle_ = ss;
+        else if (std::getenv("TMUX") != nullptr) cursorStyle_ = "\x1b[%p1%d q";
+        ChooseDirectOutput();
         BuildRestoreBytes();
         AppendCap(clearBytes_, "clear");
         if (clearBytes_.empty()) clearBytes_ = "\x1b[H\x1b[2J";
@@ -181,7 +209,7 @@ public:
         lastRows_ = rows;
         lastCursor_ = cursor;
         TakeResize();
-        if (LINES < rows || COLS < cols) {
+        if (Hidden(cols, rows)) {
             ShowTooSmall(cols, rows);
             return;
         }
@@ -191,22 +219,161 @@ public:
             full_ = true;
         }
         std::size_t count = static_cast<std::size_t>(cols) * rows;
+        // One row short: the title row (or a blank one) gives way first.
+        int top = LINES >= rows ? 0 : OnlyTitleOnRowOne(cells, cols) ? 1 : 0;
+        if (top != top_) {
+            top_ = top;
+            full_ = true;
+        }
+        if (!full_ && shown_.size() == count && cursor.Column == shownCursor_.Column && cursor.Row == shownCursor_.Row &&
+            cursor.StartLine == shownCursor_.StartLine && cursor.EndLine == shownCursor_.EndLine &&
+            std::memcmp(shown_.data(), cells, count * sizeof(ScreenCell)) == 0)
+            return;  // nothing changed: no curses work at all
         if (shown_.size() != count) {
             shown_.assign(count, ScreenCell{0, 0});
             full_ = true;
         }
-        for (int r = 0; r < rows; ++r) {
+        if (direct_) {
+            ShowDirect(cells, cols, rows, cursor);
+            return;
+        }
+        int shownRows = std::min(rows - top_, LINES);
+        for (int r = 0; r < shownRows; ++r) {
+            const ScreenCell* row = cells + static_cast<std::size_t>(r + top_) * cols;
+            ScreenCell* was = shown_.data() + static_cast<std::size_t>(r + top_) * cols;
+            if (!full_ && std::memcmp(row, was, cols * sizeof(ScreenCell)) == 0) continue;
             for (int c = 0; c < cols; ++c) {
-                std::size_t i = static_cast<std::size_t>(r) * cols + c;
-                if (!full_ && shown_[i].Char == cells[i].Char && shown_[i].Attr == cells[i].Attr) continue;
-                DrawCell(r, c, cells[i]);
-                shown_[i] = cells[i];
+                if (!full_ && was[c].Char == row[c].Char && was[c].Attr == row[c].Attr) continue;
+                DrawCell(r, c, row[c]);
             }
         }
+        std::memcpy(shown_.data(), cells, count * sizeof(ScreenCell));
         full_ = false;
+        shownCursor_ = cursor;
         ShowCursor(cursor, cols, rows);
         refresh();
     }
+
+    // The cells that changed, written as one block of bytes: a cursor address where a run of
+    // changed cells starts, the attribute's SGR string where it changes (both kept once made),
+    // then the characters. A key's update is a few hundred bytes for a handful of instructions
+    // a cell, where curses' own bookkeeping and parameter strings cost many times that.
+    void ShowDirect(const ScreenCell* cells, int cols, int rows, const CursorView& cursor) {
+        std::string out;
+        out.reserve(full_ ? 16384 : 512);
+        int lastAttr = -1;
+        if (full_) {
+            out += AttrSgr(0x07);
+            lastAttr = 0x07;
+            out += clear_;
+        }
+        int shownRows = std::min(rows - top_, LINES);
+        int atRow = -1, atCol = -1;
+        for (int r = 0; r < shownRows; ++r) {
+            const ScreenCell* row = cells + static_cast<std::size_t>(r + top_) * cols;
+            const ScreenCell* was = shown_.data() + static_cast<std::size_t>(r + top_) * cols;
+            if (!full_ && std::memcmp(row, was, cols * sizeof(ScreenCell)) == 0) continue;
+            for (int c = 0; c < cols; ++c) {
+                if (!full_ && was[c].Char == row[c].Char && was[c].Attr == row[c].Attr) continue;
+                if (r != atRow || c != atCol) out += CursorAddress(r, c);
+                if (row[c].Attr != lastAttr) {
+                    out += AttrSgr(row[c].Attr);
+                    lastAttr = row[c].Attr;
+                }
+                AppendUtf8(out, Cp437ToUnicode[row[c].Char]);
+                atRow = r;
+                atCol = c + 1;
+            }
+        }
+        std::memcpy(shown_.data(), cells, static_cast<std::size_t>(cols) * rows * sizeof(ScreenCell));
+        full_ = false;
+        shownCursor_ = cursor;
+        int cursorRow = cursor.Row - top_;
+        bool hidden = (cursor.StartLine & 0x20) != 0 || cursor.Column < 1 || cursorRow < 1 ||
+                      cursor.Column > cols || cursor.Row > rows || cursorRow > LINES;
+        CursorShape want = hidden ? NoCursor : ShapeOf(cursor);
+        if (!hidden) out += CursorAddress(cursorRow - 1, cursor.Column - 1);
+        WriteOut(out);
+        if (want != cursorVisibility_) {
+            curs_set(want == NoCursor ? 0 : want == Block ? 2 : 1);  // curses keeps the visibility
+            if (want != NoCursor && !cursorStyle_.empty()) {
+                WriteOut(CursorStyleBytes(CursorStyles[want]));
+            }
+            cursorVisibility_ = want;
+        }
+    }
+
+    std::string CapOrEmpty(const char* name) {
+        std::string s;
+        AppendCap(s, name);
+        return s;
+    }
+
+    // Writing cells past curses needs a terminal that addresses the cursor, keeps the last
+    // column's character without scrolling (xenl) and, for colour, sets both colours.
+    void ChooseDirectOutput() {
+        direct_ = utf8_ && HasCap("cup") && HasCap("sgr0") && HasCap("clear") &&
+                  (tigetflag(const_cast<char*>("xenl")) > 0 || tigetflag(const_cast<char*>("am")) <= 0) &&
+                  (!colour_ || (HasCap("setaf") && HasCap("setab")));
+        if (!direct_) return;
+        clear_ = CapOrEmpty("clear");
+        const char* cup = tigetstr(const_cast<char*>("cup"));
+        cup_ = cup;
+    }
+
+    const std::string& CursorAddress(int row, int col) {
+        std::string& s = addresses_[static_cast<std::size_t>(row) * MaxScreenCols + col];
+        if (s.empty()) {
+            const char* a = tiparm(cup_.c_str(), row, col);
+            if (a != nullptr) s = a;
+        }
+        return s;
+    }
+
+    // The attribute byte as the terminal's SGR strings: from the plain state, the same choices
+    // DrawCell makes.
+    const std::string& AttrSgr(std::uint8_t attr) {
+        std::string& s = sgr_[attr];
+        if (!sgrMade_[attr]) {
+            sgrMade_[attr] = true;
+            AppendCap(s, "sgr0");
+            std::uint8_t fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
+            bool blink = (attr & 0x80) != 0;
+            if (colour_) {
+                int f = PcToCurses[fg & 7], b = PcToCurses[bg];
+                if (sixteen_) {
+                    if (fg & 8) f += 8;
+                    if (blink) b += 8;
+                } else {
+                    if (fg & 8) AppendCap(s, "bold");
+                    if (blink) AppendCap(s, "blink");
+                }
+                const char* af = tiparm(tigetstr(const_cast<char*>("setaf")), f);
+                if (af != nullptr) s += af;
+                const char* ab = tiparm(tigetstr(const_cast<char*>("setab")), b);
+                if (ab != nullptr) s += ab;
+            } else {
+                if (bg != 0) AppendCap(s, "rev");
+                if (fg & 8) AppendCap(s, "bold");
+                if ((fg & 7) == 1 && bg == 0) AppendCap(s, "smul");
+                if (blink) AppendCap(s, "blink");
+                if (fg == 0 && bg == 0) AppendCap(s, "invis");
+            }
+        }
+        return s;
+    }
+
+    // The title row as start-up drew it; until then any row 1 counts as the title.
+    static bool OnlyTitleOnRowOne(const ScreenCell* cells, int cols) {
+        if (TitleRowMarked()) return std::memcmp(cells, TitleRowCells(), cols * sizeof(ScreenCell)) == 0;
+        for (int c = 0; c < cols; ++c) {
+            if (cells[c].Char != ' ' && cells[c].Char != 0) return false;
+        }
+        return true;
+    }
+
+    // Too small for the screen: narrower than it, or more than one row short.
+    bool Hidden(int cols, int rows) const { return COLS < cols || LINES < rows - 1; }
 
     void PollInput(int timeoutMs) override {
         if (!started_) return;
@@ -237,7 +404,18 @@ public:
                 FlushInput(decoder_, events);
             }
         }
+        if (lastCells_ != nullptr && Hidden(lastCols_, lastRows_)) HoldBack(events);
         DeliverInput(events);
+    }
+
+    // While the screen cannot be seen no key may act: all are dropped but Alt-X, which quits
+    // (with the terminal restored), and the interrupt key, which ends the program as ever.
+    static void HoldBack(std::vector<InputEvent>& events) {
+        for (const InputEvent& ev : events) {
+            if (ev.What == InputEvent::Key && ev.Code == MakeKeyCode(ScanX, 0) && (ev.Shift & ShiftAlt))
+                QuitFromHiddenScreen();
+        }
+        std::erase_if(events, [](const InputEvent& ev) { return ev.What != InputEvent::CtrlBreak; });
     }
 
     void DiscardInput() override {
@@ -291,6 +469,18 @@ public:
         }
     }
 
+    void SleepUntilKey(std::uint32_t milliseconds) override {
+        timespec start{};
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        while (BufferedKeys() == 0) {
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            long elapsed = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+            if (elapsed >= static_cast<long>(milliseconds)) return;
+            PollInput(static_cast<int>(milliseconds - elapsed));
+        }
+    }
+
     void Bell() override {
         if (suspended_ || !started_) {
             WriteOut("\a");
@@ -327,7 +517,7 @@ public:
         keypad(stdscr, TRUE);
         clearok(curscr, TRUE);
         if (mouseOn_) WriteOut(MouseOnBytes);
-        cursorVisibility_ = -1;
+        cursorVisibility_ = Unknown;
         full_ = true;
         refresh();
     }
@@ -433,17 +623,27 @@ private:
         return s != nullptr ? std::string(s) : std::string();
     }
 
+    // The PC's scan-line shapes as a terminal has them: from the top line (or the line below it)
+    // a block; three or more lines (the line editor's insert mode) a bar; fewer (overwrite, and
+    // the normal cursor) an underline. All blink, as the PC cursor does.
+    enum CursorShape { NoCursor, Underline, Block, Bar };
+    static constexpr int CursorStyles[] = {0, 3, 1, 5};  // DECSCUSR: blinking underline, block, bar
+    static CursorShape ShapeOf(const CursorView& cursor) {
+        if (cursor.StartLine <= 1) return Block;
+        return cursor.EndLine - cursor.StartLine + 1 >= 3 ? Bar : Underline;
+    }
+
     void ShowCursor(const CursorView& cursor, int cols, int rows) {
-        bool hidden = (cursor.StartLine & 0x20) != 0 || cursor.Column < 1 || cursor.Row < 1 ||
-                      cursor.Column > cols || cursor.Row > rows;
-        // A cursor of three or more scan lines is a block; fewer is the line cursor.
-        int want = hidden ? 0 : (cursor.EndLine - cursor.StartLine >= 3 ? 2 : 1);
-        if (!hidden) move(cursor.Row - 1, cursor.Column - 1);
+        int row = cursor.Row - top_;
+        bool hidden = (cursor.StartLine & 0x20) != 0 || cursor.Column < 1 || row < 1 ||
+                      cursor.Column > cols || cursor.Row > rows || row > LINES;
+        CursorShape want = hidden ? NoCursor : ShapeOf(cursor);
+        if (!hidden) move(row - 1, cursor.Column - 1);
         if (want != cursorVisibility_) {
-            curs_set(want);
-            if (want != 0 && !cursorStyle_.empty()) {
+            curs_set(want == NoCursor ? 0 : want == Block ? 2 : 1);
+            if (want != NoCursor && !cursorStyle_.empty()) {
                 refresh();
-                WriteOut(CursorStyleBytes(want == 2 ? 1 : 3));  // blinking block, blinking underline
+                WriteOut(CursorStyleBytes(CursorStyles[want]));
             }
             cursorVisibility_ = want;
         }
@@ -453,15 +653,39 @@ private:
     void ShowTooSmall(int cols, int rows) {
         tooSmall_ = true;
         erase();
+        if (direct_) clearok(curscr, TRUE);  // curses does not know what the cells left there
         attr_set(A_NORMAL, 0, nullptr);
         char text[120];
         std::snprintf(text, sizeof text, "Kestrelon needs a terminal of %d x %d; this one is %d x %d.", cols,
-                      rows, COLS, LINES);
+                      rows - 1, COLS, LINES);
         mvaddnstr(LINES / 2, 0, text, COLS);
         if (LINES > 1) mvaddnstr(LINES / 2 + 1, 0, "Make the window larger to continue.", COLS);
         curs_set(0);
-        cursorVisibility_ = 0;
+        cursorVisibility_ = NoCursor;
         refresh();
+    }
+
+    // Before the description is used: one that cannot place the cursor (dumb, a printing
+    // terminal) cannot show the screen.
+    static bool Usable(const char* term, std::string& refusal) {
+        int status = 0;
+        TERMINAL* saved = cur_term;
+        if (setupterm(term, -1, &status) != OK) {
+            refusal = "no terminal description for it";
+            set_curterm(saved);
+            return false;
+        }
+        const char* cup = tigetstr(const_cast<char*>("cup"));
+        bool ok = cup != nullptr && cup != reinterpret_cast<const char*>(-1) && *cup != '\0' && !tigetflag(const_cast<char*>("hc"));
+        del_curterm(cur_term);
+        set_curterm(saved);
+        if (!ok) refusal = "it cannot place the cursor";
+        return ok;
+    }
+
+    static bool HasCap(const char* name) {
+        const char* s = tigetstr(const_cast<char*>(name));
+        return s != nullptr && s != reinterpret_cast<const char*>(-1) && *s != '\0';
     }
 
     void TakeResize() {
@@ -477,6 +701,7 @@ private:
     void Repaint() {
         if (lastCells_ != nullptr) Show(lastCells_, lastCols_, lastRows_, lastCursor_);
     }
+
 
     void BuildRestoreBytes() {
         std::string bytes = MouseOffBytes;
@@ -518,7 +743,15 @@ private:
     bool colour_ = false, sixteen_ = false, utf8_ = false;
     bool mouseCapable_ = false, mouseOn_ = false;
     bool full_ = true, tooSmall_ = false;
-    int cursorVisibility_ = -1;
+    static constexpr int Unknown = -1;
+    int cursorVisibility_ = Unknown;
+    int top_ = 0;  // the first video row shown, 0-based
+    CursorView shownCursor_{};
+    bool direct_ = false;
+    std::string clear_, cup_;
+    std::string addresses_[MaxScreenCols * MaxScreenRows];
+    std::string sgr_[256];
+    bool sgrMade_[256] = {};
     std::string cursorStyle_;
     std::string clearBytes_;  // the terminal's own clear-screen sequence
     KeyDecoder decoder_;
@@ -530,8 +763,12 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Presenter> MakeTerminalPresenter(int inputFd, int outputFd, const char* term) {
+std::unique_ptr<Presenter> MakeTerminalPresenter(int inputFd, int outputFd, const char* term, std::string* refusal) {
     auto p = std::make_unique<TerminalPresenter>(inputFd, outputFd);
-    if (!p->Start(term)) return nullptr;
+    std::string why;
+    if (!p->Start(term, why)) {
+        if (refusal != nullptr) *refusal = why;
+        return nullptr;
+    }
     return p;
 }

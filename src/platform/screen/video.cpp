@@ -110,7 +110,23 @@ void DetectVideo() {
     ScreenWindow = {0, 0, static_cast<std::uint8_t>(ScreenCols - 1), static_cast<std::uint8_t>(ScreenRows - 1)};
 }
 
+namespace {
+
+ScreenCell TitleRow[MaxScreenCols];
+bool TitleMarked = false;
+
+}  // namespace
+
+void MarkTitleRow() {
+    std::memcpy(TitleRow, VideoRam, ScreenCols * sizeof(ScreenCell));
+    TitleMarked = true;
+}
+
+bool TitleRowMarked() { return TitleMarked; }
+const ScreenCell* TitleRowCells() { return TitleRow; }
+
 void InitScreen() {
+    TitleMarked = false;
     BreakCheck = true;
     ResetKeyboard();
     ScreenCols = 80;

@@ -1,0 +1,251 @@
+// The program through its launcher on terminals of every size and kind: a terminal too small,
+// one row short, the mouse across a child program, frames after a menu, the cursor shape,
+// NO_COLOR, and no terminal at all.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "tmux_session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+class ProgramInTmux : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kstr-term-XXXXXX";
+    root_ = mkdtemp(tmpl);
+    fs::create_directories(root_ / "src");
+    fs::create_directories(root_ / "dest");
+    for (int i = 1; i <= 5; ++i) std::ofstream(root_ / "src" / ("file" + std::to_string(i) + ".txt")) << "hello " << i << "\n";
+  }
+  void TearDown() override {
+    if (!root_.empty()) fs::remove_all(root_);
+  }
+
+  std::vector<std::string> Env(const std::string& term = "xterm-256color") const {
+    return {"KSTRDRIVES=C=" + root_.string() + ";Z=/", "TERM=" + term, "LANG=C.UTF-8", "PAGER=less",
+            "LESS=", "SHELL=/bin/sh"};
+  }
+
+  // Started on the two fixture folders; the warning about missing archivers (none here) goes.
+  std::unique_ptr<TmuxSession> Launch(int columns = 80, int rows = 25, std::vector<std::string> extraEnv = {},
+                                      std::vector<std::string> args = {"C:\\SRC", "C:\\DEST"}) {
+    if (!TmuxSession::Available()) return nullptr;
+    std::vector<std::string> env = Env();
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<std::string> command = {KSTR_LAUNCHER};
+    command.insert(command.end(), args.begin(), args.end());
+    auto session = std::make_unique<TmuxSession>(command, env, root_.string(), columns, rows);
+    if (session->WaitFor("WARNING - NO archive", std::chrono::milliseconds(600))) session->SendKeys({"Enter"});
+    return session;
+  }
+
+  int FilesLeft() const {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(root_ / "src")) n += e.is_regular_file() ? 1 : 0;
+    return n;
+  }
+
+  // A mouse report as a terminal sends it (SGR form), typed into the pane.
+  static void Mouse(TmuxSession& k, const std::string& report) {
+    std::string hex = "1b";
+    for (char ch : report) {
+      char byte[4];
+      std::snprintf(byte, sizeof byte, " %02x", static_cast<unsigned char>(ch));
+      hex += byte;
+    }
+    std::vector<std::string> args = {"send-keys", "-t", "e2e", "-H"};
+    std::istringstream words(hex);
+    for (std::string w; words >> w;) args.push_back(w);
+    k.Tmux(args);
+  }
+
+  fs::path root_;
+};
+
+#define LAUNCH(...)                                                   \
+  auto k = Launch(__VA_ARGS__);                                       \
+  if (!k) GTEST_SKIP() << "tmux is not installed";
+
+// Below 80 x 24 the message is up and no key acts: tagging all and deleting the tagged files,
+// typed blind, leave every file where it was. Alt-X still quits and gives the terminal back.
+TEST_F(ProgramInTmux, KeysTypedOnATooSmallTerminalDoNothing) {
+  LAUNCH(80, 20);
+  ASSERT_TRUE(k->WaitFor("needs a terminal of 80 x 24; this one is 80 x 20")) << k->Capture();
+  k->SendKeys({"F6", "M-d", "y", "Enter", "Y", "Enter", "Space"});
+  Pause(400);
+  EXPECT_EQ(FilesLeft(), 5);
+  k->Tmux({"resize-window", "-t", "e2e", "-x", "80", "-y", "25"});
+  ASSERT_TRUE(k->WaitFor("Total Files  =          5")) << k->Capture();
+  EXPECT_TRUE(k->WaitFor("Files Tagged =          0")) << k->Capture();
+  EXPECT_NE(k->Capture().find("FILE5    TXT"), std::string::npos) << k->Capture();
+  EXPECT_EQ(FilesLeft(), 5);
+  k->Tmux({"resize-window", "-t", "e2e", "-x", "60", "-y", "25"});
+  ASSERT_TRUE(k->WaitFor("this one is 60 x 25")) << k->Capture();
+  k->SendKeys({"M-x"});
+  ASSERT_TRUE(k->WaitFor("SESSION ENDED 0")) << k->Capture();
+  EXPECT_EQ(k->PaneFormat("#{alternate_on} #{cursor_flag}"), "0 1");
+}
+
+// 80 x 24 shows video rows 2 to 25 while row 1 holds the title, rows 1 to 24 while a menu's help
+// line is there, and takes keys throughout.
+TEST_F(ProgramInTmux, An80x24TerminalShowsTheScreenWithoutItsTitleRow) {
+  LAUNCH(80, 24);
+  ASSERT_TRUE(k->WaitFor("Total Files")) << k->Capture();
+  EXPECT_NE(k->Row(1).find("^H for help"), std::string::npos) << k->Capture();
+  EXPECT_NE(k->Row(2).find("C:\\SRC\\*.*"), std::string::npos) << k->Capture();
+  EXPECT_NE(k->Row(23).find("File Time"), std::string::npos) << k->Capture();
+  EXPECT_EQ(k->Capture().find("Kestrelon Archive Manager"), std::string::npos);
+  k->SendKeys({"Space"});
+  ASSERT_TRUE(k->WaitFor("Files Tagged =          1")) << k->Capture();
+  k->SendKeys({"F1"});
+  ASSERT_TRUE(k->WaitFor("Name Archive File")) << k->Capture();
+  k->SendText("PACK");
+  k->SendKeys({"Enter"});
+  ASSERT_TRUE(k->WaitFor("PKZIP Options")) << k->Capture();
+  // The options menu writes its help on row 1: rows 1 to 24 now.
+  EXPECT_EQ(k->Row(1), "Adds tagged files to a ZIP archive.") << k->Capture();
+  EXPECT_NE(k->Row(2).find("^H for help"), std::string::npos) << k->Capture();
+  k->SendKeys({"Escape"});
+  ASSERT_TRUE(k->WaitFor("^H for help")) << k->Capture();
+  Pause(200);
+  EXPECT_NE(k->Row(1).find("^H for help"), std::string::npos) << k->Capture();
+  k->SendKeys({"M-x"});
+  EXPECT_TRUE(k->WaitFor("SESSION ENDED 0")) << k->Capture();
+}
+
+// The left button is Enter: LIST shows the file. The release happens while LIST has the
+// terminal and is never reported; back in the program the button is not still held.
+TEST_F(ProgramInTmux, AClickOnAFileOpensListOnce) {
+  LAUNCH();
+  ASSERT_TRUE(k->WaitFor("Total Files")) << k->Capture();
+  Mouse(*k, "[<0;10;5M");
+  ASSERT_TRUE(k->WaitFor("hello 1")) << k->Capture();
+  k->SendKeys({"q"});
+  ASSERT_TRUE(k->WaitFor("Total Files")) << k->Capture();
+  Pause(1000);
+  std::string screen = k->Capture();
+  EXPECT_EQ(screen.find("hello 1"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Total Files"), std::string::npos) << screen;
+  Mouse(*k, "[<0;10;5m");
+  k->SendKeys({"M-x"});
+  EXPECT_TRUE(k->WaitFor("SESSION ENDED 0")) << k->Capture();
+}
+
+// The options menu draws single lines; the contents viewer and the search window made after it
+// (with no window switch between, which would select the panel's frames again) keep their
+// double horizontal lines.
+TEST_F(ProgramInTmux, TheViewerAndTheSearchWindowAfterAMenuHaveDoubleFrames) {
+  if (std::system("command -v zip >/dev/null 2>&1") != 0) GTEST_SKIP() << "Info-ZIP zip is not installed";
+  std::string make = "cd '" + (root_ / "src").string() + "' && zip -q PACK.ZIP file1.txt file2.txt";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  LAUNCH();
+  ASSERT_TRUE(k->WaitFor("Total Files")) << k->Capture();
+  auto optionsMenu = [&] {
+    k->SendKeys({"Home", "Space", "F1"});
+    ASSERT_TRUE(k->WaitFor("Name Archive File")) << k->Capture();
+    k->SendText("NEW");
+    k->SendKeys({"Enter"});
+    ASSERT_TRUE(k->WaitFor("\u250C\u2500\u2500\u2500\u2500 PKZIP Options")) << k->Capture();
+    k->SendKeys({"Escape"});
+    ASSERT_TRUE(k->WaitFor("Page 1")) << k->Capture();
+  };
+  optionsMenu();
+  k->SendKeys({"End", "Enter"});  // PACK.ZIP, the left window's last entry
+  ASSERT_TRUE(k->WaitFor("C:\\SRC\\PACK.ZIP")) << k->Capture();
+  EXPECT_NE(k->Row(3).find("\u2552\u2550"), std::string::npos) << k->Capture();
+  EXPECT_NE(k->Row(19).find("\u2558\u2550"), std::string::npos) << k->Capture();
+  k->SendKeys({"Escape"});
+  optionsMenu();
+  k->SendKeys({"F11"});
+  ASSERT_TRUE(k->WaitFor("File Search")) << k->Capture();
+  EXPECT_NE(k->Row(6).find("\u2552\u2550"), std::string::npos) << k->Capture();
+  k->SendKeys({"Escape", "Escape", "M-x"});
+  EXPECT_TRUE(k->WaitFor("SESSION ENDED 0")) << k->Capture();
+}
+
+// Insert mode a bar, overwrite an underline: the line editor's shapes reach the terminal.
+TEST_F(ProgramInTmux, TheCursorShapeFollowsInsertAndOverwrite) {
+  LAUNCH();
+  ASSERT_TRUE(k->WaitFor("Total Files")) << k->Capture();
+  k->SendKeys({"Space", "F1"});
+  ASSERT_TRUE(k->WaitFor("Name Archive File")) << k->Capture();
+  fs::path log = root_ / "pane.out";
+  k->Tmux({"pipe-pane", "-t", "e2e", "-O", "cat > '" + log.string() + "'"});
+  Pause(300);
+  k->SendKeys({"IC"});
+  Pause(300);
+  k->SendKeys({"IC"});
+  Pause(300);
+  k->Tmux({"pipe-pane", "-t", "e2e"});
+  Pause(200);
+  std::string out = ReadAll(log);
+  std::size_t overwrite = out.find("\x1b[3 q"), insert = out.find("\x1b[5 q");
+  EXPECT_NE(overwrite, std::string::npos) << out;
+  EXPECT_NE(insert, std::string::npos) << out;
+  EXPECT_LT(overwrite, insert);
+  k->SendKeys({"Escape", "M-x"});
+  EXPECT_TRUE(k->WaitFor("SESSION ENDED 0")) << k->Capture();
+}
+
+// NO_COLOR gives what "M" gives: the same monochrome screen, unlike the colour one.
+TEST_F(ProgramInTmux, NoColorStartsMonochromeAsMDoes) {
+  auto panels = [&](std::vector<std::string> env, std::vector<std::string> args) {
+    auto k = Launch(80, 25, env, args);
+    if (!k || !k->WaitFor("Total Files")) return std::string("not started");
+    std::string all = k->Capture(true);
+    k->SendKeys({"M-x"});
+    k->WaitFor("SESSION ENDED 0");
+    return all.substr(0, all.find("Total Files"));  // title rows and windows
+  };
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  std::string colour = panels({}, {});
+  std::string mono = panels({}, {"M"});
+  std::string noColor = panels({"NO_COLOR=1"}, {});
+  std::string noColorEmpty = panels({"NO_COLOR="}, {});
+  EXPECT_NE(colour, mono);
+  EXPECT_EQ(noColor, mono);
+  EXPECT_EQ(noColorEmpty, mono);
+}
+
+// No terminal: a message and status 1, never an abort. A terminal that cannot place the cursor
+// is refused the same way.
+TEST(ProgramWithoutATerminal, SaysSoAndEndsWithStatusOne) {
+  std::string command = std::string("'") + KSTR_LAUNCHER + "' </dev/null 2>&1";
+  FILE* p = popen(command.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[512];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  int status = pclose(p);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ": " << out;
+  EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+  EXPECT_NE(out.find("Kestrelon needs a terminal"), std::string::npos) << out;
+
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  TmuxSession k({KSTR_LAUNCHER}, {"TERM=dumb", "LANG=C.UTF-8"}, "/tmp");
+  ASSERT_TRUE(k.WaitFor("SESSION ENDED 1")) << k.Capture();
+  EXPECT_NE(k.Capture().find("cannot use this terminal (TERM=dumb): it cannot place the cursor"), std::string::npos)
+      << k.Capture();
+}
+
+}  // namespace
