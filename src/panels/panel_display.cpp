@@ -157,8 +157,16 @@ void DrawWindow() {
     start = static_cast<std::uint16_t>(t % PageLines == 0 ? t - PageLines : t - t % PageLines);
     if (PageOf(static_cast<std::uint16_t>(start + 1)) == PageCount && start + 1 > PageLines) ClearTextArea();
   }
-  for (std::uint16_t row = 1; row <= PageLines && start + row <= ActiveCount; ++row)
+  std::uint16_t row = 1;
+  for (; row <= PageLines && start + row <= ActiveCount; ++row)
     DrawLine(static_cast<std::uint16_t>(start + row), static_cast<std::uint8_t>(row));
+  // Rows below the last entry are blanked: after a re-read to fewer entries they would
+  // still show entries the list no longer has.
+  if (row <= PageLines) {
+    const PanelGeometry& g = ActiveGeometry();
+    ScrollRectUp(g.TextLeft, static_cast<std::uint8_t>(g.TextTop + row - 1), static_cast<std::uint8_t>(g.TextRight + 1),
+                 g.TextBottom, 0, Attr(g.TextAttr));
+  }
   CursorIndex = static_cast<std::uint16_t>(start + 1);
   PanelRow = 1;
   if (GotoEntry != 0) {
