@@ -9,6 +9,7 @@
 
 int main(int argc, char** argv) {
   DosInitHost();
+  ProgramFile = RunningProgramFile(argc > 0 ? argv[0] : nullptr);
   std::vector<std::string> params = DosSplitCommandLine(DosCommandLine(argc, argv));
   std::uint16_t count = StartProgram(params);
   MainLoop(0, count);

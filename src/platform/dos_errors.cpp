@@ -72,6 +72,11 @@ void ReportError(std::uint16_t code) {
     Box(ErrorMessage(code));
 }
 
+void ReportErrorText(std::string_view message) {
+    TakeErrorCode();
+    Box(message);
+}
+
 void SetErrorBox(ErrorBoxFunc box) { Box = box ? box : ShowErrorBox; }
 
 bool IsFixedDisk(char letter) {

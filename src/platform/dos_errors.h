@@ -35,6 +35,8 @@ std::string ErrorMessage(std::uint16_t code);
 // Shows " Critical Error " with the message for code and waits for a key. A pending
 // write-protect error wins over the code passed. Takes the pending error code.
 void ReportError(std::uint16_t code);
+// The same box with a text of the caller's (a failure that has no DOS code of its own).
+void ReportErrorText(std::string_view message);
 
 // The box itself: the " Critical Error " window, the alarm, the two texts and one key.
 void ShowErrorBox(std::string_view message);
