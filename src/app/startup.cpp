@@ -275,6 +275,7 @@ std::uint16_t StartProgram(std::vector<std::string> params) {
 
   for (std::string& p : params) p = CutText(ToUpper(p), 79);
   bool useEms = true;
+  bool expandedLimitsOnHeap = false;
   if (!params.empty() && params.back() == "-E") {
     params.pop_back();
     useEms = false;
@@ -287,12 +288,16 @@ std::uint16_t StartProgram(std::vector<std::string> params) {
     Settings.EmsInUse = 1;
     MapEmsPages();
     // A frame that failed after the manager said yes leaves the lists for the heap.
-    if (EmsHandle == 0xFFFF || frame == nullptr || !PlaceListsInFrame(frame)) {
+    if (EmsHandle == 0xFFFF || frame == nullptr) {
       Settings.EmsInUse = 0;
       Settings.FileLimitInUse = Settings.FileLimit;
       Settings.DirLimitInUse = Settings.DirLimit;
       if (EmsHandle != 0xFFFF) EmsRelease(EmsHandle);
       EmsHandle = 0xFFFF;
+    } else if (!PlaceListsInFrame(frame)) {
+      // Limits saved larger than the frame holds: the lists go on the heap with the limits
+      // the user set, never silently with the smaller ones.
+      expandedLimitsOnHeap = true;
     }
   }
 
@@ -316,7 +321,12 @@ std::uint16_t StartProgram(std::vector<std::string> params) {
   UseNoCursor();
   DrawTitleRows();
 
-  if (!Settings.EmsInUse) PlaceListsOnHeap();
+  if ((!Settings.EmsInUse || expandedLimitsOnHeap) && !PlaceListsOnHeap() && expandedLimitsOnHeap) {
+    // Not even the heap holds them: the limits without expanded memory, which it does.
+    Settings.FileLimitInUse = Settings.FileLimit;
+    Settings.DirLimitInUse = Settings.DirLimit;
+    PlaceListsOnHeap();
+  }
   AllocateTagFlags();
   AllocateMemberTable();
   MarkDirListNotRead(true);

@@ -93,11 +93,17 @@ std::uint32_t ClusterRounded(std::uint32_t size) {
     return size % ClusterSize ? rounded + ClusterSize : rounded;
 }
 
+bool ListsFitFrame(std::uint32_t files, std::uint32_t dirs) {
+    const std::size_t fileBytes = std::size_t(files) * sizeof(FileEntry);
+    const std::size_t dirBytes = std::size_t(dirs) * DirSlotSize;
+    return 2 * (fileBytes + ListGap) + 2 * (dirBytes + ListGap) - ListGap <= FrameSize;
+}
+
 bool PlaceListsInFrame(std::uint8_t* frame) {
     const std::size_t files = std::size_t(Settings.FileLimitEms) * sizeof(FileEntry);
     const std::size_t dirs = std::size_t(Settings.DirLimitEms) * DirSlotSize;
     // Limits raised past what 64 KB holds would run the lists off the frame.
-    if (!frame || 2 * (files + ListGap) + 2 * (dirs + ListGap) - ListGap > FrameSize) return false;
+    if (!frame || !ListsFitFrame(Settings.FileLimitEms, Settings.DirLimitEms)) return false;
     std::uint8_t* at = frame;
     LeftPanel.Files = reinterpret_cast<FileEntry*>(Carve(at, files));
     RightPanel.Files = reinterpret_cast<FileEntry*>(Carve(at, files));

@@ -80,6 +80,9 @@ std::uint32_t ClusterRounded(std::uint32_t size);
 // otherwise they come from the heap with the limits in force. TagFlags always comes from the
 // heap. False when the heap cannot hold them.
 bool PlaceListsInFrame(std::uint8_t* frame);
+// Whether two file lists of `files` entries and two directory lists of `dirs` slots, each
+// followed by ListGap bytes, fit the 64 KB frame.
+bool ListsFitFrame(std::uint32_t files, std::uint32_t dirs);
 bool PlaceListsOnHeap();
 bool AllocateTagFlags();
 
