@@ -40,9 +40,11 @@ std::uint16_t FillError = 0;
 void NoScreenSide() {}
 ClearTagsHook ClearTagsScreen = NoScreenSide;
 
-// Hidden and system files stay out unless asked for: the low five attribute bits 2, 4, 5, 6, 7.
+// Hidden and system entries stay out unless asked for: hidden, system, or both, with or
+// without read-only (read-only and hidden together is listed). The directory bit does not
+// count, so a hidden folder (.config as 12h) stays out like a hidden file.
 bool HiddenOrSystem(std::uint8_t attr) {
-    switch (attr & 0x1F) {
+    switch (attr & 0x07) {
         case 2: case 4: case 5: case 6: case 7: return true;
         default: return false;
     }

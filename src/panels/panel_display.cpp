@@ -38,6 +38,12 @@ std::string Part(const char* bytes, std::size_t size) {
   return out;
 }
 
+// A folder listed among the files shows as one, not as a file of 0 bytes.
+std::string SizeText(const FileEntry& e) {
+  if (e.Attr & 0x10) return PadStart("<DIR>", 9);
+  return NumWithCommas(static_cast<std::int32_t>(e.Size), 9, 'r');
+}
+
 std::string TwoDigits(int value) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "%02d", value);
@@ -109,7 +115,7 @@ std::string FormatFileLine(const FileEntry& e) {
   int day = e.Date & 0x1F;
   int year = 80 + (e.Date >> 9);  // years since 1900: 2001 shows as 101
   std::string line = " " + Part(e.Name, 8) + " " + Part(e.Ext, 3) + " " + TwoDigits(month) + "/" +
-                     TwoDigits(day) + "/" + TwoDigits(year) + " " + NumWithCommas(static_cast<std::int32_t>(e.Size), 9, 'r');
+                     TwoDigits(day) + "/" + TwoDigits(year) + " " + SizeText(e);
   line += (e.Attr & 0x20) ? '*' : ' ';
   return line;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -173,6 +174,49 @@ TEST_F(PanelRedrawTest, IncludeHiddenFilesReadsAndRedrawsBothWindows) {
   }
   // The right window still shows where its cursor was, as a window without the focus does.
   EXPECT_EQ(static_cast<std::uint8_t>(ScreenRowText(4)[42]), 0xDB);
+}
+
+// A Linux home's dot-folders are hidden folders: out of the list with Include Hidden Files off,
+// listed as folders with it on, and Enter goes into one.
+TEST_F(PanelRedrawTest, DotFoldersAreHiddenFoldersThatEnterOpens) {
+  fs::create_directories(root_ / "c/left/.config/kestrel");
+  fs::create_directories(root_ / "c/left/.cache");
+  std::ofstream(root_ / "c/left/.config/settings.ini") << "x";
+  Files("c/left", 2);
+  Start();
+  auto names = [] {
+    std::vector<std::string> out;
+    for (std::uint16_t i = 0; i < LeftPanel.Count; ++i) out.push_back(EntryFileName(LeftPanel.Files[i]));
+    return out;
+  };
+  EXPECT_EQ(names(), (std::vector<std::string>{"F01.DAT", "F02.DAT"}));
+  ExpectOnly(false, 2);
+
+  bool changed = false;
+  DoCommandBarItem(BarIncludeHidden, changed);
+  MainLoopTurn();
+  std::vector<std::string> listed = names();
+  ASSERT_EQ(listed.size(), 4u);
+  EXPECT_NE(std::find(listed.begin(), listed.end(), "CONFIG~1."), listed.end());
+  EXPECT_NE(std::find(listed.begin(), listed.end(), "CACHE~1."), listed.end());
+  // Shown as a folder, not as a file of 0 bytes.
+  int shownAt = 0;
+  for (int row = 4; row <= 18; ++row)
+    if (ScreenRowText(row).substr(3, 34).find("CONFIG~1") != std::string::npos) shownAt = row;
+  ASSERT_NE(shownAt, 0);
+  EXPECT_NE(ScreenRowText(shownAt).substr(3, 34).find("<DIR>"), std::string::npos) << ScreenRowText(shownAt);
+
+  // Enter on it: the window moves in.
+  Turn(MakeKeyCode(ScanHome, 0));
+  while (EntryFileName(ActiveList[CursorIndex - 1]) != "CONFIG~1.") {
+    ASSERT_LT(CursorIndex, ActiveCount);
+    Turn(MakeKeyCode(ScanDown, 0));
+  }
+  Turn(MakeKeyCode(ScanEnter, 13));
+  EXPECT_EQ(Settings.LeftPathSpec.View(), "C:\\LEFT\\CONFIG~1\\*.*");
+  EXPECT_EQ(names(), std::vector<std::string>{"SETTINGS.INI"});
+  EXPECT_NE(ScreenRowText(3).find("C:\\LEFT\\CONFIG~1\\*.*"), std::string::npos) << ScreenRowText(3);
+  ExpectOnly(false, 1);
 }
 
 }  // namespace
