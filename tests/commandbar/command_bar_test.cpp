@@ -431,6 +431,26 @@ TEST_F(CommandBarTest, NameItemsStoreWhatTheNameDialogReturns) {
   }
 }
 
+TEST_F(CommandBarTest, ADriveListOfTwentySixLettersStaysInsideItsBox) {
+  AddFile("A.TXT", 1);
+  Start();
+  Settings.DriveList = "C";
+  std::vector<std::string> before;
+  for (int row = 3; row <= 19; ++row) before.push_back(ScreenRowText(row));
+  std::string label, right;
+  Bar("ODABCDEFGHIJKLMNOPQRSTUVWXYZ\r", {[&] {
+        label = Cells(OptionsTop + 5, OptionsColumn, 34);
+        right = ScreenRowText(OptionsTop + 5).substr(static_cast<std::size_t>(OptionsColumn + 34 - 1));
+      }});
+  EXPECT_EQ(Settings.DriveList.View(), "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  EXPECT_EQ(label, " Drive list ABCDEFGHIJKLMNOPQRSTU\xAF");
+  // The frame and the window to its right are as they were.
+  EXPECT_EQ(static_cast<std::uint8_t>(right[0]), 0xB3) << right;
+  EXPECT_EQ(right.substr(1), before[OptionsTop + 5 - 3].substr(static_cast<std::size_t>(OptionsColumn + 34))) << right;
+  // Closed, the menu leaves the windows as they were.
+  for (int row = 3; row <= 19; ++row) EXPECT_EQ(ScreenRowText(row), before[static_cast<std::size_t>(row - 3)]) << row;
+}
+
 TEST_F(CommandBarTest, CtrlZChoosesLikeEnterButNeverOpensABox) {
   Start();
   const std::uint16_t ctrlZ = MakeKeyCode(ScanZ, 26);
