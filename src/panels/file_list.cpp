@@ -36,6 +36,7 @@ constexpr std::uint32_t FrameSize = 65536;
 FileEntry* FillList = nullptr;
 std::uint16_t FillCount = 0;
 std::uint16_t FillError = 0;
+bool FillCut = false;
 
 void NoScreenSide() {}
 ClearTagsHook ClearTagsScreen = NoScreenSide;
@@ -150,10 +151,20 @@ void ReadDirectoryPattern(const PString<79>& pathSpec) {
         return;
     }
     const std::uint16_t limit = Settings.FileLimitInUse;
+    // A pattern that starts with the list full has its first match still to look at.
+    bool pending = FillCount >= limit;
     while (result == 0 && FillCount < limit) {
         if (Listed(rec)) FillEntry(FillList[FillCount++], rec);
         if (FillCount < limit) result = DosFindNext(rec);
     }
+    // At the limit, one more match that would be listed means the list was cut; the window
+    // says so.
+    if (FillCount < limit || FillCut || result != 0) return;
+    if (pending && Listed(rec)) {
+        FillCut = true;
+        return;
+    }
+    while (!FillCut && DosFindNext(rec) == 0) FillCut = Listed(rec);
 }
 
 std::uint16_t ReadPanel(PString<79>& pathSpec, FileEntry* list, std::uint16_t& error, bool sort) {
@@ -161,6 +172,7 @@ std::uint16_t ReadPanel(PString<79>& pathSpec, FileEntry* list, std::uint16_t& e
     FillList = list;
     FillCount = 0;
     FillError = 0;
+    FillCut = false;
     const MaskSlot* masks = list == LeftPanel.Files ? Settings.LeftMaskList : Settings.RightMaskList;
 
     if (masks[0].Enabled && masks[0].Mask.View() == "*.*") {
@@ -175,6 +187,8 @@ std::uint16_t ReadPanel(PString<79>& pathSpec, FileEntry* list, std::uint16_t& e
     if (FillCount > 1 && sort) SortFileList(list, FillCount);
     error = FillError;
     FillList = nullptr;
+    for (Panel* panel : {&LeftPanel, &RightPanel})
+        if (panel->Files == list) panel->Cut = FillCut;
     return FillCount;
 }
 

@@ -27,6 +27,9 @@ constexpr std::size_t PathLineWidth = 33;
 constexpr std::size_t DirNameWidth = 30;
 constexpr const char* NoFilesText = "   No files in this directory.   ";
 constexpr std::uint8_t FileTimeRow = 24;
+// The cut note's place on the bottom frame: past the widest page label, up to the corner.
+constexpr std::uint8_t CutNoteOffset = 10;
+constexpr std::size_t CutNoteWidth = 12;
 
 StatusPanelFunc StatusDrawer = nullptr;
 
@@ -81,6 +84,19 @@ void DrawPathLines() {
 void DrawPageLabel() {
   const PanelGeometry& g = ActiveGeometry();
   PutText(" Page " + NumToText(CurrentPage) + " ", 19, g.PageColumn, Attr(g.FrameAttr));
+}
+
+// A window whose list stopped at the file limit says so on its bottom frame, right of the
+// page label, for as long as the list stays cut; otherwise the frame line is whole.
+void DrawCutNotes() {
+  for (bool right : {false, true}) {
+    const PanelGeometry& g = GeometryOf(right);
+    const Panel& panel = right ? RightPanel : LeftPanel;
+    const bool shown = panel.Cut && !(DirectoryView && right == RightWindowActive);
+    const auto column = static_cast<std::uint8_t>(g.PageColumn + CutNoteOffset);
+    PutText(std::string(CutNoteWidth, static_cast<char>(PathLineChar)), 19, column, Attr(g.FrameAttr));
+    if (shown) PutText(" Cut at " + NumToText(Settings.FileLimitInUse) + " ", 19, column, Attr(g.FrameAttr));
+  }
 }
 
 void DrawFileTime() {
@@ -189,6 +205,7 @@ void RefreshCursor() {
   PageCount = PageCountOf(ActiveCount);
   DrawPathLines();
   DrawPageLabel();
+  DrawCutNotes();
   DrawCursorBar();
   RememberCursor();
   if (StatusNeedsRedraw) DrawStatusPanelNow();

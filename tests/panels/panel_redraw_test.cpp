@@ -55,6 +55,7 @@ class PanelRedrawTest : public ::testing::Test {
     Settings.ArchiveSystem = 1;
     Settings.LeftStartPath = "C:\\LEFT";
     Settings.RightStartPath = "C:\\RIGHT";
+    Settings.FileLimit = fileLimit_;
     HeapInit();
     EmsConfigure(false, 0);
     StartHeadlessScreen();
@@ -98,6 +99,7 @@ class PanelRedrawTest : public ::testing::Test {
   }
 
   fs::path root_;
+  std::uint16_t fileLimit_ = 250;
 };
 
 TEST_F(PanelRedrawTest, ARefreshAfterDeletingTenOfTwentyFilesShowsTen) {
@@ -217,6 +219,38 @@ TEST_F(PanelRedrawTest, DotFoldersAreHiddenFoldersThatEnterOpens) {
   EXPECT_EQ(names(), std::vector<std::string>{"SETTINGS.INI"});
   EXPECT_NE(ScreenRowText(3).find("C:\\LEFT\\CONFIG~1\\*.*"), std::string::npos) << ScreenRowText(3);
   ExpectOnly(false, 1);
+}
+
+// A folder with more files than the limit: the window says once, on its bottom frame, that
+// its list was cut and where; the frame is whole again once the files fit.
+TEST_F(PanelRedrawTest, AListCutAtTheFileLimitSaysSoOnTheFrame) {
+  fileLimit_ = 10;
+  Files("c/left", 12);
+  Files("c/right", 10, "R");  // exactly the limit: nothing was cut
+  Start();
+  auto frame = [](bool right) { return ScreenRowText(19).substr(right ? 41 : 1, 37); };
+  EXPECT_EQ(LeftPanel.Count, 10);
+  EXPECT_TRUE(LeftPanel.Cut);
+  EXPECT_FALSE(RightPanel.Cut);
+  EXPECT_NE(frame(false).find(" Cut at 10 "), std::string::npos) << frame(false);
+  EXPECT_EQ(frame(false).find("Cut at", frame(false).find("Cut at") + 1), std::string::npos) << "once";
+  EXPECT_EQ(frame(true).find("Cut"), std::string::npos) << frame(true);
+  EXPECT_EQ(static_cast<std::uint8_t>(frame(false).back()), 0xBE) << "the corner stays";
+  EXPECT_EQ(static_cast<std::uint8_t>(frame(false)[35]), 0xCD);
+
+  // The window that is not active keeps it; the other window's frame stays whole.
+  Turn(MakeKeyCode(ScanTab, 9));
+  EXPECT_TRUE(RightWindowActive);
+  EXPECT_NE(frame(false).find(" Cut at 10 "), std::string::npos) << frame(false);
+  Turn(MakeKeyCode(ScanTab, 9));
+
+  // Two files fewer: all are listed, and the note goes.
+  fs::remove(root_ / "c/left/F11.DAT");
+  fs::remove(root_ / "c/left/F12.DAT");
+  Turn(MakeKeyCode(ScanX, 0x18), ShiftCtrl);
+  EXPECT_FALSE(LeftPanel.Cut);
+  EXPECT_EQ(frame(false).find("Cut"), std::string::npos) << frame(false);
+  EXPECT_EQ(static_cast<std::uint8_t>(frame(false)[30]), 0xCD);
 }
 
 }  // namespace
