@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
   char cwd[PATH_MAX];
   std::string startDir = getcwd(cwd, sizeof cwd) ? cwd : "";
   DosInitHost();
+  ProgramFile = RunningProgramFile(argc > 0 ? argv[0] : nullptr);
   std::vector<std::string> params = getenv("KSTRCMDLINE")
                                         ? DosSplitCommandLine(DosCommandLine(argc, argv))
                                         : DosFormOfArguments({argv + 1, argv + argc}, startDir);

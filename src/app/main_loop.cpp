@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "archivers/response_file.h"
+#include "panels/dir_view.h"
 #include "panels/file_list.h"
 #include "panels/panel_commands.h"
 #include "panels/panel_display.h"
@@ -250,6 +251,7 @@ LoopNext DispatchKey(const LoopKey& key) {
     case LoopCommand::Enter:
       if (!FileView) return Call(LoopHooks.ChooseDirectory, LoopNext::Restart);
       if (!current) return LoopNext::RefreshCursor;
+      if (current->Attr & 0x10) return OpenDirectoryEntry(*current);
       OpenEntry(*current, EntryCommand::Enter);
       // Members tagged in the viewer may have been extracted: the windows are drawn anew.
       return IsArchiveEntry(*current) ? LoopNext::Redraw : LoopNext::RefreshCursor;

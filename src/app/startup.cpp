@@ -1,11 +1,13 @@
 #include "app/startup.h"
 
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/archive_commands.h"
 #include "app/convert_command.h"
@@ -36,6 +38,7 @@
 #include "ui/windows.h"
 
 PString<79> ProgramPath;
+std::string ProgramFile;
 std::uint8_t StartupAttr = 0x07;
 TextWindow* LeftWindow = nullptr;
 TextWindow* RightWindow = nullptr;
@@ -45,6 +48,16 @@ bool RightDirListStale = true;
 namespace {
 
 constexpr std::uint8_t ArchiverNotChosen = 5;
+
+// The colour table before a monochrome start copied MonoAttrs over it.
+std::uint8_t UserColourAttrs[AttrCount];
+bool MonoCopiedOver = false;
+
+std::string RealFile(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (!realpath(path.c_str(), resolved)) return "";
+  return access(resolved, F_OK) == 0 ? std::string(resolved) : std::string();
+}
 constexpr std::uint8_t AnyAttribute = 0x3F;
 
 // Row 1 names the product and its version; row 2 says what it runs on.
@@ -205,7 +218,41 @@ std::string SearchPathFor(const std::string& name, const std::string& variable) 
   return "";
 }
 
+std::string RunningProgramFile(const char* argv0) {
+  char link[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", link, sizeof link - 1);
+  if (n > 0) {
+    link[n] = '\0';
+    if (access(link, F_OK) == 0) return link;
+  }
+  if (!argv0 || !*argv0) return "";
+  std::string word(argv0);
+  if (word.find('/') != std::string::npos) return RealFile(word);
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "";
+  std::size_t start = 0;
+  while (start <= folders.size()) {
+    std::size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    std::string folder = folders.substr(start, end - start);
+    std::string found = RealFile((folder.empty() ? std::string(".") : folder) + "/" + word);
+    if (!found.empty()) return found;
+    start = end + 1;
+  }
+  return "";
+}
+
+void PutBackUserColours(SettingsBlock& block) {
+  if (MonoCopiedOver) std::memcpy(block.ColourAttrs, UserColourAttrs, AttrCount);
+}
+
 void LocateProgram() {
+  // The file the program runs from is itself, whatever name the settings give it.
+  if (!ProgramFile.empty()) {
+    std::string dos = HostToDosPath(ProgramFile);
+    ProgramPath = dos.empty() || dos.size() > 79 ? CutText(ProgramFile, 79) : dos;
+    return;
+  }
   std::string name = Settings.ProgramName.Str() + ".EXE";
   std::string found = SearchPathFor(name, "PATH");
   if (found.empty()) found = SearchPathFor(name, "KSTRLOC");
@@ -308,6 +355,7 @@ std::uint16_t StartProgram(std::vector<std::string> params) {
     p = DirectoryPart(full);
   }
   bool useEms = true;
+  bool expandedLimitsOnHeap = false;
   if (!params.empty() && params.back() == "-E") {
     params.pop_back();
     useEms = false;
@@ -320,12 +368,16 @@ std::uint16_t StartProgram(std::vector<std::string> params) {
     Settings.EmsInUse = 1;
     MapEmsPages();
     // A frame that failed after the manager said yes leaves the lists for the heap.
-    if (EmsHandle == 0xFFFF || frame == nullptr || !PlaceListsInFrame(frame)) {
+    if (EmsHandle == 0xFFFF || frame == nullptr) {
       Settings.EmsInUse = 0;
       Settings.FileLimitInUse = Settings.FileLimit;
       Settings.DirLimitInUse = Settings.DirLimit;
       if (EmsHandle != 0xFFFF) EmsRelease(EmsHandle);
       EmsHandle = 0xFFFF;
+    } else if (!PlaceListsInFrame(frame)) {
+      // Limits saved larger than the frame holds: the lists go on the heap with the limits
+      // the user set, never silently with the smaller ones.
+      expandedLimitsOnHeap = true;
     }
   }
 
@@ -343,6 +395,8 @@ std::uint16_t StartProgram(std::vector<std::string> params) {
       SetPanelFromParam(Settings.RightPathSpec, Settings.RightMask, Settings.RightDrive, params, 2);
     }
   }
+  std::memcpy(UserColourAttrs, Settings.ColourAttrs, AttrCount);
+  MonoCopiedOver = ColourScreen == 0;
   if (ColourScreen == 0)
     for (int i = 0; i < AttrCount; ++i) Settings.ColourAttrs[i] = Settings.MonoAttrs[i];
 
@@ -351,7 +405,12 @@ std::uint16_t StartProgram(std::vector<std::string> params) {
   UseNoCursor();
   DrawTitleRows();
 
-  if (!Settings.EmsInUse) PlaceListsOnHeap();
+  if ((!Settings.EmsInUse || expandedLimitsOnHeap) && !PlaceListsOnHeap() && expandedLimitsOnHeap) {
+    // Not even the heap holds them: the limits without expanded memory, which it does.
+    Settings.FileLimitInUse = Settings.FileLimit;
+    Settings.DirLimitInUse = Settings.DirLimit;
+    PlaceListsOnHeap();
+  }
   AllocateTagFlags();
   AllocateMemberTable();
   MarkDirListNotRead(true);

@@ -11,8 +11,21 @@
 
 struct TextWindow;
 
-// Full path of the program's own executable as found; empty until found.
+// Full path of the program's own executable as found (its DOS path; the host path when no
+// drive reaches it); empty until found.
 extern PString<79> ProgramPath;
+// Host path of the file this process was started from: the file Save to Disk rewrites, so a
+// saved program name can never point the program at another file. main sets it before
+// StartProgram; empty (tests) leaves LocateProgram to search by ProgramName.
+extern std::string ProgramFile;
+// The file the running program was started from: /proc/self/exe, else argv0 (searched on
+// the host PATH when it has no slash); empty when neither names a file.
+std::string RunningProgramFile(const char* argv0);
+
+// A monochrome start ("M", a monochrome screen) draws with MonoAttrs copied over ColourAttrs
+// for that run only: a block to be saved gets the colour table back as it was at start.
+struct SettingsBlock;
+void PutBackUserColours(SettingsBlock& block);
 // The screen attribute at start: the plain DOS screen while children run, and at exit.
 extern std::uint8_t StartupAttr;
 // The two directory windows.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 #include <string>
 
 #include "app/settings.h"
@@ -11,6 +12,7 @@
 #include "panels/sort.h"
 #include "platform/dos_errors.h"
 #include "platform/host/dos_find.h"
+#include "platform/host/dos_folder_id.h"
 
 bool DirRescanPending = false;
 std::uint8_t* ActiveDirList = nullptr;
@@ -55,6 +57,17 @@ char DriveLetterOf(std::string_view pathSpec) {
     return pathSpec.empty() ? 0 : static_cast<char>(std::toupper(static_cast<unsigned char>(pathSpec[0])));
 }
 
+// The host folders the running walk went into. A link to a folder already walked (one above
+// it, as /usr/bin/X11 -> ., or a second way to the same folder) is listed but not walked
+// again: the tree stays finite and the slots go to folders not yet seen.
+std::set<DosFolderId> Walked;
+
+bool FirstWalk(const std::string& dir) {
+    DosFolderId id;
+    // A folder the host cannot name is walked as DOS would walk it.
+    return !DosFolderIdentity(dir, id) || Walked.insert(id).second;
+}
+
 // DOS keeps a current directory of at most 64 characters: a deeper one has no slot and
 // could not be chosen, so it is neither listed nor walked.
 void ScanDirectory(const std::string& dir) {
@@ -67,7 +80,7 @@ void ScanDirectory(const std::string& dir) {
         if (path.size() > DirSlotTextLength) continue;
         ++ActiveDirCount;
         SetSlotText(ActiveDirList, ActiveDirCount, path);
-        ScanDirectory(path);
+        if (FirstWalk(path)) ScanDirectory(path);
     } while (DosFindNext(rec) == 0);
 }
 
@@ -83,7 +96,10 @@ void WalkAndWrite(bool& loaded, const PString<79>& pathSpec, ListRecord& record)
 void ScanTree(std::string_view drive) {
     ActiveDirCount = 1;
     SetSlotText(ActiveDirList, 1, "0");
+    Walked.clear();
+    FirstWalk(std::string(drive) + "\\");
     ScanDirectory(std::string(drive));
+    Walked.clear();
 }
 
 void FinishTree() {

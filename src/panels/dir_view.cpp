@@ -87,13 +87,13 @@ LoopNext LeaveDirectoryView() {
     return LoopNext::Redraw;
 }
 
-LoopNext ChooseDirectory() {
+namespace {
+
+// The active window moved to a directory and read with its mask; the loop restarts on it
+// unless it has no matching files.
+LoopNext MoveWindowTo(const std::string& directory) {
     const bool right = RightWindowActive;
     Panel& panel = ActivePanelOf();
-    const std::uint16_t slot = CursorIndex;
-    if (!panel.DirList || slot < 1 || slot > ActiveCount) return LoopNext::RefreshCursor;
-    const std::string chosen(SlotText(panel.DirList, slot));
-
     if (!right) {
         // The tags belong to the file list, not to the directory slots on the screen.
         ActiveList = panel.Files;
@@ -102,9 +102,7 @@ LoopNext ChooseDirectory() {
     }
     PString<79>& spec = right ? Settings.RightPathSpec : Settings.LeftPathSpec;
     const PString<12>& mask = right ? Settings.RightMask : Settings.LeftMask;
-    std::string drive(right ? Settings.RightDrive.View() : Settings.LeftDrive.View());
-    if (drive.empty()) drive = spec.View().substr(0, 2);
-    spec = (slot == 1 ? drive : chosen) + "\\" + mask.Str();
+    spec = WithBackslash(directory) + mask.Str();
 
     std::uint16_t error = 0;
     panel.Count = ReadPanel(spec, panel.Files, error, true);
@@ -116,6 +114,35 @@ LoopNext ChooseDirectory() {
     GotoEntry = 0;
     ClearTextArea();
     return panel.Count == 0 ? LoopNext::Redraw : LoopNext::Restart;
+}
+
+}  // namespace
+
+LoopNext ChooseDirectory() {
+    const bool right = RightWindowActive;
+    Panel& panel = ActivePanelOf();
+    const std::uint16_t slot = CursorIndex;
+    if (!panel.DirList || slot < 1 || slot > ActiveCount) return LoopNext::RefreshCursor;
+    if (slot != 1) return MoveWindowTo(std::string(SlotText(panel.DirList, slot)));
+    // "ROOT": the root of the window's drive.
+    const PString<79>& spec = right ? Settings.RightPathSpec : Settings.LeftPathSpec;
+    std::string drive(right ? Settings.RightDrive.View() : Settings.LeftDrive.View());
+    if (drive.empty()) drive = spec.View().substr(0, 2);
+    return MoveWindowTo(drive + "\\");
+}
+
+LoopNext OpenDirectoryEntry(const FileEntry& entry) {
+    const PString<79>& spec = RightWindowActive ? Settings.RightPathSpec : Settings.LeftPathSpec;
+    std::string name = EntryFileName(entry);
+    if (!name.empty() && name.back() == '.') name.pop_back();
+    const std::string directory = WithBackslash(DirectoryPart(spec.View())) + name;
+    const PString<12>& mask = RightWindowActive ? Settings.RightMask : Settings.LeftMask;
+    // DOS keeps no current directory past 64 characters, nor a path spec past 79.
+    if (directory.size() > DirSlotTextLength || WithBackslash(directory).size() + mask.Length() > 79) {
+        Alarm();
+        return LoopNext::RefreshCursor;
+    }
+    return MoveWindowTo(directory);
 }
 
 LoopNext CreateDirectoryInView() {

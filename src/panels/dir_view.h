@@ -14,6 +14,10 @@ LoopNext LeaveDirectoryView();
 // Enter: the window reads the chosen directory with its mask; the loop restarts on it unless
 // the directory has no matching files.
 LoopNext ChooseDirectory();
+// Enter on a folder listed among the files (hidden, or with the archive bit): the window
+// moves into it as Enter in the directory view would.
+struct FileEntry;
+LoopNext OpenDirectoryEntry(const FileEntry& entry);
 // Ins: the create-directory dialog, then a new walk that lists the new directory.
 LoopNext CreateDirectoryInView();
 // Del: removes the directory under the cursor; one that cannot be removed (not empty, or the

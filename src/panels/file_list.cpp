@@ -36,13 +36,16 @@ constexpr std::uint32_t FrameSize = 65536;
 FileEntry* FillList = nullptr;
 std::uint16_t FillCount = 0;
 std::uint16_t FillError = 0;
+bool FillCut = false;
 
 void NoScreenSide() {}
 ClearTagsHook ClearTagsScreen = NoScreenSide;
 
-// Hidden and system files stay out unless asked for: the low five attribute bits 2, 4, 5, 6, 7.
+// Hidden and system entries stay out unless asked for: hidden, system, or both, with or
+// without read-only (read-only and hidden together is listed). The directory bit does not
+// count, so a hidden folder (.config as 12h) stays out like a hidden file.
 bool HiddenOrSystem(std::uint8_t attr) {
-    switch (attr & 0x1F) {
+    switch (attr & 0x07) {
         case 2: case 4: case 5: case 6: case 7: return true;
         default: return false;
     }
@@ -93,11 +96,17 @@ std::uint32_t ClusterRounded(std::uint32_t size) {
     return size % ClusterSize ? rounded + ClusterSize : rounded;
 }
 
+bool ListsFitFrame(std::uint32_t files, std::uint32_t dirs) {
+    const std::size_t fileBytes = std::size_t(files) * sizeof(FileEntry);
+    const std::size_t dirBytes = std::size_t(dirs) * DirSlotSize;
+    return 2 * (fileBytes + ListGap) + 2 * (dirBytes + ListGap) - ListGap <= FrameSize;
+}
+
 bool PlaceListsInFrame(std::uint8_t* frame) {
     const std::size_t files = std::size_t(Settings.FileLimitEms) * sizeof(FileEntry);
     const std::size_t dirs = std::size_t(Settings.DirLimitEms) * DirSlotSize;
     // Limits raised past what 64 KB holds would run the lists off the frame.
-    if (!frame || 2 * (files + ListGap) + 2 * (dirs + ListGap) - ListGap > FrameSize) return false;
+    if (!frame || !ListsFitFrame(Settings.FileLimitEms, Settings.DirLimitEms)) return false;
     std::uint8_t* at = frame;
     LeftPanel.Files = reinterpret_cast<FileEntry*>(Carve(at, files));
     RightPanel.Files = reinterpret_cast<FileEntry*>(Carve(at, files));
@@ -142,10 +151,20 @@ void ReadDirectoryPattern(const PString<79>& pathSpec) {
         return;
     }
     const std::uint16_t limit = Settings.FileLimitInUse;
+    // A pattern that starts with the list full has its first match still to look at.
+    bool pending = FillCount >= limit;
     while (result == 0 && FillCount < limit) {
         if (Listed(rec)) FillEntry(FillList[FillCount++], rec);
         if (FillCount < limit) result = DosFindNext(rec);
     }
+    // At the limit, one more match that would be listed means the list was cut; the window
+    // says so.
+    if (FillCount < limit || FillCut || result != 0) return;
+    if (pending && Listed(rec)) {
+        FillCut = true;
+        return;
+    }
+    while (!FillCut && DosFindNext(rec) == 0) FillCut = Listed(rec);
 }
 
 std::uint16_t ReadPanel(PString<79>& pathSpec, FileEntry* list, std::uint16_t& error, bool sort) {
@@ -153,6 +172,7 @@ std::uint16_t ReadPanel(PString<79>& pathSpec, FileEntry* list, std::uint16_t& e
     FillList = list;
     FillCount = 0;
     FillError = 0;
+    FillCut = false;
     const MaskSlot* masks = list == LeftPanel.Files ? Settings.LeftMaskList : Settings.RightMaskList;
 
     if (masks[0].Enabled && masks[0].Mask.View() == "*.*") {
@@ -167,6 +187,8 @@ std::uint16_t ReadPanel(PString<79>& pathSpec, FileEntry* list, std::uint16_t& e
     if (FillCount > 1 && sort) SortFileList(list, FillCount);
     error = FillError;
     FillList = nullptr;
+    for (Panel* panel : {&LeftPanel, &RightPanel})
+        if (panel->Files == list) panel->Cut = FillCut;
     return FillCount;
 }
 

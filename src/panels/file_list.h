@@ -52,6 +52,7 @@ struct Panel {
     std::uint8_t* DirList = nullptr;  // DirLimitInUse slots of DirSlotSize bytes
     std::uint16_t DirCount = 0;
     std::uint16_t DirSavedCursor = 0;
+    bool Cut = false;  // the last read stopped at the file limit with more files to list
 };
 
 extern Panel LeftPanel;   // source
@@ -80,12 +81,16 @@ std::uint32_t ClusterRounded(std::uint32_t size);
 // otherwise they come from the heap with the limits in force. TagFlags always comes from the
 // heap. False when the heap cannot hold them.
 bool PlaceListsInFrame(std::uint8_t* frame);
+// Whether two file lists of `files` entries and two directory lists of `dirs` slots, each
+// followed by ListGap bytes, fit the 64 KB frame.
+bool ListsFitFrame(std::uint32_t files, std::uint32_t dirs);
 bool PlaceListsOnHeap();
 bool AllocateTagFlags();
 
 // Reads the directory named by pathSpec into list (LeftPanel.Files or RightPanel.Files,
 // which picks the mask list); error gets a critical DOS error of the search (150-162),
-// already shown with ReportError, or 0. Returns the count.
+// already shown with ReportError, or 0. Returns the count. The list's Panel.Cut tells
+// whether more files would have been listed than the limit let in.
 std::uint16_t ReadPanel(PString<79>& pathSpec, FileEntry* list, std::uint16_t& error, bool sort);
 // Appends the matches of one pattern to the list being filled by ReadPanel.
 void ReadDirectoryPattern(const PString<79>& pathSpec);

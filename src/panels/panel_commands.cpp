@@ -1,5 +1,6 @@
 #include "panels/panel_commands.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "ui/windows.h"
 
 bool SwitchPending = false;
+bool OtherWindowRereadPending = false;
 
 namespace {
 
@@ -69,6 +71,31 @@ void ActivateSide(bool right) {
   ActiveList = p.Files;
   ActiveCount = p.Count;
   RightWindowActive = right;
+}
+
+// The window without the focus read again and drawn as an inactive window stands: the page
+// of its saved cursor with the focus-lost marker. The focus and its cursor stay where they are.
+void RereadInactiveWindow() {
+  const bool active = RightWindowActive;
+  const bool other = !active;
+  const std::uint16_t cursor = CursorIndex;
+  const std::uint8_t row = PanelRow;
+  PanelOf(active).SavedCursor = CursorIndex;
+  RaiseWindow(WindowOf(other));
+  ActivateSide(other);
+  ReadWindow(other);
+  Panel& p = PanelOf(other);
+  ActiveCount = p.Count;
+  // Tags are kept by list position, which a re-read changes.
+  if (!other) ClearTags();
+  GotoEntry = p.Count == 0 ? 0 : std::clamp<std::uint16_t>(p.SavedCursor, 1, p.Count);
+  DrawWindow();
+  DrawFocusLostMarker();
+  RaiseWindow(WindowOf(active));
+  ActivateSide(active);
+  CursorIndex = cursor;
+  PanelRow = row;
+  StatusNeedsRedraw = true;
 }
 
 }  // namespace
@@ -267,6 +294,10 @@ void RefreshWindows(int which) {
 }
 
 void RefreshActive() {
+  if (OtherWindowRereadPending) {
+    OtherWindowRereadPending = false;
+    RereadInactiveWindow();
+  }
   if (!RightWindowActive) ClearTags();
   ReadWindow(RightWindowActive);
   ActiveCount = PanelOf(RightWindowActive).Count;

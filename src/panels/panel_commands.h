@@ -31,7 +31,10 @@ void ApplyDriveChange(char drive);
 // which: 0 both, 1 right, 2 left.
 void RefreshWindows(int which);
 // Ctrl-X / F12: the active window read again; Ctrl-V: the left window, cursor on entry 1.
+// With OtherWindowRereadPending (an option that changes what both windows list) the window
+// without the focus is read and drawn again first.
 void RefreshActive();
+extern bool OtherWindowRereadPending;
 void RereadLeft();
 void ResetMask();
 

@@ -27,6 +27,9 @@ constexpr std::size_t PathLineWidth = 33;
 constexpr std::size_t DirNameWidth = 30;
 constexpr const char* NoFilesText = "   No files in this directory.   ";
 constexpr std::uint8_t FileTimeRow = 24;
+// The cut note's place on the bottom frame: past the widest page label, up to the corner.
+constexpr std::uint8_t CutNoteOffset = 10;
+constexpr std::size_t CutNoteWidth = 12;
 
 StatusPanelFunc StatusDrawer = nullptr;
 
@@ -36,6 +39,12 @@ std::string Part(const char* bytes, std::size_t size) {
   std::string out;
   for (std::size_t i = 0; i < size; ++i) out += bytes[i] == 0 ? ' ' : bytes[i];
   return out;
+}
+
+// A folder listed among the files shows as one, not as a file of 0 bytes.
+std::string SizeText(const FileEntry& e) {
+  if (e.Attr & 0x10) return PadStart("<DIR>", 9);
+  return NumWithCommas(static_cast<std::int32_t>(e.Size), 9, 'r');
 }
 
 std::string TwoDigits(int value) {
@@ -77,6 +86,19 @@ void DrawPageLabel() {
   PutText(" Page " + NumToText(CurrentPage) + " ", 19, g.PageColumn, Attr(g.FrameAttr));
 }
 
+// A window whose list stopped at the file limit says so on its bottom frame, right of the
+// page label, for as long as the list stays cut; otherwise the frame line is whole.
+void DrawCutNotes() {
+  for (bool right : {false, true}) {
+    const PanelGeometry& g = GeometryOf(right);
+    const Panel& panel = right ? RightPanel : LeftPanel;
+    const bool shown = panel.Cut && !(DirectoryView && right == RightWindowActive);
+    const auto column = static_cast<std::uint8_t>(g.PageColumn + CutNoteOffset);
+    PutText(std::string(CutNoteWidth, static_cast<char>(PathLineChar)), 19, column, Attr(g.FrameAttr));
+    if (shown) PutText(" Cut at " + NumToText(Settings.FileLimitInUse) + " ", 19, column, Attr(g.FrameAttr));
+  }
+}
+
 void DrawFileTime() {
   PutText("File Time  = ", FileTimeRow, 3, 0x0E);
   std::uint16_t time = 0;
@@ -109,7 +131,7 @@ std::string FormatFileLine(const FileEntry& e) {
   int day = e.Date & 0x1F;
   int year = 80 + (e.Date >> 9);  // years since 1900: 2001 shows as 101
   std::string line = " " + Part(e.Name, 8) + " " + Part(e.Ext, 3) + " " + TwoDigits(month) + "/" +
-                     TwoDigits(day) + "/" + TwoDigits(year) + " " + NumWithCommas(static_cast<std::int32_t>(e.Size), 9, 'r');
+                     TwoDigits(day) + "/" + TwoDigits(year) + " " + SizeText(e);
   line += (e.Attr & 0x20) ? '*' : ' ';
   return line;
 }
@@ -157,8 +179,16 @@ void DrawWindow() {
     start = static_cast<std::uint16_t>(t % PageLines == 0 ? t - PageLines : t - t % PageLines);
     if (PageOf(static_cast<std::uint16_t>(start + 1)) == PageCount && start + 1 > PageLines) ClearTextArea();
   }
-  for (std::uint16_t row = 1; row <= PageLines && start + row <= ActiveCount; ++row)
+  std::uint16_t row = 1;
+  for (; row <= PageLines && start + row <= ActiveCount; ++row)
     DrawLine(static_cast<std::uint16_t>(start + row), static_cast<std::uint8_t>(row));
+  // Rows below the last entry are blanked: after a re-read to fewer entries they would
+  // still show entries the list no longer has.
+  if (row <= PageLines) {
+    const PanelGeometry& g = ActiveGeometry();
+    ScrollRectUp(g.TextLeft, static_cast<std::uint8_t>(g.TextTop + row - 1), static_cast<std::uint8_t>(g.TextRight + 1),
+                 g.TextBottom, 0, Attr(g.TextAttr));
+  }
   CursorIndex = static_cast<std::uint16_t>(start + 1);
   PanelRow = 1;
   if (GotoEntry != 0) {
@@ -175,6 +205,7 @@ void RefreshCursor() {
   PageCount = PageCountOf(ActiveCount);
   DrawPathLines();
   DrawPageLabel();
+  DrawCutNotes();
   DrawCursorBar();
   RememberCursor();
   if (StatusNeedsRedraw) DrawStatusPanelNow();

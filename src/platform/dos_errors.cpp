@@ -77,6 +77,11 @@ void ReportErrorWithNote(std::uint16_t code, std::string_view note) {
     Box(ErrorMessage(code) + "\n" + std::string(note));
 }
 
+void ReportErrorText(std::string_view message) {
+    TakeErrorCode();
+    Box(message);
+}
+
 void SetErrorBox(ErrorBoxFunc box) { Box = box ? box : ShowErrorBox; }
 
 bool IsFixedDisk(char letter) {

@@ -37,6 +37,8 @@ std::string ErrorMessage(std::uint16_t code);
 void ReportError(std::uint16_t code);
 // The same with a line of its own below the message ("Drives: C D Z").
 void ReportErrorWithNote(std::uint16_t code, std::string_view note);
+// The same box with a text of the caller's (a failure that has no DOS code of its own).
+void ReportErrorText(std::string_view message);
 
 // The box itself: the " Critical Error " window, the alarm, the two texts and one key. A
 // message with a line break shows its second line two rows below the first.

@@ -108,6 +108,11 @@ void UseMonochromeMenuColours() {
   ArchiveSystemColours = MonoColours;
 }
 
+namespace {
+constexpr std::size_t DriveListRoom = 22;
+constexpr char MoreMark = static_cast<char>(0xAF);  // "»"
+}  // namespace
+
 std::string CommandBarItemText(std::string_view text, std::int32_t key) {
   const SettingsBlock& s = Settings;
   bool ems = s.EmsInUse != 0;
@@ -132,8 +137,12 @@ std::string CommandBarItemText(std::string_view text, std::int32_t key) {
       return OnOff(" Include Hidden Files", s.IncludeHidden);
     case BarKeepDate:
       return OnOff(" Maintain time/date for conv.", s.KeepDateOnConvert);
-    case BarDriveList:
-      return " Drive list " + PadStart(s.DriveList.View(), 22);
+    case BarDriveList: {
+      // The box holds 22 letters; a longer list is cut there, with a mark that it goes on.
+      std::string letters(s.DriveList.View());
+      if (letters.size() > DriveListRoom) letters = letters.substr(0, DriveListRoom - 1) + MoreMark;
+      return " Drive list " + PadStart(letters, DriveListRoom);
+    }
     case BarUsePassword:
       return OnOff(" Use Password", s.UsePassword);
     case BarKeepTags:

@@ -180,7 +180,8 @@ bool DoCommandBarItem(std::int32_t key, bool& windowsChanged) {
     if (toggle.Key != key) continue;
     std::uint8_t& flag = Settings.*toggle.Flag;
     flag = flag ? 0 : 1;
-    if (key == BarIncludeHidden) RereadPending = true;
+    // Both windows list hidden files or not: both are read again once the bar closes.
+    if (key == BarIncludeHidden) RereadPending = OtherWindowRereadPending = true;
     if (key == BarSnowCheck) RetraceWait = flag != 0;
     return true;
   }

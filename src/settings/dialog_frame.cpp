@@ -1,6 +1,10 @@
 #include "settings/dialog_frame.h"
 
+#include <algorithm>
+#include <string>
+
 #include "app/settings.h"
+#include "platform/host/dos_names.h"
 #include "platform/screen/screen.h"
 #include "ui/windows.h"
 
@@ -33,3 +37,41 @@ void CloseDialog(DialogBox& box) {
 std::uint8_t DialogFieldAttr() { return ColourScreen ? 0x4F : 0x70; }
 
 void RingBell() { WriteConsoleChar(7); }
+
+namespace {
+
+bool IsNameComponent(std::string_view part) {
+    return part == "." || part == ".." || IsDos83Name(DosUpper(std::string(part)));
+}
+
+}  // namespace
+
+bool IsDosBaseName(std::string_view text) {
+    return text.find('.') == std::string_view::npos && IsDos83Name(DosUpper(std::string(text)));
+}
+
+bool IsDosDirectoryPath(std::string_view text) {
+    std::string_view rest = text;
+    if (rest.size() >= 2 && rest[1] == ':') {
+        const char drive = static_cast<char>(rest[0] & ~0x20);
+        if (drive < 'A' || drive > 'Z') return false;
+        rest.remove_prefix(2);
+    }
+    if (!rest.empty() && rest.front() == '\\') rest.remove_prefix(1);
+    if (rest.empty()) return false;
+    while (true) {
+        const std::size_t cut = rest.find('\\');
+        if (!IsNameComponent(rest.substr(0, cut))) return false;
+        if (cut == std::string_view::npos) return true;
+        rest.remove_prefix(cut + 1);
+    }
+}
+
+bool IsDosMask(std::string_view text) {
+    std::string name(text);
+    // "*." matches the names without extension.
+    if (!name.empty() && name.back() == '.' && std::count(name.begin(), name.end(), '.') == 1) name.pop_back();
+    std::replace(name.begin(), name.end(), '*', 'A');
+    std::replace(name.begin(), name.end(), '?', 'A');
+    return IsDos83Name(DosUpper(name));
+}

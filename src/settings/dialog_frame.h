@@ -29,6 +29,13 @@ void CloseDialog(DialogBox& box);
 // Input fields: 4Fh on a colour screen, 70h on monochrome.
 std::uint8_t DialogFieldAttr();
 
+// What the dialogs take, as DOS would: a file name without extension or path (an archive
+// name); a directory path of drive, backslashes and 8.3 names ("." and ".." allowed); a file
+// mask, an 8.3 name with "*" and "?" ("*." for names without extension). Either case.
+bool IsDosBaseName(std::string_view text);
+bool IsDosDirectoryPath(std::string_view text);
+bool IsDosMask(std::string_view text);
+
 // Character 7 to the standard output: the bell sounds whatever SoundOn says.
 void RingBell();
 

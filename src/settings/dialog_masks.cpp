@@ -29,8 +29,9 @@ void DrawMask(const MaskList& slots, int slot, std::uint8_t attr) {
     PutWinText(PadEnd(slots[slot].Mask.View(), MaskWidth + 1), static_cast<std::uint8_t>(slot + 1), MaskColumn, attr);
 }
 
-// "*.*" belongs to slot 1 alone, and no mask stands in two slots.
+// A mask is an 8.3 pattern; "*.*" belongs to slot 1 alone, and no mask stands in two slots.
 bool MaskAllowed(const MaskList& slots, int slot, const std::string& mask) {
+    if (!IsDosMask(mask)) return false;
     if (slot > 0 && mask == "*.*") return false;
     for (int other = 0; other < MaskSlotCount; ++other) {
         if (other != slot && slots[other].Mask.View() == mask) return false;

@@ -8,6 +8,7 @@
 #include "platform/host/dos_find.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
+#include "platform/screen/sound.h"
 #include "settings/checked_archive.h"
 #include "settings/dialog_frame.h"
 #include "settings/dialogs.h"
@@ -109,6 +110,12 @@ void NameDialog(int mode, std::string& result, bool& ok) {
         if (mode != ArchiveName) {
             result = entry;
             break;
+        }
+        // The archiver adds the system's extension to a plain name only: "x.y" or a path
+        // would make an archive of another name or in another place.
+        if (!IsDosBaseName(entry)) {
+            Alarm();
+            continue;
         }
         // The archive the newer-file check proposed is the one to update: no question.
         bool proposed = CheckedArchiveProposed && entry == CheckedArchive.View();

@@ -56,7 +56,8 @@ bool CreateDirectoryDialog(std::uint16_t slot) {
         // whichever drive DOS has current.
         const PString<79>& spec = RightWindowActive ? Settings.RightPathSpec : Settings.LeftPathSpec;
         std::string full = name.front() == '\\' ? std::string(spec.View().substr(0, 2)) + name : name;
-        if (DosMkDir(full) == 0) {
+        // The host would make any name; DOS makes only 8.3 names, and so do we.
+        if (IsDosDirectoryPath(name) && DosMkDir(full) == 0) {
             TakeErrorCode();
             std::uint8_t* list = (RightWindowActive ? RightPanel : LeftPanel).DirList;
             if (list && slot >= 1 && slot <= Settings.DirLimitInUse) SetSlotText(list, slot, full);

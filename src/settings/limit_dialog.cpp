@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/settings.h"
+#include "panels/file_list.h"
 #include "settings/command_bar.h"
 #include "ui/line_editor.h"
 #include "ui/windows.h"
@@ -36,6 +37,21 @@ Word16& LimitField(std::int32_t which) {
   return Settings.MemberLimit;
 }
 
+// With expanded memory the lists live in its 64 KB frame, so a limit may go as high as the
+// frame holds beside the other list's limit (the shipped 250 directories among them), and
+// no higher: a limit that cannot be placed would be lost at the next start.
+constexpr std::int32_t FieldMaximum = 999;  // three digits
+
+std::int32_t MaximumFor(const LimitRule& rule) {
+  if (!Settings.EmsInUse || rule.Which == BarMemberLimit) return rule.Maximum;
+  const bool files = rule.Which == BarFileLimit;
+  std::int32_t most = files ? rule.Maximum : FieldMaximum;
+  while (most > 1 && !(files ? ListsFitFrame(std::uint32_t(most), Settings.DirLimitEms)
+                             : ListsFitFrame(Settings.FileLimitEms, std::uint32_t(most))))
+    --most;
+  return most;
+}
+
 }  // namespace
 
 bool SetLimitDialog(std::int32_t which) {
@@ -53,7 +69,7 @@ bool SetLimitDialog(std::int32_t which) {
   std::int32_t value = field;
   bool cancelled = true;
   EditNumber(std::string("Enter maximum ") + rule->Noun, 11, 21, 3, window->TextAttr, window->TextAttr, 1,
-             rule->Maximum, cancelled, value);
+             MaximumFor(*rule), cancelled, value);
   bool changed = !cancelled && value != field;
   if (!cancelled) field = static_cast<std::uint16_t>(value);
   CloseWindow();

@@ -16,6 +16,7 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "platform/dos_errors.h"
+#include "platform/host/dos_attr.h"
 #include "platform/host/dos_drives.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
@@ -26,8 +27,34 @@ namespace {
 constexpr int ErrFileNotFound = 2;
 constexpr int ErrAccessDenied = 5;
 constexpr int ErrInvalidData = 13;
+constexpr int ErrWriteProtect = 19;
 constexpr int ErrWriteFault = 29;
 constexpr int ErrReadFault = 30;
+constexpr int ErrDiskFull = 39;
+
+// What the error box says for each failure: the reason, not a stock text.
+struct SaveFailureText {
+    int Error;
+    const char* Text;
+};
+constexpr SaveFailureText SaveFailureTexts[] = {
+    {ErrFileNotFound, "Program file not found."},
+    {ErrAccessDenied, "Program file is read-only."},
+    {ErrInvalidData, "No settings block in the program."},
+    {ErrWriteProtect, "Disk is write protected."},
+    {ErrReadFault, "Cannot read the program file."},
+    {ErrDiskFull, "No room on the disk for the copy."},
+};
+constexpr const char* CannotWriteText = "Cannot write the program file.";
+
+// The copy could not be made or put in place.
+int WriteError(int hostErrno) {
+    switch (hostErrno) {
+        case ENOSPC: case EDQUOT: return ErrDiskFull;
+        case EROFS: return ErrWriteProtect;
+        default: return ErrWriteFault;
+    }
+}
 
 std::string FolderOf(const std::string& path) {
     std::size_t cut = path.rfind('/');
@@ -95,15 +122,23 @@ bool ReplaceFile(const std::string& target, const std::vector<char>& data, mode_
     name.push_back('\0');
     int fd = mkstemp(name.data());  // made 0600: nothing readable before the mode is set
     if (fd < 0) {
-        error = ErrAccessDenied;
+        error = WriteError(errno);
         return false;
     }
+    int failure = 0;
     bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, data.data(), data.size()) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (ok) ok = rename(name.data(), target.c_str()) == 0;
+    if (!ok) failure = errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        failure = errno;
+    }
+    if (ok && rename(name.data(), target.c_str()) != 0) {
+        ok = false;
+        failure = errno;
+    }
     if (!ok) {
         unlink(name.data());
-        error = ErrWriteFault;
+        error = WriteError(failure);
         return false;
     }
     int dir = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -123,6 +158,11 @@ bool SaveDefaultsTo(const std::string& path, int& error) {
         error = result;
         return false;
     }
+    return SaveDefaultsToFile(host, error);
+}
+
+bool SaveDefaultsToFile(std::string host, int& error) {
+    error = 0;
     // A link to the program: the file it names is the one to rewrite.
     char resolved[PATH_MAX];
     if (realpath(host.c_str(), resolved)) host = resolved;
@@ -135,6 +175,12 @@ bool SaveDefaultsTo(const std::string& path, int& error) {
         error = ErrAccessDenied;
         return false;
     }
+    // A program the user may not write is not replaced behind its back by the rename.
+    std::uint8_t attr = 0;
+    if (HostGetDosAttr(host, attr) != 0 || (attr & DosAttrReadOnly)) {
+        error = ErrAccessDenied;
+        return false;
+    }
     std::vector<char> data;
     if (!ReadWhole(host, data, error)) return false;
     std::size_t offset = 0;
@@ -142,14 +188,23 @@ bool SaveDefaultsTo(const std::string& path, int& error) {
         error = ErrInvalidData;
         return false;
     }
-    std::memcpy(data.data() + offset, &Settings, sizeof(SettingsBlock));
+    SettingsBlock block = Settings;
+    PutBackUserColours(block);
+    std::memcpy(data.data() + offset, &block, sizeof block);
     return ReplaceFile(host, data, SavedMode(info.st_mode), error);
+}
+
+std::string SaveFailureMessage(int error) {
+    for (const SaveFailureText& row : SaveFailureTexts)
+        if (row.Error == error) return row.Text;
+    return CannotWriteText;
 }
 
 void SaveDefaults() {
     int error = 0;
-    if (!SaveDefaultsTo(ProgramPath.Str(), error)) {
-        ReportError(ErrNoResponseFile);
+    bool saved = ProgramFile.empty() ? SaveDefaultsTo(ProgramPath.Str(), error) : SaveDefaultsToFile(ProgramFile, error);
+    if (!saved) {
+        ReportErrorText(SaveFailureMessage(error));
         return;
     }
     DialogBox box;

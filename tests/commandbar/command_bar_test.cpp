@@ -333,6 +333,38 @@ TEST_F(CommandBarTest, LimitDialogKeepsToItsRanges) {
   }
 }
 
+// With expanded memory the lists share its 64 KB frame: each limit goes as far as the frame
+// holds beside the other one, so every shipped default can be entered again, and a limit
+// the frame cannot hold is refused rather than lost at the next start.
+TEST_F(CommandBarTest, LimitsWithExpandedMemoryFollowTheFrame) {
+  struct FrameCase {
+    const char* Keys;
+    std::uint16_t Files, Dirs;  // FileLimitEms, DirLimitEms before
+    Word16 SettingsBlock::*Field;
+    std::uint16_t Expected;
+  };
+  const FrameCase cases[] = {
+      {"D250\r", 500, 100, &SettingsBlock::DirLimitEms, 250},  // the shipped default
+      {"D334\r", 500, 100, &SettingsBlock::DirLimitEms, 334},  // the most beside 500 files
+      {"D335\r", 500, 100, &SettingsBlock::DirLimitEms, 100},
+      {"F750\r", 500, 250, &SettingsBlock::FileLimitEms, 750},  // the most beside 250 directories
+      {"F800\r", 500, 250, &SettingsBlock::FileLimitEms, 500},  // would not fit: refused
+      {"F800\r", 500, 100, &SettingsBlock::FileLimitEms, 800},
+  };
+  for (const FrameCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Keys) + " beside " + std::to_string(c.Field == &SettingsBlock::FileLimitEms ? c.Dirs : c.Files));
+    TearDown();
+    SetUp();
+    Start();
+    Settings.EmsInUse = 1;
+    Settings.FileLimitEms = c.Files;
+    Settings.DirLimitEms = c.Dirs;
+    Bar(std::string("C") + c.Keys);
+    EXPECT_EQ(Settings.*c.Field, c.Expected);
+    EXPECT_TRUE(ListsFitFrame(Settings.FileLimitEms, Settings.DirLimitEms));
+  }
+}
+
 TEST_F(CommandBarTest, LimitDialogShowsItsPromptAndTheValueInUse) {
   Start();
   Settings.EmsInUse = 1;
@@ -397,6 +429,26 @@ TEST_F(CommandBarTest, NameItemsStoreWhatTheNameDialogReturns) {
       EXPECT_EQ(label, c.Label);
     }
   }
+}
+
+TEST_F(CommandBarTest, ADriveListOfTwentySixLettersStaysInsideItsBox) {
+  AddFile("A.TXT", 1);
+  Start();
+  Settings.DriveList = "C";
+  std::vector<std::string> before;
+  for (int row = 3; row <= 19; ++row) before.push_back(ScreenRowText(row));
+  std::string label, right;
+  Bar("ODABCDEFGHIJKLMNOPQRSTUVWXYZ\r", {[&] {
+        label = Cells(OptionsTop + 5, OptionsColumn, 34);
+        right = ScreenRowText(OptionsTop + 5).substr(static_cast<std::size_t>(OptionsColumn + 34 - 1));
+      }});
+  EXPECT_EQ(Settings.DriveList.View(), "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  EXPECT_EQ(label, " Drive list ABCDEFGHIJKLMNOPQRSTU\xAF");
+  // The frame and the window to its right are as they were.
+  EXPECT_EQ(static_cast<std::uint8_t>(right[0]), 0xB3) << right;
+  EXPECT_EQ(right.substr(1), before[OptionsTop + 5 - 3].substr(static_cast<std::size_t>(OptionsColumn + 34))) << right;
+  // Closed, the menu leaves the windows as they were.
+  for (int row = 3; row <= 19; ++row) EXPECT_EQ(ScreenRowText(row), before[static_cast<std::size_t>(row - 3)]) << row;
 }
 
 TEST_F(CommandBarTest, CtrlZChoosesLikeEnterButNeverOpensABox) {

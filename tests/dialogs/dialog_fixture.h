@@ -100,7 +100,7 @@ protected:
     }
 
     // Start-up and the first turn (which gives the left window the focus).
-    void Start() {
+    void Start(std::vector<std::string> params = {}) {
         std::string map = "C=" + c_.string() + ";D=" + d_.string();
         ASSERT_TRUE(DosInitHostWith(map, "C:\\;D:\\", 'C'));
         Settings = DefaultSettings();
@@ -111,7 +111,7 @@ protected:
         EmsConfigure(false, 0);
         StartHeadlessScreen();
         SetExhaustedKeysHook(ShootThenQueue);
-        std::uint16_t count = StartProgram({});
+        std::uint16_t count = StartProgram(std::move(params));
         InstallDialogHooks();
         MainLoopStart(0, count);
         MainLoopTurn();

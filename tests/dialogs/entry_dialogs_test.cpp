@@ -1,6 +1,8 @@
 // The line-entry dialogs on a headless screen over real folders: a new directory, the
 // password, the name questions and the default paths.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "dialog_fixture.h"
 #include "panels/dir_catalog.h"
@@ -56,6 +58,31 @@ TEST_F(CreateDirectoryTest, FailureAsksAgainAndKeepsTheSlot) {
         EXPECT_EQ(Slot(4), "C:\\KEPT");
     }
     EXPECT_FALSE(fs::exists(c_ / "NOPE"));
+}
+
+TEST_F(CreateDirectoryTest, WhatIsNoDosPathIsRefusedWithTheRetryQuestion) {
+    Start();
+    for (const char* name : {"ABCDEFGHIJKLM", "A B", "A.B.C", "C:\\LEFT\\TOOLONGNAME", "C:\\LEFT\\\\X", "C:\\LEFT\\A.LONG"}) {
+        SCOPED_TRACE(name);
+        Shots.clear();
+        Type(name);
+        Then([] { QueueKeys("n"); });
+        EXPECT_FALSE(CreateDirectoryDialog(2));
+        ASSERT_FALSE(Shots.empty());
+        EXPECT_EQ(ShotRowWith(Shots[0], std::string("ERROR creating ") + name), 8 + 6);
+        EXPECT_EQ(ShotRowWith(Shots[0], "Try again (Y/N)?"), 8 + 7);
+    }
+    // Nothing was made on the host.
+    std::vector<std::string> made;
+    for (const auto& e : fs::recursive_directory_iterator(c_))
+        if (e.is_directory()) made.push_back(fs::relative(e.path(), c_).string());
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, (std::vector<std::string>{"left", "right"}));
+
+    // A path of 8.3 names, with "..", is made.
+    Type("C:\\LEFT\\..\\RIGHT\\NEW.DIR");
+    EXPECT_TRUE(CreateDirectoryDialog(2));
+    EXPECT_TRUE(fs::is_directory(c_ / "right" / "NEW.DIR"));
 }
 
 TEST_F(CreateDirectoryTest, TryAgainTakesASecondName) {
@@ -225,6 +252,30 @@ TEST_F(NameDialogTest, AnExistingArchiveOffersUpdateReEntryOrCancel) {
         EXPECT_EQ(ShotRowWith(Shots[0], "OLD exists in C:\\RIGHT"), 16 + 6);
         EXPECT_EQ(ShotRowWith(Shots[0], "ESC aborts, <R>e-enter name, <O>k to update/refresh"), 16 + 7);
     }
+}
+
+TEST_F(NameDialogTest, AnArchiveNameWithAnExtensionOrAPathIsAskedAgain) {
+    Start();
+    for (const char* typed : {"x.y", "A B", "..\\X", "C:X", "D:\\Q", "A*"}) {
+        SCOPED_TRACE(typed);
+        const int bells = HeadlessBellCount();
+        Type(typed);
+        // Asked again with the entry kept: emptied, then a plain name.
+        Then([] {
+            QueueKey(CtrlY);
+            Type("good");
+        });
+        NameDialog(0, result_, ok_);
+        EXPECT_TRUE(ok_);
+        EXPECT_EQ(result_, "C:\\RIGHT\\GOOD");
+        EXPECT_GT(HeadlessBellCount(), bells);
+    }
+    // Esc at the second asking cancels as ever.
+    Type("x.y");
+    Then([] { QueueKey(EscKey); });
+    NameDialog(0, result_, ok_);
+    EXPECT_FALSE(ok_);
+    EXPECT_EQ(result_, "");
 }
 
 TEST_F(NameDialogTest, ArchiveOfAnotherSystemOrANewNameIsNoQuestion) {

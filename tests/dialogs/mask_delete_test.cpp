@@ -43,7 +43,9 @@ TEST_F(MaskDialogTest, RefusedMasksSoundTheAlarmAndKeepTheSlot) {
     // "*.*" belongs to slot 1, even while slot 1 holds another mask; "*.TXT" stands in slot 4
     // already.
     Settings.LeftMaskList[0].Mask = "*.PRG";
-    for (const Case& c : {Case{3, "*.*"}, Case{2, "*.txt"}}) {
+    // Nor is a mask that is no 8.3 pattern taken.
+    for (const Case& c : {Case{3, "*.*"}, Case{2, "*.txt"}, Case{2, "*.DOCXLONGNA"}, Case{5, "A.B.C"},
+                          Case{6, "NINECHARS.*"}, Case{3, "A B.*"}}) {
         SCOPED_TRACE(c.Mask);
         const std::string before = LeftMask(c.Slot);
         bells = HeadlessBellCount();

@@ -46,7 +46,14 @@ protected:
     }
     void TearDown() override {
         SetImmutable(c_ / "prog", false);
+        ProgramFile.clear();
         DialogTest::TearDown();
+    }
+    // No copy of the program is left beside it.
+    int StrayFiles() const {
+        int entries = 0;
+        for (const auto& entry : fs::directory_iterator(c_ / "prog")) entries += entry.path().filename() != "KSTR.EXE";
+        return entries;
     }
 
     // The block as the file holds it, found through the marker, which must stand there once.
@@ -180,17 +187,20 @@ TEST_F(SaveDefaultsTest, AProgramThatCannotBeRewrittenGetsTheErrorBoxAndStaysAsI
     struct Case {
         const char* Name;
         const char* Path;
-        std::string Content;  // written over the copy first; empty keeps the built program
+        std::string Content;  // written over the copy first; empty keeps the file as it is
         bool ReadOnlyFolder;
+        const char* Box;      // what the error box says
     };
     const std::string marker = SettingsMarkerBytes();
     const std::string room(sizeof(SettingsBlock) + 16, '\0');
     const Case cases[] = {
-        {"missing file", "C:\\PROG\\GONE.EXE", "", false},
-        {"no marker", "C:\\PROG\\KSTR.EXE", "MZ" + room, false},
-        {"marker twice", "C:\\PROG\\KSTR.EXE", "MZ" + marker + room + marker + room, false},
-        {"block cut short", "C:\\PROG\\KSTR.EXE", "MZ" + marker + "short", false},
-        {"read-only folder", "C:\\PROG\\KSTR.EXE", "", true},
+        {"missing file", "C:\\PROG\\GONE.EXE", "", false, "Program file not found."},
+        // Before the cases that spoil the copy: the built program in a folder that takes no file.
+        {"read-only folder", "C:\\PROG\\KSTR.EXE", "", true, "Cannot write the program file."},
+        {"no marker", "C:\\PROG\\KSTR.EXE", "MZ" + room, false, "No settings block in the program."},
+        {"marker twice", "C:\\PROG\\KSTR.EXE", "MZ" + marker + room + marker + room, false,
+         "No settings block in the program."},
+        {"block cut short", "C:\\PROG\\KSTR.EXE", "MZ" + marker + "short", false, "No settings block in the program."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -205,6 +215,7 @@ TEST_F(SaveDefaultsTest, AProgramThatCannotBeRewrittenGetsTheErrorBoxAndStaysAsI
         QueueKey(EnterKey);
         SaveDefaults();
         EXPECT_EQ(ErrorBoxes, 1);
+        EXPECT_EQ(LastErrorText, c.Box);
         EXPECT_EQ(Bytes(program_), before);
         int error = 0;
         EXPECT_FALSE(SaveDefaultsTo(c.Path, error));
@@ -214,6 +225,93 @@ TEST_F(SaveDefaultsTest, AProgramThatCannotBeRewrittenGetsTheErrorBoxAndStaysAsI
     int entries = 0;
     for (const auto& entry : fs::directory_iterator(c_ / "prog")) entries += entry.path().filename() != "KSTR.EXE";
     EXPECT_EQ(entries, 0);
+}
+
+TEST_F(SaveDefaultsTest, AMonochromeStartSavesTheColourTableItStartedWith) {
+    Start({"M"});
+    ASSERT_EQ(ColourScreen, 0);
+    ASSERT_EQ(std::memcmp(Settings.ColourAttrs, Settings.MonoAttrs, AttrCount), 0) << "this run draws in mono";
+    int error = 0;
+    ASSERT_TRUE(SaveDefaultsTo("C:\\PROG\\KSTR.EXE", error)) << error;
+    SettingsBlock block{};
+    std::size_t offset = 0;
+    ASSERT_TRUE(ReadBlock(Bytes(program_), block, offset));
+    EXPECT_EQ(std::memcmp(block.ColourAttrs, DefaultSettings().ColourAttrs, AttrCount), 0);
+    EXPECT_EQ(std::memcmp(block.MonoAttrs, DefaultSettings().MonoAttrs, AttrCount), 0);
+    // The screen of this run is unchanged by the save.
+    EXPECT_EQ(std::memcmp(Settings.ColourAttrs, Settings.MonoAttrs, AttrCount), 0);
+
+    // The next colour start is in colour.
+    Settings = block;
+    HeapInit();
+    StartHeadlessScreen();
+    StartProgram({});
+    EXPECT_EQ(ColourScreen, 1);
+    EXPECT_EQ(Settings.ColourAttrs[22], DefaultSettings().ColourAttrs[22]);
+    EXPECT_NE(Settings.ColourAttrs[22], Settings.MonoAttrs[22]);
+}
+
+TEST_F(SaveDefaultsTest, AReadOnlyProgramIsRefusedWithTheErrorBoxAndLeftUntouched) {
+    Start();
+    ChangeSettings();
+    for (mode_t mode : {0555, 0444}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(chmod(program_.c_str(), mode), 0);
+        ErrorBoxes = 0;
+        ProgramPath = "C:\\PROG\\KSTR.EXE";
+        QueueKey(EnterKey);
+        SaveDefaults();
+        EXPECT_EQ(ErrorBoxes, 1);
+        EXPECT_EQ(LastErrorText, "Program file is read-only.");
+        EXPECT_EQ(Bytes(program_), original_);
+        EXPECT_EQ(ModeOf(program_), mode);
+        int error = 0;
+        EXPECT_FALSE(SaveDefaultsTo("C:\\PROG\\KSTR.EXE", error));
+        EXPECT_EQ(error, 5);
+        EXPECT_EQ(StrayFiles(), 0);
+    }
+}
+
+TEST_F(SaveDefaultsTest, TheProgramSavesItselfWhateverTheExecNameHolds) {
+    // The file the process was started from, as main finds it.
+    ProgramFile = program_.string();
+    ASSERT_EQ(chmod(program_.c_str(), 0710), 0);
+    Start();
+    EXPECT_EQ(ProgramPath.View(), "C:\\PROG\\KSTR.EXE");
+    // "eXec file name" names a program that does not exist.
+    Settings.ProgramName = "FOO";
+    Then([] { QueueKey(EnterKey); });
+    SaveDefaults();
+    EXPECT_EQ(ErrorBoxes, 0) << LastErrorText;
+    ASSERT_FALSE(Shots.empty());
+    EXPECT_NE(ShotRowWith(Shots.back(), "Defaults saved to C:\\PROG\\KSTR.EXE"), 0);
+    EXPECT_FALSE(fs::exists(c_ / "prog" / "FOO.EXE"));
+    EXPECT_EQ(ModeOf(program_), 0710u);
+    SettingsBlock block{};
+    std::size_t offset = 0;
+    ASSERT_TRUE(ReadBlock(Bytes(program_), block, offset));
+    EXPECT_EQ(block.ProgramName.View(), "FOO");
+
+    // The next start finds itself again and saves into the same file.
+    Settings = block;
+    HeapInit();
+    StartHeadlessScreen();
+    StartProgram({});
+    EXPECT_EQ(ProgramPath.View(), "C:\\PROG\\KSTR.EXE");
+    Settings.SortType = 4;
+    int error = 0;
+    ASSERT_TRUE(SaveDefaultsToFile(ProgramFile, error)) << error;
+    ASSERT_TRUE(ReadBlock(Bytes(program_), block, offset));
+    EXPECT_EQ(block.SortType, 4);
+}
+
+TEST(RunningProgram, TheProcessFindsTheFileItWasStartedFrom) {
+    char link[4096];
+    ssize_t n = readlink("/proc/self/exe", link, sizeof link - 1);
+    ASSERT_GT(n, 0);
+    link[n] = '\0';
+    EXPECT_EQ(RunningProgramFile("whatever-name"), std::string(link));
+    EXPECT_EQ(RunningProgramFile(nullptr), std::string(link));
 }
 
 }  // namespace

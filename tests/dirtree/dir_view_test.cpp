@@ -217,6 +217,23 @@ TEST_F(DirViewTest, WalkIsDepthFirstAndSkipsWhatDosWouldNotList) {
   EXPECT_EQ(SlotText(ActiveDirList, 4), "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC");
 }
 
+TEST_F(DirViewTest, ALinkToAFolderIsWalkedOnlyOnce) {
+  // As on a Debian root: /usr/bin/X11 -> . and /bin -> usr/bin.
+  Folder("usr/bin");
+  Folder("usr/lib");
+  Folder("home/ann");
+  fs::create_directory_symlink(".", c_ / "usr" / "bin" / "X11");
+  fs::create_directory_symlink("usr/bin", c_ / "bin");
+  dirLimit_ = 250;
+  Start();
+  F5();
+  // Each link is listed where it stands, and what it leads to is walked once.
+  const Texts expected = {"ROOT",     "C:\\BIN",   "C:\\BIN\\X11", "C:\\HOME",     "C:\\HOME\\ANN",
+                          "C:\\LEFT", "C:\\RIGHT", "C:\\USR",      "C:\\USR\\BIN", "C:\\USR\\LIB"};
+  EXPECT_EQ(ShownList(), expected);
+  EXPECT_EQ(CatalogSlots(c_ / "KSTRDIR.CAT"), expected);
+}
+
 TEST_F(DirViewTest, CatalogueOf250SlotsReadUnderALimitOf50GivesItsFirst50) {
   Texts slots = {"ROOT"};
   for (int i = 249; i >= 1; --i) {

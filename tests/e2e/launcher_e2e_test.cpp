@@ -188,16 +188,12 @@ TEST_F(LauncherE2E, AProgramThatCannotStartEndsWithAFailureStatus) {
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
 
-  // KSTR.EXE run by hand where no drive reaches it: its message, a key, and status 1.
+  // KSTR.EXE run by hand where no drive reaches it still finds itself: it runs from its own file.
   const fs::path dos = fs::path(KSTR_LAUNCHER).parent_path() / "dos";
   std::vector<std::string> kstrEnv = UserEnv(home_);
   kstrEnv.push_back("PATH=" + dos.string() + ":/usr/bin:/bin");
   TmuxSession k({(dos / "KSTR.EXE").string()}, kstrEnv, home_.string());
-  ASSERT_TRUE(k.WaitFor("Cannot locate KSTR.EXE in this directory or in the environment")) << k.Capture();
-  k.SendKeys({"Enter"});
-  ASSERT_TRUE(k.WaitFor("SESSION ENDED 1")) << k.Capture();
-  // The reason stays on the terminal after the program's screen is gone.
-  EXPECT_NE(k.Capture().find("Cannot locate KSTR.EXE"), std::string::npos) << k.Capture();
+  EXPECT_EQ(k.WaitForAny({"WARNING - NO archive", "Cannot locate KSTR.EXE"}), 0) << k.Capture();
 }
 
 TEST_F(LauncherE2E, HelpAndVersionPrintAndEndWithoutATerminal) {

@@ -175,10 +175,19 @@ TEST_F(FileList, TheFileLimitCutsSilentlyInDirectoryOrder) {
 
     UseLimit(6);  // exactly at the limit: all
     EXPECT_EQ(Read(), all);
-    UseLimit(5);  // one past: the first five in directory order, no error
+    EXPECT_FALSE(LeftPanel.Cut);
+    UseLimit(5);  // one past: the first five in directory order, no error, the list cut
     EXPECT_EQ(Read(), std::vector<std::string>(all.begin(), all.begin() + 5));
     EXPECT_EQ(error, 0);
     EXPECT_TRUE(Boxes.empty());
+    EXPECT_TRUE(LeftPanel.Cut);
+    // A file past the limit that would not be listed cuts nothing.
+    UseLimit(6);
+    File("HIDDEN.DAT");
+    ASSERT_EQ(DosSetAttr("C:\\WORK\\HIDDEN.DAT", 0x02), 0);
+    EXPECT_EQ(Read().size(), 6u);
+    EXPECT_FALSE(LeftPanel.Cut);
+    ASSERT_EQ(DosDelete("C:\\WORK\\HIDDEN.DAT"), 0);
 
     // Under several masks the limit holds across the patterns.
     Settings.LeftMaskList[0].Enabled = 0;
@@ -188,6 +197,10 @@ TEST_F(FileList, TheFileLimitCutsSilentlyInDirectoryOrder) {
     std::vector<std::string> twice = Read();
     EXPECT_EQ(twice.size(), 7u);
     EXPECT_EQ(twice.back(), "F1.DAT");
+    EXPECT_FALSE(LeftPanel.Cut);
+    UseLimit(6);  // the second mask's match is left out
+    EXPECT_EQ(Read().size(), 6u);
+    EXPECT_TRUE(LeftPanel.Cut);
 }
 
 TEST_F(FileList, ACriticalErrorIsShownAndEndsTheRead) {
