@@ -9,9 +9,9 @@ for tool in dpkg-deb dpkg dpkg-shlibdeps cpack readelf; do
   command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 work=$(mktemp -d /tmp/kstr-deb-XXXXXX)
-socket="kstr-deb-$$"
+socket="$work/tmux-server"
 cleanup() {
-  tmux -L "$socket" kill-server >/dev/null 2>&1 || true
+  tmux -S "$socket" kill-server >/dev/null 2>&1 || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -53,19 +53,19 @@ man -l "$root/usr/share/man/man1/kestrelon.1" >/dev/null 2>&1 || [ -s "$root/usr
 if command -v tmux >/dev/null 2>&1; then
   home="$work/home"
   mkdir -p "$home"
-  tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 \
+  tmux -S "$socket" -f /dev/null new-session -d -x 80 -y 25 \
     "env HOME='$home' XDG_DATA_HOME='$home/share' KSTRDRIVES='C=$home' TERM=xterm-256color '$root/usr/bin/kestrelon'; echo SESSION ENDED \$?; sleep 30"
   for _ in $(seq 50); do
-    tmux -L "$socket" capture-pane -p | grep -q 'Total Files' && break
+    tmux -S "$socket" capture-pane -p | grep -q 'Total Files' && break
     sleep 0.1
   done
-  tmux -L "$socket" capture-pane -p | grep -q 'Total Files' || { tmux -L "$socket" capture-pane -p; fail "the packaged program did not start"; }
-  tmux -L "$socket" send-keys M-x
+  tmux -S "$socket" capture-pane -p | grep -q 'Total Files' || { tmux -S "$socket" capture-pane -p; fail "the packaged program did not start"; }
+  tmux -S "$socket" send-keys M-x
   for _ in $(seq 50); do
-    tmux -L "$socket" capture-pane -p | grep -q 'SESSION ENDED 0' && break
+    tmux -S "$socket" capture-pane -p | grep -q 'SESSION ENDED 0' && break
     sleep 0.1
   done
-  tmux -L "$socket" capture-pane -p | grep -q 'SESSION ENDED 0' || fail "the packaged program did not end with Alt-X"
+  tmux -S "$socket" capture-pane -p | grep -q 'SESSION ENDED 0' || fail "the packaged program did not end with Alt-X"
   [ -f "$home/share/kestrelon/KSTR.EXE" ] || fail "no per-user copy"
 fi
 "${dpkg_root[@]}" -r kestrelon >/dev/null || fail "dpkg -r"

@@ -29,15 +29,19 @@ class TmuxScreen {
 public:
     // The demo runs under a shell that outlives it, so the terminal's modes can be read after.
     TmuxScreen(const std::string& term, const std::string& args, const std::string& locale = "C.UTF-8")
-        : socket_("kstr-screen-" + std::to_string(getpid()) + "-" + std::to_string(++Serial)) {
+        : folder_(NewSocketFolder()), socket_(folder_ + "/server") {
         std::string command = "env TERM=" + term + " LANG=" + locale + " LC_ALL=" + locale + " sh -c \"" SCREEN_DEMO " " +
                               args + "; echo DEMO ENDED; sleep 30\"";
         Tmux("new-session -d -s demo -x 80 -y 25 '" + command + "'");
     }
-    ~TmuxScreen() { Tmux("kill-server"); }
+    ~TmuxScreen() {
+        Tmux("kill-server");
+        unlink(socket_.c_str());
+        rmdir(folder_.c_str());
+    }
 
     std::string Tmux(const std::string& args) const {
-        return Run("tmux -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
+        return Run("tmux -S " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
     }
     // tmux's view of the terminal modes the program left, e.g. "#{alternate_on}".
     std::string Mode(const std::string& format) const {
@@ -68,7 +72,12 @@ public:
     }
 
 private:
-    static inline int Serial = 0;
+    // The server's socket in a folder of this screen's own, so the shared tmux folder keeps nothing.
+    static std::string NewSocketFolder() {
+        char name[] = "/tmp/kstr-tmux-XXXXXX";
+        return mkdtemp(name) ? std::string(name) : std::string();
+    }
+    std::string folder_;
     std::string socket_;
 };
 
