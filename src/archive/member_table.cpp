@@ -5,6 +5,7 @@
 
 #include "app/settings.h"
 #include "platform/heap.h"
+#include "platform/screen/cp437.h"
 
 MemberStore MemberTable;
 
@@ -43,7 +44,9 @@ bool AllocateMemberTable() {
     MemberTable.Headers = static_cast<std::uint8_t*>(headers);
     MemberTable.Names = static_cast<MemberNameSlot*>(names);
     MemberTable.Tags = static_cast<std::uint8_t*>(tags);
+    MemberTable.Wide.assign(limit, MemberWide{});
     MemberTable.IsZip = false;
+    MemberTable.Cut = false;
     MemberTable.Limit = limit;
     return true;
 }
@@ -57,9 +60,10 @@ ArchiveMemberArc& ArcMember(int k) {
 }
 
 MemberNameSlot& ZipMemberName(int k) { return MemberTable.Names[k - 1]; }
+MemberWide& ZipMemberWide(int k) { return MemberTable.Wide[std::size_t(k - 1)]; }
 
 std::string MemberName(int k) {
-    if (MemberTable.IsZip) return ZipMemberName(k).Str();
+    if (MemberTable.IsZip) return ZipMemberWide(k).StoredName;
     const ArchiveMemberArc& member = ArcMember(k);
     return std::string(member.Name, ::strnlen(member.Name, sizeof(member.Name) - 1));
 }
@@ -73,6 +77,54 @@ std::uint32_t MemberDateTime(int k) {
     return std::uint32_t(member.Date) << 16 | member.Time;
 }
 
+std::string MemberShownName(int k) {
+    if (MemberTable.IsZip && (ZipMember(k).Flags & ZipUtf8Flag)) return Cp437FromUtf8(ZipMemberWide(k).StoredName);
+    return MemberName(k);
+}
+
 std::uint32_t MemberUncompressedSize(int k) {
     return MemberTable.IsZip ? ZipMember(k).UncompressedSize : ArcMember(k).UncompressedSize;
+}
+
+namespace {
+
+// The slot's 32-bit size, or the full one held beside it when the slot holds only the marker.
+std::uint64_t Widened(std::uint32_t slot, std::uint64_t wide) {
+    return slot == 0xFFFFFFFF && wide > slot ? wide : slot;
+}
+
+}  // namespace
+
+std::uint64_t MemberCompressedSize64(int k) {
+    if (!MemberTable.IsZip) return ArcMember(k).CompressedSize;
+    return Widened(ZipMember(k).CompressedSize, ZipMemberWide(k).CompressedSize);
+}
+
+std::uint64_t MemberUncompressedSize64(int k) {
+    if (!MemberTable.IsZip) return ArcMember(k).UncompressedSize;
+    return Widened(ZipMember(k).UncompressedSize, ZipMemberWide(k).UncompressedSize);
+}
+
+std::string Cp437FromUtf8(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<std::uint8_t>(text[i]);
+        // Sequence length by the lead byte; 0 for a byte no sequence starts with.
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                                  : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+        char32_t ch = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+        std::size_t used = 1;
+        while (length > 1 && used < length && i + used < text.size() &&
+               (static_cast<std::uint8_t>(text[i + used]) & 0xC0) == 0x80)
+            ch = ch << 6 | (static_cast<std::uint8_t>(text[i + used++]) & 0x3F);
+        const bool whole = length != 0 && used == length && ch <= 0x10FFFF && !(ch >= 0xD800 && ch <= 0xDFFF) &&
+                           !(length == 3 && ch < 0x800) && !(length == 4 && ch < 0x10000);
+        std::uint8_t code = '?';
+        // Control codes stay plain: the name goes on screen, where CP437 shows them as glyphs.
+        if (whole && ch >= 0x20 && !UnicodeToCp437(ch, code)) code = '?';
+        if (whole && ch < 0x20) code = static_cast<std::uint8_t>(ch);
+        out += static_cast<char>(code);
+        i += used;
+    }
+    return out;
 }

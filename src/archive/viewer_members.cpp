@@ -22,6 +22,7 @@ bool NameGreater(const MemberNameSlot& a, const MemberNameSlot& b) {
 void SwapZipMembers(int i, int j) {
     std::swap(ZipMember(i), ZipMember(j));
     std::swap(ZipMemberName(i), ZipMemberName(j));
+    std::swap(ZipMemberWide(i), ZipMemberWide(j));
 }
 
 // The gap halves from count / 2; at each gap, passes repeat until one makes no exchange.

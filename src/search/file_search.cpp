@@ -210,6 +210,7 @@ struct ViewerTags {
     PString<79> Archive;
     std::vector<std::uint8_t> Headers;
     std::vector<MemberNameSlot> Names;
+    std::vector<MemberWide> Wide;
     std::vector<std::uint8_t> Tags;
 
     void Keep() {
@@ -222,12 +223,14 @@ struct ViewerTags {
         Headers.assign(MemberTable.Headers, MemberTable.Headers + std::size_t(Count) * ZipHeaderSize);
         Tags.assign(MemberTable.Tags, MemberTable.Tags + Count);
         if (MemberTable.Names) Names.assign(MemberTable.Names, MemberTable.Names + Count);
+        Wide.assign(MemberTable.Wide.begin(), MemberTable.Wide.begin() + std::min<std::size_t>(Count, MemberTable.Wide.size()));
     }
     void PutBack() const {
         if (!Kept) return;
         std::copy(Headers.begin(), Headers.end(), MemberTable.Headers);
         std::copy(Tags.begin(), Tags.end(), MemberTable.Tags);
         if (MemberTable.Names) std::copy(Names.begin(), Names.end(), MemberTable.Names);
+        std::copy(Wide.begin(), Wide.end(), MemberTable.Wide.begin());
         MemberTable.IsZip = IsZip;
         MemberCount = Count;
         TaggedCount = Tagged;

@@ -60,10 +60,9 @@ TEST_F(ZipDirectory, DeflatedMembersAndYear2005) {
     ASSERT_EQ(RunHere("zip -q -9 NEW.ZIP NEW.TXT"), 0);
     ASSERT_EQ(ReadZipDirectory("C:\\NEW.ZIP"), 1);
     const std::string line = FormatMemberLine(1);
-    EXPECT_EQ(line.substr(0, 41), "  1  NEW.TXT       01/15/105  00:30 a.m. ");
+    EXPECT_EQ(line.substr(0, 40), "  1  NEW.TXT       01/15/05  00:30 a.m. ");
     EXPECT_EQ(Copy(ZipMember(1).Method), 8);
     EXPECT_LT(Copy(ZipMember(1).CompressedSize), 5000);
-    // The three-digit year widens the line, which is still cut at 64.
     EXPECT_EQ(line.size(), 64u);
 }
 
