@@ -53,6 +53,7 @@ std::int64_t DescriptorLength(const ArchiveFile& source, std::int64_t at, bool z
     std::uint8_t signature[4] = {};
     source.ReadAt(at, signature, sizeof signature);
     const std::int64_t base = Le32(signature) == DescriptorSignature ? 4 : 0;
+    if (base == 0 && IsRecordSignature(signature)) return 0;  // no descriptor at all
     const std::int64_t likely = base + (zip64 ? Zip64DescriptorBody : DescriptorBody);
     const std::int64_t other = base + (zip64 ? DescriptorBody : Zip64DescriptorBody);
     for (std::int64_t length : {likely, other})
@@ -202,9 +203,10 @@ struct Walk {
     std::int64_t FirstRecord() {
         std::uint8_t start[4] = {};
         Source.ReadAt(0, start, sizeof start);
-        if (IsRecordSignature(start)) return 0;
+        if (IsLocalSignature(start) || IsDirectorySignature(start)) return 0;
         const ZipCentral& central = CentralDirectory();
-        if (!central.Found) return -1;
+        // Without a central directory a file that begins "PK" is walked as one: it ends at once.
+        if (!central.Found) return IsRecordSignature(start) ? 0 : -1;
         if (central.Entries.empty()) return Source.Size;  // an empty archive behind a stub
         const std::int64_t first = std::int64_t(central.Entries.front().LocalOffset);
         if (LocalSignatureAt(Source, first)) return first;

@@ -117,6 +117,63 @@ inline Bytes ZipEnd(std::uint32_t at = 0) {
     return out;
 }
 
+// A whole ZIP archive of stored parts with its central directory: `prefix` bytes in front
+// (offsets counted from the archive's own start unless `adjusted`), `padding` zero bytes after
+// each member's data.
+struct ZipLayout {
+    Bytes Prefix = {};
+    bool Adjusted = false;
+    std::size_t Padding = 0;
+};
+
+inline Bytes ZipCentralEntry(const ZipPart& part, std::uint64_t offset) {
+    Bytes out;
+    PutLe(out, 0x02014B50, 4);
+    PutLe(out, 20, 2);
+    PutLe(out, 20, 2);
+    PutLe(out, part.Flags, 2);
+    PutLe(out, part.Method, 2);
+    PutLe(out, part.Time, 2);
+    PutLe(out, part.Date, 2);
+    PutLe(out, 0, 4);
+    PutLe(out, part.Data.size(), 4);
+    PutLe(out, part.Data.size(), 4);
+    PutLe(out, part.Name.size(), 2);
+    PutLe(out, 0, 2);
+    PutLe(out, 0, 10);  // comment length, disk, attributes
+    PutLe(out, offset, 4);
+    out.insert(out.end(), part.Name.begin(), part.Name.end());
+    return out;
+}
+
+inline Bytes ZipArchive(const std::vector<ZipPart>& parts, const ZipLayout& layout = {}) {
+    Bytes out = layout.Prefix, central;
+    const std::uint64_t base = layout.Adjusted ? 0 : layout.Prefix.size();
+    for (const ZipPart& part : parts) {
+        Bytes entry = ZipCentralEntry(part, out.size() - base);
+        central.insert(central.end(), entry.begin(), entry.end());
+        Bytes local = ZipLocal(part);
+        if (part.Flags & 8) {  // streamed: the data descriptor follows the data
+            PutLe(local, 0x08074B50, 4);
+            PutLe(local, 0, 4);
+            PutLe(local, part.Data.size(), 4);
+            PutLe(local, part.Data.size(), 4);
+        }
+        out.insert(out.end(), local.begin(), local.end());
+        out.insert(out.end(), layout.Padding, 0);
+    }
+    const std::uint64_t centralAt = out.size() - base;
+    out.insert(out.end(), central.begin(), central.end());
+    PutLe(out, 0x06054B50, 4);
+    PutLe(out, 0, 4);
+    PutLe(out, parts.size(), 2);
+    PutLe(out, parts.size(), 2);
+    PutLe(out, central.size(), 4);
+    PutLe(out, centralAt, 4);
+    PutLe(out, 0, 2);
+    return out;
+}
+
 inline Bytes Joined(std::initializer_list<Bytes> parts) {
     Bytes out;
     for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
