@@ -56,7 +56,6 @@ constexpr SystemCommand MemberCommands[] = {
     {1, "PKUNZIP -C ", ""},
 };
 
-constexpr const char* ListTail = " | LIST.COM /S";
 
 }  // namespace
 
@@ -69,10 +68,11 @@ void SortMembers(std::uint16_t count) {
 }
 
 std::uint16_t FirstMemberStartingWith(char first, std::uint16_t count) {
+    const std::string wanted = ToUpper(std::string_view(&first, 1));
     for (int k = 1; k <= count; ++k) {
-        char c = MemberTable.IsZip ? (ZipMemberName(k).Length() > 0 ? ZipMemberName(k).Chars[0] : '\0')
-                                   : ArcMember(k).Name[0];
-        if (c == first) return static_cast<std::uint16_t>(k);
+        // DOS names are case-blind; archivers elsewhere store them in lower case.
+        const std::string name = MemberTable.IsZip ? MemberShownName(k) : std::string(1, ArcMember(k).Name[0]);
+        if (!name.empty() && ToUpper(std::string_view(name).substr(0, 1)) == wanted) return static_cast<std::uint16_t>(k);
     }
     return 0;
 }
@@ -85,12 +85,19 @@ bool NameSafeOnCommandLine(const std::string& name) {
     return !name.empty();
 }
 
+std::string MemberPrintCommand(std::uint8_t archiveSystem, const std::string& archivePath, const std::string& nameWord) {
+    for (const SystemCommand& command : MemberCommands) {
+        if (command.System == archiveSystem) return command.Word + ExpandPath(archivePath) + " " + nameWord + command.AfterName;
+    }
+    return "";
+}
+
 std::string MemberViewCommand(std::uint8_t archiveSystem, const std::string& archivePath, int k) {
     std::string name = MemberName(k);
     if (!NameSafeOnCommandLine(name)) return "";
-    for (const SystemCommand& command : MemberCommands) {
-        if (command.System == archiveSystem)
-            return command.Word + ExpandPath(archivePath) + " " + name + command.AfterName + ListTail;
-    }
-    return "";
+    return MemberPrintCommand(archiveSystem, archivePath, name);
+}
+
+bool NameNeedsListFile(const std::string& name) {
+    return name.find_first_of(" \t") != std::string::npos || (!name.empty() && (name[0] == '-' || name[0] == '/'));
 }

@@ -18,6 +18,8 @@ void InitRunProgram();
 // file); -4 when less than 20000 bytes (but more than none) of memory are free for it. The
 // child owns the terminal while it runs; the screen cells are not touched.
 std::int16_t RunProgram(const std::string& command);
+// The exit status of the child RunProgram ran last; 0 when none could be started.
+int LastChildExitStatus();
 
 // The parameter text RunProgram hands to the command processor.
 std::string CommandProcessorParameters(const std::string& command);

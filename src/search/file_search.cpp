@@ -238,13 +238,15 @@ struct ViewerTags {
     }
 };
 
-// The first member named exactly name (case counts; a ZIP name keeps its path), or 0.
+// The first member of that name, as DOS compares names: without regard to case (archivers on
+// other systems store lower case). A ZIP name keeps its path and is compared as shown.
 std::uint16_t MatchingMember(std::int16_t count, const std::string& name, bool zip) {
+    const std::string wanted = ToUpper(name);
     for (int k = 1; k <= count; ++k) {
-        std::string member = MemberName(k);
+        std::string member = MemberShownName(k);
         member = member.substr(0, member.find('\0'));
         if (zip) member = member.substr(0, ZipNameCompared);
-        if (member == name) return static_cast<std::uint16_t>(k);
+        if (ToUpper(member) == wanted) return static_cast<std::uint16_t>(k);
     }
     return 0;
 }
