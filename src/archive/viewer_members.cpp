@@ -12,9 +12,14 @@ namespace {
 constexpr std::size_t ArcNameOffset = 2;
 constexpr std::size_t ArcNameKeyLength = 12;
 
-// Stored names compared byte by byte as unsigned bytes; a proper prefix comes first.
-bool NameGreater(const MemberNameSlot& a, const MemberNameSlot& b) {
-    std::string_view x = a.View(), y = b.View();
+// Stored names compared byte by byte as unsigned bytes; a proper prefix comes first. The whole
+// stored name decides, so that names longer than their slot sort by their beginning too.
+std::string_view SortName(int k) {
+    const std::string& stored = ZipMemberWide(k).StoredName;
+    return stored.empty() ? ZipMemberName(k).View() : std::string_view(stored);
+}
+
+bool NameGreater(std::string_view x, std::string_view y) {
     int c = std::memcmp(x.data(), y.data(), std::min(x.size(), y.size()));
     return c > 0 || (c == 0 && x.size() > y.size());
 }
@@ -32,7 +37,7 @@ void ShellSortZip(int count) {
         while (exchanged) {
             exchanged = false;
             for (int i = 1; i <= count - gap; ++i) {
-                if (NameGreater(ZipMemberName(i), ZipMemberName(i + gap))) {
+                if (NameGreater(SortName(i), SortName(i + gap))) {
                     SwapZipMembers(i, i + gap);
                     exchanged = true;
                 }

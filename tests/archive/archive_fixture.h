@@ -74,7 +74,16 @@ inline Bytes ArcArchive(const std::vector<ArcPart>& parts, bool withEnd = true) 
     return out;
 }
 
-// One ZIP local header with its data, stored (method field as given).
+inline std::uint32_t Crc32Of(const std::string& data) {
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (unsigned char c : data) {
+        crc ^= c;
+        for (int bit = 0; bit < 8; ++bit) crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320 : crc >> 1;
+    }
+    return ~crc;
+}
+
+// One ZIP local header with its data, stored (method field as given), with the data's CRC-32.
 struct ZipPart {
     std::string Name = {};
     std::string Data = {};
@@ -95,7 +104,7 @@ inline Bytes ZipLocal(const ZipPart& part) {
     PutLe(out, part.Method, 2);
     PutLe(out, part.Time, 2);
     PutLe(out, part.Date, 2);
-    PutLe(out, 0, 4);
+    PutLe(out, part.Flags & 8 ? 0 : Crc32Of(part.Data), 4);
     PutLe(out, std::uint64_t(part.CompressedField == -2 ? std::int64_t(part.Data.size()) : part.CompressedField), 4);
     PutLe(out, std::uint64_t(part.UncompressedField == -2 ? std::int64_t(part.Data.size()) : part.UncompressedField), 4);
     PutLe(out, part.Name.size(), 2);
@@ -135,7 +144,7 @@ inline Bytes ZipCentralEntry(const ZipPart& part, std::uint64_t offset) {
     PutLe(out, part.Method, 2);
     PutLe(out, part.Time, 2);
     PutLe(out, part.Date, 2);
-    PutLe(out, 0, 4);
+    PutLe(out, Crc32Of(part.Data), 4);
     PutLe(out, part.Data.size(), 4);
     PutLe(out, part.Data.size(), 4);
     PutLe(out, part.Name.size(), 2);
@@ -155,7 +164,7 @@ inline Bytes ZipArchive(const std::vector<ZipPart>& parts, const ZipLayout& layo
         Bytes local = ZipLocal(part);
         if (part.Flags & 8) {  // streamed: the data descriptor follows the data
             PutLe(local, 0x08074B50, 4);
-            PutLe(local, 0, 4);
+            PutLe(local, Crc32Of(part.Data), 4);
             PutLe(local, part.Data.size(), 4);
             PutLe(local, part.Data.size(), 4);
         }
