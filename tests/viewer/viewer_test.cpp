@@ -330,6 +330,13 @@ TEST_F(ViewerTest, AListCutAtTheMemberLimitSaysSoOnTheFrame) {
     EXPECT_EQ(bottomFrame(plain).find("List cut"), std::string::npos);
 }
 
+TEST_F(ViewerTest, AMemberOf2026ShowsTheYearAsTwoDigits) {
+    const std::string path =
+        Write("NEW.ZIP", ZipArchive({{.Name = "NEW.TXT", .Data = "x", .Date = PackedDate(2026, 12, 20), .Time = PackedTime(9, 41)}}));
+    Cells seen = ViewAndCapture(path, {});
+    EXPECT_EQ(InsideText(seen, 1, 2, 64), "  1  NEW.TXT       12/20/26  09:41 a.m.        1  <      1> - ST");
+}
+
 TEST_F(ViewerTest, TheWindowShowsTitleLinesAndBar) {
     std::string path = WriteZip("LOOK.ZIP", {"DOCS/READ.ME"});
     Cells seen = ViewAndCapture(path, {});
