@@ -77,9 +77,47 @@ std::uint32_t MemberDateTime(int k) {
     return std::uint32_t(member.Date) << 16 | member.Time;
 }
 
+namespace {
+
+// The length of the UTF-8 sequence at text[i] (1 for ASCII), 0 when none starts there whole.
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t i, char32_t& ch) {
+    const auto lead = static_cast<std::uint8_t>(text[i]);
+    const std::size_t length = lead < 0x80                   ? 1
+                               : lead >= 0xC2 && lead <= 0xDF ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 0;
+    if (length == 0 || i + length > text.size()) return 0;
+    ch = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+    for (std::size_t used = 1; used < length; ++used) {
+        const auto next = static_cast<std::uint8_t>(text[i + used]);
+        if ((next & 0xC0) != 0x80) return 0;
+        ch = ch << 6 | (next & 0x3F);
+    }
+    const bool overlong = (length == 3 && ch < 0x800) || (length == 4 && ch < 0x10000);
+    return overlong || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF) ? 0 : length;
+}
+
+// Writers on Linux store UTF-8 names without the flag: a name that is whole UTF-8 with some
+// character beyond ASCII is taken as UTF-8 (a code-page-437 name almost never is).
+bool LooksLikeUtf8(std::string_view text) {
+    bool beyondAscii = false;
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t ch = 0;
+        const std::size_t length = Utf8SequenceAt(text, i, ch);
+        if (length == 0) return false;
+        beyondAscii = beyondAscii || length > 1;
+        i += length;
+    }
+    return beyondAscii;
+}
+
+}  // namespace
+
 std::string MemberShownName(int k) {
-    if (MemberTable.IsZip && (ZipMember(k).Flags & ZipUtf8Flag)) return Cp437FromUtf8(ZipMemberWide(k).StoredName);
-    return MemberName(k);
+    if (!MemberTable.IsZip) return MemberName(k);
+    const std::string& stored = ZipMemberWide(k).StoredName;
+    return (ZipMember(k).Flags & ZipUtf8Flag) || LooksLikeUtf8(stored) ? Cp437FromUtf8(stored) : stored;
 }
 
 std::uint32_t MemberUncompressedSize(int k) {
@@ -108,23 +146,22 @@ std::uint64_t MemberUncompressedSize64(int k) {
 std::string Cp437FromUtf8(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<std::uint8_t>(text[i]);
-        // Sequence length by the lead byte; 0 for a byte no sequence starts with.
-        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                                  : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-        char32_t ch = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-        std::size_t used = 1;
-        while (length > 1 && used < length && i + used < text.size() &&
-               (static_cast<std::uint8_t>(text[i + used]) & 0xC0) == 0x80)
-            ch = ch << 6 | (static_cast<std::uint8_t>(text[i + used++]) & 0x3F);
-        const bool whole = length != 0 && used == length && ch <= 0x10FFFF && !(ch >= 0xD800 && ch <= 0xDFFF) &&
-                           !(length == 3 && ch < 0x800) && !(length == 4 && ch < 0x10000);
+        char32_t ch = 0;
+        std::size_t length = Utf8SequenceAt(text, i, ch);
         std::uint8_t code = '?';
-        // Control codes stay plain: the name goes on screen, where CP437 shows them as glyphs.
-        if (whole && ch >= 0x20 && !UnicodeToCp437(ch, code)) code = '?';
-        if (whole && ch < 0x20) code = static_cast<std::uint8_t>(ch);
+        if (length == 0) {
+            // A broken sequence is one "?": its lead byte and the continuation bytes after it.
+            length = 1;
+            while (i + length < text.size() && (static_cast<std::uint8_t>(text[i + length]) & 0xC0) == 0x80 &&
+                   length < 4)
+                ++length;
+        } else if (ch < 0x20) {
+            code = static_cast<std::uint8_t>(ch);  // control codes stay; the screen shows their glyphs
+        } else if (!UnicodeToCp437(ch, code)) {
+            code = '?';
+        }
         out += static_cast<char>(code);
-        i += used;
+        i += length;
     }
     return out;
 }

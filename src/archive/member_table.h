@@ -113,8 +113,9 @@ MemberWide& ZipMemberWide(int k);
 // The name a member is known by on command lines and in the response file: ZIP the whole stored
 // name with its path, ARC/PAK the name field up to its first NUL (at most 12 characters).
 std::string MemberName(int k);
-// The name as the user sees it, for lines and searches: a ZIP name flagged UTF-8 in code page
-// 437 ("?" for what it lacks); otherwise MemberName.
+// The name as the user sees it, for lines and searches: a ZIP name flagged UTF-8, or stored
+// as UTF-8 without the flag (whole UTF-8, some of it beyond ASCII), in code page 437 ("?" for
+// what it lacks); otherwise MemberName.
 std::string MemberShownName(int k);
 // DOS packed date-time, date in the high word, so a plain compare orders by date then time.
 std::uint32_t MemberDateTime(int k);

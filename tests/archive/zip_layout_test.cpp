@@ -89,6 +89,10 @@ TEST_F(ZipLayouts, InfoZipArchivesBehindAStub) {
         EXPECT_EQ(MemberName(1), "ONE.TXT");
         EXPECT_EQ(Copy(ZipMember(2).UncompressedSize), 6u);
     }
+    // A host name in UTF-8, which Info-ZIP stores as it is, without the UTF-8 flag.
+    ASSERT_EQ(RunHere("printf 'x' > 'caf\xC3\xA9.txt' && zip -q U.ZIP 'caf\xC3\xA9.txt'"), 0);
+    ASSERT_EQ(ReadZipDirectory("C:\\U.ZIP"), 1);
+    EXPECT_EQ(FormatMemberLine(1).substr(5, 12), "caf\x82.txt    ");
 }
 
 // Sizes are unsigned 32-bit in the classic records: a stored member of 2.2 GB without Zip64 is
@@ -150,8 +154,9 @@ TEST_F(ZipLayouts, NamesLongUtf8Cp437AndFolders) {
         {.Name = "\xE6\x97\xA5\xE6\x9C\xAC.txt", .Data = "ja", .Flags = 0x0800},
         {.Name = "bad\xC3.txt", .Data = "x", .Flags = 0x0800},
         {.Name = "docs/"},
+        {.Name = "na\xC3\xAFve.txt", .Data = "unflagged"},  // as Info-ZIP on Linux stores it
     };
-    ASSERT_EQ(ReadZipDirectory(Write("NAMES.ZIP", ZipArchive(parts))), 6);
+    ASSERT_EQ(ReadZipDirectory(Write("NAMES.ZIP", ZipArchive(parts))), 7);
     // The whole stored name addresses the member; the slot keeps its last 64 characters.
     EXPECT_EQ(MemberName(1), deeper);
     EXPECT_EQ(ZipMemberName(1).Str(), deeper.substr(deeper.size() - 64));
@@ -165,6 +170,7 @@ TEST_F(ZipLayouts, NamesLongUtf8Cp437AndFolders) {
         {3, "caf\x82.txt", "caf\x82.txt"},             // code page 437 as stored
         {4, "\xE6\x97\xA5\xE6\x9C\xAC.txt", "??.txt"},  // one "?" for each character 437 lacks
         {5, "bad\xC3.txt", "bad?.txt"},                // a broken sequence is one "?"
+        {7, "na\xC3\xAFve.txt", "na\x8Bve.txt"},        // UTF-8 without the flag
     };
     for (const auto& n : names) {
         EXPECT_EQ(MemberName(n.K), n.Stored) << n.K;
