@@ -1,10 +1,12 @@
 # kstr_dos_program(<target> <DOS name>): the target's executable lands in the DOS folder
-# under its DOS name (upper case, with its .EXE or .COM extension).
+# under its DOS name (upper case, with its .EXE or .COM extension), and is installed there.
 function(kstr_dos_program target dosname)
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME ${dosname}
     SUFFIX ""
     RUNTIME_OUTPUT_DIRECTORY ${KSTR_DOS_DIR})
+  install(TARGETS ${target} RUNTIME DESTINATION ${KSTR_INSTALL_DOS_DIR})
+  set_property(GLOBAL APPEND PROPERTY KSTR_DOS_TARGETS ${target})
 endfunction()
 
 # kstr_subdirectories(): adds every direct subfolder that has a CMakeLists.txt.

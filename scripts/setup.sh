@@ -4,8 +4,9 @@ set -euo pipefail
 
 packages=(g++ cmake make pkg-config libncurses-dev libzip-dev zlib1g-dev googletest libgtest-dev
           libbenchmark-dev tmux zip unzip)
-# Optional tools the tests compare against; installed when the package exists, skipped otherwise.
-optional=(arc nomarch unar clang libclang-rt-14-dev)
+# Optional tools the tests compare against or use (dpkg-dev: the Debian package test);
+# installed when the package exists, skipped otherwise.
+optional=(arc nomarch unar clang libclang-rt-14-dev dpkg-dev)
 
 missing=()
 for p in "${packages[@]}" "${optional[@]}"; do

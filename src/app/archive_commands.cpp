@@ -61,15 +61,26 @@ void ResetLeftTextWindow() {
   SetWindow(g.TextLeft, g.TextTop, g.TextRight, g.TextBottom);
 }
 
-// Which tagged archives the active system cannot extract.
+// The archives each system extracts, by extension; PAK reads ARC archives too. Anything else
+// tagged (a text file, another system's archive) never reaches the archiver as an archive.
+struct ExtractableKinds {
+  std::uint8_t System;
+  const char* Extensions[2];
+};
+constexpr ExtractableKinds Extractable[] = {
+    {KindPkpak, {"ARC", nullptr}}, {KindPkzip, {"ZIP", nullptr}}, {KindPak, {"PAK", "ARC"}},
+    {KindArca, {"ARC", nullptr}},  {KindArc, {"ARC", nullptr}},
+};
+
 bool SystemCannotExtract(const FileEntry& entry) {
-  std::string ext = ExtensionOf(entry);
-  switch (Settings.ArchiveSystem) {
-    case KindPkzip: return ext != "ZIP";
-    case KindPak: return ext == "ZIP";
-    case KindNotChosen: return false;
-    default: return ext != "ARC";
+  const std::string ext = ExtensionOf(entry);
+  for (const ExtractableKinds& kinds : Extractable) {
+    if (kinds.System != Settings.ArchiveSystem) continue;
+    for (const char* accepted : kinds.Extensions)
+      if (accepted && ext == accepted) return false;
+    return true;
   }
+  return false;  // no system chosen: nothing runs
 }
 
 std::string MemberNameForCheck(int k) {

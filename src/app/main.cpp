@@ -1,15 +1,33 @@
-// KSTR.EXE: the DOS program. It takes its command line as DOS gives it.
+// KSTR.EXE: the DOS program. It takes its command line as DOS gives it; started from a Linux
+// shell, each word stays one parameter and host paths are shown through their drives.
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
 #include "app/main_loop.h"
 #include "app/startup.h"
+#include "archive/viewer.h"
+#include "panels/file_list.h"
 #include "platform/host/dos_drives.h"
 #include "platform/host/dos_env.h"
 
 int main(int argc, char** argv) {
+  // Relative host paths on the command line are the shell's: taken before the DOS current
+  // directory moves the host one.
+  char cwd[PATH_MAX];
+  std::string startDir = getcwd(cwd, sizeof cwd) ? cwd : "";
   DosInitHost();
-  std::vector<std::string> params = DosSplitCommandLine(DosCommandLine(argc, argv));
+  std::vector<std::string> params = getenv("KSTRCMDLINE")
+                                        ? DosSplitCommandLine(DosCommandLine(argc, argv))
+                                        : DosFormOfArguments({argv + 1, argv + argc}, startDir);
   std::uint16_t count = StartProgram(params);
-  MainLoop(0, count);
+  if (StartArchive().empty()) MainLoop(0, count);
+  MainLoopStart(0, count);
+  MainLoopTurn();  // the first turn gives the left window, the archive's folder, the focus
+  OpenArchiveFromWindow(StartArchive());
+  ContinueAt(LoopNext::Redraw, ActiveCount);
+  for (;;) MainLoopTurn();
 }

@@ -1,11 +1,17 @@
 #include "app/startup.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/archive_commands.h"
 #include "app/convert_command.h"
 #include "app/search_command.h"
 #include "app/settings.h"
+#include "app/version.h"
 #include "archive/member_table.h"
 #include "archive/viewer.h"
 #include "archivers/run_program.h"
@@ -42,7 +48,7 @@ constexpr std::uint8_t ArchiverNotChosen = 5;
 constexpr std::uint8_t AnyAttribute = 0x3F;
 
 // Row 1 names the product and its version; row 2 says what it runs on.
-constexpr const char* TitleLine = "Kestrelon Archive Manager  Version 1.0";
+constexpr const char* TitleLine = "Kestrelon Archive Manager  Version " KSTR_VERSION;
 constexpr const char* IdentificationLine = "for Linux terminals";
 
 struct ArchiverProgram {
@@ -70,6 +76,23 @@ bool SearchFindsSomething(const std::string& pathSpec) {
 std::string SpecFrom(const std::string& directory, std::string_view mask) {
   return WithBackslash(directory) + std::string(mask);
 }
+
+// The archive types the viewer reads, by extension.
+constexpr const char* ArchiveExtensions[] = {".ZIP", ".ARC", ".PAK"};
+
+bool IsArchiveName(const std::string& dosPath) {
+  std::string name = FileNamePart(dosPath);
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return false;
+  for (const char* ext : ArchiveExtensions)
+    if (name.substr(dot) == ext) return true;
+  return false;
+}
+
+// The archive named on the command line, opened once the main loop has started.
+std::string StartArchivePath;
+
+[[noreturn]] void EndProgram(int status, const std::string& why = "");
 
 // The commands that live in their own modules take their keys from the main loop.
 void InstallCommandHooks() {
@@ -119,7 +142,49 @@ void OpenPanelWindows() {
   if (RightWindow) RaiseWindow(RightWindow);
 }
 
+std::string HostJoin(const std::string& folder, const std::string& name) {
+  return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// The user's own folder in the temporary folder: one that someone else made, or a link, is
+// not used.
+std::string UserTempFolder() {
+  const char* tmp = getenv("TMPDIR");
+  std::string base = tmp && tmp[0] == '/' ? tmp : "/tmp";
+  std::string folder = HostJoin(base, "kstr" + std::to_string(getuid()));
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  struct stat st;
+  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
+      (st.st_mode & 077) != 0)
+    return {};
+  return folder;
+}
+
 }  // namespace
+
+std::vector<std::string> DosFormOfArguments(std::vector<std::string> args, const std::string& hostStartDir) {
+  for (std::string& arg : args) {
+    std::string upper = ToUpper(arg);
+    if (arg.empty() || upper == "M" || upper == "-E") continue;
+    if (arg.find('\\') != std::string::npos || (arg.size() >= 2 && arg[1] == ':')) continue;
+    std::string host = arg[0] == '/' ? arg : HostJoin(hostStartDir, arg);
+    struct stat st;
+    if (arg[0] != '/' && stat(host.c_str(), &st) != 0) continue;
+    std::string dos = HostToDosPath(host);
+    if (!dos.empty()) arg = dos;
+  }
+  return args;
+}
+
+const std::string& StartArchive() { return StartArchivePath; }
+
+std::string FolderForTemporaryFiles(const std::string& dosFolder) {
+  std::string host;
+  if (DosToHostPath(dosFolder, host, true) == 0 && access(host.c_str(), W_OK) == 0) return dosFolder;
+  std::string temp = UserTempFolder();
+  std::string dos = temp.empty() ? std::string() : HostToDosPath(temp);
+  return dos.empty() || dos.size() > 64 ? dosFolder : dos;
+}
 
 std::string SearchPathFor(const std::string& name, const std::string& variable) {
   if (IsPlainFile(name)) return name;
@@ -146,9 +211,11 @@ void LocateProgram() {
     ProgramPath = found;
     return;
   }
-  WriteConsoleLine("Cannot locate " + name + " in this directory or in the environment");
+  const std::string message = "Cannot locate " + name + " in this directory or in the environment";
+  WriteConsoleLine(message);
   WaitKey(true);
-  ExitProgram();
+  // A program that could not start says so to whoever started it, also once the screen is gone.
+  EndProgram(1, message);
 }
 
 void DetectArchiver() {
@@ -174,9 +241,11 @@ void SetPanelFromParam(PString<79>& pathSpec, const PString<12>& mask, PString<2
   std::string current = CurrentDirectory();
   if (!p.empty() && p[0] == '\\') p = CutText(current.substr(0, 2) + p, 79);
   // Changing to the folder is the test that it exists; the current directory comes back.
-  std::string remembered = DosCurDirOf(p.size() >= 2 && p[1] == ':' ? ToUpper(p.substr(0, 1))[0] - 'A' + 1 : 0);
+  int driveNumber = p.size() >= 2 && p[1] == ':' ? ToUpper(p.substr(0, 1))[0] - 'A' + 1 : 0;
+  std::string remembered = DosCurDirOf(driveNumber);
   if (DosChDir(p) == 0) {
-    pathSpec = SpecFrom(p, mask);
+    // The folder as DOS names it: a relative path ("WORK", "C:WORK") becomes a whole one.
+    pathSpec = SpecFrom(DosCurDirOf(driveNumber), mask);
     drive = pathSpec.View().substr(0, 2);
   }
   if (!remembered.empty()) DosChDir(remembered);
@@ -225,6 +294,17 @@ std::uint16_t StartProgram(std::vector<std::string> params) {
   CurrentAttr = 0x07;
 
   for (std::string& p : params) p = CutText(ToUpper(p), 79);
+  // An archive names the left window's folder and opens in the viewer; alone it sets the left
+  // window rather than the right.
+  bool archiveAlone = false;
+  for (std::string& p : params) {
+    if (!IsArchiveName(p) || !IsPlainFile(p)) continue;
+    std::string full;
+    if (DosFullPath(p, full) != 0) continue;
+    if (StartArchivePath.empty()) StartArchivePath = full;
+    archiveAlone = params.size() == 1 || (params.size() == 2 && params.back() == "-E");
+    p = DirectoryPart(full);
+  }
   bool useEms = true;
   if (!params.empty() && params.back() == "-E") {
     params.pop_back();
@@ -250,6 +330,8 @@ std::uint16_t StartProgram(std::vector<std::string> params) {
   if (!params.empty()) {
     if (params[0] == "M") {
       ColourScreen = 0;
+    } else if (archiveAlone) {
+      SetPanelFromParam(Settings.LeftPathSpec, Settings.LeftMask, Settings.LeftDrive, params, 1);
     } else if (params.size() == 1) {
       SetPanelFromParam(Settings.RightPathSpec, Settings.RightMask, Settings.RightDrive, params, 1);
     } else if (params.size() == 2) {
@@ -282,7 +364,9 @@ std::uint16_t StartProgram(std::vector<std::string> params) {
   return RightPanel.Count;
 }
 
-void ExitProgram() {
+namespace {
+
+void EndProgram(int status, const std::string& why) {
   if (Settings.EmsInUse) EmsRelease(EmsHandle);
   UseLineCursor();
   CurrentAttr = StartupAttr;
@@ -291,5 +375,10 @@ void ExitProgram() {
   if (Settings.MousePresent) RestoreMouseDriverState();
   ClosePrinterChannel();
   ShutdownScreen();
-  std::exit(0);
+  if (!why.empty()) std::fprintf(stderr, "%s\n", why.c_str());
+  std::exit(status);
 }
+
+}  // namespace
+
+void ExitProgram() { EndProgram(0); }

@@ -35,6 +35,20 @@ void DetectArchiver();
 void SetPanelFromParam(PString<79>& pathSpec, const PString<12>& mask, PString<2>& drive,
                        const std::vector<std::string>& params, std::size_t n);
 
+// The command-line words with host paths in DOS form: an absolute path ("/srv/data"), or a
+// relative one that exists in hostStartDir (the host folder the program was started in), is
+// shown through the drive that covers it. "M", "-E", DOS paths and anything else stay as given.
+std::vector<std::string> DosFormOfArguments(std::vector<std::string> args, const std::string& hostStartDir);
+
+// The archive named on the command line (full DOS path), empty when none; the start-up has
+// put its folder in the left window. Opened once the main loop runs.
+const std::string& StartArchive();
+
+// Where a temporary file of the program goes: the DOS folder itself when its host folder takes
+// new files, else the user's own folder in the temporary folder (made when needed), else the
+// folder all the same.
+std::string FolderForTemporaryFiles(const std::string& dosFolder);
+
 // Start-up up to the point where the main loop takes over; returns the right window's count.
 // params: the DOS command-line words.
 std::uint16_t StartProgram(std::vector<std::string> params);

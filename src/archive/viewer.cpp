@@ -8,6 +8,7 @@
 #include "archive/member_line.h"
 #include "archive/member_table.h"
 #include "archive/viewer_members.h"
+#include "archivers/batch_runners.h"
 #include "archivers/member_names.h"
 #include "archivers/response_file.h"
 #include "archivers/run_program.h"
@@ -165,7 +166,7 @@ std::string WorkFile(const char* name) {
 
 // The whole line reaches the command processor: a command its 127 characters would cut is
 // never run cut.
-bool CommandFits(const std::string& command) { return CommandProcessorParameters(command).size() == command.size() + 3; }
+bool CommandFits(const std::string& command) { return command.size() <= CommandLineLimit; }
 
 bool WriteNameList(const std::string& path, const std::string& name) {
     std::uint16_t handle = 0;
@@ -202,18 +203,12 @@ void ShowMember(const Viewer& v) {
     }
     if (useList) print = MemberPrintCommand(Settings.ArchiveSystem, v.Path, "@" + listFile) + redirect;
 
-    std::uint8_t* screen = nullptr;
-    const auto cols = static_cast<std::uint8_t>(ScreenCols), rows = static_cast<std::uint8_t>(ScreenRows);
-    if (!SaveRect(1, 1, cols, rows, true, screen)) return;
     std::uint16_t cursorPos = 0, cursorShape = 0;
     SaveCursor(cursorPos, cursorShape);
     const WindowCorners window = ScreenWindow;
-    const std::uint8_t attr = CurrentAttr;
-    CurrentAttr = StartupAttr;
-    SetWindow(1, 1, cols, rows);
-    ClearWindow();
-    UseLineCursor();
-    SuspendScreen();
+    // The plain DOS screen the archivers run on, cleared, as for every archiver call.
+    DosScreenState dosScreen;
+    PrepareDosScreen(dosScreen);
 
     bool shown = false;
     if (!CommandFits(print)) {
@@ -222,10 +217,11 @@ void ShowMember(const Viewer& v) {
         TakeErrorCode();
         SayOnDosScreen("Cannot write " + listFile + ".");
     } else {
-        const std::int16_t started = RunProgram(print);
+        int exitCode = 0;
+        const std::int16_t started = RunProgram(print, exitCode);
         if (started != 0) {
             SayOnDosScreen("Cannot start the command processor (error " + NumToText(started) + ").");
-        } else if (LastChildExitStatus() == 0) {
+        } else if (exitCode == 0) {
             RunProgram("LIST.COM /S < " + viewFile);
             shown = true;
         }
@@ -239,10 +235,8 @@ void ShowMember(const Viewer& v) {
     if (useList) DosDelete(listFile);
     TakeErrorCode();  // a file that was never made is no error to show
 
-    ResumeScreen();
-    RestoreRect(1, 1, cols, rows, true, screen);
+    RestoreDosScreen(dosScreen, true);
     ScreenWindow = window;  // the viewer's text area, cursor left as saved
-    CurrentAttr = attr;
     RestoreCursor(cursorPos, cursorShape);
     UseNoCursor();
 }

@@ -17,10 +17,12 @@
 
 std::uint32_t BatchStartMs = 0;
 std::uint32_t BatchEndMs = 0;
+std::uint32_t BatchWaitMs = 0;
 
 namespace {
 
 constexpr std::uint32_t MsPerDay = 24u * 60u * 60u * 1000u;
+constexpr std::uint8_t Bell = 7;
 
 std::uint8_t ScreenRight() { return static_cast<std::uint8_t>(ScreenCols); }
 std::uint8_t ScreenBottom() { return static_cast<std::uint8_t>(ScreenRows); }
@@ -34,26 +36,77 @@ std::string EntryExtension(const FileEntry& entry) { return std::string(entry.Ex
 
 void NewLine() { WriteConsoleLine(""); }
 
-bool WaitOwed = false;
+std::uint32_t Between(std::uint32_t from, std::uint32_t to) { return to >= from ? to - from : to + MsPerDay - from; }
 
+// What the batch so far owes the user: a key wait, and the tally of its archiver calls.
+bool WaitOwed = false;
+std::uint16_t Calls = 0;
+std::uint16_t Failures = 0;
+
+void CountCall(bool ok) {
+  ++Calls;
+  if (ok) return;
+  ++Failures;
+  WaitOwed = true;
+}
+
+bool TaggedAfter(std::uint16_t i, std::uint16_t n) {
+  for (std::uint16_t j = i + 1; j <= n; ++j)
+    if (FileTagged(j)) return true;
+  return false;
+}
 
 }  // namespace
 
-void RunBatchCall(const std::string& line) {
-  // The archiver's own output tells of its failures; the batch goes on either way.
-  std::int16_t status = RunProgram(line);
-  if (status == 0) return;
-  WaitOwed = true;
-  WriteConsoleLine("");
-  WriteConsoleLine("Cannot start the command processor (error " + NumToText(status) + ").");
+bool CommandFits(const std::string& line, std::size_t limit) {
+  if (line.size() <= limit) return true;
+  WriteConsoleText("ERROR: command line longer than " + NumToText(static_cast<std::int32_t>(limit)) +
+                   " characters - not run!");
+  WriteConsoleChar(Bell);
+  NewLine();
+  CountCall(false);
+  return false;
+}
+
+bool RunBatchCall(const std::string& line) {
+  if (!CommandFits(line, CommandLineLimit)) return false;
+  int exitCode = 0;
+  std::int16_t status = RunProgram(line, exitCode);
+  if (status != 0) {
+    WriteConsoleLine("");
+    WriteConsoleLine("Cannot start the command processor (error " + NumToText(status) + ").");
+  }
+  // The archiver's own output tells what went wrong; the batch goes on either way.
+  CountCall(status == 0 && exitCode == 0);
+  return status == 0 && exitCode == 0;
 }
 
 void OweKeyWait() { WaitOwed = true; }
+
+std::uint16_t ReadBatchKey() {
+  const std::uint32_t from = ClockMs();
+  std::uint16_t key = ReadKeyCode();
+  BatchWaitMs += Between(from, ClockMs());
+  return key;
+}
+
+void ClearDosScreen() {
+  ClearWindow();
+  ClearConsoleScreen();
+}
+
+std::string FailureSummary(std::uint16_t calls, std::uint16_t failed) {
+  if (failed == 0) return "";
+  if (failed < calls) return NumToText(failed) + " of " + NumToText(calls) + " archiver calls failed.";
+  if (failed == 1) return "The archiver call failed: nothing was done.";
+  return "All " + NumToText(failed) + " archiver calls failed: nothing was done.";
+}
 
 void EndOfBatch(std::uint16_t count) {
   if (Settings.PauseAfterOps) {
     ShowRunSummary(count);
   } else if (WaitOwed) {
+    if (Failures > 0) WriteConsoleLine(FailureSummary(Calls, Failures));
     WriteConsoleText("Press any key to return to Kestrelon....");
     ReadKeyCode();
     NewLine();
@@ -63,6 +116,9 @@ void EndOfBatch(std::uint16_t count) {
 
 void PrepareDosScreen(DosScreenState& state, bool lineCursor) {
   WaitOwed = false;
+  Calls = 0;
+  Failures = 0;
+  BatchWaitMs = 0;
   state.PreviousAttr = CurrentAttr;
   CurrentAttr = StartupAttr;
   SetWindow(1, 1, ScreenRight(), ScreenBottom());
@@ -71,7 +127,8 @@ void PrepareDosScreen(DosScreenState& state, bool lineCursor) {
   if (lineCursor) UseLineCursor();
   ClearWindow();
   // The batch owns the terminal as a DOS program owns the screen: the archivers' output and
-  // the runners' own messages and prompts scroll there together.
+  // the runners' own messages and prompts scroll there together, on a terminal cleared of
+  // whatever it showed before.
   SuspendScreen();
 }
 
@@ -83,7 +140,8 @@ void RestoreDosScreen(DosScreenState& state, bool restoreAttr) {
 }
 
 std::string FormatElapsed() {
-  std::uint32_t elapsed = BatchEndMs >= BatchStartMs ? BatchEndMs - BatchStartMs : BatchEndMs + MsPerDay - BatchStartMs;
+  std::uint32_t elapsed = Between(BatchStartMs, BatchEndMs);
+  elapsed = elapsed > BatchWaitMs ? elapsed - BatchWaitMs : 0;
   std::string text = PadStart(NumToText(static_cast<std::int32_t>(elapsed / 60000)), 2) + ":" +
                      PadStart(NumToText(static_cast<std::int32_t>((elapsed / 1000) % 60)), 2) + ":" +
                      PadStart(NumToText(static_cast<std::int32_t>((elapsed / 10) % 100)), 2);
@@ -94,7 +152,10 @@ std::string FormatElapsed() {
 
 void ShowRunSummary(std::uint16_t count) {
   NewLine();
-  if (count > 0) WriteConsoleLine("Updated " + NumToText(count) + " archive files.");
+  if (Failures > 0)
+    WriteConsoleLine(FailureSummary(Calls, Failures));
+  else if (count > 0)
+    WriteConsoleLine("Updated " + NumToText(count) + " archive files.");
   WriteConsoleLine("Time used was " + FormatElapsed());
   WriteConsoleText("Press any key to return to Kestrelon....");
   Chime();
@@ -131,9 +192,9 @@ void RunSingleArchives(std::string_view command, std::uint16_t n) {
     if (!FileTagged(i)) continue;
     std::string name = LeftFileName(i);
     std::string base = name.substr(0, name.find('.'));
-    std::string line = CutText(std::string(command) + " " + right + base + " " + left + name, SingleCommandLimit);
-    if (deleteAfter) line = CutText(line + " /D", SingleCommandLimit);
-    RunBatchCall(line);
+    std::string line = std::string(command) + " " + right + base + " " + left + name;
+    if (deleteAfter) line += " /D";
+    if (CommandFits(line, SingleCommandLimit)) RunBatchCall(line);
     NewLine();
   }
   AddRan = true;
@@ -157,9 +218,11 @@ void RunUpdate(std::uint16_t n, std::uint16_t m) {
     for (std::uint16_t j = 1; j <= m; ++j) {
       const FileEntry& archive = RightPanel.Files[j - 1];
       if (EntryExtension(archive) != profile->Extension) continue;
-      RunBatchCall(std::string(profile->UpdatePrefix) + CutText(right + EntryFileName(archive), SingleCommandLimit) + " " +
-          CutText(left + LeftFileName(i), SingleCommandLimit));
+      const std::string archivePath = right + EntryFileName(archive);
+      const std::string filePath = left + LeftFileName(i);
       ++calls;
+      if (!CommandFits(archivePath, SingleCommandLimit) || !CommandFits(filePath, SingleCommandLimit)) continue;
+      RunBatchCall(std::string(profile->UpdatePrefix) + archivePath + " " + filePath);
     }
   }
   AddRan = true;
@@ -170,10 +233,10 @@ void RunUpdate(std::uint16_t n, std::uint16_t m) {
 }
 
 void RunPerArchive(std::string_view commandText, std::uint16_t n) {
-  const std::string command = CutText(commandText, PerArchiveLimit);
+  const std::string command(commandText);
   DosScreenState screen;
   PrepareDosScreen(screen);
-  const std::string target = CutText(RightDirectory(), PerArchiveLimit);
+  const std::string target = RightDirectory();
   BatchStartMs = ClockMs();
   std::uint16_t handled = 0;
   for (std::uint16_t i = 1; i <= n; ++i) {
@@ -185,16 +248,16 @@ void RunPerArchive(std::string_view commandText, std::uint16_t n) {
     else
       line += target;
     if (Settings.ArchiveSystem == KindArca) line += ArceSwitch.Str();
-    RunBatchCall(CutText(line, PerArchiveLimit));
+    if (CommandFits(line, PerArchiveLimit)) RunBatchCall(line);
     ++handled;
-    if (i == n) continue;
+    if (!TaggedAfter(i, n)) break;
     NewLine();
     NewLine();
     if (Settings.PauseAfterOps) {
       WriteConsoleText(name + " processed.  Any key processes next file, ESC quits");
-      if ((ReadKeyCode() & 0xFF) == EscKey) break;
+      if ((ReadBatchKey() & 0xFF) == EscKey) break;
     }
-    ClearWindow();
+    ClearDosScreen();
   }
   ExtractRan = true;
   BatchEndMs = ClockMs();
@@ -207,34 +270,45 @@ void RunMemberBatches(std::string_view commandText, std::uint16_t count) {
   const std::string command(commandText);
   DosScreenState screen;
   PrepareDosScreen(screen, false);
-  const std::string target = CutText(RightDirectory(), SingleCommandLimit);
+  const std::string target = RightDirectory();
   const bool arca = Settings.ArchiveSystem == KindArca;
   const bool withTarget = Settings.ArchiveSystem == KindArc || Settings.ArchiveSystem == KindPak;
+  // ARCE takes its target and switch after the names: they belong to every line.
+  const std::string suffix = arca ? " " + target + ArceSwitch.Str() : "";
   std::string line = command;
+  bool lineHasMembers = false;
   BatchStartMs = ClockMs();
-  bool anyMember = false;
+  auto runLine = [&] {
+    if (!lineHasMembers) return;  // without a member name the archiver would work on every member
+    RunBatchCall(line + suffix);
+    NewLine();
+    line = command;
+    lineHasMembers = false;
+  };
   for (std::uint16_t i = 1; i <= count; ++i) {
     if (!MemberTagged(i)) continue;
-    std::string member = MemberName(i);
-    if (!MemberNameFitsCommandLine(member)) {
-      ReportSkippedMember(member);
+    std::string name = MemberName(i);
+    if (!MemberNameFitsQuoted(name)) {
+      ReportSkippedMember(name);
       continue;
     }
-    anyMember = true;
-    if (withTarget) member = CutText(WithBackslash(target) + member, SingleCommandLimit);
-    if (line.size() + member.size() < MemberBatchLimit) {
+    if (withTarget) {
+      name = WithBackslash(target) + name;
+      if (!CommandFits(name, SingleCommandLimit)) continue;
+    }
+    const std::string member = QuotedIfBlank(name);
+    const bool fitsWhole = line.size() + 1 + member.size() + suffix.size() <= CommandLineLimit;
+    if (lineHasMembers && fitsWhole && line.size() + member.size() < MemberBatchLimit) {
       line += " " + member;
       continue;
     }
-    if (arca) line += " " + target + ArceSwitch.Str();
-    RunBatchCall(line);
-    NewLine();
-    line = command + " " + member;
+    runLine();
+    // A member that cannot go on a line of its own is not run: the cut would lose the target.
+    if (!CommandFits(command + " " + member + suffix, CommandLineLimit)) continue;
+    line += " " + member;
+    lineHasMembers = true;
   }
-  if (arca) line += " " + target + ArceSwitch.Str();
-  NewLine();
-  // Without a member name the archiver would work on every member.
-  if (anyMember) RunBatchCall(line);
+  runLine();
   BatchEndMs = ClockMs();
   NewLine();
   ExtractRan = true;
@@ -247,23 +321,33 @@ void RunFileBatches(std::string_view commandText, std::uint16_t n, bool move) {
   const std::string command(commandText);
   DosScreenState screen;
   PrepareDosScreen(screen);
+  const std::string suffix = move ? " /D" : "";
   std::string line = command + " ";
+  bool lineHasFiles = false;
   AddRan = true;
   BatchStartMs = ClockMs();
   for (std::uint16_t i = 1; i <= n; ++i) {
     if (!FileTagged(i)) continue;
     std::string name = LeftFileName(i);
-    if (name.size() + line.size() < FileBatchLimit) {
+    const bool fitsWhole = line.size() + name.size() + 1 + suffix.size() <= CommandLineLimit;
+    if (fitsWhole && (!lineHasFiles || name.size() + line.size() < FileBatchLimit)) {
       line += name + " ";
+      lineHasFiles = true;
       continue;
     }
-    if (move) line += " /D";
-    NewLine();
-    RunBatchCall(line);
-    line = command + " " + name + " ";
+    if (lineHasFiles) {
+      NewLine();
+      RunBatchCall(line + suffix);
+    }
+    line = command + " ";
+    lineHasFiles = false;
+    // A file that cannot go on a line of its own is not run.
+    if (!CommandFits(line + name + " " + suffix, CommandLineLimit)) continue;
+    line += name + " ";
+    lineHasFiles = true;
   }
-  if (move) line += " /D";
-  RunBatchCall(line);
+  // Without a file name the archiver would take every file of the folder.
+  if (lineHasFiles) RunBatchCall(line + suffix);
   BatchEndMs = ClockMs();
   EndOfBatch(TaggedFilesAmong(n));
   RestoreDosScreen(screen, true);

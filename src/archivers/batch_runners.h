@@ -13,9 +13,11 @@ constexpr std::size_t MemberBatchLimit = 120;  // ... a member batch
 constexpr std::size_t SingleCommandLimit = 79;
 constexpr std::size_t PerArchiveLimit = 64;
 
-// Batch times in milliseconds since midnight, shared with the conversion.
+// Batch times in milliseconds since midnight, shared with the conversion; BatchWaitMs is the
+// time spent waiting for keys in between, which the elapsed time leaves out.
 extern std::uint32_t BatchStartMs;
 extern std::uint32_t BatchEndMs;
+extern std::uint32_t BatchWaitMs;
 
 // The plain DOS screen a batch runs on: the startup attribute, the whole screen as the text
 // window, its cells saved, cleared. Without heap for the copy the batch goes on without it.
@@ -26,18 +28,30 @@ struct DosScreenState {
 void PrepareDosScreen(DosScreenState& state, bool lineCursor = true);
 void RestoreDosScreen(DosScreenState& state, bool restoreAttr = false);
 
-// One archiver call of a batch. The result is not examined, but a command processor that could
-// not be started at all is told on the DOS screen, and the batch then ends with a key wait even
-// without pauses, so that the run is not taken for a success.
-void RunBatchCall(const std::string& line);
-// The end of a batch: the summary when pauses are on, else that key wait when it is owed.
+// One archiver call of a batch: true when it ran and ended with exit code 0. A line longer than
+// the command processor takes whole is not run (a cut line names other files or drops its
+// switch); that, and a command processor that could not start, is told on the DOS screen. Every
+// call is counted for the summary, and a failed one makes the batch end with a key wait even
+// without pauses, so that what the archiver said is read and the run not taken for a success.
+bool RunBatchCall(const std::string& line);
+// False, told on the DOS screen and counted as a failed call, when the line is longer than limit.
+bool CommandFits(const std::string& line, std::size_t limit);
+// The end of a batch: the summary when pauses are on, else the failures and a key wait when owed.
 void EndOfBatch(std::uint16_t count);
 // Something was told on the DOS screen that the user must be able to read before it goes.
 void OweKeyWait();
+// A key read in the middle of a batch; the time spent waiting is not counted as batch time.
+std::uint16_t ReadBatchKey();
+// Clears the DOS screen between calls: the cells and the terminal the child writes on.
+void ClearDosScreen();
+// The summary line for a batch with failed calls ("2 of 5 archiver calls failed."); empty when
+// none failed.
+std::string FailureSummary(std::uint16_t calls, std::uint16_t failed);
 
-// Elapsed batch time as "mm:ss:hh"; a batch that ran over midnight counts on.
+// Elapsed batch time as "mm:ss:hh", key waits left out; a batch that ran over midnight counts on.
 std::string FormatElapsed();
-// "Updated n archive files." (n above 0), the time used, and a key wait.
+// "Updated n archive files." (n above 0; the failures instead when calls failed), the time
+// used, and a key wait.
 void ShowRunSummary(std::uint16_t count);
 
 // The left and right windows' directories, and a directory with a backslash.
@@ -49,15 +63,18 @@ std::uint16_t TaggedFilesAmong(std::uint16_t n);
 std::uint16_t TaggedMembersAmong(std::uint16_t count);
 
 // One archive per tagged file: command, the right directory and the file's base name, the
-// file's path. A command beginning with "*" adds " /D" to every call.
+// file's path. A command beginning with "*" adds " /D" to every call. A call longer than 79
+// characters is not run.
 void RunSingleArchives(std::string_view command, std::uint16_t n);
 // Every tagged file of the left window into every archive of the right window (of the active
 // system's extension); n and m the two windows' entry counts.
 void RunUpdate(std::uint16_t n, std::uint16_t m);
 // The command once per tagged archive, with its name and the right directory as the target;
-// between archives, with pauses on, a prompt that Esc ends the batch at.
+// a line longer than 64 characters is not run. Between archives, with pauses on, a prompt
+// that Esc ends the batch at.
 void RunPerArchive(std::string_view command, std::uint16_t n);
-// The tagged members' names on command lines kept below 120 characters.
+// The tagged members' names on command lines kept below 120 characters, with ARCE's target
+// and switch after them, each line whole within what the command processor takes.
 void RunMemberBatches(std::string_view command, std::uint16_t count);
 // The tagged files' names on command lines kept below 110 characters; move adds " /D".
 void RunFileBatches(std::string_view command, std::uint16_t n, bool move);

@@ -26,9 +26,17 @@ bool MemberNameFitsResponseFile(std::string_view name) {
   return !name.empty() && !HasControl(name) && !HasAnyOf(name, "|<>*?");
 }
 
-bool MemberNameFitsCommandLine(std::string_view name) {
-  return MemberNameFitsResponseFile(name) && !HasAnyOf(name, " /") && name.front() != '-';
+bool MemberNameFitsQuoted(std::string_view name) {
+  return MemberNameFitsResponseFile(name) && !HasAnyOf(name, "/\"") && name.front() != '-';
 }
+
+bool MemberNameFitsCommandLine(std::string_view name) { return MemberNameFitsQuoted(name) && !HasAnyOf(name, " "); }
+
+std::string QuotedIfBlank(std::string_view text) {
+  if (!HasAnyOf(text, " ")) return std::string(text);
+  return "\"" + std::string(text) + "\"";
+}
+
 
 void ReportSkippedMember(std::string_view name) {
   std::string shown(name);

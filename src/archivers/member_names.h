@@ -6,9 +6,15 @@
 #include <string>
 #include <string_view>
 
-// For a command line: no blanks, control characters, "|", "<", ">", "/", "*", "?", and no
-// leading "-".
+// For a command line as it stands: no blanks, control characters, "|", "<", ">", "/", "*",
+// "?", and no leading "-".
 bool MemberNameFitsCommandLine(std::string_view name);
+// For a command line in double quotes when it holds blanks: as above, but blanks allowed and
+// no '"' at all.
+bool MemberNameFitsQuoted(std::string_view name);
+// The text as one command-line word: in double quotes when it holds a blank (the command
+// processor and our archivers read a word in quotes as one name), else as it is.
+std::string QuotedIfBlank(std::string_view text);
 // For a response-file line: no control characters (a line break would make two names), "|",
 // "<", ">", "*" or "?".
 bool MemberNameFitsResponseFile(std::string_view name);

@@ -1,6 +1,7 @@
 #include "archivers/response_file.h"
 
 #include "app/settings.h"
+#include "app/startup.h"
 #include "archive/member_table.h"
 #include "archive/viewer.h"
 #include "archivers/archiver_profiles.h"
@@ -45,7 +46,10 @@ bool SwitchIs(std::string_view command, std::string_view name) { return SwitchWo
 
 }  // namespace
 
-void FixResponseFilePath() { ResponseFile = WithBackslash(LeftDirectory()) + ResponseFileName; }
+// A folder that cannot take the file (read-only) hands it to the user's temporary folder.
+void FixResponseFilePath() {
+  ResponseFile = WithBackslash(FolderForTemporaryFiles(LeftDirectory())) + ResponseFileName;
+}
 
 void RunWithResponseFile(std::string_view commandText, std::uint16_t count, bool members, bool deleting) {
   const std::string command(commandText);
@@ -105,7 +109,7 @@ void RunWithResponseFile(std::string_view commandText, std::uint16_t count, bool
     WriteConsoleLine("");
     if (Settings.PauseAfterOps) {
       WriteConsoleText("Press any key for the next file....");
-      ReadKeyCode();
+      ReadBatchKey();
     }
   }
   DosClose(writer.Handle);
@@ -126,6 +130,9 @@ void RunWithResponseFile(std::string_view commandText, std::uint16_t count, bool
     if (!nothingToName) RunBatchCall(line);
     BatchEndMs = ClockMs();
     WriteConsoleLine("");
+    EndOfBatch(names);
+  } else if (!Settings.PauseAfterOps) {
+    // Each file had its key wait with pauses on; without, a failure still waits once here.
     EndOfBatch(names);
   }
   if (members) TaggedCount = 0;

@@ -33,11 +33,7 @@ struct TerminalModes {
   }
 };
 
-int ChildExitStatus = 0;
-
 }  // namespace
-
-int LastChildExitStatus() { return ChildExitStatus; }
 
 void InitRunProgram() {
   // The emulated heap has no fixed DOS memory block to shrink; what a child may use is what the
@@ -52,7 +48,11 @@ std::string CommandProcessorParameters(const std::string& command) {
 }
 
 std::int16_t RunProgram(const std::string& command) {
-  ChildExitStatus = 0;
+  int ignored = 0;
+  return RunProgram(command, ignored);
+}
+
+std::int16_t RunProgram(const std::string& command, int& exitCode) {
   // What DOS would release to the child is the heap's free memory above its used part.
   std::uint32_t releasable = MaxAvail();
   if (releasable != 0 && releasable < MinChildMemory) return -4;
@@ -80,7 +80,7 @@ std::int16_t RunProgram(const std::string& command) {
   if (pid < 0)
     status = static_cast<std::int16_t>(DosErrnoToDos(errno).Error);
   else
-    ChildExitStatus = WaitHostProgram(pid);
+    exitCode = WaitHostProgram(pid);
 
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGQUIT, &oldQuit, nullptr);

@@ -2,11 +2,14 @@
 // with it: environment values, the millisecond clock, a drive's free space.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 // Least memory that must be free for a child to be started, as on the DOS machine.
 constexpr std::uint32_t MinChildMemory = 20000;
+// The longest command that reaches the command processor whole ("/C " and it in 127).
+constexpr std::size_t CommandLineLimit = 124;
 
 // Records the heap's state at start-up; called once before the first heap allocation.
 void InitRunProgram();
@@ -18,8 +21,9 @@ void InitRunProgram();
 // file); -4 when less than 20000 bytes (but more than none) of memory are free for it. The
 // child owns the terminal while it runs; the screen cells are not touched.
 std::int16_t RunProgram(const std::string& command);
-// The exit status of the child RunProgram ran last; 0 when none could be started.
-int LastChildExitStatus();
+// The same, with the child's exit code (the command processor's, which is that of the command
+// it ran) in exitCode when the child ran; untouched otherwise.
+std::int16_t RunProgram(const std::string& command, int& exitCode);
 
 // The parameter text RunProgram hands to the command processor.
 std::string CommandProcessorParameters(const std::string& command);

@@ -211,7 +211,11 @@ bool ChangeDrive(char& drive) {
   if (key == 27) {
     ok = false;
   } else if (!DriveSelectable(key - 'A')) {
-    ReportError(102);
+    // The letters that do work, so the user need not guess.
+    std::string drives = "Drives:";
+    for (int d = 0; d < 26; ++d)
+      if (DriveSelectable(d)) drives += std::string(" ") + static_cast<char>('A' + d);
+    ReportErrorWithNote(102, drives);
   } else {
     DosSearchRec rec;
     std::string root = std::string(1, static_cast<char>(key)) + ":\\*.*";

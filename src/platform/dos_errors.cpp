@@ -72,6 +72,11 @@ void ReportError(std::uint16_t code) {
     Box(ErrorMessage(code));
 }
 
+void ReportErrorWithNote(std::uint16_t code, std::string_view note) {
+    if ((TakeErrorCode() >> 8) == CritWriteProtected) code = CritWriteProtected << 8;
+    Box(ErrorMessage(code) + "\n" + std::string(note));
+}
+
 void SetErrorBox(ErrorBoxFunc box) { Box = box ? box : ShowErrorBox; }
 
 bool IsFixedDisk(char letter) {

@@ -35,8 +35,11 @@ std::string ErrorMessage(std::uint16_t code);
 // Shows " Critical Error " with the message for code and waits for a key. A pending
 // write-protect error wins over the code passed. Takes the pending error code.
 void ReportError(std::uint16_t code);
+// The same with a line of its own below the message ("Drives: C D Z").
+void ReportErrorWithNote(std::uint16_t code, std::string_view note);
 
-// The box itself: the " Critical Error " window, the alarm, the two texts and one key.
+// The box itself: the " Critical Error " window, the alarm, the two texts and one key. A
+// message with a line break shows its second line two rows below the first.
 void ShowErrorBox(std::string_view message);
 // Tests may put another box in its place; null restores ShowErrorBox.
 using ErrorBoxFunc = void (*)(std::string_view message);

@@ -24,7 +24,9 @@ void ShowErrorBox(std::string_view message) {
     }
     Alarm();
     PutWinText("Encountered critical error!", 2, 2, BoxAttr);
-    PutWinText(CutText(message, 79), 4, 2, BoxAttr);
+    std::size_t cut = message.find('\n');
+    PutWinText(CutText(message.substr(0, cut), 79), 4, 2, BoxAttr);
+    if (cut != std::string_view::npos) PutWinText(CutText(message.substr(cut + 1), 37), 6, 2, BoxAttr);
     ReadKeyChar();
     FreeWindow(CloseWindow());
 }

@@ -95,4 +95,40 @@ TEST_F(ArchiveE2E, TagThreeCompressIntoWorkThenExtractItAgain) {
   EXPECT_TRUE(k->WaitFor("SESSION ENDED 0")) << k->Capture();
 }
 
+// A failing archiver's words stay on the screen until a key, on a DOS screen that shows that
+// run alone: nothing of an earlier run is left above it.
+TEST_F(ArchiveE2E, AFailingRunShowsItsOwnOutputAloneUntilAKey) {
+  std::ofstream(root_ / "src" / "b.zip", std::ios::binary) << "PK\x03\x04 this is no archive";
+  std::ofstream(root_ / "src" / "firstrun.txt") << "the first run's file\n";
+  auto k = Launch();
+  ASSERT_TRUE(k->WaitFor("Total Files")) << k->Capture();
+  // A first run that succeeds: FIRSTRUN.TXT into WORK.ZIP.
+  k->SendKeys({"Down"});
+  k->SendKeys({"F1"});
+  ASSERT_TRUE(k->WaitFor("Name Archive File")) << k->Capture();
+  k->SendText("WORK");
+  k->SendKeys({"Enter"});
+  ASSERT_TRUE(k->WaitFor("PKZIP Options")) << k->Capture();
+  k->SendText("a");
+  ASSERT_TRUE(k->WaitFor("Press any key to return to Kestrelon....")) << k->Capture();
+  ASSERT_NE(k->Capture().find("FIRSTRUN.TXT"), std::string::npos) << k->Capture();
+  k->SendKeys({"Enter"});
+  ASSERT_TRUE(k->WaitFor("WORK     ZIP")) << k->Capture();
+  // Then PKUNZIP tests B.ZIP, which is no archive.
+  k->SendKeys({"Up"});
+  k->SendKeys({"F2"});
+  ASSERT_TRUE(k->WaitFor("PKUNZIP Options")) << k->Capture();
+  k->SendText("t");
+  ASSERT_TRUE(k->WaitFor("Press any key to return to Kestrelon....")) << k->Capture();
+  const std::string dosScreen = k->Capture();
+  EXPECT_NE(dosScreen.find("B.ZIP"), std::string::npos) << dosScreen;
+  EXPECT_NE(dosScreen.find("The archiver call failed: nothing was done."), std::string::npos) << dosScreen;
+  EXPECT_EQ(dosScreen.find("FIRSTRUN"), std::string::npos) << dosScreen;
+  EXPECT_EQ(dosScreen.find("Updated 1 archive files."), std::string::npos) << dosScreen;
+  k->SendKeys({"Enter"});
+  EXPECT_TRUE(k->WaitFor("Total Files")) << k->Capture();
+  k->SendKeys({"M-x"});
+  EXPECT_TRUE(k->WaitFor("SESSION ENDED 0")) << k->Capture();
+}
+
 }  // namespace

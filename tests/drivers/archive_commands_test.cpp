@@ -149,7 +149,8 @@ struct UntagCase {
 
 TEST_F(ArchiveCommandsTest, UnArchiveUntagsWhatTheSystemCannotExtract) {
   const UntagCase cases[] = {
-      {KindPkpak, {"A.ARC"}}, {KindPak, {"A.ARC", "B.PAK", "D.TXT"}}, {KindArca, {"A.ARC"}}, {KindArc, {"A.ARC"}},
+      {KindPkpak, {"A.ARC"}}, {KindPkzip, {"C.ZIP"}}, {KindPak, {"A.ARC", "B.PAK"}}, {KindArca, {"A.ARC"}},
+      {KindArc, {"A.ARC"}},
   };
   for (const UntagCase& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.System));

@@ -80,6 +80,7 @@ class DriverFixture : public ::testing::Test {
   void TearDown() override {
     unsetenv("KSTR_RECORD");
     unsetenv("KSTR_WATCH");
+    unsetenv("KSTR_FAIL");
     // The DOS view follows its current directory on the host; leave the folder before it goes.
     if (chdir("/") != 0) ADD_FAILURE() << "chdir";
     fs::remove_all(root_);

@@ -2,6 +2,7 @@
 // names into calls, what they write on the DOS screen, the response file and its failure.
 #include "driver_fixture.h"
 
+#include <functional>
 #include <vector>
 
 #include "../archive/archive_fixture.h"
@@ -242,7 +243,7 @@ TEST_F(RunnerTest, MemberNamesThatCouldChangeTheCommandAreLeftOut) {
   Bytes arc = ArcArchive({{.Name = "A|DEL.TXT", .Size = 1, .Stored = "1"},
                           {.Name = "-R", .Size = 1, .Stored = "2"},
                           {.Name = "OK.TXT", .Size = 1, .Stored = "3"},
-                          {.Name = "A B", .Size = 1, .Stored = "4"},
+                          {.Name = "A\"B", .Size = 1, .Stored = "4"},
                           {.Name = "X>NUL", .Size = 1, .Stored = "5"}});
   Bytes zipBody = Joined({ZipLocal({.Name = "*.*", .Data = "a"}), ZipLocal({.Name = "DOC/OK.TXT", .Data = "b"}),
                           ZipLocal({.Name = "TWO\r\nLINES", .Data = "c"})});
@@ -299,6 +300,7 @@ TEST_F(RunnerTest, ResponseFilePathIsFixedAtTheFirstDirectory) {
 struct ElapsedCase {
   std::uint32_t Start, End;
   const char* Text;
+  std::uint32_t Wait = 0;  // spent waiting for keys
 };
 
 TEST(FormatElapsed, MinutesSecondsHundredthsWithLeadingZeros) {
@@ -309,10 +311,12 @@ TEST(FormatElapsed, MinutesSecondsHundredthsWithLeadingZeros) {
       {0, 59999, "00:59:99"},
       {0, 100u * 60000u, "100:00:00"},
       {day - 1000, 500, "00:01:50"},  // over midnight
+      {1000, 11000, "00:06:00", 4000},
   };
   for (const ElapsedCase& c : cases) {
     BatchStartMs = c.Start;
     BatchEndMs = c.End;
+    BatchWaitMs = c.Wait;
     EXPECT_EQ(FormatElapsed(), c.Text);
   }
 }
@@ -340,4 +344,256 @@ TEST_F(RunnerTest, OnlyTheSwitchChoosesDirectOrPerFileMode) {
   EXPECT_EQ(Record(), Calls({"PKPAK -aga-vcb C:\\RIGHT\\WORK" + tail}));
 }
 
+}  // namespace driver_test
+
+namespace driver_test {
+namespace {
+
+// The first call's names when the first tagged name is of another length than the rest, so
+// that one line reaches the threshold exactly: a name that would make it 110 (files) or 120
+// (members) long starts the next call.
+struct BoundaryCase {
+  const char* FirstName;
+  std::size_t NamesInFirstCall;
+};
+
+TEST_F(RunnerTest, AFileThatWouldMakeTheLine110LongStartsTheNextBatch) {
+  // "ARCA C:\RIGHT\WORK.ARC " is 23 long and every further name adds 13.
+  const BoundaryCase cases[] = {{"AAAAA.TXT", 6}, {"AAAA.TXT", 7}};
+  for (const BoundaryCase& c : cases) {
+    SCOPED_TRACE(c.FirstName);
+    TearDown();
+    SetUp();
+    AddFile("left", c.FirstName);
+    AddNumberedFiles(10, "FILE%04d.TXT");
+    Start(KindArca);
+    TagAllLeft();
+    RunFileBatches("ARCA C:\\RIGHT\\WORK.ARC", LeftPanel.Count, false);
+    std::vector<std::string> calls = Commands(Record());
+    ASSERT_EQ(calls.size(), 2u);
+    std::vector<std::string> first = Words(calls[0]);
+    EXPECT_EQ(first.size() - 2, c.NamesInFirstCall);
+    EXPECT_LE(calls[0].size(), 110u);
+    EXPECT_EQ(first.size() - 2 + Words(calls[1]).size() - 2, 11u);
+  }
+}
+
+TEST_F(RunnerTest, AMemberThatWouldMakeTheLine120LongStartsTheNextBatch) {
+  using namespace archive_test;
+  // "ARC x C:\LEFT\A.ARC" is 19 long; each member goes on as " C:\RIGHT\" and its name.
+  const BoundaryCase cases[] = {{"AB.C", 4}, {"A.C", 5}};
+  for (const BoundaryCase& c : cases) {
+    SCOPED_TRACE(c.FirstName);
+    TearDown();
+    SetUp();
+    std::vector<ArcPart> parts{{.Name = c.FirstName, .Size = 1, .Stored = "x"}};
+    for (int i = 1; i <= 6; ++i)
+      parts.push_back({.Name = "MEMBER0" + std::to_string(i) + ".DAT", .Size = 1, .Stored = "x"});
+    Bytes bytes = ArcArchive(parts);
+    AddFile("left", "A.ARC", std::string(bytes.begin(), bytes.end()));
+    Start(KindArc);
+    ASSERT_EQ(ReadArcDirectory("C:\\LEFT\\A.ARC"), 7);
+    for (int i = 0; i < 7; ++i) MemberTable.Tags[i] = 1;
+    RunMemberBatches("ARC x C:\\LEFT\\A.ARC", 7);
+    std::vector<std::string> calls = Commands(Record());
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(Words(calls[0]).size() - 3, c.NamesInFirstCall);
+    EXPECT_LE(calls[0].size(), 120u);
+    EXPECT_EQ(Words(calls[0]).size() - 3 + Words(calls[1]).size() - 3, 7u);
+  }
+}
+
+// ARCE takes the target and the switch after the names: every call keeps them, whole, and
+// every member is named once.
+TEST_F(RunnerTest, EveryArceMemberBatchKeepsItsTargetAndSwitch) {
+  using namespace archive_test;
+  // After the 9-character first name, full lines reach 119 before the target and switch.
+  std::vector<ArcPart> parts{{.Name = "AAAAA.TXT", .Size = 1, .Stored = "x"}};
+  std::vector<std::string> names{"AAAAA.TXT"};
+  for (int i = 1; i < 30; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "MEMBER%02d.TXT", i);
+    parts.push_back({.Name = name, .Size = 1, .Stored = "x"});
+    names.push_back(name);
+  }
+  Bytes bytes = ArcArchive(parts);
+  AddFile("left", "A.ARC", std::string(bytes.begin(), bytes.end()));
+  for (const char* arceSwitch : {"", " /R", " /T"}) {
+    SCOPED_TRACE(arceSwitch);
+    fs::remove(record_);
+    Start(KindArca);
+    ASSERT_EQ(ReadArcDirectory("C:\\LEFT\\A.ARC"), 30);
+    for (int i = 0; i < 30; ++i) MemberTable.Tags[i] = 1;
+    ArceSwitch = arceSwitch;
+    Settings.RightPathSpec = "C:\\RIGHT\\OUT\\*.*";
+    const std::string command = "ARCE C:\\LEFT\\A.ARC";
+    const std::string suffix = std::string(" C:\\RIGHT\\OUT") + arceSwitch;
+    RunMemberBatches(command, 30);
+    std::vector<std::string> calls = Commands(Record());
+    ASSERT_GE(calls.size(), 3u);
+    std::vector<std::string> seen;
+    for (const std::string& call : calls) {
+      SCOPED_TRACE(call);
+      EXPECT_LE(call.size(), 124u);
+      ASSERT_EQ(call.rfind(command + " ", 0), 0u);
+      ASSERT_GE(call.size(), command.size() + suffix.size());
+      ASSERT_EQ(call.substr(call.size() - suffix.size()), suffix);
+      std::vector<std::string> words = Words(call.substr(command.size(), call.size() - command.size() - suffix.size()));
+      seen.insert(seen.end(), words.begin(), words.end());
+    }
+    EXPECT_EQ(seen, names);
+  }
+}
+
+// A name with a blank goes on the line in quotes, as one name; beside it "MY" and "FILE.TXT"
+// are not named.
+TEST_F(RunnerTest, AMemberNameWithABlankGoesOnTheLineAsOneQuotedName) {
+  using namespace archive_test;
+  Bytes bytes = ArcArchive({{.Name = "FILE.TXT", .Size = 1, .Stored = "f"},
+                            {.Name = "MY", .Size = 1, .Stored = "m"},
+                            {.Name = "MY FILE.TXT", .Size = 1, .Stored = "b"}});
+  AddFile("left", "A.ARC", std::string(bytes.begin(), bytes.end()));
+  Start(KindArca);
+  ASSERT_EQ(ReadArcDirectory("C:\\LEFT\\A.ARC"), 3);
+  MemberTable.Tags[2] = 1;
+  ArceSwitch = "";
+  RunMemberBatches("ARCE C:\\LEFT\\A.ARC", 3);
+  Settings.ArchiveSystem = KindArc;
+  MemberTable.Tags[2] = 1;
+  RunMemberBatches("ARC e C:\\LEFT\\A.ARC", 3);
+  EXPECT_EQ(Record(), Calls({"ARCE C:\\LEFT\\A.ARC \"MY FILE.TXT\" C:\\RIGHT",
+                             "ARC e C:\\LEFT\\A.ARC \"C:\\RIGHT\\MY FILE.TXT\""}));
+  EXPECT_EQ(HeadlessQueuedKeys(), 0u);
+}
+
+// A command that cannot reach the archiver whole is not run, and the user is told why and
+// gets a key to read it, pauses or not.
+TEST_F(RunnerTest, ALineThatCannotFitIsNotRunAndTold) {
+  const std::string deep = "C:\\RIGHT\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE";  // 53
+  struct LongCase {
+    const char* What;
+    std::uint8_t System;
+    std::string RightDir;
+    std::function<void()> Run;
+    const char* Told;
+  };
+  const LongCase cases[] = {
+      {"per archive", KindPkzip, deep, [] { RunPerArchive("PKUNZIP -x ", LeftPanel.Count); }, "64"},
+      {"per archive, ARCE switch", KindArca, deep,
+       [] { ArceSwitch = " /T"; RunPerArchive("ARCE ", LeftPanel.Count); }, "64"},
+      {"single archive", KindPkzip, deep, [] { RunSingleArchives("PKZIP -a -EA2 -EB2", LeftPanel.Count); }, "79"},
+      {"update", KindPkzip, deep + "\\FFFFFFFF\\GGGGGGGG\\HHHHHH", [] { RunUpdate(LeftPanel.Count, 1); }, "79"},
+      {"response file", KindPkzip, deep,
+       [] { RunWithResponseFile("PKZIP -a -EA2 -EB2 C:\\RIGHT\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\"
+                                "FFFFFFFF\\GGGGGGGG\\HHHHHHHH\\WORK",
+                                LeftPanel.Count, false, false); }, "124"},
+      {"file batch", KindArca, "C:\\RIGHT",
+       [] { RunFileBatches("ARCA " + std::string(115, 'X'), LeftPanel.Count, false); }, "124"},
+  };
+  for (const LongCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TearDown();
+    SetUp();
+    AddFile("left", "A.ZIP");
+    AddFile("right", "R.ZIP");
+    Start(c.System);
+    Settings.RightPathSpec = c.RightDir + "\\*.*";
+    TagAllLeft();
+    Key(ScanEnter, 13);
+    c.Run();
+    EXPECT_EQ(Record(), "");
+    EXPECT_EQ(HeadlessQueuedKeys(), 0u);
+    const std::string& console = HeadlessConsoleCapture();
+    EXPECT_NE(console.find(std::string("ERROR: command line longer than ") + c.Told + " characters - not run!"),
+              std::string::npos) << console;
+    EXPECT_NE(console.find("Press any key to return to Kestrelon...."), std::string::npos) << console;
+  }
+}
+
+TEST_F(RunnerTest, FailedCallsAreCountedInTheSummaryAndWaitedForWithoutPauses) {
+  struct FailCase {
+    bool Pause;
+    const char* Failing;  // the recorder fails the calls holding this
+    const char* Summary;  // "" for none
+    bool Waits;
+  };
+  const FailCase cases[] = {
+      {true, "B.ZIP", "1 of 3 archiver calls failed.", true},
+      {true, "PKUNZIP", "All 3 archiver calls failed: nothing was done.", true},
+      {true, "NOTHING", "Updated 3 archive files.", true},
+      {false, "C.ZIP", "1 of 3 archiver calls failed.", true},
+      {false, "NOTHING", "", false},
+  };
+  for (const FailCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Failing) + (c.Pause ? " pauses" : " no pauses"));
+    TearDown();
+    SetUp();
+    for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"}) AddFile("left", name);
+    setenv("KSTR_FAIL", c.Failing, 1);
+    Start();
+    Settings.PauseAfterOps = c.Pause;
+    TagAllLeft();
+    for (int i = 0; i < 3; ++i) Key(ScanEnter, 13);  // two prompts and the summary with pauses
+    RunPerArchive("PKUNZIP -t ", LeftPanel.Count);
+    EXPECT_EQ(Commands(Record()).size(), 3u);
+    EXPECT_EQ(HeadlessQueuedKeys(), c.Pause ? 0u : c.Waits ? 2u : 3u);
+    const std::string& console = HeadlessConsoleCapture();
+    if (*c.Summary) {
+      EXPECT_NE(console.find(c.Summary), std::string::npos) << console;
+    }
+    EXPECT_EQ(console.find("Updated") != std::string::npos, std::string(c.Summary).rfind("Updated", 0) == 0) << console;
+  }
+  // One failing call of a response-file run, the command processor's exit code seen through.
+  TearDown();
+  SetUp();
+  AddFile("left", "ONE.TXT");
+  setenv("KSTR_FAIL", "PKZIP", 1);
+  Start();
+  Settings.PauseAfterOps = 1;
+  TagAllLeft();
+  Key(ScanEnter, 13);
+  RunWithResponseFile("PKZIP -a C:\\RIGHT\\WORK", LeftPanel.Count, false, false);
+  EXPECT_NE(HeadlessConsoleCapture().find("The archiver call failed: nothing was done."), std::string::npos)
+      << HeadlessConsoleCapture();
+}
+
+TEST_F(RunnerTest, ThePerArchivePromptComesOnlyWhenAnotherArchiveFollows) {
+  for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"}) AddFile("left", name);
+  Start();
+  Settings.PauseAfterOps = 1;
+  TagFlags[0] = TagFlags[1] = 1;  // the last entry of the list is not tagged
+  Key(ScanEnter, 13);  // the prompt after A.ZIP
+  Key(ScanEnter, 13);  // the summary
+  Key(ScanEnter, 13);  // must still be waiting afterwards
+  const int clears = HeadlessConsoleClears();
+  RunPerArchive("PKUNZIP -x ", LeftPanel.Count);
+  EXPECT_EQ(Commands(Record()), (std::vector<std::string>{"PKUNZIP -x A.ZIP C:\\RIGHT", "PKUNZIP -x B.ZIP C:\\RIGHT"}));
+  const std::string& console = HeadlessConsoleCapture();
+  EXPECT_NE(console.find("A.ZIP processed."), std::string::npos) << console;
+  EXPECT_EQ(console.find("B.ZIP processed."), std::string::npos) << console;
+  EXPECT_EQ(HeadlessQueuedKeys(), 1u);
+  // The terminal was cleared when the batch took it and again before the second archive.
+  EXPECT_EQ(HeadlessConsoleClears() - clears, 2);
+}
+
+// The user's time at the prompt between archives is not batch time.
+TEST_F(RunnerTest, TheBatchTimeLeavesOutTheWaitsForKeys) {
+  for (const char* name : {"A.ZIP", "B.ZIP"}) AddFile("left", name);
+  Start();
+  Settings.PauseAfterOps = 1;
+  TagAllLeft();
+  static bool slow;
+  slow = true;
+  SetExhaustedKeysHook([] {
+    if (slow) usleep(1200 * 1000);  // the user takes over a second at the prompt
+    slow = false;
+    Key(ScanEnter, 13);
+  });
+  RunPerArchive("PKUNZIP -x ", LeftPanel.Count);
+  SetExhaustedKeysHook(nullptr);
+  const std::string& console = HeadlessConsoleCapture();
+  EXPECT_NE(console.find("Time used was 00:00:"), std::string::npos) << console;
+}
+
+}  // namespace
 }  // namespace driver_test

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "tmux_session.h"
 
@@ -34,10 +35,11 @@ class KestrelonE2E : public ::testing::Test {
   std::unique_ptr<TmuxSession> Launch() {
     auto session = std::make_unique<TmuxSession>(
         std::vector<std::string>{KSTR_LAUNCHER, "C:\\SRC", "C:\\DEST"},
-        std::vector<std::string>{"KSTRDRIVES=C=" + root_.string() + ";Z=/", "TERM=xterm-256color", "LANG=C.UTF-8", "PAGER=" + Pager(), "SHELL=/bin/sh"},
+        std::vector<std::string>{"KSTRDRIVES=C=" + root_.string() + ";Z=/", "XDG_DATA_HOME=" + (root_ / ".share").string(), "TERM=xterm-256color", "LANG=C.UTF-8", "PAGER=" + Pager(), "SHELL=/bin/sh"},
         root_.string());
-    // A machine without archiver programs warns first; a key goes on.
-    if (session->WaitFor("WARNING - NO archive", std::chrono::milliseconds(800))) session->SendKeys({"Enter"});
+    // A machine without archiver programs warns first; a key goes on. The windows' first full
+    // screen ends the wait when no warning comes.
+    if (session->WaitForAny({"WARNING - NO archive", "Total Files"}) == 0) session->SendKeys({"Enter"});
     return session;
   }
 
@@ -135,8 +137,12 @@ TEST_F(KestrelonE2E, TheCreateDirectoryDialogTakesTypedInput) {
   ASSERT_TRUE(k->WaitFor(" Create Directory ")) << k->Capture();
   k->SendText("C:\\SRC\\NEWDIR");
   k->SendKeys({"Enter"});
-  ASSERT_TRUE(k->WaitFor("C:\\SRC\\NEWDIR")) << k->Capture();
-  EXPECT_TRUE(fs::is_directory(root_ / "src" / "NEWDIR"));
+  // The folder itself and its row in the tree, not the typed text, which stood there before Enter.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!fs::is_directory(root_ / "src" / "NEWDIR") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(fs::is_directory(root_ / "src" / "NEWDIR")) << k->Capture();
+  EXPECT_TRUE(k->WaitFor("NEWDIR ")) << k->Capture();
   k->SendKeys({"F5", "M-x"});
   EXPECT_TRUE(k->WaitFor("SESSION ENDED 0")) << k->Capture();
 }

@@ -45,13 +45,22 @@ std::string RunCapture(const std::vector<std::string>& argv) {
   return text;
 }
 
-int Serial = 0;
+
+// The server's socket lives in a folder of the session's own, so that nothing is left in the
+// shared tmux folder once the session is gone.
+std::string NewSocketFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kstr-tmux-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  return mkdtemp(name.data()) ? std::string(name.data()) : std::string();
+}
 
 }  // namespace
 
 TmuxSession::TmuxSession(const std::vector<std::string>& command, const std::vector<std::string>& env,
                          const std::string& dir, int columns, int rows)
-    : socket_("kstr-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++Serial)) {
+    : folder_(NewSocketFolder()), socket_(folder_ + "/server") {
   std::string line = "cd " + ShellQuoted(dir) + " && env";
   for (const std::string& e : env) line += " " + ShellQuoted(e);
   for (const std::string& word : command) line += " " + ShellQuoted(word);
@@ -59,12 +68,16 @@ TmuxSession::TmuxSession(const std::vector<std::string>& command, const std::vec
   Tmux({"new-session", "-d", "-s", "e2e", "-x", std::to_string(columns), "-y", std::to_string(rows), line});
 }
 
-TmuxSession::~TmuxSession() { Tmux({"kill-server"}); }
+TmuxSession::~TmuxSession() {
+  Tmux({"kill-server"});
+  unlink(socket_.c_str());
+  rmdir(folder_.c_str());
+}
 
 bool TmuxSession::Available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 
 std::string TmuxSession::Tmux(const std::vector<std::string>& args) const {
-  std::vector<std::string> argv = {"tmux", "-L", socket_, "-f", "/dev/null"};
+  std::vector<std::string> argv = {"tmux", "-S", socket_, "-f", "/dev/null"};
   argv.insert(argv.end(), args.begin(), args.end());
   return RunCapture(argv);
 }
@@ -98,12 +111,18 @@ std::string TmuxSession::Row(int row) const {
 }
 
 bool TmuxSession::WaitFor(const std::string& text, std::chrono::milliseconds timeout) const {
+  return WaitForAny({text}, timeout) == 0;
+}
+
+int TmuxSession::WaitForAny(const std::vector<std::string>& texts, std::chrono::milliseconds timeout) const {
   auto deadline = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < deadline) {
-    if (Capture().find(text) != std::string::npos) return true;
+    std::string screen = Capture();
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      if (screen.find(texts[i]) != std::string::npos) return static_cast<int>(i);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  return false;
+  return -1;
 }
 
 std::string TmuxSession::PaneFormat(const std::string& format) const {

@@ -28,10 +28,14 @@ class TmuxSession {
   std::string Row(int row) const;  // 1-based
   // Waits until the screen contains text; false after the timeout.
   bool WaitFor(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+  // Waits until the screen contains one of the texts; its index, or -1 after the timeout.
+  int WaitForAny(const std::vector<std::string>& texts,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
   // A tmux format value of the pane, e.g. "#{alternate_on}".
   std::string PaneFormat(const std::string& format) const;
 
  private:
   std::string Tmux(const std::vector<std::string>& args) const;
+  std::string folder_;  // private folder holding the server socket, removed with the session
   std::string socket_;
 };

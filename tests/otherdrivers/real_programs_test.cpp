@@ -2,6 +2,8 @@
 // command processor and archiver programs: the tagged files become an archive that the
 // system's own program then tests OK, and the extract driver gets the files back out of it.
 #include <cstdlib>
+#include <set>
+#include <vector>
 
 #include "../drivers/driver_fixture.h"
 #include "archivers/run_program.h"
@@ -113,6 +115,122 @@ TEST_F(OtherDriversRealTest, TaggedFilesBecomeAnArchiveTheProgramTestsAndExtract
     StartReal(run.System, run.Password);
     Command(ScanF2, run.ExtractKey);
     for (const char* name : FileNames) EXPECT_EQ(ReadAll(root_ / "right" / name), Contents(name)) << name;
+  }
+}
+
+
+// Every file under the folder, by its path below it, leaving out one subfolder.
+std::set<std::string> FilesBelow(const fs::path& root, const fs::path& except) {
+  std::set<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    const fs::path relative = fs::relative(entry.path(), root);
+    if (*relative.begin() == except) continue;
+    files.insert(relative.string());
+  }
+  return files;
+}
+
+// The CRC of an ARC member's data (CRC-16, polynomial A001h reflected).
+std::uint16_t ArcCrc(const std::string& data) {
+  std::uint16_t crc = 0;
+  for (unsigned char b : data) {
+    crc ^= b;
+    for (int k = 0; k < 8; ++k) crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
+  }
+  return crc;
+}
+
+// An ARC archive of stored members, as another system may have written it: the names are not
+// DOS names of our own making.
+std::string StoredArc(const std::vector<std::pair<std::string, std::string>>& members) {
+  std::string out;
+  auto le = [&out](std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  for (const auto& [name, data] : members) {
+    out += "\x1a\x02";
+    std::string field = name;
+    field.resize(13, '\0');
+    out += field;
+    le(static_cast<std::uint32_t>(data.size()), 4);
+    le(0x5A84, 2);  // 1925-04-04 is of no importance: any valid date
+    le(0x70A0, 2);
+    le(ArcCrc(data), 2);
+    le(static_cast<std::uint32_t>(data.size()), 4);
+    out += data;
+  }
+  return out + std::string("\x1a\x00", 2);
+}
+
+// ARCE gets its target and switch after the member names; a batch filled to the limit must
+// keep them, so that testing writes nothing and extracting writes only into the target.
+TEST_F(OtherDriversRealTest, ThirtyMemberArceBatchesWriteOnlyIntoTheTarget) {
+  struct ArceItem {
+    const char* Key;
+    bool Writes;
+    bool Replaces;  // the target holds older copies that the item replaces
+  };
+  const ArceItem items[] = {{"x", true, false}, {"r", true, true}, {"t", false, false}};
+  for (const ArceItem& item : items) {
+    SCOPED_TRACE(item.Key);
+    TearDown();
+    SetUp();
+    fs::create_directory(root_ / "src");
+    std::vector<std::string> names{"AAAAA.TXT"};  // full lines then reach 119 before the suffix
+    for (int i = 1; i < 30; ++i) names.push_back("MEMBER" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".TXT");
+    std::string list;
+    for (const std::string& name : names) {
+      AddFile("src", name, "new " + name);
+      list += "C:\\SRC\\" + name + "\r\n";
+      if (item.Replaces) AddFile("right", name, "old");
+    }
+    AddFile("src", "LIST.LST", list);
+    StartReal(KindArca, "");
+    ASSERT_EQ(RunProgram("ARCA C:\\LEFT\\A.ARC @C:\\SRC\\LIST.LST >NUL"), 0);
+    StartReal(KindArca, "");
+    ASSERT_EQ(ReadArchiveDirectory("C:\\LEFT\\A.ARC"), 30);
+    for (int i = 0; i < 30; ++i) MemberTable.Tags[i] = 1;
+    TaggedCount = 30;
+    MemberCount = 30;
+    CheckedArchive = "C:\\LEFT\\A.ARC";
+    const std::set<std::string> before = FilesBelow(root_, "right");
+    Command(ScanF2, item.Key);
+    EXPECT_EQ(FilesBelow(root_, "right"), before);
+    for (const std::string& name : names) {
+      const fs::path written = root_ / "right" / name;
+      if (item.Writes)
+        EXPECT_EQ(ReadAll(written), "new " + name) << name;
+      else
+        EXPECT_FALSE(fs::exists(written)) << name;
+    }
+  }
+}
+
+// A member whose stored name holds a blank is extracted alone, with its own contents, beside
+// members named like its two halves.
+TEST_F(OtherDriversRealTest, AMemberNameWithABlankIsExtractedAsOneName) {
+  struct BlankCase {
+    std::uint8_t System;
+    const char* Archive;
+    const char* Key;
+  };
+  const BlankCase cases[] = {{KindArca, "B.ARC", "x"}, {KindArc, "B.ARC", "x"}, {KindPak, "B.PAK", "e"}};
+  for (const BlankCase& c : cases) {
+    SCOPED_TRACE(c.Archive + std::string(" ") + c.Key);
+    TearDown();
+    SetUp();
+    AddFile("left", c.Archive, StoredArc({{"FILE.TXT", "file\r\n"}, {"MY", "my\r\n"}, {"MY FILE.TXT", "blank\r\n"}}));
+    StartReal(c.System, "");
+    const std::string path = std::string("C:\\LEFT\\") + c.Archive;
+    ASSERT_EQ(ReadArchiveDirectory(path), 3);
+    for (int k = 1; k <= 3; ++k) MemberTable.Tags[k - 1] = MemberName(k) == "MY FILE.TXT";
+    TaggedCount = 1;
+    MemberCount = 3;
+    CheckedArchive = path;
+    Command(ScanF2, c.Key);
+    EXPECT_EQ(ReadAll(root_ / "right" / "MY FILE.TXT"), "blank\r\n");
+    EXPECT_EQ(FilesBelow(root_ / "right", ""), std::set<std::string>{"MY FILE.TXT"});
   }
 }
 

@@ -1,5 +1,6 @@
 // A stand-in command processor for tests: appends to $KSTR_RECORD one line per call, "argc|"
-// followed by the private command line (or "<none>").
+// followed by the private command line (or "<none>"), and ends with the exit code in $KSTR_EXIT
+// (0 without it).
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,5 +12,6 @@ int main(int argc, char**) {
   const char* line = std::getenv("KSTRCMDLINE");
   std::fprintf(f, "%d|%s\n", argc, line ? line : "<none>");
   std::fclose(f);
-  return 0;
+  const char* exitCode = std::getenv("KSTR_EXIT");
+  return exitCode ? std::atoi(exitCode) : 0;
 }

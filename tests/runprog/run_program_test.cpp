@@ -1,6 +1,8 @@
 #include "archivers/run_program.h"
 
 #include <gtest/gtest.h>
+
+#include <ctime>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -51,6 +53,20 @@ TEST_F(RunProgramTest, CommandTravelsPrivatelyAndIsCutAt124Characters) {
   EXPECT_EQ(CommandProcessorParameters(longCommand).size(), 127u);
 }
 
+TEST_F(RunProgramTest, TheChildsExitCodeComesBackBesideTheStatus) {
+  int exitCode = -1;
+  setenv("KSTR_EXIT", "7", 1);
+  EXPECT_EQ(RunProgram("ARCE X.ARC /T", exitCode), 0);  // the child ran, and failed
+  EXPECT_EQ(exitCode, 7);
+  unsetenv("KSTR_EXIT");
+  EXPECT_EQ(RunProgram("ARCE X.ARC /T", exitCode), 0);
+  EXPECT_EQ(exitCode, 0);
+  unsetenv("COMSPEC");
+  exitCode = -1;
+  EXPECT_EQ(RunProgram("DIR", exitCode), 2);
+  EXPECT_EQ(exitCode, -1);  // nothing ran, nothing to tell
+}
+
 TEST_F(RunProgramTest, EmptyCommandStartsTheProcessorWithoutParameters) {
   EXPECT_EQ(RunProgram(""), 0);
   EXPECT_EQ(Record(), "1|<none>\n");
@@ -87,10 +103,24 @@ TEST(EnvValue, UpperCasesTheNameAndComparesExactly) {
   unsetenv("kstrlower");
 }
 
-TEST(Clock, MillisecondsSinceMidnight) {
-  std::uint32_t ms = ClockMs();
-  EXPECT_LT(ms, 24u * 3600u * 1000u);
-  EXPECT_EQ(ms % 10, 0u);
+// The batch timer reads the DOS clock; it must agree with the host's local time of day.
+TEST(Clock, MillisecondsSinceMidnightFollowTheHostClock) {
+  auto hostMs = [] {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    return std::int64_t(local.tm_hour) * 3600000 + local.tm_min * 60000 + local.tm_sec * 1000 +
+           now.tv_nsec / 1000000;
+  };
+  std::int64_t before = hostMs();
+  std::int64_t ms = ClockMs();
+  std::int64_t after = hostMs();
+  if (after < before) GTEST_SKIP() << "midnight passed during the reading";
+  EXPECT_EQ(ms % 10, 0);
+  // Hundredths are cut, not rounded: the reading lies within 10 ms below the host's span.
+  EXPECT_GE(ms, before - 10);
+  EXPECT_LE(ms, after);
 }
 
 }  // namespace

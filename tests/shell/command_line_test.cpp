@@ -19,6 +19,10 @@ TEST(CommandLine, SplitsStagesAndRedirections) {
       {"SORT<IN.TXT >>LOG", {{"SORT"}}, {""}, "IN.TXT", "LOG", true},
       {"PKUNZIP -c A.ZIP X.TXT | LIST.COM /S", {{"PKUNZIP", "-c", "A.ZIP", "X.TXT"}, {"LIST.COM", "/S"}},
        {"-c A.ZIP X.TXT", "/S"}, "", "", false},
+      // A quoted word is one word, its blanks and operators inside it; the tail keeps the quotes.
+      {"ARCE A.ARC \"MY FILE.TXT\" C:\\R", {{"ARCE", "A.ARC", "\"MY FILE.TXT\"", "C:\\R"}},
+       {"A.ARC \"MY FILE.TXT\" C:\\R"}, "", "", false},
+      {"ECHO \"a|b >c\">OUT", {{"ECHO", "\"a|b >c\""}}, {"\"a|b >c\""}, "", "OUT", false},
   };
   for (const ParseCase& c : cases) {
     std::vector<CommandStage> stages;

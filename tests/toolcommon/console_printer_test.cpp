@@ -49,13 +49,17 @@ class PrinterTest : public ::testing::Test {
 };
 
 TEST_F(PrinterTest, DefaultDestinationIsMadeWithItsFolderAndAppended) {
-  std::vector<std::pair<std::string, std::string>> env{{"HOME", dir.string()}, {"KSTRLPT1", ""}};
+  std::vector<std::pair<std::string, std::string>> env{{"HOME", dir.string()}, {"KSTRLPT1", ""}, {"XDG_STATE_HOME", ""}};
   fs::path file = dir / ".local/state/kestrelon/lpt1.txt";
   EXPECT_EQ(RunChild(TOOLCOMMON_PROBE, {"status"}, env).out, "90\n");
   EXPECT_FALSE(fs::exists(file));  // asking the status creates nothing
   EXPECT_EQ(RunChild(TOOLCOMMON_PROBE, {"print", "one"}, env).out, "printed\n");
   EXPECT_EQ(RunChild(TOOLCOMMON_PROBE, {"print", "two", ""}, env).out, "printed\n");
   EXPECT_EQ(Read(file), "one\r\ntwo\r\n\r\n");
+  // The state folder of the base directory convention, when set, holds it instead.
+  env[2].second = (dir / "state").string();
+  EXPECT_EQ(RunChild(TOOLCOMMON_PROBE, {"print", "three"}, env).out, "printed\n");
+  EXPECT_EQ(Read(dir / "state/kestrelon/lpt1.txt"), "three\r\n");
 }
 
 TEST_F(PrinterTest, UnwritableFileIsNotReady) {

@@ -35,6 +35,11 @@ TEST_F(ToolArgsTest, PrivateLineWinsOverArgvAndSplitsOnBlanks) {
   EXPECT_EQ(Probe({"eo", "A.ARC", "C:\\OUT\\*.*"}, "").out, "[eo][A.ARC][C:\\OUT\\*.*]\n");
 }
 
+TEST_F(ToolArgsTest, AQuotedWordIsOneNameAndAQuoteInsideAWordIsKept) {
+  ChildResult r = Probe({}, "-xg\"pw A.ARC \"MY FILE.TXT\" \"C:\\OUT\\A B\"  \"OPEN END");
+  EXPECT_EQ(r.out, "[-xg\"pw][A.ARC][MY FILE.TXT][C:\\OUT\\A B][OPEN END]\n");
+}
+
 TEST_F(ToolArgsTest, ListFilesAreReadInPlaceRelativeOrAbsolute) {
   std::ofstream(dir / "KSTRRESP.$!$") << "ONE.TXT\r\n\r\nTWO.TXT\r\n";
   std::ofstream(dir / "sub" / "L.LST") << "THREE\n";

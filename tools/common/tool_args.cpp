@@ -4,9 +4,26 @@
 #include "platform/host/dos_drives.h"
 #include "platform/host/dos_env.h"
 
-std::vector<std::string> ToolCommandWords(int argc, char** argv) {
-  return DosSplitCommandLine(DosCommandLine(argc, argv));
+std::vector<std::string> SplitToolWords(const std::string& line) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while ((i = line.find_first_not_of(" \t", i)) != std::string::npos) {
+    if (line[i] == '"') {
+      std::size_t close = line.find('"', i + 1);
+      std::size_t end = close == std::string::npos ? line.size() : close;
+      words.push_back(line.substr(i + 1, end - i - 1));
+      i = close == std::string::npos ? line.size() : close + 1;
+      continue;
+    }
+    std::size_t end = line.find_first_of(" \t", i);
+    if (end == std::string::npos) end = line.size();
+    words.push_back(line.substr(i, end - i));
+    i = end;
+  }
+  return words;
 }
+
+std::vector<std::string> ToolCommandWords(int argc, char** argv) { return SplitToolWords(DosCommandLine(argc, argv)); }
 
 int ExpandListWords(std::vector<std::string>& words, std::string& failedList) {
   std::vector<std::string> expanded;

@@ -4,8 +4,12 @@
 #include <string>
 #include <vector>
 
-// The DOS command line (the private KSTRCMDLINE channel, else argv) split into words.
+// The DOS command line (the private KSTRCMDLINE channel, else argv) split into words at blanks
+// and tabs. A word that begins with a double quote runs to the next one, blanks included, and
+// is taken without its quotes: "MY FILE.TXT" is one name. A quote inside a word is an ordinary
+// character (a password may hold one).
 std::vector<std::string> ToolCommandWords(int argc, char** argv);
+std::vector<std::string> SplitToolWords(const std::string& line);
 
 // Replaces every word "@path" by the names of that list file (path in DOS form). Returns 0 or
 // the DOS error of the first list that could not be read; failedList then names it.

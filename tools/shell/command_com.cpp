@@ -230,7 +230,8 @@ int PrepareStage(const CommandStage& stage, PreparedStage& prepared) {
     if (!host.empty()) {
       prepared.Path = host;
       prepared.Argv = {host};
-      for (size_t i = 1; i < stage.Words.size(); ++i) prepared.Argv.push_back(HostArgument(stage.Words[i]));
+      for (size_t i = 1; i < stage.Words.size(); ++i)
+        prepared.Argv.push_back(HostArgument(UnquotedWord(stage.Words[i])));
       prepared.Env = DosChildEnvironment("");
       return 0;
     }

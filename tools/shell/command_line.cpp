@@ -4,10 +4,17 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// Reads the word starting at i (after blanks); stops at a blank or an operator.
+// Reads the word starting at i (after blanks); stops at a blank or an operator. A word that
+// begins with a double quote runs to the next one, quotes kept: blanks and operators inside it
+// belong to the word.
 std::string ReadWord(const std::string& s, size_t& i) {
   while (i < s.size() && IsBlank(s[i])) ++i;
   size_t start = i;
+  if (i < s.size() && s[i] == '"') {
+    size_t close = s.find('"', i + 1);
+    i = close == std::string::npos ? s.size() : close + 1;
+    return s.substr(start, i - start);
+  }
   while (i < s.size() && !IsBlank(s[i]) && s[i] != '|' && s[i] != '<' && s[i] != '>') ++i;
   return s.substr(start, i - start);
 }
@@ -20,6 +27,11 @@ void Trim(std::string& s) {
 }
 
 }  // namespace
+
+std::string UnquotedWord(const std::string& word) {
+  if (word.size() < 2 || word.front() != '"' || word.back() != '"') return word;
+  return word.substr(1, word.size() - 2);
+}
 
 bool ParseCommandLine(const std::string& line, std::vector<CommandStage>& stages, std::string& error) {
   stages.clear();
@@ -46,7 +58,7 @@ bool ParseCommandLine(const std::string& line, std::vector<CommandStage>& stages
     } else if (c == '<' || c == '>') {
       bool append = c == '>' && i + 1 < line.size() && line[i + 1] == '>';
       i += append ? 2 : 1;
-      std::string file = ReadWord(line, i);
+      std::string file = UnquotedWord(ReadWord(line, i));
       if (file.empty()) {
         error = "Invalid redirection: file name missing";
         return false;

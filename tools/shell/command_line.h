@@ -13,6 +13,9 @@ struct CommandStage {
 };
 
 // Splits "A x | B < in > out" into stages. Blanks and tabs separate words; "|", "<", ">" and
-// ">>" need no blanks around them. False (with a reason) for an empty stage or a redirection
+// ">>" need no blanks around them. A word in double quotes ("MY FILE.TXT") is one word, kept
+// with its quotes, whatever it holds. False (with a reason) for an empty stage or a redirection
 // without a file name.
 bool ParseCommandLine(const std::string& line, std::vector<CommandStage>& stages, std::string& error);
+// A word without the double quotes around it.
+std::string UnquotedWord(const std::string& word);

@@ -28,7 +28,10 @@ struct PrinterChannel {
 
 PrinterChannel Channel;
 
+// $XDG_STATE_HOME/kestrelon (an absolute value only), else ~/.local/state/kestrelon.
 std::string DefaultPrinterFile() {
+  const char* state = getenv("XDG_STATE_HOME");
+  if (state && state[0] == '/') return std::string(state) + "/kestrelon/lpt1.txt";
   const char* home = getenv("HOME");
   std::string base = home && *home ? home : "/tmp";
   return base + "/.local/state/kestrelon/lpt1.txt";

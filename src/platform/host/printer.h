@@ -1,7 +1,8 @@
 // The printer channel: DOS device "LPT1" (also "PRN") bound to a host destination.
 // KSTRLPT1 names it: a file to append to, or "|command args" to pipe into (for example
 // "|lpr -P office"); the command is split on blanks and run directly, never by a shell.
-// Without KSTRLPT1 the printout goes to ~/.local/state/kestrelon/lpt1.txt, made with its folder
+// Without KSTRLPT1 the printout goes to $XDG_STATE_HOME/kestrelon/lpt1.txt (default
+// ~/.local/state/kestrelon/lpt1.txt), made with its folder
 // when first written.
 #pragma once
 

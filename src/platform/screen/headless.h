@@ -46,6 +46,8 @@ std::string ScreenRowUtf8(int row);
 std::uint8_t ScreenAttrAt(int column, int row);
 
 int HeadlessBellCount();
+// How often the DOS screen (the terminal while suspended) was cleared.
+int HeadlessConsoleClears();
 std::uint32_t HeadlessElapsedMs();  // total of WaitMs
 // Text the program wrote to its "DOS screen" while a child program owned the terminal.
 const std::string& HeadlessConsoleCapture();

@@ -34,6 +34,7 @@ struct HeadlessState {
     int Bells = 0;
     std::uint32_t ElapsedMs = 0;
     std::string Console;
+    int ConsoleClears = 0;
     std::uint16_t MouseButtons = 0;  // as the queued reports leave them
 };
 
@@ -103,6 +104,7 @@ public:
     void Suspend() override {}
     void Resume() override {}
     void ConsoleText(std::string_view text) override { Headless.Console.append(text); }
+    void ClearConsole() override { ++Headless.ConsoleClears; }
     void Shutdown() override {}
 
 private:
@@ -174,6 +176,7 @@ std::string ScreenRowUtf8(int row) {
 std::uint8_t ScreenAttrAt(int column, int row) { return VideoRam[(row - 1) * ScreenCols + (column - 1)].Attr; }
 
 int HeadlessBellCount() { return Headless.Bells; }
+int HeadlessConsoleClears() { return Headless.ConsoleClears; }
 std::uint32_t HeadlessElapsedMs() { return Headless.ElapsedMs; }
 const std::string& HeadlessConsoleCapture() { return Headless.Console; }
 void ClearHeadlessConsoleCapture() { Headless.Console.clear(); }

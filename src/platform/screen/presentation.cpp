@@ -55,7 +55,14 @@ void SuspendScreen() {
     if (Suspended) return;
     UpdateScreen();
     ActivePresenter().Suspend();
+    // The child starts on a clean DOS screen: nothing from before the program or from an
+    // earlier child shows above its output.
+    ActivePresenter().ClearConsole();
     Suspended = true;
+}
+
+void ClearConsoleScreen() {
+    if (Suspended) ActivePresenter().ClearConsole();
 }
 
 void ResumeScreen() {

@@ -35,6 +35,8 @@ public:
     virtual void Resume() = 0;
     // Text of the "DOS screen" while suspended (CP437 bytes).
     virtual void ConsoleText(std::string_view text) = 0;
+    // Clears the "DOS screen" while suspended, so that no earlier text shows with a child's.
+    virtual void ClearConsole() = 0;
     virtual void Shutdown() = 0;
 };
 

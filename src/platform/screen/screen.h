@@ -163,4 +163,6 @@ void UpdateScreen();
 void SuspendScreen();
 void ResumeScreen();
 bool ScreenSuspended();
+// While suspended, clears the terminal the child programs write on (the DOS screen).
+void ClearConsoleScreen();
 void ShutdownScreen();

@@ -163,6 +163,8 @@ public:
         const char* ss = tigetstr(const_cast<char*>("Ss"));
         if (ss != nullptr && ss != reinterpret_cast<const char*>(-1)) cursorStyle_ = ss;
         BuildRestoreBytes();
+        AppendCap(clearBytes_, "clear");
+        if (clearBytes_.empty()) clearBytes_ = "\x1b[H\x1b[2J";
         InstallSignals();
         erase();
         refresh();
@@ -346,6 +348,10 @@ public:
         WriteOut(out);
     }
 
+    void ClearConsole() override {
+        if (started_ && suspended_) WriteOut(clearBytes_);
+    }
+
     void Shutdown() override {
         if (!started_) return;
         started_ = false;
@@ -514,6 +520,7 @@ private:
     bool full_ = true, tooSmall_ = false;
     int cursorVisibility_ = -1;
     std::string cursorStyle_;
+    std::string clearBytes_;  // the terminal's own clear-screen sequence
     KeyDecoder decoder_;
     std::vector<ScreenCell> shown_;
     const ScreenCell* lastCells_ = nullptr;

@@ -1,0 +1,327 @@
+#include "launcher/launch.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "app/settings.h"
+#include "app/version.h"
+#include "platform/host/dos_drives.h"
+#include "platform/host/dos_resolve.h"
+
+extern char** environ;
+
+const char* const DriveEntryForm = "LETTER=/folder[:fixed|:removable|:network], e.g. C=/home/ann";
+const char* const TerminalResetBytes =
+    "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l"  // mouse reporting off
+    "\x1b[0m\x1b[?1049l"                             // plain attributes, the normal screen
+    "\x1b[?25h\x1b[?1l\x1b>";                        // cursor shown, normal keypad
+
+namespace {
+
+struct OptionWord {
+  const char* Word;
+  LaunchAction Action;
+};
+constexpr OptionWord OptionWords[] = {
+    {"--help", LaunchAction::Help}, {"-h", LaunchAction::Help}, {"--version", LaunchAction::Version}};
+
+std::vector<std::string> Split(const std::string& text, char sep) {
+  std::vector<std::string> parts;
+  std::string part;
+  std::istringstream in(text);
+  while (std::getline(in, part, sep)) parts.push_back(part);
+  return parts;
+}
+
+// The drive map code follows the DOS current directory on the host; the launcher's own
+// working directory must stay where the user started it.
+class KeepWorkingDirectory {
+ public:
+  KeepWorkingDirectory() : fd_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~KeepWorkingDirectory() {
+    if (fd_ >= 0) {
+      (void)!fchdir(fd_);
+      close(fd_);
+    }
+  }
+  KeepWorkingDirectory(const KeepWorkingDirectory&) = delete;
+  KeepWorkingDirectory& operator=(const KeepWorkingDirectory&) = delete;
+
+ private:
+  int fd_;
+};
+
+std::string HomeFolder() {
+  const char* home = getenv("HOME");
+  if (home && *home) return home;
+  const passwd* pw = getpwuid(getuid());
+  return pw && pw->pw_dir ? pw->pw_dir : "/";
+}
+
+bool ReadFile(const std::string& path, std::string& data) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream all;
+  all << in.rdbuf();
+  data = all.str();
+  return !in.bad();
+}
+
+// Written beside the target and renamed over it: a start that fails half way leaves the
+// old file whole.
+bool WriteFileAtomically(const std::string& path, const std::string& data, mode_t mode) {
+  std::string temp = path + ".new-" + std::to_string(getpid());
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (std::size_t done = 0; ok && done < data.size();) {
+    ssize_t n = write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  ok = ok && fchmod(fd, mode) == 0 && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  ok = ok && rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) unlink(temp.c_str());
+  return ok;
+}
+
+bool MakeFolders(const std::string& folder) {
+  std::string path;
+  for (const std::string& part : Split(folder, '/')) {
+    if (part.empty()) continue;
+    path += "/" + part;
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  struct stat st;
+  return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Where the settings block starts: behind the marker, which stands once in a program file.
+bool BlockOffset(const std::string& data, std::size_t& offset) {
+  const std::string marker = SettingsMarkerBytes();
+  std::size_t first = data.find(marker);
+  if (first == std::string::npos || data.find(marker, first + 1) != std::string::npos) return false;
+  offset = first + marker.size();
+  return offset + sizeof(SettingsBlock) <= data.size();
+}
+
+std::string BlockDigest(const std::string& data) {
+  std::size_t offset = 0;
+  if (!BlockOffset(data, offset)) return "none";
+  std::uint64_t h = 1469598103934665603ull;  // FNV-1a
+  for (std::size_t i = 0; i < sizeof(SettingsBlock); ++i) {
+    h ^= static_cast<unsigned char>(data[offset + i]);
+    h *= 1099511628211ull;
+  }
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+  return text;
+}
+
+// Which installed build a copy was made from: a rebuilt or upgraded program differs here.
+std::string BuildIdentity(const std::string& installed, const struct stat& st) {
+  return "source=" + installed + "\nsize=" + std::to_string(st.st_size) + "\nmtime=" +
+         std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + "\n";
+}
+
+volatile sig_atomic_t Child = 0;
+
+// A hang-up or termination of the launcher is handed to the program, which puts the terminal
+// back itself.
+void PassOn(int sig) {
+  if (Child > 0) kill(Child, sig);
+}
+
+}  // namespace
+
+LaunchAction LaunchActionOf(const std::vector<std::string>& args, std::string& badOption) {
+  for (const std::string& arg : args) {
+    for (const OptionWord& option : OptionWords)
+      if (arg == option.Word) return option.Action;
+    if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
+      badOption = arg;
+      return LaunchAction::BadOption;
+    }
+  }
+  return LaunchAction::Run;
+}
+
+std::string VersionText() { return std::string("kestrelon ") + KSTR_VERSION + "\n"; }
+
+std::string UsageText() {
+  return "Usage: kestrelon [M] [LEFT-FOLDER] [RIGHT-FOLDER] [-E]\n"
+         "       kestrelon ARCHIVE\n"
+         "       kestrelon --help | --version\n"
+         "\n"
+         "A two-pane archive manager: the left window is the source folder, the right the\n"
+         "destination. One folder sets the right window, two set both. A folder is a Linux\n"
+         "path (/srv/data, ~/out, work) or a DOS path (C:\\WORK, \\TOOLS). A ZIP, ARC or PAK\n"
+         "archive opens in the contents viewer, with its folder in the left window.\n"
+         "  M    monochrome colours\n"
+         "  -E   keep the file lists out of expanded memory\n"
+         "\n"
+         "Environment:\n"
+         "  KSTRDRIVES    drive letters for host folders: C=/home/ann;D=/srv/data;A=/media/x:removable\n"
+         "                (default C: your home folder, Z: the root /)\n"
+         "  KSTREMS       expanded memory: unset 128 free pages, off none, a number that many\n"
+         "  KSTRLPT1      the printer: a file to append to, or |command args\n"
+         "                (default $XDG_STATE_HOME/kestrelon/lpt1.txt, ~/.local/state/...)\n"
+         "  KSTRLOC       folders searched for KSTR.EXE when PATH does not have it\n"
+         "  PAGER         the pager LIST hands files to (default less)\n"
+         "  VISUAL, EDITOR  the editor QEDIT hands files to (default nano, then vi)\n"
+         "  SHELL         the shell of the DOS command of the menu\n"
+         "\n"
+         "\"Save to Disk\" writes your own copy of the program, kept in\n"
+         "$XDG_DATA_HOME/kestrelon (default ~/.local/share/kestrelon).\n"
+         "\n"
+         "Keys to start with:\n"
+         "  arrows, PgUp, PgDn  move           Tab     the other window\n"
+         "  Space   tag a file                 F1      compress the tagged files\n"
+         "  Enter   view a file or an archive  F2      extract the tagged archives\n"
+         "  F5      the directory tree         / or \\  the command menu\n"
+         "  Ctrl-H  help                       Alt-X   quit\n"
+         "\n"
+         "See kestrelon(1).\n";
+}
+
+std::vector<std::string> BadDriveEntries(const std::string& driveMap) {
+  KeepWorkingDirectory keep;
+  std::vector<std::string> bad;
+  for (const std::string& entry : Split(driveMap, ';'))
+    if (!entry.empty() && !DosInitHostWith(entry)) bad.push_back(entry);
+  return bad;
+}
+
+std::string CoveringDriveMap(const std::string& driveMap, const std::vector<std::string>& folders) {
+  KeepWorkingDirectory keep;
+  DosInitHostWith(driveMap);
+  bool covered = true;
+  for (const std::string& folder : folders)
+    if (!folder.empty() && HostToDosPath(folder).empty()) covered = false;
+  if (covered) return driveMap;
+  int letter = 26;
+  while (letter > 3 && DosDriveKindOf(letter) != DosDriveKind::None) --letter;
+  std::string map = driveMap.empty() ? DosDriveMapText() : driveMap;
+  if (!map.empty() && map.back() != ';') map += ';';
+  return map + char('A' + letter - 1) + "=/:network";
+}
+
+std::string UserDataFolder() {
+  const char* data = getenv("XDG_DATA_HOME");
+  // Relative values are to be ignored, as the base directory convention says.
+  std::string base = data && data[0] == '/' ? std::string(data) : HomeFolder() + "/.local/share";
+  return base + "/kestrelon";
+}
+
+bool PrepareUserCopy(const std::string& installed, const std::string& userFolder, std::string& copy,
+                     std::string& error) {
+  copy = userFolder + "/KSTR.EXE";
+  const std::string stampPath = userFolder + "/.installed";
+  struct stat st;
+  if (stat(installed.c_str(), &st) != 0) {
+    error = installed + ": " + std::strerror(errno);
+    return false;
+  }
+  const std::string identity = BuildIdentity(installed, st);
+  std::string stamp, old;
+  bool haveCopy = access(copy.c_str(), F_OK) == 0;
+  bool haveStamp = ReadFile(stampPath, stamp);
+  if (haveCopy && haveStamp && stamp.compare(0, identity.size(), identity) == 0) return true;
+
+  std::string data;
+  if (!ReadFile(installed, data)) {
+    error = installed + ": cannot be read";
+    return false;
+  }
+  if (!MakeFolders(userFolder)) {
+    error = userFolder + ": " + std::strerror(errno);
+    return false;
+  }
+  const std::string installedBlock = BlockDigest(data);
+  mode_t mode = (st.st_mode & 0755) | 0700;
+  if (haveCopy && ReadFile(copy, old)) {
+    struct stat oldStat;
+    if (stat(copy.c_str(), &oldStat) == 0) mode = oldStat.st_mode & 07777;
+    // The block as the copy was made stands in the stamp; a different one was saved by the user.
+    std::size_t recorded = stamp.find("block=");
+    bool saved = !haveStamp || recorded == std::string::npos ||
+                 stamp.compare(recorded + 6, 16, BlockDigest(old)) != 0;
+    std::size_t from = 0, to = 0;
+    if (saved && BlockOffset(old, from) && BlockOffset(data, to))
+      data.replace(to, sizeof(SettingsBlock), old, from, sizeof(SettingsBlock));
+  }
+  if (!WriteFileAtomically(copy, data, mode)) {
+    error = copy + ": " + std::strerror(errno);
+    return false;
+  }
+  // The digest of the block as installed: a later build tells saved settings from defaults.
+  std::string record = identity + "block=" + installedBlock + "\n";
+  if (!WriteFileAtomically(stampPath, record, 0600)) {
+    error = stampPath + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+int RunProgramRestoringTerminal(const std::string& program, const std::vector<std::string>& args,
+                                const std::vector<std::string>& env) {
+  termios saved{};
+  bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
+
+  std::vector<char*> argv, envp;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+
+  // Keys that raise signals reach the whole group; the program decides about them, the
+  // launcher waits for it.
+  struct sigaction ignore{}, pass{}, oldInt{}, oldQuit{};
+  ignore.sa_handler = SIG_IGN;
+  pass.sa_handler = PassOn;
+  sigaction(SIGINT, &ignore, &oldInt);
+  sigaction(SIGQUIT, &ignore, &oldQuit);
+  pid_t pid = fork();
+  if (pid < 0) {
+    std::fprintf(stderr, "kestrelon: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
+    return 126;
+  }
+  if (pid == 0) {
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGQUIT, &oldQuit, nullptr);
+    execve(program.c_str(), argv.data(), envp.data());
+    std::fprintf(stderr, "kestrelon: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
+    _exit(errno == ENOENT ? 127 : 126);
+  }
+  Child = pid;
+  for (int sig : {SIGTERM, SIGHUP}) sigaction(sig, &pass, nullptr);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  Child = 0;
+  if (!WIFSIGNALED(status)) return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+
+  int sig = WTERMSIG(status);
+  if (terminal) {
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    (void)!write(STDOUT_FILENO, TerminalResetBytes, std::strlen(TerminalResetBytes));
+  }
+  std::fprintf(stderr, "kestrelon: KSTR.EXE ended by signal %d (%s)\n", sig, strsignal(sig));
+  return 128 + sig;
+}

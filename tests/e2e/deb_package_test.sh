@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# `cmake --install` puts stripped programs, the man page, README and LICENSE in place; `cpack -G
+# DEB` makes a package that declares its libraries, installs with dpkg (into a scratch root, so
+# the machine's own files are not touched), starts, and removes without leaving a file.
+# Usage: deb_package_test.sh BUILD-FOLDER. Exit 77: skipped.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+for tool in dpkg-deb dpkg dpkg-shlibdeps cpack readelf; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+work=$(mktemp -d /tmp/kstr-deb-XXXXXX)
+socket="kstr-deb-$$"
+cleanup() {
+  tmux -L "$socket" kill-server >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+version=$(sed -n 's/^#define KSTR_VERSION "\(.*\)"$/\1/p' "$build/generated/app/version.h")
+
+# Install.
+cmake --install "$build" --prefix "$work/inst" >/dev/null
+for f in bin/kestrelon lib/kestrelon/dos/KSTR.EXE lib/kestrelon/dos/COMMAND.COM lib/kestrelon/dos/PKZIP.EXE \
+         share/man/man1/kestrelon.1 share/doc/kestrelon/README.md share/doc/kestrelon/LICENSE; do
+  [ -f "$work/inst/$f" ] || fail "cmake --install did not install $f"
+done
+for f in "$work/inst/bin/kestrelon" "$work/inst/lib/kestrelon/dos/"*; do
+  ! readelf -S "$f" | grep -q '\.debug_info' || fail "$f is not stripped"
+done
+[ "$("$work/inst/bin/kestrelon" --version)" = "kestrelon $version" ] || fail "installed --version"
+
+# Package.
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; fail "cpack"; }
+deb=$(ls "$work"/pkg/*.deb)
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in libc6 libncursesw6 libzip zlib1g libstdc++6; do
+  grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
+done
+contents=$(dpkg-deb -c "$deb")
+grep -q './usr/bin/kestrelon$' <<<"$contents" || fail "package lacks /usr/bin/kestrelon"
+grep -q './usr/lib/kestrelon/dos/KSTR.EXE$' <<<"$contents" || fail "package lacks the DOS folder"
+
+# Install into a scratch root with its own package database, run, remove.
+root="$work/root"
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/triggers"
+: >"$root/var/lib/dpkg/status"
+dpkg_root=(dpkg --root="$root" --force-depends --force-not-root --log=/dev/null)
+# The scratch database knows no libraries: the dependency warnings are expected there.
+"${dpkg_root[@]}" -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -i"; }
+"${dpkg_root[@]}" -s kestrelon | grep -q '^Status: install ok installed' || fail "not installed"
+[ "$("$root/usr/bin/kestrelon" --version)" = "kestrelon $version" ] || fail "packaged --version"
+man -l "$root/usr/share/man/man1/kestrelon.1" >/dev/null 2>&1 || [ -s "$root/usr/share/man/man1/kestrelon.1" ] || fail "man page"
+if command -v tmux >/dev/null 2>&1; then
+  home="$work/home"
+  mkdir -p "$home"
+  tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 \
+    "env HOME='$home' XDG_DATA_HOME='$home/share' KSTRDRIVES='C=$home' TERM=xterm-256color '$root/usr/bin/kestrelon'; echo SESSION ENDED \$?; sleep 30"
+  for _ in $(seq 50); do
+    tmux -L "$socket" capture-pane -p | grep -q 'Total Files' && break
+    sleep 0.1
+  done
+  tmux -L "$socket" capture-pane -p | grep -q 'Total Files' || { tmux -L "$socket" capture-pane -p; fail "the packaged program did not start"; }
+  tmux -L "$socket" send-keys M-x
+  for _ in $(seq 50); do
+    tmux -L "$socket" capture-pane -p | grep -q 'SESSION ENDED 0' && break
+    sleep 0.1
+  done
+  tmux -L "$socket" capture-pane -p | grep -q 'SESSION ENDED 0' || fail "the packaged program did not end with Alt-X"
+  [ -f "$home/share/kestrelon/KSTR.EXE" ] || fail "no per-user copy"
+fi
+"${dpkg_root[@]}" -r kestrelon >/dev/null || fail "dpkg -r"
+left=$(find "$root/usr" -mindepth 1 \( -type f -o -type l \) 2>/dev/null || true)
+[ -z "$left" ] || fail "files left after removal: $left"
+echo "deb package: built, installed, ran and removed"

@@ -1,0 +1,347 @@
+// The launcher as a Linux user meets it: drive maps that leave the program's folders out,
+// help and version, host paths and archives on the command line, a copy of the program per
+// user, a read-only start folder, and the terminal after KSTR.EXE is killed.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/version.h"
+#include "tmux_session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Captured {
+  int Status = -1;
+  std::string Out;
+  std::string Err;
+};
+
+std::string ReadAll(int fd) {
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+  return text;
+}
+
+// The launcher without a terminal: standard input from /dev/null, both outputs captured.
+Captured RunLauncher(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  Captured result;
+  char outName[] = "/tmp/kstr-launch-out-XXXXXX";
+  char errName[] = "/tmp/kstr-launch-err-XXXXXX";
+  int out = mkstemp(outName), err = mkstemp(errName);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in = open("/dev/null", O_RDONLY);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    std::vector<char*> argv{const_cast<char*>(KSTR_LAUNCHER)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  lseek(out, 0, SEEK_SET);
+  lseek(err, 0, SEEK_SET);
+  result.Out = ReadAll(out);
+  result.Err = ReadAll(err);
+  close(out);
+  close(err);
+  unlink(outName);
+  unlink(errName);
+  return result;
+}
+
+std::string FileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+// The process running the file at exe (its /proc entry names the file), or 0.
+pid_t ProcessRunning(const fs::path& exe) {
+  DIR* proc = opendir("/proc");
+  if (!proc) return 0;
+  pid_t found = 0;
+  while (dirent* e = readdir(proc)) {
+    char link[PATH_MAX];
+    std::string path = std::string("/proc/") + e->d_name + "/exe";
+    ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
+    if (n <= 0) continue;
+    link[n] = '\0';
+    if (exe == link) found = static_cast<pid_t>(std::atoi(e->d_name));
+  }
+  closedir(proc);
+  return found;
+}
+
+class LauncherE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+    // A valid 8.3 name: the fixture's folders seen through Z: keep their names, where an alias
+    // (~N) would be numbered among the other tests' folders coming and going in /tmp.
+    char tmpl[] = "/tmp/klXXXXXX";
+    root_ = mkdtemp(tmpl);
+    home_ = root_ / "home";
+    fs::create_directories(home_ / "src");
+    fs::create_directories(home_ / "dest");
+    fs::create_directories(root_ / "tmp");
+    std::ofstream(home_ / "src" / "big.dat", std::ios::binary) << std::string(123456, 'b');
+    std::ofstream(home_ / "src" / "small.txt") << "hello\n";
+    std::ofstream(home_ / "dest" / "old.txt") << "old\n";
+  }
+  void TearDown() override {
+    if (root_.empty()) return;
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(root_, ec))
+      if (e.is_directory(ec)) fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(root_, ec);
+  }
+
+  // The user's own environment: his home as C:, nothing else mapped, his data folder inside.
+  std::vector<std::string> UserEnv(const fs::path& home) const {
+    return {"HOME=" + home.string(), "XDG_DATA_HOME=" + (home / ".local" / "share").string(),
+            "KSTRDRIVES=C=" + home.string(), "TMPDIR=" + (root_ / "tmp").string(), "TERM=xterm-256color",
+            "LANG=C.UTF-8", "SHELL=/bin/sh"};
+  }
+
+  std::unique_ptr<TmuxSession> Launch(const std::vector<std::string>& args, const fs::path& dir,
+                                      const fs::path& home, const std::vector<std::string>& prefix = {}) {
+    std::vector<std::string> command = prefix;
+    command.push_back(KSTR_LAUNCHER);
+    command.insert(command.end(), args.begin(), args.end());
+    auto session = std::make_unique<TmuxSession>(command, UserEnv(home), dir.string());
+    if (session->WaitFor("WARNING - NO archive", std::chrono::milliseconds(800))) session->SendKeys({"Enter"});
+    return session;
+  }
+
+  void Quit(TmuxSession& k) {
+    k.SendKeys({"M-x"});
+    EXPECT_TRUE(k.WaitFor("SESSION ENDED 0")) << k.Capture();
+  }
+
+  fs::path root_;
+  fs::path home_;
+};
+
+// The build folder lies outside the user's only drive: the program still finds itself.
+TEST_F(LauncherE2E, AUserMapWithoutTheBuildFolderStartsOnTheUsersDrive) {
+  auto k = Launch({}, home_ / "src", home_);
+  ASSERT_TRUE(k->WaitFor("Total Files")) << k->Capture();
+  EXPECT_EQ(k->Capture().find("Cannot locate"), std::string::npos);
+  EXPECT_NE(k->Row(1).find(std::string("Version ") + KSTR_VERSION), std::string::npos) << k->Capture();
+  EXPECT_NE(k->Row(3).find("╒═C:\\SRC\\*.*"), std::string::npos) << k->Capture();
+  EXPECT_NE(k->Capture().find("SMALL    TXT"), std::string::npos) << k->Capture();
+  // The launcher added the root for the program's own folders; a letter that maps nowhere
+  // says which ones do.
+  k->SendKeys({"F3", "Q"});
+  ASSERT_TRUE(k->WaitFor("Invalid drive designator.")) << k->Capture();
+  EXPECT_NE(k->Capture().find("Drives: C Z"), std::string::npos) << k->Capture();
+  k->SendKeys({"x"});
+  Quit(*k);
+}
+
+TEST_F(LauncherE2E, MalformedDriveMapEntriesAreNamedAndTheStartFails) {
+  for (std::string entry : {"C:/path", "C=relative/x", "CD=/x", "C=/x:floppy"}) {
+    Captured r = RunLauncher({}, {"KSTRDRIVES=D=/tmp;" + entry, "HOME=" + home_.string(),
+                                  "XDG_DATA_HOME=" + (home_ / "share").string()});
+    EXPECT_NE(r.Status, 0) << entry;
+    EXPECT_NE(r.Err.find("\"" + entry + "\""), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("LETTER=/folder"), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Err.find("\"D=/tmp\""), std::string::npos) << r.Err;
+  }
+}
+
+TEST_F(LauncherE2E, AProgramThatCannotStartEndsWithAFailureStatus) {
+  // A launcher away from its DOS folder says what is missing.
+  fs::create_directories(root_ / "bin");
+  fs::copy_file(KSTR_LAUNCHER, root_ / "bin" / "kestrelon");
+  std::vector<std::string> env = {"HOME=" + home_.string(), "XDG_DATA_HOME=" + (home_ / "share").string()};
+  std::string stray = (root_ / "bin" / "kestrelon").string();
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    execl(stray.c_str(), stray.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+
+  // KSTR.EXE run by hand where no drive reaches it: its message, a key, and status 1.
+  const fs::path dos = fs::path(KSTR_LAUNCHER).parent_path() / "dos";
+  std::vector<std::string> kstrEnv = UserEnv(home_);
+  kstrEnv.push_back("PATH=" + dos.string() + ":/usr/bin:/bin");
+  TmuxSession k({(dos / "KSTR.EXE").string()}, kstrEnv, home_.string());
+  ASSERT_TRUE(k.WaitFor("Cannot locate KSTR.EXE in this directory or in the environment")) << k.Capture();
+  k.SendKeys({"Enter"});
+  ASSERT_TRUE(k.WaitFor("SESSION ENDED 1")) << k.Capture();
+  // The reason stays on the terminal after the program's screen is gone.
+  EXPECT_NE(k.Capture().find("Cannot locate KSTR.EXE"), std::string::npos) << k.Capture();
+}
+
+TEST_F(LauncherE2E, HelpAndVersionPrintAndEndWithoutATerminal) {
+  for (std::string word : {"--help", "-h"}) {
+    Captured r = RunLauncher({word}, {});
+    EXPECT_EQ(r.Status, 0) << word;
+    for (const char* text : {"Usage: kestrelon", "KSTRDRIVES", "KSTREMS", "KSTRLPT1", "KSTRLOC", "PAGER",
+                             "VISUAL", "EDITOR", "SHELL", "Alt-X", "F1", "Tab"})
+      EXPECT_NE(r.Out.find(text), std::string::npos) << word << " lacks " << text;
+  }
+  Captured v = RunLauncher({"--version"}, {});
+  EXPECT_EQ(v.Status, 0);
+  EXPECT_EQ(v.Out, std::string("kestrelon ") + KSTR_VERSION + "\n");
+  Captured bad = RunLauncher({"--frobnicate"}, {});
+  EXPECT_EQ(bad.Status, 2);
+  EXPECT_NE(bad.Err.find("--frobnicate"), std::string::npos) << bad.Err;
+}
+
+TEST_F(LauncherE2E, HostPathsOnTheCommandLineOpenTheFoldersTheyName) {
+  fs::create_directories(root_ / "outside");
+  std::ofstream(root_ / "outside" / "far.txt") << "far\n";
+  struct Case {
+    std::vector<std::string> Args;
+    fs::path Dir;
+    const char* Left;
+    const char* Right;
+  };
+  const Case cases[] = {
+      {{(home_ / "dest").string()}, home_ / "src", "C:\\SRC\\*.*", "C:\\DEST\\*.*"},
+      {{"dest"}, home_, "C:\\*.*", "C:\\DEST\\*.*"},
+      {{"../src", "../dest"}, home_ / "dest", "C:\\SRC\\*.*", "C:\\DEST\\*.*"},
+      {{(home_ / "src").string(), (root_ / "outside").string()}, home_, "C:\\SRC\\*.*", "\\OUTSIDE\\*.*"},
+      {{"C:\\SRC", "\\DEST"}, home_, "C:\\SRC\\*.*", "C:\\DEST\\*.*"},
+  };
+  for (const Case& c : cases) {
+    auto k = Launch(c.Args, c.Dir, home_);
+    ASSERT_TRUE(k->WaitFor("Total Files")) << c.Args[0] << "\n" << k->Capture();
+    std::string row = k->Row(3);
+    std::size_t split = row.find("╕");
+    ASSERT_NE(split, std::string::npos) << row;
+    EXPECT_NE(row.substr(0, split).find(c.Left), std::string::npos) << c.Args[0] << ": " << row;
+    EXPECT_NE(row.substr(split).find(c.Right), std::string::npos) << c.Args[0] << ": " << row;
+    Quit(*k);
+  }
+}
+
+TEST_F(LauncherE2E, AnArchiveOnTheCommandLineOpensTheViewerOverItsFolder) {
+  if (std::system("command -v zip >/dev/null 2>&1") != 0) GTEST_SKIP() << "Info-ZIP zip is not installed";
+  std::ofstream(home_ / "dest" / "alpha.txt") << "alpha\n";
+  std::ofstream(home_ / "dest" / "beta.txt") << "beta\n";
+  std::string make = "cd '" + (home_ / "dest").string() + "' && zip -q pack.zip alpha.txt beta.txt && rm alpha.txt beta.txt";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  auto k = Launch({"dest/pack.zip"}, home_, home_);
+  ASSERT_TRUE(k->WaitFor("alpha.txt")) << k->Capture();
+  EXPECT_NE(k->Capture().find("beta.txt"), std::string::npos) << k->Capture();
+  EXPECT_NE(k->Capture().find("C:\\DEST\\PACK.ZIP"), std::string::npos) << k->Capture();
+  k->SendKeys({"Escape"});
+  ASSERT_TRUE(k->WaitFor("PACK     ZIP")) << k->Capture();
+  EXPECT_NE(k->Row(3).find("╒═C:\\DEST\\*.*"), std::string::npos) << k->Capture();
+  Quit(*k);
+}
+
+// "Save to Disk" from two homes: each user's copy keeps his start folder; the installed
+// program is not written.
+TEST_F(LauncherE2E, TwoUsersSaveIntoTheirOwnCopiesAndNeverIntoTheInstalledProgram) {
+  const fs::path installed = fs::path(KSTR_LAUNCHER).parent_path() / "dos" / "KSTR.EXE";
+  const std::string before = FileBytes(installed);
+  const auto stampBefore = fs::last_write_time(installed);
+  struct User {
+    fs::path Home;
+    const char* Folder;
+  };
+  const User users[] = {{root_ / "ann", "ONE"}, {root_ / "bob", "TWO"}};
+  for (const User& u : users) {
+    fs::create_directories(u.Home / u.Folder);
+    auto k = Launch({}, u.Home / u.Folder, u.Home);
+    ASSERT_TRUE(k->WaitFor("Total Files")) << k->Capture();
+    k->SendKeys({"/", "C", "S"});
+    ASSERT_TRUE(k->WaitFor("Defaults saved to")) << k->Capture();
+    EXPECT_NE(k->Capture().find("KSTR.EXE"), std::string::npos);
+    k->SendKeys({"x", "Escape", "Escape"});
+    Quit(*k);
+  }
+  for (const User& u : users) {
+    auto k = Launch({}, u.Home, u.Home);
+    ASSERT_TRUE(k->WaitFor("Total Files")) << k->Capture();
+    EXPECT_NE(k->Row(3).find(std::string("╒═C:\\") + u.Folder + "\\*.*"), std::string::npos) << k->Capture();
+    Quit(*k);
+    EXPECT_TRUE(fs::is_regular_file(u.Home / ".local" / "share" / "kestrelon" / "KSTR.EXE"));
+  }
+  EXPECT_NE(FileBytes(users[0].Home / ".local/share/kestrelon/KSTR.EXE"),
+            FileBytes(users[1].Home / ".local/share/kestrelon/KSTR.EXE"));
+  EXPECT_TRUE(FileBytes(installed) == before);
+  EXPECT_TRUE(fs::last_write_time(installed) == stampBefore);
+}
+
+// The response file goes to the user's temporary folder when the start folder is read-only.
+// Root writes anywhere, so as root the program runs as the unprivileged user.
+TEST_F(LauncherE2E, AReadOnlyStartFolderStillLetsF1Compress) {
+  if (std::system("command -v unzip >/dev/null 2>&1") != 0) GTEST_SKIP() << "Info-ZIP unzip is not installed";
+  std::vector<std::string> prefix;
+  if (geteuid() == 0) {
+    if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "setpriv is not installed";
+    std::string probe = "setpriv --reuid=65534 --regid=65534 --clear-groups test -x '" + std::string(KSTR_LAUNCHER) + "'";
+    if (std::system(probe.c_str()) != 0) GTEST_SKIP() << "the build folder is out of the unprivileged user's reach";
+    prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    for (const auto& e : fs::recursive_directory_iterator(root_)) (void)!lchown(e.path().c_str(), 65534, 65534);
+    (void)!chown(root_.c_str(), 65534, 65534);
+  }
+  fs::permissions(home_ / "src", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  auto k = Launch({"C:\\SRC", "C:\\DEST"}, home_ / "src", home_, prefix);
+  ASSERT_TRUE(k->WaitFor("Total Files")) << k->Capture();
+  k->SendKeys({"Space", "Space", "F1"});
+  ASSERT_TRUE(k->WaitFor("Name Archive File")) << k->Capture();
+  k->SendText("WORK");
+  k->SendKeys({"Enter"});
+  ASSERT_TRUE(k->WaitFor("PKZIP Options")) << k->Capture();
+  k->SendKeys({"Enter"});
+  ASSERT_TRUE(k->WaitFor("Press any key", std::chrono::seconds(10))) << k->Capture();
+  EXPECT_EQ(k->Capture().find("Cannot create temporary response file."), std::string::npos) << k->Capture();
+  k->SendKeys({"x"});
+  ASSERT_TRUE(k->WaitFor("WORK     ZIP")) << k->Capture();
+  std::string test = "unzip -l '" + (home_ / "dest" / "WORK.ZIP").string() + "' | grep -q SMALL.TXT";
+  EXPECT_EQ(std::system(test.c_str()), 0);
+  EXPECT_FALSE(fs::exists(home_ / "src" / "KSTRRESP.$!$"));
+  EXPECT_TRUE(fs::is_directory(root_ / "tmp" / ("kstr" + std::to_string(geteuid() == 0 ? 65534 : geteuid()))));
+  Quit(*k);
+}
+
+TEST_F(LauncherE2E, AfterKillNineTheShellTerminalEchoesAgain) {
+  auto k = Launch({}, home_ / "src", home_);
+  ASSERT_TRUE(k->WaitFor("Total Files")) << k->Capture();
+  ASSERT_EQ(k->PaneFormat("#{alternate_on}"), "1");
+  pid_t pid = ProcessRunning(home_ / ".local" / "share" / "kestrelon" / "KSTR.EXE");
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(kill(pid, SIGKILL), 0);
+  ASSERT_TRUE(k->WaitFor("SESSION ENDED 137")) << k->Capture();
+  EXPECT_EQ(k->PaneFormat("#{alternate_on}"), "0");
+  EXPECT_EQ(k->PaneFormat("#{cursor_flag}"), "1");
+  EXPECT_EQ(k->PaneFormat("#{mouse_any_flag}"), "0");
+  // The line discipline echoes again: typed text shows although nothing reads it.
+  k->SendText("typed-after-kill");
+  EXPECT_TRUE(k->WaitFor("typed-after-kill")) << k->Capture();
+}
+
+}  // namespace
