@@ -246,10 +246,14 @@ TEST_F(ZipBytes, Zip64MemberTakesItsSizesFromTheZip64CentralRecords) {
     PutLe(end64, 0xFFFFFFFF, 4);
     PutLe(end64, 0, 2);
 
-    ASSERT_EQ(ReadZipDirectory(Write("Z64.ZIP", Joined({first, second, central, end64}))), 2);
-    EXPECT_EQ(Copy(ZipMember(1).CompressedSize), std::int32_t(data.size()));
-    EXPECT_EQ(Copy(ZipMember(1).UncompressedSize), data.size());
-    EXPECT_EQ(ZipMemberName(2).Str(), "SMALL.TXT");
+    // As written, and behind a stub whose length none of the offsets counts.
+    const Bytes stub(777, 'S');
+    for (const Bytes& file : {Joined({first, second, central, end64}), Joined({stub, first, second, central, end64})}) {
+        ASSERT_EQ(ReadZipDirectory(Write("Z64.ZIP", file)), 2);
+        EXPECT_EQ(Copy(ZipMember(1).CompressedSize), data.size());
+        EXPECT_EQ(Copy(ZipMember(1).UncompressedSize), data.size());
+        EXPECT_EQ(ZipMemberName(2).Str(), "SMALL.TXT");
+    }
 }
 
 }  // namespace
