@@ -38,8 +38,14 @@ std::int16_t WalkHeaders(const ArchiveFile& file, std::uint16_t limit) {
             headerSize = OldHeaderSize;
             header.UncompressedSize = header.CompressedSize;
         }
-        if (++h == limit) return std::int16_t(limit);
         position += headerSize + header.CompressedSize;
+        if (++h == limit) {
+            // Another member behind the last one the store holds: the list is cut.
+            std::uint8_t next[2];
+            MemberTable.Cut = file.ReadAt(position, next, sizeof next) == sizeof next && next[0] == ArcMarker &&
+                              next[1] != EndOfArchive;
+            return std::int16_t(limit);
+        }
     }
 }
 
@@ -47,6 +53,7 @@ std::int16_t WalkHeaders(const ArchiveFile& file, std::uint16_t limit) {
 
 std::int16_t ReadArcDirectory(const std::string& path) {
     MemberTable.IsZip = false;
+    MemberTable.Cut = false;
     if (!MemberTable.Headers) return -1;
     MapEmsPages();
     std::int16_t result = -1;

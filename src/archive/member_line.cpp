@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 #include "archive/member_table.h"
 #include "platform/strings.h"
@@ -44,15 +43,8 @@ std::string TwoDigits(unsigned value) {
     return text;
 }
 
-// Sizes are unsigned 32-bit; above the signed range the digits stand without commas.
-std::string SizeColumn(std::uint32_t size) {
-    if (size <= std::uint32_t(std::numeric_limits<std::int32_t>::max()))
-        return NumWithCommas(std::int32_t(size), SizeColumns, 'r');
-    return PadStart(std::to_string(size), SizeColumns);
-}
-
 std::string MemberLine(int k, std::string_view name, std::uint16_t date, std::uint16_t time,
-                       std::uint32_t size, std::uint32_t compressed, const std::string& method) {
+                       std::uint64_t size, std::uint64_t compressed, const std::string& method) {
     std::string line = PadStart(NumToText(k), 3);
     line += "  ";
     line += PadEnd(name, NameColumns);
@@ -61,9 +53,9 @@ std::string MemberLine(int k, std::string_view name, std::uint16_t date, std::ui
     line += "  ";
     line += FormatDosTime(time);
     line += "  ";
-    line += SizeColumn(size);
+    line += SizeInColumns(size, SizeColumns);
     line += "  <";
-    line += SizeColumn(compressed);
+    line += SizeInColumns(compressed, SizeColumns);
     line += ">";
     line += method;
     return line.substr(0, LineLength);
@@ -74,7 +66,7 @@ std::string MemberLine(int k, std::string_view name, std::uint16_t date, std::ui
 std::string FormatDosDate(std::uint16_t packedDate) {
     const unsigned day = packedDate & 0x1F;
     const unsigned month = (packedDate >> 5) & 0x0F;
-    const unsigned year = 80 + (packedDate >> 9);
+    const unsigned year = (80 + (packedDate >> 9)) % 100;
     return TwoDigits(month) + "/" + TwoDigits(day) + "/" + TwoDigits(year);
 }
 
@@ -90,7 +82,8 @@ std::string ZipMethodText(std::uint16_t method) { return LookUpMethod(ZipMethods
 std::string ArcMethodText(std::uint8_t method) { return LookUpMethod(ArcMethods, method); }
 
 std::string ZipDisplayName(std::string_view storedName) {
-    const std::size_t slash = storedName.rfind('/');
+    // A folder entry ("DOCS/") shows its own name with the slash.
+    const std::size_t slash = storedName.rfind('/', storedName.size() >= 2 ? storedName.size() - 2 : 0);
     if (slash != std::string_view::npos && slash > 0) storedName.remove_prefix(slash + 1);
     return std::string(storedName.substr(0, NameColumns));
 }
@@ -98,7 +91,7 @@ std::string ZipDisplayName(std::string_view storedName) {
 std::string FormatZipMemberLine(int k) {
     const ArchiveMemberZip& member = ZipMember(k);
     return MemberLine(k, ZipDisplayName(ZipMemberName(k).View()), member.Date, member.Time,
-                      member.UncompressedSize, std::uint32_t(member.CompressedSize), ZipMethodText(member.Method));
+                      MemberUncompressedSize64(k), MemberCompressedSize64(k), ZipMethodText(member.Method));
 }
 
 std::string FormatArcMemberLine(int k) {

@@ -12,7 +12,7 @@ std::string FormatZipMemberLine(int k);
 std::string FormatArcMemberLine(int k);
 std::string FormatMemberLine(int k);
 
-// "07/04/89": month, day and year - 1900, so from 2000 on the year has three digits.
+// "07/04/89": month, day and the year's last two digits (2026 shows as 26).
 std::string FormatDosDate(std::uint16_t packedDate);
 // "02:05 p.m.": 12-hour clock; the hour after midnight shows as 00 a.m.
 std::string FormatDosTime(std::uint16_t packedTime);
@@ -21,5 +21,6 @@ std::string FormatDosTime(std::uint16_t packedTime);
 std::string ZipMethodText(std::uint16_t method);
 std::string ArcMethodText(std::uint8_t method);
 
-// The name column's text for a ZIP stored name: the part after its last "/", cut to 12.
+// The name column's text for a ZIP stored name: the part after its last "/", cut to 12; a
+// folder entry ("DOCS/") shows its last folder with the slash.
 std::string ZipDisplayName(std::string_view storedName);

@@ -5,6 +5,7 @@
 
 #include "app/settings.h"
 #include "platform/heap.h"
+#include "platform/screen/cp437.h"
 
 MemberStore MemberTable;
 
@@ -43,7 +44,9 @@ bool AllocateMemberTable() {
     MemberTable.Headers = static_cast<std::uint8_t*>(headers);
     MemberTable.Names = static_cast<MemberNameSlot*>(names);
     MemberTable.Tags = static_cast<std::uint8_t*>(tags);
+    MemberTable.Wide.assign(limit, MemberWide{});
     MemberTable.IsZip = false;
+    MemberTable.Cut = false;
     MemberTable.Limit = limit;
     return true;
 }
@@ -57,9 +60,10 @@ ArchiveMemberArc& ArcMember(int k) {
 }
 
 MemberNameSlot& ZipMemberName(int k) { return MemberTable.Names[k - 1]; }
+MemberWide& ZipMemberWide(int k) { return MemberTable.Wide[std::size_t(k - 1)]; }
 
 std::string MemberName(int k) {
-    if (MemberTable.IsZip) return ZipMemberName(k).Str();
+    if (MemberTable.IsZip) return ZipMemberWide(k).StoredName;
     const ArchiveMemberArc& member = ArcMember(k);
     return std::string(member.Name, ::strnlen(member.Name, sizeof(member.Name) - 1));
 }
@@ -73,6 +77,91 @@ std::uint32_t MemberDateTime(int k) {
     return std::uint32_t(member.Date) << 16 | member.Time;
 }
 
+namespace {
+
+// The length of the UTF-8 sequence at text[i] (1 for ASCII), 0 when none starts there whole.
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t i, char32_t& ch) {
+    const auto lead = static_cast<std::uint8_t>(text[i]);
+    const std::size_t length = lead < 0x80                   ? 1
+                               : lead >= 0xC2 && lead <= 0xDF ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 0;
+    if (length == 0 || i + length > text.size()) return 0;
+    ch = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+    for (std::size_t used = 1; used < length; ++used) {
+        const auto next = static_cast<std::uint8_t>(text[i + used]);
+        if ((next & 0xC0) != 0x80) return 0;
+        ch = ch << 6 | (next & 0x3F);
+    }
+    const bool overlong = (length == 3 && ch < 0x800) || (length == 4 && ch < 0x10000);
+    return overlong || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF) ? 0 : length;
+}
+
+// Writers on Linux store UTF-8 names without the flag: a name that is whole UTF-8 with some
+// character beyond ASCII is taken as UTF-8 (a code-page-437 name almost never is).
+bool LooksLikeUtf8(std::string_view text) {
+    bool beyondAscii = false;
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t ch = 0;
+        const std::size_t length = Utf8SequenceAt(text, i, ch);
+        if (length == 0) return false;
+        beyondAscii = beyondAscii || length > 1;
+        i += length;
+    }
+    return beyondAscii;
+}
+
+}  // namespace
+
+std::string MemberShownName(int k) {
+    if (!MemberTable.IsZip) return MemberName(k);
+    const std::string& stored = ZipMemberWide(k).StoredName;
+    return (ZipMember(k).Flags & ZipUtf8Flag) || LooksLikeUtf8(stored) ? Cp437FromUtf8(stored) : stored;
+}
+
 std::uint32_t MemberUncompressedSize(int k) {
     return MemberTable.IsZip ? ZipMember(k).UncompressedSize : ArcMember(k).UncompressedSize;
+}
+
+namespace {
+
+// The slot's 32-bit size, or the full one held beside it when the slot holds only the marker.
+std::uint64_t Widened(std::uint32_t slot, std::uint64_t wide) {
+    return slot == 0xFFFFFFFF && wide > slot ? wide : slot;
+}
+
+}  // namespace
+
+std::uint64_t MemberCompressedSize64(int k) {
+    if (!MemberTable.IsZip) return ArcMember(k).CompressedSize;
+    return Widened(ZipMember(k).CompressedSize, ZipMemberWide(k).CompressedSize);
+}
+
+std::uint64_t MemberUncompressedSize64(int k) {
+    if (!MemberTable.IsZip) return ArcMember(k).UncompressedSize;
+    return Widened(ZipMember(k).UncompressedSize, ZipMemberWide(k).UncompressedSize);
+}
+
+std::string Cp437FromUtf8(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t ch = 0;
+        std::size_t length = Utf8SequenceAt(text, i, ch);
+        std::uint8_t code = '?';
+        if (length == 0) {
+            // A broken sequence is one "?": its lead byte and the continuation bytes after it.
+            length = 1;
+            while (i + length < text.size() && (static_cast<std::uint8_t>(text[i + length]) & 0xC0) == 0x80 &&
+                   length < 4)
+                ++length;
+        } else if (ch < 0x20) {
+            code = static_cast<std::uint8_t>(ch);  // control codes stay; the screen shows their glyphs
+        } else if (!UnicodeToCp437(ch, code)) {
+            code = '?';
+        }
+        out += static_cast<char>(code);
+        i += length;
+    }
+    return out;
 }

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/strings.h"
 
@@ -26,7 +27,7 @@ struct ArchiveMemberZip {
     std::uint16_t Time;  // DOS packed; Time and Date together are the member's date-time
     std::uint16_t Date;
     std::uint32_t Crc32;
-    std::int32_t CompressedSize;
+    std::uint32_t CompressedSize;  // unsigned: 2 to 4 GiB needs no Zip64
     std::uint32_t UncompressedSize;
     std::uint16_t NameLength;
     std::uint16_t ExtraLength;
@@ -75,11 +76,24 @@ constexpr std::uint16_t MaxMemberLimit = 800;
 using MemberNameSlot = PString<MemberNameCapacity>;
 static_assert(sizeof(MemberNameSlot) == 65);
 
+// What a ZIP member's slots cannot hold, kept beside them (and moved with them by the sort).
+struct MemberWide {
+    std::string StoredName;  // the whole name as the archive stores it: what archivers are given
+    // Zip64 sizes in full; the header slot then keeps the marker FFFFFFFFh.
+    std::uint64_t CompressedSize = 0;
+    std::uint64_t UncompressedSize = 0;
+};
+
+// A stored name is held whole up to this length; past it a member cannot be addressed anyway.
+constexpr std::size_t MaxStoredName = 1024;
+
 struct MemberStore {
     std::uint8_t* Headers = nullptr;  // Limit x 30 bytes
-    MemberNameSlot* Names = nullptr;  // Limit slots; ZIP only
+    MemberNameSlot* Names = nullptr;  // Limit slots; ZIP only. The shown name's last 64 characters
     std::uint8_t* Tags = nullptr;     // Limit bytes, nonzero = tagged; Tags[k - 1] for member k
+    std::vector<MemberWide> Wide;     // Limit entries; ZIP only
     bool IsZip = false;               // the header store holds ZIP headers
+    bool Cut = false;                 // the reader stopped at the limit with members left unread
     std::uint16_t Limit = 0;          // L: the member limit the stores were sized for
 };
 
@@ -94,10 +108,23 @@ bool AllocateMemberTable();
 ArchiveMemberZip& ZipMember(int k);
 ArchiveMemberArc& ArcMember(int k);
 MemberNameSlot& ZipMemberName(int k);
+MemberWide& ZipMemberWide(int k);
 
-// The name a member is known by in lines, searches and command lines: ZIP the stored name with
-// its path, ARC/PAK the name field up to its first NUL (at most 12 characters).
+// The name a member is known by on command lines and in the response file: ZIP the whole stored
+// name with its path, ARC/PAK the name field up to its first NUL (at most 12 characters).
 std::string MemberName(int k);
+// The name as the user sees it, for lines and searches: a ZIP name flagged UTF-8, or stored
+// as UTF-8 without the flag (whole UTF-8, some of it beyond ASCII), in code page 437 ("?" for
+// what it lacks); otherwise MemberName.
+std::string MemberShownName(int k);
 // DOS packed date-time, date in the high word, so a plain compare orders by date then time.
 std::uint32_t MemberDateTime(int k);
 std::uint32_t MemberUncompressedSize(int k);
+std::uint64_t MemberCompressedSize64(int k);
+std::uint64_t MemberUncompressedSize64(int k);
+
+// ZIP general-purpose flag bit 11: name (and comment) in UTF-8.
+constexpr std::uint16_t ZipUtf8Flag = 0x0800;
+// A UTF-8 text in code page 437: one "?" for each character the code page lacks or each byte
+// that is not UTF-8.
+std::string Cp437FromUtf8(std::string_view text);

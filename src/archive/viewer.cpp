@@ -8,9 +8,14 @@
 #include "archive/member_line.h"
 #include "archive/member_table.h"
 #include "archive/viewer_members.h"
+#include "archivers/batch_runners.h"
+#include "archivers/member_names.h"
+#include "archivers/response_file.h"
 #include "archivers/run_program.h"
 #include "panels/file_list.h"
 #include "panels/list_cursor.h"
+#include "platform/dos_errors.h"
+#include "platform/host/dos.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/sound.h"
@@ -150,22 +155,88 @@ void ClearAllTags(const Viewer& v) {
     TaggedCount = 0;
 }
 
-// Enter: the member through the archive system's print-to-standard-output command into LIST.
+// Where Enter writes a member out before LIST pages it: beside the response file.
+constexpr const char* ViewFileName = "KSTRVIEW.$!$";
+constexpr const char* ReturnPrompt = "Press any key to return to Kestrelon....";
+
+std::string WorkFile(const char* name) {
+    if (ResponseFile.Empty()) FixResponseFilePath();
+    return WithBackslash(DirectoryPart(ResponseFile.View())) + name;
+}
+
+// The whole line reaches the command processor: a command its 127 characters would cut is
+// never run cut.
+bool CommandFits(const std::string& command) { return command.size() <= CommandLineLimit; }
+
+bool WriteNameList(const std::string& path, const std::string& name) {
+    std::uint16_t handle = 0;
+    if (DosCreate(path, 0, handle) != 0) return false;
+    const std::string line = name + "\r\n";
+    std::size_t done = 0;
+    const bool written = DosWrite(handle, line.data(), line.size(), done) == 0 && done == line.size();
+    DosClose(handle);
+    return written;
+}
+
+// Tells on the DOS screen why nothing was shown; the key wait follows.
+void SayOnDosScreen(const std::string& text) {
+    WriteConsoleLine("");
+    WriteConsoleLine(text);
+}
+
+// The member through the archive system's print command into a file, and that file through LIST
+// only when the archiver succeeded: a failing archiver's message stays on the DOS screen until
+// a key. A name that a blank would split, or that would make the line too long, goes in the
+// response file.
 void ShowMember(const Viewer& v) {
-    std::string command = MemberViewCommand(Settings.ArchiveSystem, v.Path, v.Pos.Entry);
-    if (command.empty()) {
+    const std::string name = MemberName(v.Pos.Entry);
+    const std::string direct = MemberViewCommand(Settings.ArchiveSystem, v.Path, v.Pos.Entry);
+    const std::string viewFile = WorkFile(ViewFileName);
+    const std::string listFile = ResponseFile.Str();
+    const std::string redirect = " > " + viewFile;
+    std::string print = direct + redirect;
+    const bool useList = NameNeedsListFile(name) || !CommandFits(print);
+    if (direct.empty() || (useList && !MemberNameFitsResponseFile(name))) {
         // No system chosen, or a name that would turn the command line into something else.
         Alarm();
         return;
     }
-    std::uint8_t* screen = nullptr;
-    auto cols = static_cast<std::uint8_t>(ScreenCols), rows = static_cast<std::uint8_t>(ScreenRows);
-    if (!SaveRect(1, 1, cols, rows, true, screen)) return;
+    if (useList) print = MemberPrintCommand(Settings.ArchiveSystem, v.Path, "@" + listFile) + redirect;
+
     std::uint16_t cursorPos = 0, cursorShape = 0;
     SaveCursor(cursorPos, cursorShape);
-    UseLineCursor();
-    RunProgram(command);  // what went wrong is on the DOS screen; the viewer goes on
-    RestoreRect(1, 1, cols, rows, true, screen);
+    const WindowCorners window = ScreenWindow;
+    // The plain DOS screen the archivers run on, cleared, as for every archiver call.
+    DosScreenState dosScreen;
+    PrepareDosScreen(dosScreen);
+
+    bool shown = false;
+    if (!CommandFits(print)) {
+        SayOnDosScreen("The command for this member is longer than a DOS command line.");
+    } else if (useList && !WriteNameList(listFile, name)) {
+        TakeErrorCode();
+        SayOnDosScreen("Cannot write " + listFile + ".");
+    } else {
+        int exitCode = 0;
+        const std::int16_t started = RunProgram(print, exitCode);
+        if (started != 0) {
+            SayOnDosScreen("Cannot start the command processor (error " + NumToText(started) + ").");
+        } else if (exitCode == 0) {
+            RunProgram("LIST.COM /S < " + viewFile);
+            shown = true;
+        }
+    }
+    if (!shown) {
+        WriteConsoleLine("");
+        WriteConsoleText(ReturnPrompt);
+        ReadKeyCode();
+    }
+    DosDelete(viewFile);
+    if (useList) DosDelete(listFile);
+    TakeErrorCode();  // a file that was never made is no error to show
+
+    RestoreDosScreen(dosScreen, true);
+    ScreenWindow = window;  // the viewer's text area, cursor left as saved
     RestoreCursor(cursorPos, cursorShape);
     UseNoCursor();
 }
@@ -301,6 +372,29 @@ bool OpenViewerWindow(Viewer& v) {
     return false;
 }
 
+// Said once on the bottom frame when the reader stopped at the member limit.
+void ShowCutNotice(const Viewer& v) {
+    const std::string text = " List cut at " + NumToText(v.Count) + " members: Archive file limit is " +
+                             NumToText(MemberTable.Limit) + " ";
+    const int width = WindowRight - WindowLeft - 1;
+    const int column = WindowLeft + 1 + (width - int(text.size())) / 2;
+    PutText(text, WindowBottom, static_cast<std::uint8_t>(column), v.Window->FrameAttr);
+}
+
+// An archive with nothing to list says why, and the viewer closes after a key.
+void ShowNothingToList(const Viewer& v, std::int16_t count) {
+    std::string kind = ToUpper(FileNamePart(v.Path));
+    const std::size_t dot = kind.rfind('.');
+    kind = dot == std::string::npos ? "" : kind.substr(dot + 1);
+    const bool vowel = !kind.empty() && std::string_view("AEIOU").find(kind[0]) != std::string_view::npos;
+    const std::string text = count < 0 ? "This file is not " + std::string(vowel ? "an " : "a ") + kind + " archive."
+                                       : "The archive holds no members.";
+    PutWinText(text, 2, 2, Colour(TextColour));
+    PutWinText("Any key continues....", 4, 2, Colour(TextColour));
+    UpdateScreen();
+    ReadKeyCode();
+}
+
 void CloseViewerWindow(Viewer& v) {
     CloseWindow();
     FreeWindow(v.Window);
@@ -320,11 +414,13 @@ void ViewArchive(const std::string& archivePath, std::uint16_t startMember, std:
     v.TaggingAllowed = taggingAllowed && !RightWindowActive;
     if (!OpenViewerWindow(v)) return;
     if (v.Count == 0) {
+        ShowNothingToList(v, memberCount);
         CloseViewerWindow(v);
         return;
     }
     std::memset(MemberTable.Tags, 0, v.Count);
     if (!SearchViewing) SortMembers(v.Count);
+    if (MemberTable.Cut) ShowCutNotice(v);
     DrawPage(v, startMember <= v.Count ? startMember : 0);
     for (;;) {
         DrawBar(v);

@@ -12,9 +12,14 @@ namespace {
 constexpr std::size_t ArcNameOffset = 2;
 constexpr std::size_t ArcNameKeyLength = 12;
 
-// Stored names compared byte by byte as unsigned bytes; a proper prefix comes first.
-bool NameGreater(const MemberNameSlot& a, const MemberNameSlot& b) {
-    std::string_view x = a.View(), y = b.View();
+// Stored names compared byte by byte as unsigned bytes; a proper prefix comes first. The whole
+// stored name decides, so that names longer than their slot sort by their beginning too.
+std::string_view SortName(int k) {
+    const std::string& stored = ZipMemberWide(k).StoredName;
+    return stored.empty() ? ZipMemberName(k).View() : std::string_view(stored);
+}
+
+bool NameGreater(std::string_view x, std::string_view y) {
     int c = std::memcmp(x.data(), y.data(), std::min(x.size(), y.size()));
     return c > 0 || (c == 0 && x.size() > y.size());
 }
@@ -22,6 +27,7 @@ bool NameGreater(const MemberNameSlot& a, const MemberNameSlot& b) {
 void SwapZipMembers(int i, int j) {
     std::swap(ZipMember(i), ZipMember(j));
     std::swap(ZipMemberName(i), ZipMemberName(j));
+    std::swap(ZipMemberWide(i), ZipMemberWide(j));
 }
 
 // The gap halves from count / 2; at each gap, passes repeat until one makes no exchange.
@@ -31,7 +37,7 @@ void ShellSortZip(int count) {
         while (exchanged) {
             exchanged = false;
             for (int i = 1; i <= count - gap; ++i) {
-                if (NameGreater(ZipMemberName(i), ZipMemberName(i + gap))) {
+                if (NameGreater(SortName(i), SortName(i + gap))) {
                     SwapZipMembers(i, i + gap);
                     exchanged = true;
                 }
@@ -55,7 +61,6 @@ constexpr SystemCommand MemberCommands[] = {
     {1, "PKUNZIP -C ", ""},
 };
 
-constexpr const char* ListTail = " | LIST.COM /S";
 
 }  // namespace
 
@@ -68,10 +73,11 @@ void SortMembers(std::uint16_t count) {
 }
 
 std::uint16_t FirstMemberStartingWith(char first, std::uint16_t count) {
+    const std::string wanted = ToUpper(std::string_view(&first, 1));
     for (int k = 1; k <= count; ++k) {
-        char c = MemberTable.IsZip ? (ZipMemberName(k).Length() > 0 ? ZipMemberName(k).Chars[0] : '\0')
-                                   : ArcMember(k).Name[0];
-        if (c == first) return static_cast<std::uint16_t>(k);
+        // DOS names are case-blind; archivers elsewhere store them in lower case.
+        const std::string name = MemberTable.IsZip ? MemberShownName(k) : std::string(1, ArcMember(k).Name[0]);
+        if (!name.empty() && ToUpper(std::string_view(name).substr(0, 1)) == wanted) return static_cast<std::uint16_t>(k);
     }
     return 0;
 }
@@ -84,12 +90,19 @@ bool NameSafeOnCommandLine(const std::string& name) {
     return !name.empty();
 }
 
+std::string MemberPrintCommand(std::uint8_t archiveSystem, const std::string& archivePath, const std::string& nameWord) {
+    for (const SystemCommand& command : MemberCommands) {
+        if (command.System == archiveSystem) return command.Word + ExpandPath(archivePath) + " " + nameWord + command.AfterName;
+    }
+    return "";
+}
+
 std::string MemberViewCommand(std::uint8_t archiveSystem, const std::string& archivePath, int k) {
     std::string name = MemberName(k);
     if (!NameSafeOnCommandLine(name)) return "";
-    for (const SystemCommand& command : MemberCommands) {
-        if (command.System == archiveSystem)
-            return command.Word + ExpandPath(archivePath) + " " + name + command.AfterName + ListTail;
-    }
-    return "";
+    return MemberPrintCommand(archiveSystem, archivePath, name);
+}
+
+bool NameNeedsListFile(const std::string& name) {
+    return name.find_first_of(" \t") != std::string::npos || (!name.empty() && (name[0] == '-' || name[0] == '/'));
 }

@@ -26,26 +26,56 @@ std::uint32_t Le32(const std::uint8_t* p) { return std::uint32_t(Le16(p)) | std:
 std::uint64_t Le64(const std::uint8_t* p) { return std::uint64_t(Le32(p)) | std::uint64_t(Le32(p + 4)) << 32; }
 
 struct CentralLocation {
-    std::uint64_t Offset = 0;
+    std::uint64_t Offset = 0;  // where the central directory is in the file
     std::uint64_t Size = 0;
+    std::int64_t Prefix = 0;
 };
 
-// Reads the Zip64 end record through the locator that stands just before the end record.
+bool SignatureAt(const ArchiveFile& source, std::int64_t at, std::uint32_t signature) {
+    std::uint8_t bytes[4];
+    return at >= 0 && source.ReadAt(at, bytes, sizeof bytes) == sizeof bytes && Le32(bytes) == signature;
+}
+
+// A central directory of `size` bytes at `at` that ends at or before `limit`, the record behind it.
+bool CentralAt(const ArchiveFile& source, std::int64_t at, std::uint64_t size, std::int64_t limit) {
+    if (at < 0 || at > limit || size > std::uint64_t(limit - at)) return false;
+    return size == 0 || SignatureAt(source, at, CentralSignature);
+}
+
+// Where the central directory recorded at `recorded` with `size` bytes really is: there, or (bytes
+// put in front of the archive) right before the record that follows it, at `followingAt`.
+bool PlaceCentral(const ArchiveFile& source, std::uint64_t recorded, std::uint64_t size, std::int64_t followingAt,
+                  std::int64_t knownPrefix, CentralLocation& where) {
+    if (recorded > std::uint64_t(source.Size) || size > std::uint64_t(source.Size)) return false;
+    const std::int64_t asRecorded = std::int64_t(recorded);
+    for (std::int64_t at : {asRecorded + knownPrefix, followingAt - std::int64_t(size), asRecorded}) {
+        if (!CentralAt(source, at, size, followingAt)) continue;
+        where = {std::uint64_t(at), size, at - asRecorded};
+        return true;
+    }
+    return false;
+}
+
+// Reads the Zip64 end record through the locator that stands just before the end record; the
+// record is where the locator says or, with a prefix, right before the locator.
 bool ReadZip64Location(const ArchiveFile& source, std::int64_t endAt, CentralLocation& where) {
     if (endAt < std::int64_t(Zip64LocatorSize)) return false;
+    const std::int64_t locatorAt = endAt - std::int64_t(Zip64LocatorSize);
     std::uint8_t locator[Zip64LocatorSize];
-    if (source.ReadAt(endAt - std::int64_t(Zip64LocatorSize), locator, sizeof locator) != sizeof locator ||
+    if (source.ReadAt(locatorAt, locator, sizeof locator) != sizeof locator ||
         Le32(locator) != Zip64LocatorSignature)
         return false;
-    const std::uint64_t recordAt = Le64(locator + 8);
-    std::uint8_t record[Zip64EndSize];
-    if (recordAt > std::uint64_t(source.Size) ||
-        source.ReadAt(std::int64_t(recordAt), record, sizeof record) != sizeof record ||
-        Le32(record) != Zip64EndSignature)
-        return false;
-    where.Size = Le64(record + 40);
-    where.Offset = Le64(record + 48);
-    return true;
+    const std::uint64_t recorded = Le64(locator + 8);
+    const std::int64_t before = locatorAt - std::int64_t(Zip64EndSize);
+    for (std::int64_t recordAt : {recorded <= std::uint64_t(source.Size) ? std::int64_t(recorded) : -1, before}) {
+        std::uint8_t record[Zip64EndSize];
+        if (recordAt < 0 || recordAt > before ||
+            source.ReadAt(recordAt, record, sizeof record) != sizeof record || Le32(record) != Zip64EndSignature)
+            continue;
+        if (PlaceCentral(source, Le64(record + 48), Le64(record + 40), recordAt, recordAt - std::int64_t(recorded), where))
+            return true;
+    }
+    return false;
 }
 
 // The last end record in the tail of the file whose central directory lies before it.
@@ -59,13 +89,10 @@ bool FindCentralDirectory(const ArchiveFile& source, CentralLocation& where) {
         const std::uint8_t* end = tail.data() + i;
         if (Le32(end) != EndSignature) continue;
         const std::int64_t endAt = tailAt + std::int64_t(i);
-        CentralLocation found{Le32(end + 16), Le32(end + 12)};
-        const bool zip64 = Le16(end + 10) == 0xFFFF || found.Size == Marker32 || found.Offset == Marker32;
-        if (zip64 && !ReadZip64Location(source, endAt, found)) continue;
-        if (found.Offset <= std::uint64_t(endAt) && found.Size <= std::uint64_t(endAt) - found.Offset) {
-            where = found;
+        const std::uint32_t offset = Le32(end + 16), size = Le32(end + 12);
+        const bool zip64 = Le16(end + 10) == 0xFFFF || size == Marker32 || offset == Marker32;
+        if (zip64 ? ReadZip64Location(source, endAt, where) : PlaceCentral(source, offset, size, endAt, 0, where))
             return true;
-        }
     }
     return false;
 }
@@ -97,10 +124,12 @@ void ApplyZip64Extra(const std::uint8_t* extra, std::size_t length, std::uint32_
 
 }  // namespace
 
-std::vector<ZipCentralSizes> ReadZipCentralSizes(const ArchiveFile& source) {
-    std::vector<ZipCentralSizes> entries;
+ZipCentral ReadZipCentral(const ArchiveFile& source) {
+    ZipCentral result;
     CentralLocation where;
-    if (!FindCentralDirectory(source, where)) return entries;
+    if (!FindCentralDirectory(source, where)) return result;
+    result.Found = true;
+    result.Prefix = where.Prefix;
     std::vector<std::uint8_t> central(std::size_t(std::min(where.Size, MaxCentralBytes)));
     central.resize(source.ReadAt(std::int64_t(where.Offset), central.data(), central.size()));
     for (std::size_t at = 0; at + CentralEntrySize <= central.size();) {
@@ -116,12 +145,16 @@ std::vector<ZipCentralSizes> ReadZipCentralSizes(const ArchiveFile& source) {
         const std::uint32_t offset = Le32(record + 42);
         ZipCentralSizes entry{offset, compressed, uncompressed, Le32(record + 16)};
         ApplyZip64Extra(record + CentralEntrySize + nameLength, extraLength, uncompressed, compressed, offset, entry);
-        entries.push_back(entry);
         at = next;
+        // An offset that the prefix moves outside the file names no member.
+        const std::int64_t shifted = std::int64_t(std::min<std::uint64_t>(entry.LocalOffset, std::uint64_t(source.Size))) + where.Prefix;
+        if (shifted < 0 || shifted >= source.Size) continue;
+        entry.LocalOffset = std::uint64_t(shifted);
+        result.Entries.push_back(entry);
     }
-    std::stable_sort(entries.begin(), entries.end(),
+    std::stable_sort(result.Entries.begin(), result.Entries.end(),
                      [](const ZipCentralSizes& a, const ZipCentralSizes& b) { return a.LocalOffset < b.LocalOffset; });
-    return entries;
+    return result;
 }
 
 const ZipCentralSizes* FindCentralSizes(const std::vector<ZipCentralSizes>& entries, std::uint64_t offset) {

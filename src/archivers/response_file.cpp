@@ -89,7 +89,7 @@ void RunWithResponseFile(std::string_view commandText, std::uint16_t count, bool
   for (std::uint16_t i = 1; i <= count; ++i) {
     if (members) {
       if (!MemberTable.Tags || i > MemberTable.Limit || !MemberTable.Tags[i - 1]) continue;
-      std::string member = Settings.ArchiveSystem == KindPkzip ? ZipMemberName(i).Str() : MemberName(i);
+      std::string member = MemberName(i);  // a ZIP name whole, not its 64-character slot
       if (!MemberNameFitsResponseFile(member)) {
         ReportSkippedMember(member);
         continue;

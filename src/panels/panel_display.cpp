@@ -44,7 +44,7 @@ std::string Part(const char* bytes, std::size_t size) {
 // A folder listed among the files shows as one, not as a file of 0 bytes.
 std::string SizeText(const FileEntry& e) {
   if (e.Attr & 0x10) return PadStart("<DIR>", 9);
-  return NumWithCommas(static_cast<std::int32_t>(e.Size), 9, 'r');
+  return SizeInColumns(e.Size, 9);
 }
 
 std::string TwoDigits(int value) {
@@ -53,8 +53,7 @@ std::string TwoDigits(int value) {
   return buf;
 }
 
-// A line and its trailing blank, cut where the window's frame begins: a year from 2000 on
-// makes a file line one character longer, and the frame must stay whole.
+// A line and its trailing blank, cut where the window's frame begins: the frame must stay whole.
 std::string WindowLine(const std::string& line) {
   const PanelGeometry& g = ActiveGeometry();
   std::size_t room = static_cast<std::size_t>(g.TextRight + 1 - g.TextLeft);  // from column 2 to the frame
@@ -129,7 +128,9 @@ void DrawStatusPanelNow() {
 std::string FormatFileLine(const FileEntry& e) {
   int month = (e.Date >> 5) & 0x0F;
   int day = e.Date & 0x1F;
-  int year = 80 + (e.Date >> 9);  // years since 1900: 2001 shows as 101
+  int year = (80 + (e.Date >> 9)) % 100;  // two digits: 2026 shows as 26
+  // A size wider than its 9 columns drops its separators (or counts in K) before it moves the
+  // archive mark.
   std::string line = " " + Part(e.Name, 8) + " " + Part(e.Ext, 3) + " " + TwoDigits(month) + "/" +
                      TwoDigits(day) + "/" + TwoDigits(year) + " " + SizeText(e);
   line += (e.Attr & 0x20) ? '*' : ' ';

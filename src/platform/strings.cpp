@@ -42,6 +42,29 @@ std::string NumWithCommas(std::int32_t number, int width, char align) {
     return CutText(t, 12);
 }
 
+namespace {
+
+std::string WithSeparators(std::uint64_t number) {
+    std::string t = std::to_string(number);
+    for (std::size_t at = t.size(); at > 3;) t.insert(at -= 3, 1, ',');
+    return t;
+}
+
+}  // namespace
+
+std::string SizeInColumns(std::uint64_t size, int width) {
+    static constexpr const char* Units[] = {"", "K", "M", "G", "T"};
+    std::uint64_t scaled = size;
+    for (const char* unit : Units) {
+        for (const std::string& digits : {WithSeparators(scaled), std::to_string(scaled)}) {
+            const std::string text = digits + unit;
+            if (int(text.size()) <= width) return PadStart(text, width);
+        }
+        scaled = scaled / 1024 + (scaled % 1024 != 0);
+    }
+    return std::to_string(scaled) + "P";
+}
+
 std::string RepeatChar(char ch, int count) {
     return count > 0 ? std::string(std::min<std::size_t>(count, MaxTextLength), ch) : std::string();
 }

@@ -50,6 +50,9 @@ std::string NumToText(std::int32_t number);
 // Thousands separators for 4 to 9 characters, then padded to width: align 'r' pads at the
 // start, any other letter at the end; at most 12 characters.
 std::string NumWithCommas(std::int32_t number, int width, char align);
+// A size right-aligned in a column of the given width, in the first form that fits: with
+// separators, bare digits, then whole K, M or G (rounded up, with separators when they fit).
+std::string SizeInColumns(std::uint64_t size, int width);
 
 // Filling and building. Padding never cuts a text that is already wide enough.
 std::string RepeatChar(char ch, int count);

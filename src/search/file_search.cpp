@@ -210,6 +210,7 @@ struct ViewerTags {
     PString<79> Archive;
     std::vector<std::uint8_t> Headers;
     std::vector<MemberNameSlot> Names;
+    std::vector<MemberWide> Wide;
     std::vector<std::uint8_t> Tags;
 
     void Keep() {
@@ -222,12 +223,14 @@ struct ViewerTags {
         Headers.assign(MemberTable.Headers, MemberTable.Headers + std::size_t(Count) * ZipHeaderSize);
         Tags.assign(MemberTable.Tags, MemberTable.Tags + Count);
         if (MemberTable.Names) Names.assign(MemberTable.Names, MemberTable.Names + Count);
+        Wide.assign(MemberTable.Wide.begin(), MemberTable.Wide.begin() + std::min<std::size_t>(Count, MemberTable.Wide.size()));
     }
     void PutBack() const {
         if (!Kept) return;
         std::copy(Headers.begin(), Headers.end(), MemberTable.Headers);
         std::copy(Tags.begin(), Tags.end(), MemberTable.Tags);
         if (MemberTable.Names) std::copy(Names.begin(), Names.end(), MemberTable.Names);
+        std::copy(Wide.begin(), Wide.end(), MemberTable.Wide.begin());
         MemberTable.IsZip = IsZip;
         MemberCount = Count;
         TaggedCount = Tagged;
@@ -235,13 +238,15 @@ struct ViewerTags {
     }
 };
 
-// The first member named exactly name (case counts; a ZIP name keeps its path), or 0.
+// The first member of that name, as DOS compares names: without regard to case (archivers on
+// other systems store lower case). A ZIP name keeps its path and is compared as shown.
 std::uint16_t MatchingMember(std::int16_t count, const std::string& name, bool zip) {
+    const std::string wanted = ToUpper(name);
     for (int k = 1; k <= count; ++k) {
-        std::string member = MemberName(k);
+        std::string member = MemberShownName(k);
         member = member.substr(0, member.find('\0'));
         if (zip) member = member.substr(0, ZipNameCompared);
-        if (member == name) return static_cast<std::uint16_t>(k);
+        if (ToUpper(member) == wanted) return static_cast<std::uint16_t>(k);
     }
     return 0;
 }

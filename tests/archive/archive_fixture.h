@@ -74,7 +74,16 @@ inline Bytes ArcArchive(const std::vector<ArcPart>& parts, bool withEnd = true) 
     return out;
 }
 
-// One ZIP local header with its data, stored (method field as given).
+inline std::uint32_t Crc32Of(const std::string& data) {
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (unsigned char c : data) {
+        crc ^= c;
+        for (int bit = 0; bit < 8; ++bit) crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320 : crc >> 1;
+    }
+    return ~crc;
+}
+
+// One ZIP local header with its data, stored (method field as given), with the data's CRC-32.
 struct ZipPart {
     std::string Name = {};
     std::string Data = {};
@@ -95,7 +104,7 @@ inline Bytes ZipLocal(const ZipPart& part) {
     PutLe(out, part.Method, 2);
     PutLe(out, part.Time, 2);
     PutLe(out, part.Date, 2);
-    PutLe(out, 0, 4);
+    PutLe(out, part.Flags & 8 ? 0 : Crc32Of(part.Data), 4);
     PutLe(out, std::uint64_t(part.CompressedField == -2 ? std::int64_t(part.Data.size()) : part.CompressedField), 4);
     PutLe(out, std::uint64_t(part.UncompressedField == -2 ? std::int64_t(part.Data.size()) : part.UncompressedField), 4);
     PutLe(out, part.Name.size(), 2);
@@ -113,6 +122,63 @@ inline Bytes ZipEnd(std::uint32_t at = 0) {
     PutLe(out, 0, 8);
     PutLe(out, 0, 4);
     PutLe(out, at, 4);
+    PutLe(out, 0, 2);
+    return out;
+}
+
+// A whole ZIP archive of stored parts with its central directory: `prefix` bytes in front
+// (offsets counted from the archive's own start unless `adjusted`), `padding` zero bytes after
+// each member's data.
+struct ZipLayout {
+    Bytes Prefix = {};
+    bool Adjusted = false;
+    std::size_t Padding = 0;
+};
+
+inline Bytes ZipCentralEntry(const ZipPart& part, std::uint64_t offset) {
+    Bytes out;
+    PutLe(out, 0x02014B50, 4);
+    PutLe(out, 20, 2);
+    PutLe(out, 20, 2);
+    PutLe(out, part.Flags, 2);
+    PutLe(out, part.Method, 2);
+    PutLe(out, part.Time, 2);
+    PutLe(out, part.Date, 2);
+    PutLe(out, Crc32Of(part.Data), 4);
+    PutLe(out, part.Data.size(), 4);
+    PutLe(out, part.Data.size(), 4);
+    PutLe(out, part.Name.size(), 2);
+    PutLe(out, 0, 2);
+    PutLe(out, 0, 10);  // comment length, disk, attributes
+    PutLe(out, offset, 4);
+    out.insert(out.end(), part.Name.begin(), part.Name.end());
+    return out;
+}
+
+inline Bytes ZipArchive(const std::vector<ZipPart>& parts, const ZipLayout& layout = {}) {
+    Bytes out = layout.Prefix, central;
+    const std::uint64_t base = layout.Adjusted ? 0 : layout.Prefix.size();
+    for (const ZipPart& part : parts) {
+        Bytes entry = ZipCentralEntry(part, out.size() - base);
+        central.insert(central.end(), entry.begin(), entry.end());
+        Bytes local = ZipLocal(part);
+        if (part.Flags & 8) {  // streamed: the data descriptor follows the data
+            PutLe(local, 0x08074B50, 4);
+            PutLe(local, Crc32Of(part.Data), 4);
+            PutLe(local, part.Data.size(), 4);
+            PutLe(local, part.Data.size(), 4);
+        }
+        out.insert(out.end(), local.begin(), local.end());
+        out.insert(out.end(), layout.Padding, 0);
+    }
+    const std::uint64_t centralAt = out.size() - base;
+    out.insert(out.end(), central.begin(), central.end());
+    PutLe(out, 0x06054B50, 4);
+    PutLe(out, 0, 4);
+    PutLe(out, parts.size(), 2);
+    PutLe(out, parts.size(), 2);
+    PutLe(out, central.size(), 4);
+    PutLe(out, centralAt, 4);
     PutLe(out, 0, 2);
     return out;
 }

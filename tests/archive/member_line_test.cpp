@@ -6,6 +6,7 @@
 
 #include "archive/member_table.h"
 #include "archive_fixture.h"
+#include "platform/strings.h"
 
 namespace {
 
@@ -19,10 +20,12 @@ TEST(DosDateTime, Texts) {
     } cases[] = {
         {1989, 7, 4, 14, 5, "07/04/89", "02:05 p.m."},
         {1990, 3, 1, 0, 30, "03/01/90", "00:30 a.m."},
-        {2005, 1, 15, 12, 0, "01/15/105", "12:00 p.m."},
+        {2005, 1, 15, 12, 0, "01/15/05", "12:00 p.m."},
+        {2026, 12, 20, 9, 41, "12/20/26", "09:41 a.m."},
+        {2000, 1, 1, 0, 0, "01/01/00", "00:00 a.m."},
         {1980, 12, 31, 23, 59, "12/31/80", "11:59 p.m."},
         {1999, 10, 10, 11, 59, "10/10/99", "11:59 a.m."},
-        {2107, 2, 9, 13, 1, "02/09/207", "01:01 p.m."},
+        {2107, 2, 9, 13, 1, "02/09/07", "01:01 p.m."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FormatDosDate(PackedDate(c.Year, c.Month, c.Day)), c.Date);
@@ -37,7 +40,7 @@ TEST(MemberNameColumn, PartAfterTheLastSlash) {
         const char* Shown;
     } cases[] = {
         {"DIR/SUB/FILE.TXT", "FILE.TXT"}, {"PLAIN.TXT", "PLAIN.TXT"}, {"/ROOT.TXT", "/ROOT.TXT"},
-        {"A/VERYLONGFILENAME.TXT", "VERYLONGFILE"}, {"DIR/", ""}, {"/", "/"},
+        {"A/VERYLONGFILENAME.TXT", "VERYLONGFILE"}, {"DIR/", "DIR/"}, {"A/DOCS/", "DOCS/"}, {"/", "/"},
     };
     for (const auto& c : cases) EXPECT_EQ(ZipDisplayName(c.Stored), c.Shown) << c.Stored;
 }
@@ -75,9 +78,10 @@ TEST_F(MemberLines, NumberWidthSizesAndCut) {
     EXPECT_EQ(FormatMemberLine(5), "  5  A.B" + std::string(9, ' ') + "  07/04/89  02:05 p.m.    1,234  <    999> - DF");
     EXPECT_EQ(FormatMemberLine(123).substr(0, 8), "123  A.B");
     EXPECT_EQ(FormatMemberLine(800).size(), 64u);
-    // Above the signed range a size keeps its value; 4,294,967,295 does not fit 7 columns.
-    ZipMember(5).UncompressedSize = 0xFFFFFFFF;
-    EXPECT_EQ(FormatMemberLine(5).substr(39, 12), "  4294967295");
+    // A size that does not fit its 7 columns is shown in K or M; the line keeps its columns.
+    ZipMember(5).UncompressedSize = 0xFFFFFFFE;
+    EXPECT_EQ(FormatMemberLine(5).substr(39, 12), "   4,096M  <");
+    EXPECT_EQ(FormatMemberLine(5).size(), 64u);
 
     // The same slots as ARC/PAK headers.
     MemberTable.IsZip = false;
@@ -90,7 +94,23 @@ TEST_F(MemberLines, NumberWidthSizesAndCut) {
     arc.UncompressedSize = 1000000;
     arc.CompressedSize = 999999;
     EXPECT_EQ(MemberName(2), "LONGNAME.EXT");
-    EXPECT_EQ(FormatMemberLine(2), "  2  LONGNAME.EXT  01/15/105  00:30 a.m.  1,000,000  <999,999> -");
+    EXPECT_EQ(FormatMemberLine(2), "  2  LONGNAME.EXT  01/15/05  00:30 a.m.  1000000  <999,999> - SQ");
+}
+
+TEST(SizeColumn, EachSizeFitsItsColumn) {
+    const struct {
+        std::uint64_t Size;
+        int Width;
+        const char* Text;
+    } cases[] = {
+        {0, 7, "      0"},          {999, 7, "    999"},         {999999, 7, "999,999"},
+        {1000000, 7, "1000000"},    {9999999, 7, "9999999"},     {10000000, 7, " 9,766K"},
+        {2362232012ull, 7, " 2,253M"}, {5000000000ull, 7, " 4,769M"}, {1ull << 50, 7, " 1,024T"},
+        // The file line's 9 columns: an 8-digit size loses its separators, not its column.
+        {12283864, 9, " 12283864"}, {123456789, 9, "123456789"}, {1234567890, 9, " 1205633K"},
+        {4294967295ull, 9, " 4194304K"}, {1234, 9, "    1,234"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SizeInColumns(c.Size, c.Width), c.Text) << c.Size;
 }
 
 }  // namespace

@@ -60,10 +60,9 @@ TEST_F(ZipDirectory, DeflatedMembersAndYear2005) {
     ASSERT_EQ(RunHere("zip -q -9 NEW.ZIP NEW.TXT"), 0);
     ASSERT_EQ(ReadZipDirectory("C:\\NEW.ZIP"), 1);
     const std::string line = FormatMemberLine(1);
-    EXPECT_EQ(line.substr(0, 41), "  1  NEW.TXT       01/15/105  00:30 a.m. ");
+    EXPECT_EQ(line.substr(0, 40), "  1  NEW.TXT       01/15/05  00:30 a.m. ");
     EXPECT_EQ(Copy(ZipMember(1).Method), 8);
     EXPECT_LT(Copy(ZipMember(1).CompressedSize), 5000);
-    // The three-digit year widens the line, which is still cut at 64.
     EXPECT_EQ(line.size(), 64u);
 }
 
@@ -247,10 +246,14 @@ TEST_F(ZipBytes, Zip64MemberTakesItsSizesFromTheZip64CentralRecords) {
     PutLe(end64, 0xFFFFFFFF, 4);
     PutLe(end64, 0, 2);
 
-    ASSERT_EQ(ReadZipDirectory(Write("Z64.ZIP", Joined({first, second, central, end64}))), 2);
-    EXPECT_EQ(Copy(ZipMember(1).CompressedSize), std::int32_t(data.size()));
-    EXPECT_EQ(Copy(ZipMember(1).UncompressedSize), data.size());
-    EXPECT_EQ(ZipMemberName(2).Str(), "SMALL.TXT");
+    // As written, and behind a stub whose length none of the offsets counts.
+    const Bytes stub(777, 'S');
+    for (const Bytes& file : {Joined({first, second, central, end64}), Joined({stub, first, second, central, end64})}) {
+        ASSERT_EQ(ReadZipDirectory(Write("Z64.ZIP", file)), 2);
+        EXPECT_EQ(Copy(ZipMember(1).CompressedSize), data.size());
+        EXPECT_EQ(Copy(ZipMember(1).UncompressedSize), data.size());
+        EXPECT_EQ(ZipMemberName(2).Str(), "SMALL.TXT");
+    }
 }
 
 }  // namespace

@@ -20,6 +20,12 @@ if [ "$kind" = zip ] && command -v zip >/dev/null 2>&1; then
     zip -q -9 -r "$seeds/folders.zip" DIR ONE.TXT EMPTY.DAT
     zip -q - ONE.TXT TWO.TXT | cat > "$seeds/streamed.zip"
     printf 'from standard input\n' | zip -q - - | cat > "$seeds/stdin.zip"
+    # A stub in front of the archive, its offsets not adjusted (cat stub a.zip), and adjusted.
+    head -c 3000 /dev/zero | tr '\000' 'S' > stub.bin
+    cat stub.bin "$seeds/stored.zip" > "$seeds/prefixed.zip"
+    cat stub.bin "$seeds/folders.zip" > "$seeds/adjusted.zip"
+    zip -q -A "$seeds/adjusted.zip" || true
+    zip -q - ONE.TXT TWO.TXT | cat stub.bin - > "$seeds/prefixed_streamed.zip"
 fi
 if [ "$kind" = arc ]; then
     if command -v arc >/dev/null 2>&1; then

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -203,6 +207,22 @@ TEST_F(MainLoopTest, ExchangeSwapsTheWindowsAndKeepsTheFocusSide) {
   EXPECT_NE(ScreenRowText(4).find("R        TXT"), std::string::npos) << ScreenRowText(4);
 }
 
+// A file of 20 December 2026 as the window lists it: a two-digit year, the columns in place.
+TEST_F(MainLoopTest, AFileOf2026ShowsTheYearAsTwoDigits) {
+  AddFile("left", "NEW.TXT", 12283864);
+  std::tm when{};
+  when.tm_year = 2026 - 1900;
+  when.tm_mon = 11;
+  when.tm_mday = 20;
+  when.tm_hour = 10;
+  when.tm_isdst = -1;
+  const std::time_t stamp = std::mktime(&when);
+  const timespec times[2] = {{stamp, 0}, {stamp, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (root_ / "left" / "NEW.TXT").c_str(), times, 0), 0);
+  Start();
+  EXPECT_NE(ScreenRowText(4).find(" NEW      TXT 12/20/26  12283864*"), std::string::npos) << ScreenRowText(4);
+}
+
 TEST(FileLine, DatesSizesAndTheArchiveMark) {
   struct Case {
     std::uint32_t size;
@@ -213,8 +233,10 @@ TEST(FileLine, DatesSizesAndTheArchiveMark) {
   const Case cases[] = {
       {1234567, 1989, 0x20, " README   TXT 07/04/89 1,234,567*"},
       {1234, 1989, 0x00, " README   TXT 07/04/89     1,234 "},
-      {123, 2001, 0x20, " README   TXT 07/04/101       123*"},
-      {1234567890, 1990, 0x00, " README   TXT 07/04/90 1234567890 "},
+      {123, 2001, 0x20, " README   TXT 07/04/01       123*"},
+      {12283864, 2026, 0x20, " README   TXT 07/04/26  12283864*"},
+      {123456789, 2000, 0x20, " README   TXT 07/04/00 123456789*"},
+      {1234567890, 1990, 0x20, " README   TXT 07/04/90  1205633K*"},
   };
   for (const Case& c : cases) {
     FileEntry e{};
@@ -224,6 +246,7 @@ TEST(FileLine, DatesSizesAndTheArchiveMark) {
     std::memcpy(e.Name, "README", 6);
     std::memcpy(e.Ext, "TXT", 3);
     EXPECT_EQ(FormatFileLine(e), c.expected);
+    EXPECT_EQ(FormatFileLine(e).size(), 33u);
   }
   EXPECT_EQ(FileTimeText(static_cast<std::uint16_t>(14 << 11 | 5 << 5 | 3)), "02:05:06 p.m.");
   EXPECT_EQ(FileTimeText(static_cast<std::uint16_t>(0 << 11 | 30 << 5)), "00:30:00 a.m");

@@ -119,6 +119,25 @@ TEST_F(ArchiveSearchTest, HitOpensTheViewerUnsortedOnTheMemberAndTheWindowComesB
     EXPECT_EQ(DosCurDirOf(drive + 1), dir);
 }
 
+// Archivers on other systems store lower-case names; DOS compares names without regard to case.
+TEST_F(ArchiveSearchTest, MembersAreFoundWithoutRegardToCase) {
+    Put(c_ / "LEFT" / "ONE.TXT");
+    MakeZip(c_ / "ARCH" / "LINUX.ZIP", c_ / "work1", {"zzz.txt", "readme.txt"});
+    Start();
+    for (const char* typed : {"README.TXT", "readme.txt", "ReadMe.Txt"}) {
+        SCOPED_TRACE(typed);
+        std::vector<ViewerSeen> seen;
+        bool sorry = false;
+        AnswerViewers(seen, {{EscKey}}, sorry);
+        Search('y', typed);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_TRUE(Holds(seen[0].Rows[1], "readme.txt")) << seen[0].Rows[1];
+        EXPECT_EQ(seen[0].BarRow, 2);
+        EXPECT_FALSE(sorry);
+        Stages().clear();
+    }
+}
+
 // F1 on a hit goes on to the next archive, Esc ends the whole search, over the drive list.
 TEST_F(ArchiveSearchTest, F1GoesOnAndEscStops) {
     struct Case {

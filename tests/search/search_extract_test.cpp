@@ -55,5 +55,29 @@ TEST_F(SearchExtractTest, TaggedMemberOfAHitIsExtractedIntoTheRightWindow) {
     EXPECT_EQ(Settings.LeftPathSpec.Str(), "C:\\LEFT\\*.*");
 }
 
+// A stored path longer than the 64-character name slot: the member is listed, tagged from the
+// window's viewer and extracted whole by the UnArchive command.
+TEST_F(SearchExtractTest, AMemberWithA90CharacterPathIsExtracted) {
+    const std::string deep = "DIR/" + std::string(73, 'q') + "/LONGPATH.TXT";
+    ASSERT_EQ(deep.size(), 90u);
+    MakeZip(c_ / "LEFT" / "LONG.ZIP", c_ / "work1", {"A.TXT", deep});
+    Start(1, ";E=" + std::string(KSTR_DOS_DIR));
+    InstallArchiveCommandHooks();
+    Settings.PauseAfterOps = 0;
+    Settings.SoundOn = 0;
+    Stages().push_back([&] {
+        QueueKey(MakeKeyCode(ScanDown, 0));  // sorted: A.TXT, then the long path
+        QueueKey(SpaceKey);
+        QueueKey(EscKey);
+        QueueKey(Letter('x'));  // the PKUNZIP option: extract
+    });
+    OpenArchiveFromWindow("C:\\LEFT\\LONG.ZIP");
+    bool found = false;
+    for (const auto& entry : fs::recursive_directory_iterator(c_ / "RIGHT"))
+        if (entry.path().filename() == "LONGPATH.TXT") found = fs::file_size(entry.path()) == 5u;
+    EXPECT_TRUE(found) << HeadlessConsoleCapture();
+    EXPECT_FALSE(fs::exists(c_ / "RIGHT" / "A.TXT"));
+}
+
 }  // namespace
 }  // namespace search_test

@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "archive/member_table.h"
 #include "archive/viewer_members.h"
+#include "archivers/response_file.h"
 #include "archivers/run_program.h"
 #include "panels/panel_commands.h"
 #include "settings/checked_archive.h"
@@ -32,8 +33,10 @@ protected:
         setenv("KSTR_RECORD", record_.c_str(), 1);
         setenv("COMSPEC", comspec.c_str(), 1);
         ASSERT_TRUE(DosInitHostWith("C=" + Root.string() + ";D=" + comspec.parent_path().string(), "C:\\", 'C'));
+        ResponseFile = "C:\\KSTRRESP.$!$";
     }
     void TearDown() override {
+        ResponseFile = "";
         unsetenv("KSTR_RECORD");
         ViewerFixture::TearDown();
     }
@@ -55,11 +58,11 @@ TEST_F(ViewerCommandTest, EachSystemHasItsMemberCommand) {
         std::uint8_t System;
         const char* Command;
     } cases[] = {
-        {4, "ARC P C:\\ARCS\\OLD.ARC README.DOC | LIST.COM /S"},
-        {0, "PKUNPAK -C C:\\ARCS\\OLD.ARC README.DOC | LIST.COM /S"},
-        {2, "PAK P C:\\ARCS\\OLD.ARC README.DOC | LIST.COM /S"},
-        {3, "ARCE C:\\ARCS\\OLD.ARC README.DOC /P  | LIST.COM /S"},
-        {1, "PKUNZIP -C C:\\ARCS\\OLD.ARC README.DOC | LIST.COM /S"},
+        {4, "ARC P C:\\ARCS\\OLD.ARC README.DOC"},
+        {0, "PKUNPAK -C C:\\ARCS\\OLD.ARC README.DOC"},
+        {2, "PAK P C:\\ARCS\\OLD.ARC README.DOC"},
+        {3, "ARCE C:\\ARCS\\OLD.ARC README.DOC /P "},
+        {1, "PKUNZIP -C C:\\ARCS\\OLD.ARC README.DOC"},
         {5, ""},
     };
     for (const auto& c : cases) {
@@ -68,7 +71,8 @@ TEST_F(ViewerCommandTest, EachSystemHasItsMemberCommand) {
     }
 }
 
-TEST_F(ViewerCommandTest, EnterPipesTheCurrentMemberIntoListAndRestoresTheScreen) {
+// The member is written out first; LIST pages the file after the archiver succeeded.
+TEST_F(ViewerCommandTest, EnterWritesTheCurrentMemberOutThenListsItAndRestoresTheScreen) {
     std::string path = WriteZip("PACK.ZIP", {"DOCS/README.TXT", "B.TXT"});
     Settings.ArchiveSystem = 1;
     Cells beforeEnter, afterEnter;
@@ -87,10 +91,11 @@ TEST_F(ViewerCommandTest, EnterPipesTheCurrentMemberIntoListAndRestoresTheScreen
         QueueKey(Enter);
     });
     View(path, {});
+    const std::string list = "1|/C LIST.COM /S < C:\\KSTRVIEW.$!$\n";
     EXPECT_EQ(Record(),
-              "1|/C PKUNZIP -C C:\\PACK.ZIP B.TXT | LIST.COM /S\n"
-              "1|/C PKUNZIP -C C:\\PACK.ZIP DOCS/README.TXT | LIST.COM /S\n"
-              "1|/C ARC P C:\\PACK.ZIP DOCS/README.TXT | LIST.COM /S\n");
+              "1|/C PKUNZIP -C C:\\PACK.ZIP B.TXT > C:\\KSTRVIEW.$!$\n" + list +
+              "1|/C PKUNZIP -C C:\\PACK.ZIP DOCS/README.TXT > C:\\KSTRVIEW.$!$\n" + list +
+              "1|/C ARC P C:\\PACK.ZIP DOCS/README.TXT > C:\\KSTRVIEW.$!$\n" + list);
     ASSERT_FALSE(beforeEnter.empty());
     EXPECT_TRUE(std::equal(beforeEnter.begin(), beforeEnter.end(), afterEnter.begin(),
                            [](ScreenCell a, ScreenCell b) { return a.Char == b.Char && a.Attr == b.Attr; }));
@@ -103,8 +108,23 @@ TEST_F(ViewerCommandTest, ANameThatWouldRedirectTheCommandIsNotRun) {
     std::string path = WriteZip("EVIL.ZIP", {"A|DEL.TXT", "B>C:\\KEEP.TXT", "C<IN.TXT", std::string("D\rX.TXT"), "OK.TXT"});
     Settings.ArchiveSystem = 1;
     View(path, {Enter, Down, Enter, Down, Enter, Down, Enter, Down, Enter});
-    EXPECT_EQ(Record(), "1|/C PKUNZIP -C C:\\EVIL.ZIP OK.TXT | LIST.COM /S\n");
+    EXPECT_EQ(Record(), "1|/C PKUNZIP -C C:\\EVIL.ZIP OK.TXT > C:\\KSTRVIEW.$!$\n1|/C LIST.COM /S < C:\\KSTRVIEW.$!$\n");
     EXPECT_FALSE(fs::exists(Root / "KEEP.TXT"));
+}
+
+// A blank would split the name, a leading "-" would make it a switch, a long path would make the
+// line too long for DOS: such names reach the archiver through the response file, which is
+// gone afterwards.
+TEST_F(ViewerCommandTest, NamesTheCommandLineCannotCarryGoThroughTheResponseFile) {
+    const std::string deep = "DIR/" + std::string(73, 'q') + "/LONGPATH.TXT";
+    std::string path = WriteZip("NAMES.ZIP", {"MY FILE.TXT", "-X.TXT", deep});
+    Settings.ArchiveSystem = 1;
+    View(path, {Enter, Down, Enter, Down, Enter});
+    const std::string viaList = "1|/C PKUNZIP -C C:\\NAMES.ZIP @C:\\KSTRRESP.$!$ > C:\\KSTRVIEW.$!$\n"
+                                "1|/C LIST.COM /S < C:\\KSTRVIEW.$!$\n";
+    EXPECT_EQ(Record(), viaList + viaList + viaList);
+    EXPECT_FALSE(fs::exists(Root / "KSTRRESP.$!$"));
+    EXPECT_FALSE(fs::exists(Root / "KSTRVIEW.$!$"));
 }
 
 TEST_F(ViewerCommandTest, NoCommandWithoutAnArchiveSystem) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "archivers/response_file.h"
 #include "platform/host/dos_drives.h"
 #include "viewer_fixture.h"
 
@@ -66,6 +67,86 @@ TEST_F(ViewerProgramsTest, EnterShowsTheMemberThroughEachArchiveSystem) {
         ASSERT_EQ(MemberCount, 1);
         EXPECT_EQ(FileText(paged_), license);
     }
+}
+
+// The build's command processor, PKUNZIP and LIST, without the sample archives.
+class ViewerZipProgramsTest : public ViewerFixture {
+protected:
+    void SetUp() override {
+        ViewerFixture::SetUp();
+        if (!fs::exists(DosDir / "COMMAND.COM") || !fs::exists(DosDir / "LIST.COM") || !fs::exists(DosDir / "PKUNZIP.EXE"))
+            GTEST_SKIP() << "the build's DOS programs are not built";
+        paged_ = Root / "paged.txt";
+        setenv("COMSPEC", (DosDir / "COMMAND.COM").c_str(), 1);
+        setenv("PATH", (DosDir.string() + ":/usr/bin:/bin").c_str(), 1);
+        setenv("PAGER", ("cp /dev/stdin " + paged_.string()).c_str(), 1);
+        ASSERT_TRUE(DosInitHostWith("C=" + Root.string() + ";D=" + DosDir.string(), "C:\\", 'C'));
+        ResponseFile = "C:\\KSTRRESP.$!$";
+        Settings.ArchiveSystem = 1;
+        ClearHeadlessConsoleCapture();
+    }
+    void TearDown() override {
+        ResponseFile = "";
+        unsetenv("PAGER");
+        ViewerFixture::TearDown();
+    }
+    // What LIST paged for the member the keys lead to; empty when LIST did not run.
+    std::string Paged(const std::string& archive, std::initializer_list<Press> keys) {
+        std::error_code ignored;
+        fs::remove(paged_, ignored);
+        View(archive, keys);
+        return fs::exists(paged_) ? FileText(paged_) : "";
+    }
+    fs::path paged_;
+};
+
+// Each member pages its own contents: a name with a blank beside the two names it would split
+// into, a stored path longer than the name slot, a UTF-8 name.
+TEST_F(ViewerZipProgramsTest, EveryListedMemberPagesItsOwnContents) {
+    const std::string deep = "DIR/" + std::string(73, 'q') + "/LONGPATH.TXT";
+    const std::vector<ZipPart> parts = {
+        {.Name = "MY", .Data = "the member MY\n"},
+        {.Name = "FILE.TXT", .Data = "the member FILE.TXT\n"},
+        {.Name = "MY FILE.TXT", .Data = "the member with a blank\n"},
+        {.Name = deep, .Data = "ninety characters of path\n"},
+        {.Name = "caf\xC3\xA9.txt", .Data = "UTF-8 name\n", .Flags = 0x0800},
+    };
+    const std::string path = Write("NAMES.ZIP", ZipArchive(parts));
+    // Sorted by stored name: DIR/..., FILE.TXT, MY, MY FILE.TXT, caf...
+    const struct {
+        int Downs;
+        const char* Content;
+    } cases[] = {
+        {0, "ninety characters of path\n"}, {1, "the member FILE.TXT\n"}, {2, "the member MY\n"},
+        {3, "the member with a blank\n"}, {4, "UTF-8 name\n"},
+    };
+    const std::uint16_t enter = Key(ScanEnter, 13), down = ScanDown << 8;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Content);
+        std::vector<Press> keys(std::size_t(c.Downs), Press(down));
+        keys.push_back(enter);
+        for (const Press& press : keys) QueueKey(press.Code, press.Shift);
+        EXPECT_EQ(Paged(path, {}), c.Content) << HeadlessConsoleCapture();
+    }
+    EXPECT_FALSE(fs::exists(Root / "KSTRRESP.$!$"));
+    EXPECT_FALSE(fs::exists(Root / "KSTRVIEW.$!$"));
+}
+
+// An archiver that fails (a method it cannot unpack): nothing is paged, and the DOS screen with
+// its message waits for a key before the viewer comes back.
+TEST_F(ViewerZipProgramsTest, AFailingArchiverIsSeenAndAwaitsAKey) {
+    const std::string path = Write("ODD.ZIP", ZipArchive({{.Name = "ODD.DAT", .Data = "??????", .Method = 77}}));
+    int waits = 0;
+    std::string console;
+    Stages().push_back([&] {
+        ++waits;
+        console = HeadlessConsoleCapture();
+        QueueKey(Key(ScanSpace, ' '));  // the key the DOS screen waits for
+    });
+    EXPECT_EQ(Paged(path, {Key(ScanEnter, 13)}), "");
+    EXPECT_EQ(waits, 1);
+    EXPECT_NE(console.find("Press any key to return to Kestrelon...."), std::string::npos) << console;
+    EXPECT_FALSE(fs::exists(Root / "KSTRVIEW.$!$"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 
 #include "archive/member_line.h"
@@ -236,7 +237,8 @@ TEST_F(ViewerTest, LettersAndDigitsJumpToTheFirstMemberWithThatInitial) {
     const JumpCase cases[] = {
         {{Key(0x30, 'b')}, 4, 1},
         {{Key(0x20, 'd')}, 5, 1},                  // the stored name with its path
-        {{Key(0x30, 'b'), Key(0x2E, 'c')}, 4, 1},  // no member begins with "C": stays
+        {{Key(0x2E, 'c')}, 17, 16},                // either case: "cherry.txt"
+        {{Key(0x30, 'b'), Key(0x1F, 's')}, 4, 1},  // no member begins with "S": stays
         {{Down, Down, Key(0x08, '7')}, 1, 1},
         {{Down, Down, Key(0x09, '8')}, 3, 1},      // 8 and 9 do not search
         {{Key(0x2C, 'Z')}, 16, 16},                // on the last page
@@ -253,7 +255,7 @@ TEST_F(ViewerTest, LettersAndDigitsJumpToTheFirstMemberWithThatInitial) {
     }
 }
 
-TEST_F(ViewerTest, EscRestoresTheScreenAndAnEmptyArchiveClosesAtOnce) {
+TEST_F(ViewerTest, EscRestoresTheScreenAndAnEmptyArchiveSaysSo) {
     for (int row = 1; row <= 25; ++row)
         for (int column = 1; column <= 80; ++column)
             VideoRam[(row - 1) * 80 + column - 1] = {static_cast<std::uint8_t>('a' + (row + column) % 26),
@@ -269,21 +271,70 @@ TEST_F(ViewerTest, EscRestoresTheScreenAndAnEmptyArchiveClosesAtOnce) {
     EXPECT_EQ(MemberCount, 20);
     EXPECT_EQ(OpenWindowCount(), 0);
 
-    // No members, and not an archive: nothing is read from the keyboard, and stale tag counts go.
-    std::string empty = Write("EMPTY.ZIP", ZipEnd());
-    std::string junk = Write("JUNK.ZIP", Bytes{'x', 'y', 'z'});
-    for (const std::string& path : {empty, junk}) {
+    // No members, and not an archive of its extension: the viewer says which, waits for a key
+    // and closes; stale tag counts go.
+    const struct {
+        std::string Path;
+        const char* Text;
+    } nothing[] = {
+        {Write("EMPTY.ZIP", ZipEnd()), "The archive holds no members."},
+        {Write("NOTZIP.ZIP", Bytes{'x', 'y', 'z'}), "This file is not a ZIP archive."},
+        {Write("NOTARC.ARC", Bytes{'x', 'y', 'z'}), "This file is not an ARC archive."},
+        {Write("EMPTY.PAK", ArcArchive({})), "The archive holds no members."},
+    };
+    for (const auto& c : nothing) {
+        SCOPED_TRACE(c.Path);
         TaggedCount = 5;
-        QueueKey(Space);
-        ViewArchive(path, 0, ReadArchiveDirectory(path), true);
-        EXPECT_EQ(HeadlessQueuedKeys(), 1u) << path;
-        EXPECT_EQ(TaggedCount, 0) << path;
-        EXPECT_EQ(MemberCount, 0) << path;
-        ReadKeyCode();
+        Cells seen;
+        Stages().push_back([&seen] {
+            seen = Snapshot();
+            QueueKey(Space);
+        });
+        ViewArchive(c.Path, 0, ReadArchiveDirectory(c.Path), true);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(InsideText(seen, 2, 2, int(std::strlen(c.Text))), c.Text);
+        EXPECT_EQ(HeadlessQueuedKeys(), 0u) << "the key that closed it";
+        EXPECT_EQ(TaggedCount, 0);
+        EXPECT_EQ(MemberCount, 0);
         EXPECT_TRUE(std::equal(before.begin(), before.end(), Snapshot().begin(), [](ScreenCell a, ScreenCell b) {
             return a.Char == b.Char && a.Attr == b.Attr;
-        })) << path;
+        }));
     }
+}
+
+// More members than the member limit: the bottom frame says so once, on every page.
+TEST_F(ViewerTest, AListCutAtTheMemberLimitSaysSoOnTheFrame) {
+    UseLimit(800);
+    std::vector<std::string> names;
+    for (int i = 0; i < 1000; ++i) names.push_back("M" + std::to_string(1000 + i) + ".TXT");
+    const std::string path = WriteZip("MANY.ZIP", names);
+    auto bottomFrame = [](const Cells& cells) {
+        std::string row;
+        for (int c = 1; c <= 80; ++c) row += static_cast<char>(cells[18 * 80 + c - 1].Char);
+        return row;
+    };
+    Cells first, last;
+    Stages().push_back([&] {
+        first = Snapshot();
+        QueueKey(End);
+    });
+    Stages().push_back([&] { last = Snapshot(); });
+    EXPECT_EQ(View(path, {}), 799);
+    const std::string notice = " List cut at 799 members: Archive file limit is 800 ";
+    EXPECT_NE(bottomFrame(first).find(notice), std::string::npos) << bottomFrame(first);
+    EXPECT_NE(bottomFrame(last).find(notice), std::string::npos) << bottomFrame(last);
+    // An archive within the limit keeps a plain frame.
+    Cells plain;
+    Stages().push_back([&] { plain = Snapshot(); });
+    View(WriteZip("FEW.ZIP", Numbered(20)), {});
+    EXPECT_EQ(bottomFrame(plain).find("List cut"), std::string::npos);
+}
+
+TEST_F(ViewerTest, AMemberOf2026ShowsTheYearAsTwoDigits) {
+    const std::string path =
+        Write("NEW.ZIP", ZipArchive({{.Name = "NEW.TXT", .Data = "x", .Date = PackedDate(2026, 12, 20), .Time = PackedTime(9, 41)}}));
+    Cells seen = ViewAndCapture(path, {});
+    EXPECT_EQ(InsideText(seen, 1, 2, 64), "  1  NEW.TXT       12/20/26  09:41 a.m.        1  <      1> - ST");
 }
 
 TEST_F(ViewerTest, TheWindowShowsTitleLinesAndBar) {
