@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -117,21 +119,44 @@ std::vector<DosNamedEntry> AssignDosNames(std::vector<std::string> hostNames) {
 
 namespace {
 
-// A folder's names, indexed for lookups. Kept between calls only while the folder's change
-// time shows it unchanged (no program can set it back, unlike the modification time); a
-// listing is kept only when that time was already well in the past, so that a change in the
-// same clock tick cannot go unseen.
+// A folder's names, kept between calls while the folder's change time shows it unchanged (no
+// program can set it back, unlike the modification time). A listing read while that time was
+// recent is not trusted (a change in the same clock tick would not show) until this process
+// changes the folder itself and updates the listing in place; such a listing is read again
+// once its last change has settled, in case another program changed the folder in that tick.
+//
+// DOS names are worked out lazily in host-name byte order, the order that fixes the alias
+// numbers: the plain 8.3 names of the whole folder are known from the start (they are taken
+// before any alias), and the aliases of the first entries need only the entries before them.
+struct Slot {
+  std::string Host, Dos;  // Dos empty until worked out
+};
+struct PlainInfo {
+  uint32_t Holder;  // the byte-smallest host name with this upper-case form keeps it
+  uint32_t Count;   // host names with this upper-case form
+};
+
 struct FolderNames {
   std::string HostDir;
   dev_t Dev = 0;
   ino_t Ino = 0;
   timespec Ctime{};
-  std::vector<DosNamedEntry> Entries;
-  std::unordered_map<std::string, size_t> ByDosName, ByHostName, ByUpperHostName;
+  bool Verified = false;  // read when its change time had settled
+  bool OwnEdits = false;  // changed in place by this process since
+  std::deque<Slot> Slots;
+  std::vector<uint32_t> FreeSlots;
+  std::vector<uint32_t> Order;  // live slots in host-name byte order
+  std::unordered_map<std::string, PlainInfo> Plain;
+  size_t Assigned = 0;  // Order[0, Assigned) have their DOS names
+  std::unordered_map<std::string, uint32_t> Aliases;
+  std::unordered_map<std::string, int> NextNumber;  // per alias parts, where numbering resumes
+  std::unordered_map<std::string, uint32_t> ByUpperHost;  // built when first needed
+  bool UpperBuilt = false;
 };
 
 constexpr size_t CachedFolders = 8;
 constexpr int64_t SettledNs = 100'000'000;  // well beyond the file system clock's tick
+std::mutex Lock;  // guards the kept listings: every call below holds it
 std::vector<std::shared_ptr<FolderNames>> Cache;
 size_t NextSlot = 0;
 
@@ -150,6 +175,179 @@ int ReadNames(const std::string& hostDir, std::vector<std::string>& names) {
 
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
+bool Settled(const timespec& t) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return (int64_t(now.tv_sec) - t.tv_sec) * 1'000'000'000 + (now.tv_nsec - t.tv_nsec) > SettledNs;
+}
+
+bool SameFolder(const FolderNames& f, const struct stat& st) {
+  return f.Dev == st.st_dev && f.Ino == st.st_ino && SameTime(f.Ctime, st.st_ctim);
+}
+
+void BuildPlain(FolderNames& f) {
+  f.Plain.clear();
+  for (uint32_t slot : f.Order) {
+    std::string upper = DosUpper(f.Slots[slot].Host);
+    if (!IsDos83Name(upper)) continue;
+    auto it = f.Plain.try_emplace(std::move(upper), PlainInfo{slot, 0}).first;
+    ++it->second.Count;
+  }
+}
+
+void ResetAliases(FolderNames& f) {
+  for (size_t i = 0; i < f.Assigned; ++i) f.Slots[f.Order[i]].Dos.clear();
+  f.Assigned = 0;
+  f.Aliases.clear();
+  f.NextNumber.clear();
+}
+
+bool IsPlainSlot(const FolderNames& f, uint32_t slot, const std::string& upper) {
+  if (!IsDos83Name(upper)) return false;
+  auto it = f.Plain.find(upper);
+  return it != f.Plain.end() && it->second.Holder == slot;
+}
+
+// Works out the DOS names of Order[Assigned, end), as AssignDosNames does for a whole folder.
+void AssignUpTo(FolderNames& f, size_t end) {
+  for (; f.Assigned < end && f.Assigned < f.Order.size(); ++f.Assigned) {
+    uint32_t slot = f.Order[f.Assigned];
+    Slot& s = f.Slots[slot];
+    std::string upper = DosUpper(s.Host);
+    if (IsPlainSlot(f, slot, upper)) {
+      s.Dos = std::move(upper);
+      continue;
+    }
+    AliasParts parts = AliasPartsOf(s.Host);
+    int& n = f.NextNumber.try_emplace(parts.Head + "." + parts.Ext, 1).first->second;
+    for (;; ++n) {
+      std::string alias = AliasFor(parts, n);
+      if (f.Plain.count(alias) || f.Aliases.count(alias)) continue;
+      f.Aliases.emplace(alias, slot);
+      s.Dos = std::move(alias);
+      ++n;
+      break;
+    }
+  }
+}
+
+size_t PositionOf(const FolderNames& f, const std::string& hostName) {
+  auto it = std::lower_bound(f.Order.begin(), f.Order.end(), hostName,
+                             [&](uint32_t slot, const std::string& name) { return f.Slots[slot].Host < name; });
+  return size_t(it - f.Order.begin());
+}
+
+bool HasAt(const FolderNames& f, size_t pos, const std::string& hostName) {
+  return pos < f.Order.size() && f.Slots[f.Order[pos]].Host == hostName;
+}
+
+std::string DosNameAt(FolderNames& f, size_t pos) {
+  uint32_t slot = f.Order[pos];
+  if (pos < f.Assigned) return f.Slots[slot].Dos;
+  std::string upper = DosUpper(f.Slots[slot].Host);
+  if (IsPlainSlot(f, slot, upper)) return upper;
+  AssignUpTo(f, pos + 1);
+  return f.Slots[slot].Dos;
+}
+
+// A name added by this process: the names that would come out differently after it are
+// worked out again (only the aliases after it can change).
+void AddName(FolderNames& f, const std::string& name) {
+  size_t pos = PositionOf(f, name);
+  if (HasAt(f, pos, name)) return;
+  uint32_t slot;
+  if (!f.FreeSlots.empty()) {
+    slot = f.FreeSlots.back();
+    f.FreeSlots.pop_back();
+  } else {
+    slot = uint32_t(f.Slots.size());
+    f.Slots.emplace_back();
+  }
+  f.Slots[slot] = {name, {}};
+  f.Order.insert(f.Order.begin() + long(pos), slot);
+  f.UpperBuilt = false;
+  f.ByUpperHost.clear();
+  bool inAssigned = pos < f.Assigned;
+  if (inAssigned) ++f.Assigned;
+  std::string upper = DosUpper(name);
+  bool plain = false, reset = false;
+  if (IsDos83Name(upper)) {
+    auto it = f.Plain.find(upper);
+    if (it == f.Plain.end()) {
+      // A new plain name takes its form from an alias that had it.
+      reset = f.Aliases.count(upper) != 0;
+      f.Plain.emplace(upper, PlainInfo{slot, 1});
+      plain = true;
+    } else {
+      ++it->second.Count;
+      if (name < f.Slots[it->second.Holder].Host) {
+        it->second.Holder = slot;  // the former holder needs an alias now
+        reset = true;
+      }
+    }
+  }
+  if (reset || (!plain && inAssigned)) {
+    ResetAliases(f);
+  } else if (inAssigned) {
+    f.Slots[slot].Dos = upper;
+  }
+}
+
+void RemoveName(FolderNames& f, const std::string& name) {
+  size_t pos = PositionOf(f, name);
+  if (!HasAt(f, pos, name)) return;
+  uint32_t slot = f.Order[pos];
+  f.Order.erase(f.Order.begin() + long(pos));
+  f.UpperBuilt = false;
+  f.ByUpperHost.clear();
+  bool inAssigned = pos < f.Assigned;
+  if (inAssigned) --f.Assigned;
+  std::string upper = DosUpper(name);
+  bool reset = false;
+  auto it = IsDos83Name(upper) ? f.Plain.find(upper) : f.Plain.end();
+  if (it != f.Plain.end() && it->second.Holder == slot) {
+    if (it->second.Count > 1) {
+      BuildPlain(f);  // a case variant takes the plain form
+      reset = true;
+    } else {
+      f.Plain.erase(it);
+      // Only a name with "~" can be an alias another name gave way to.
+      reset = upper.find('~') != std::string::npos;
+    }
+  } else {
+    if (it != f.Plain.end()) --it->second.Count;
+    reset = inAssigned;
+  }
+  if (reset) ResetAliases(f);
+  f.Slots[slot] = {};
+  f.FreeSlots.push_back(slot);
+}
+
+std::shared_ptr<FolderNames> ReadFolder(const std::string& hostDir, const struct stat& st, int& err) {
+  std::vector<std::string> names;
+  if ((err = ReadNames(hostDir, names)) != 0) return nullptr;
+  std::sort(names.begin(), names.end());
+  auto f = std::make_shared<FolderNames>();
+  f->HostDir = hostDir;
+  f->Dev = st.st_dev;
+  f->Ino = st.st_ino;
+  f->Ctime = st.st_ctim;
+  f->Verified = Settled(st.st_ctim);
+  f->Order.reserve(names.size());
+  for (std::string& name : names) {
+    f->Order.push_back(uint32_t(f->Slots.size()));
+    f->Slots.push_back({std::move(name), {}});
+  }
+  BuildPlain(*f);
+  return f;
+}
+
+std::shared_ptr<FolderNames>* Cached(const std::string& hostDir) {
+  for (auto& f : Cache)
+    if (f->HostDir == hostDir) return &f;
+  return nullptr;
+}
+
 std::shared_ptr<FolderNames> Folder(const std::string& hostDir, int& err) {
   err = 0;
   struct stat st;
@@ -157,53 +355,121 @@ std::shared_ptr<FolderNames> Folder(const std::string& hostDir, int& err) {
     err = errno;
     return nullptr;
   }
-  for (const auto& f : Cache)
-    if (f->HostDir == hostDir && f->Dev == st.st_dev && f->Ino == st.st_ino && SameTime(f->Ctime, st.st_ctim))
-      return f;
-  auto f = std::make_shared<FolderNames>();
-  std::vector<std::string> names;
-  if ((err = ReadNames(hostDir, names)) != 0) return nullptr;
-  f->HostDir = hostDir;
-  f->Dev = st.st_dev;
-  f->Ino = st.st_ino;
-  f->Ctime = st.st_ctim;
-  f->Entries = AssignDosNames(std::move(names));
-  for (size_t i = 0; i < f->Entries.size(); ++i) {
-    f->ByDosName.emplace(f->Entries[i].DosName, i);
-    f->ByHostName.emplace(f->Entries[i].HostName, i);
-    f->ByUpperHostName.emplace(DosUpper(f->Entries[i].HostName), i);  // the first in byte order stays
+  std::shared_ptr<FolderNames>* kept = Cached(hostDir);
+  if (kept) {
+    const FolderNames& f = **kept;
+    if (SameFolder(f, st) && (f.Verified || (f.OwnEdits && !Settled(f.Ctime)))) return *kept;
   }
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  int64_t age = (int64_t(now.tv_sec) - st.st_ctim.tv_sec) * 1'000'000'000 + (now.tv_nsec - st.st_ctim.tv_nsec);
-  if (age > SettledNs) {
-    if (Cache.size() < CachedFolders) {
-      Cache.push_back(f);
-    } else {
-      Cache[NextSlot] = f;
-      NextSlot = (NextSlot + 1) % CachedFolders;
-    }
+  auto f = ReadFolder(hostDir, st, err);
+  if (!f) return nullptr;
+  if (kept) {
+    *kept = f;
+  } else if (Cache.size() < CachedFolders) {
+    Cache.push_back(f);
+  } else {
+    Cache[NextSlot] = f;
+    NextSlot = (NextSlot + 1) % CachedFolders;
   }
   return f;
 }
 
-const DosNamedEntry* Lookup(const std::unordered_map<std::string, size_t>& index, const FolderNames& f,
-                            const std::string& key) {
-  auto it = index.find(key);
-  return it == index.end() ? nullptr : &f.Entries[it->second];
+// The entry a DOS name component stands for: its position, or the end.
+size_t FindPosition(FolderNames& f, const std::string& component, const std::string& upper) {
+  auto plain = f.Plain.find(upper);
+  if (plain != f.Plain.end()) return PositionOf(f, f.Slots[plain->second.Holder].Host);
+  // Every alias has a "~": any other name is no alias, and needs none worked out.
+  if (upper.find('~') != std::string::npos) {
+    for (;;) {
+      auto alias = f.Aliases.find(upper);
+      if (alias != f.Aliases.end()) return PositionOf(f, f.Slots[alias->second].Host);
+      if (f.Assigned >= f.Order.size()) break;
+      AssignUpTo(f, f.Assigned + 1);
+    }
+  }
+  if (HasDosWildcard(component)) return f.Order.size();
+  size_t pos = PositionOf(f, component);
+  if (HasAt(f, pos, component)) return pos;
+  if (!f.UpperBuilt) {
+    for (uint32_t slot : f.Order) f.ByUpperHost.emplace(DosUpper(f.Slots[slot].Host), slot);  // the first in byte order stays
+    f.UpperBuilt = true;
+  }
+  auto any = f.ByUpperHost.find(upper);
+  return any == f.ByUpperHost.end() ? f.Order.size() : PositionOf(f, f.Slots[any->second].Host);
 }
 
 }  // namespace
 
+struct DosFolderSnapshot {
+  std::shared_ptr<FolderNames> Names;
+};
+
 int ListDosFolder(const std::string& hostDir, std::vector<DosNamedEntry>& out) {
   out.clear();
+  std::lock_guard<std::mutex> guard(Lock);
   int err = 0;
   auto f = Folder(hostDir, err);
-  if (f) out = f->Entries;
-  return err;
+  if (!f) return err;
+  AssignUpTo(*f, f->Order.size());
+  out.reserve(f->Order.size());
+  for (uint32_t slot : f->Order) out.push_back({f->Slots[slot].Host, f->Slots[slot].Dos});
+  return 0;
 }
 
-void ForgetDosNames() { Cache.clear(); }
+void ForgetDosNames() {
+  std::lock_guard<std::mutex> guard(Lock);
+  Cache.clear();
+}
+
+std::shared_ptr<DosFolderSnapshot> SnapshotDosFolder(const std::string& hostDir, int& err) {
+  std::lock_guard<std::mutex> guard(Lock);
+  auto f = Folder(hostDir, err);
+  if (!f) return nullptr;
+  auto snapshot = std::make_shared<DosFolderSnapshot>();
+  snapshot->Names = std::move(f);
+  return snapshot;
+}
+
+bool DosFolderEntryAt(DosFolderSnapshot& snapshot, size_t index, DosNamedEntry& out) {
+  std::lock_guard<std::mutex> guard(Lock);
+  FolderNames& f = *snapshot.Names;
+  if (index >= f.Order.size()) return false;
+  out.HostName = f.Slots[f.Order[index]].Host;
+  out.DosName = DosNameAt(f, index);
+  return true;
+}
+
+void BeginDosNamesEdit(DosNamesEdit& edit, const std::string& hostDir) {
+  edit.Lock = std::unique_lock<std::mutex>(Lock);
+  edit.HostDir = hostDir;
+  struct stat st;
+  std::shared_ptr<FolderNames>* kept = Cached(hostDir);
+  edit.Current = kept && stat(hostDir.c_str(), &st) == 0 && SameFolder(**kept, st);
+}
+
+void EndDosNamesEdit(DosNamesEdit& edit, const std::string& removed, const std::string& added) {
+  if (!edit.Lock.owns_lock()) return;
+  std::shared_ptr<FolderNames>* kept = Cached(edit.HostDir);
+  struct stat st;
+  if (kept) {
+    // A listing a search still walks stays as it was: the search gets the folder as it was
+    // at its start, and the next lookup reads the folder again.
+    bool changed = stat(edit.HostDir.c_str(), &st) != 0 || !SameFolder(**kept, st) || !removed.empty() ||
+                   !added.empty();
+    if (!edit.Current || (changed && kept->use_count() > 1)) {
+      *kept = Cache.back();
+      Cache.pop_back();
+      NextSlot = 0;
+    } else if (changed) {
+      FolderNames& f = **kept;
+      if (!removed.empty()) RemoveName(f, removed);
+      if (!added.empty()) AddName(f, added);
+      f.Ctime = st.st_ctim;
+      f.Verified = false;
+      f.OwnEdits = true;
+    }
+  }
+  edit.Lock.unlock();
+}
 
 bool FindDosEntry(const std::string& hostDir, const std::string& component, DosNamedEntry& found) {
   if (component.empty()) return false;
@@ -213,14 +479,14 @@ bool FindDosEntry(const std::string& hostDir, const std::string& component, DosN
     found = {upper, upper};
     return true;
   }
+  std::lock_guard<std::mutex> guard(Lock);
   int err = 0;
   auto f = Folder(hostDir, err);
   if (!f) return false;
-  const DosNamedEntry* e = Lookup(f->ByDosName, *f, upper);
-  if (!e && !HasDosWildcard(component)) e = Lookup(f->ByHostName, *f, component);
-  if (!e && !HasDosWildcard(component)) e = Lookup(f->ByUpperHostName, *f, upper);
-  if (e) found = *e;
-  return e != nullptr;
+  size_t pos = FindPosition(*f, component, upper);
+  if (pos >= f->Order.size()) return false;
+  found = {f->Slots[f->Order[pos]].Host, DosNameAt(*f, pos)};
+  return true;
 }
 
 std::string FindHostName(const std::string& hostDir, const std::string& component) {
@@ -236,8 +502,10 @@ std::string JoinHost(const std::string& dir, const std::string& name) {
 std::string DosNameOfHost(const std::string& hostDir, const std::string& hostName) {
   std::string upper = DosUpper(hostName);
   if (upper == hostName && IsDos83Name(upper)) return upper;
+  std::lock_guard<std::mutex> guard(Lock);
   int err = 0;
   auto f = Folder(hostDir, err);
-  const DosNamedEntry* e = f ? Lookup(f->ByHostName, *f, hostName) : nullptr;
-  return e ? e->DosName : upper;
+  if (!f) return upper;
+  size_t pos = PositionOf(*f, hostName);
+  return HasAt(*f, pos, hostName) ? DosNameAt(*f, pos) : upper;
 }
