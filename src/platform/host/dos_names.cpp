@@ -131,8 +131,8 @@ namespace {
 struct Slot {
   std::string Host, Dos;  // Dos empty until worked out
 };
-struct PlainInfo {
-  uint32_t Holder;  // the byte-smallest host name with this upper-case form keeps it
+struct UpperInfo {
+  uint32_t Holder;  // the byte-smallest host name with this upper-case form (keeps it when 8.3)
   uint32_t Count;   // host names with this upper-case form
 };
 
@@ -146,12 +146,10 @@ struct FolderNames {
   std::deque<Slot> Slots;
   std::vector<uint32_t> FreeSlots;
   std::vector<uint32_t> Order;  // live slots in host-name byte order
-  std::unordered_map<std::string, PlainInfo> Plain;
+  std::unordered_map<std::string, UpperInfo> ByUpper;  // every upper-case form; the 8.3 ones are the plain names
   size_t Assigned = 0;  // Order[0, Assigned) have their DOS names
   std::unordered_map<std::string, uint32_t> Aliases;
   std::unordered_map<std::string, int> NextNumber;  // per alias parts, where numbering resumes
-  std::unordered_map<std::string, uint32_t> ByUpperHost;  // built when first needed
-  bool UpperBuilt = false;
 };
 
 constexpr size_t CachedFolders = 8;
@@ -185,15 +183,17 @@ bool SameFolder(const FolderNames& f, const struct stat& st) {
   return f.Dev == st.st_dev && f.Ino == st.st_ino && SameTime(f.Ctime, st.st_ctim);
 }
 
-void BuildPlain(FolderNames& f) {
-  f.Plain.clear();
+void BuildUpper(FolderNames& f) {
+  f.ByUpper.clear();
+  f.ByUpper.reserve(f.Order.size());
   for (uint32_t slot : f.Order) {
-    std::string upper = DosUpper(f.Slots[slot].Host);
-    if (!IsDos83Name(upper)) continue;
-    auto it = f.Plain.try_emplace(std::move(upper), PlainInfo{slot, 0}).first;
+    auto it = f.ByUpper.try_emplace(DosUpper(f.Slots[slot].Host), UpperInfo{slot, 0}).first;
     ++it->second.Count;
   }
 }
+
+// Whether a DOS name is taken by a plain name (an upper-case form that is itself 8.3).
+bool PlainTaken(const FolderNames& f, const std::string& dosName) { return f.ByUpper.count(dosName) != 0; }
 
 void ResetAliases(FolderNames& f) {
   for (size_t i = 0; i < f.Assigned; ++i) f.Slots[f.Order[i]].Dos.clear();
@@ -204,8 +204,8 @@ void ResetAliases(FolderNames& f) {
 
 bool IsPlainSlot(const FolderNames& f, uint32_t slot, const std::string& upper) {
   if (!IsDos83Name(upper)) return false;
-  auto it = f.Plain.find(upper);
-  return it != f.Plain.end() && it->second.Holder == slot;
+  auto it = f.ByUpper.find(upper);
+  return it != f.ByUpper.end() && it->second.Holder == slot;
 }
 
 // Works out the DOS names of Order[Assigned, end), as AssignDosNames does for a whole folder.
@@ -222,7 +222,7 @@ void AssignUpTo(FolderNames& f, size_t end) {
     int& n = f.NextNumber.try_emplace(parts.Head + "." + parts.Ext, 1).first->second;
     for (;; ++n) {
       std::string alias = AliasFor(parts, n);
-      if (f.Plain.count(alias) || f.Aliases.count(alias)) continue;
+      if (PlainTaken(f, alias) || f.Aliases.count(alias)) continue;
       f.Aliases.emplace(alias, slot);
       s.Dos = std::move(alias);
       ++n;
@@ -265,25 +265,20 @@ void AddName(FolderNames& f, const std::string& name) {
   }
   f.Slots[slot] = {name, {}};
   f.Order.insert(f.Order.begin() + long(pos), slot);
-  f.UpperBuilt = false;
-  f.ByUpperHost.clear();
   bool inAssigned = pos < f.Assigned;
   if (inAssigned) ++f.Assigned;
   std::string upper = DosUpper(name);
   bool plain = false, reset = false;
-  if (IsDos83Name(upper)) {
-    auto it = f.Plain.find(upper);
-    if (it == f.Plain.end()) {
-      // A new plain name takes its form from an alias that had it.
-      reset = f.Aliases.count(upper) != 0;
-      f.Plain.emplace(upper, PlainInfo{slot, 1});
-      plain = true;
-    } else {
-      ++it->second.Count;
-      if (name < f.Slots[it->second.Holder].Host) {
-        it->second.Holder = slot;  // the former holder needs an alias now
-        reset = true;
-      }
+  auto [it, fresh] = f.ByUpper.try_emplace(upper, UpperInfo{slot, 1});
+  if (fresh) {
+    // A new plain name takes its form from an alias that had it.
+    plain = IsDos83Name(upper);
+    reset = plain && f.Aliases.count(upper) != 0;
+  } else {
+    ++it->second.Count;
+    if (name < f.Slots[it->second.Holder].Host) {
+      it->second.Holder = slot;  // a plain former holder needs an alias now
+      reset = IsDos83Name(upper);
     }
   }
   if (reset || (!plain && inAssigned)) {
@@ -298,24 +293,23 @@ void RemoveName(FolderNames& f, const std::string& name) {
   if (!HasAt(f, pos, name)) return;
   uint32_t slot = f.Order[pos];
   f.Order.erase(f.Order.begin() + long(pos));
-  f.UpperBuilt = false;
-  f.ByUpperHost.clear();
   bool inAssigned = pos < f.Assigned;
   if (inAssigned) --f.Assigned;
   std::string upper = DosUpper(name);
-  bool reset = false;
-  auto it = IsDos83Name(upper) ? f.Plain.find(upper) : f.Plain.end();
-  if (it != f.Plain.end() && it->second.Holder == slot) {
+  bool plain = IsDos83Name(upper), reset = false;
+  auto it = f.ByUpper.find(upper);
+  if (it->second.Holder == slot) {
     if (it->second.Count > 1) {
-      BuildPlain(f);  // a case variant takes the plain form
-      reset = true;
+      BuildUpper(f);  // a case variant takes the form
+      reset = plain;
     } else {
-      f.Plain.erase(it);
+      f.ByUpper.erase(it);
       // Only a name with "~" can be an alias another name gave way to.
-      reset = upper.find('~') != std::string::npos;
+      reset = plain && upper.find('~') != std::string::npos;
     }
+    if (!plain) reset = inAssigned;
   } else {
-    if (it != f.Plain.end()) --it->second.Count;
+    --it->second.Count;
     reset = inAssigned;
   }
   if (reset) ResetAliases(f);
@@ -338,7 +332,7 @@ std::shared_ptr<FolderNames> ReadFolder(const std::string& hostDir, const struct
     f->Order.push_back(uint32_t(f->Slots.size()));
     f->Slots.push_back({std::move(name), {}});
   }
-  BuildPlain(*f);
+  BuildUpper(*f);
   return f;
 }
 
@@ -375,8 +369,8 @@ std::shared_ptr<FolderNames> Folder(const std::string& hostDir, int& err) {
 
 // The entry a DOS name component stands for: its position, or the end.
 size_t FindPosition(FolderNames& f, const std::string& component, const std::string& upper) {
-  auto plain = f.Plain.find(upper);
-  if (plain != f.Plain.end()) return PositionOf(f, f.Slots[plain->second.Holder].Host);
+  auto byUpper = f.ByUpper.find(upper);
+  if (IsDos83Name(upper) && byUpper != f.ByUpper.end()) return PositionOf(f, f.Slots[byUpper->second.Holder].Host);
   // Every alias has a "~": any other name is no alias, and needs none worked out.
   if (upper.find('~') != std::string::npos) {
     for (;;) {
@@ -389,12 +383,7 @@ size_t FindPosition(FolderNames& f, const std::string& component, const std::str
   if (HasDosWildcard(component)) return f.Order.size();
   size_t pos = PositionOf(f, component);
   if (HasAt(f, pos, component)) return pos;
-  if (!f.UpperBuilt) {
-    for (uint32_t slot : f.Order) f.ByUpperHost.emplace(DosUpper(f.Slots[slot].Host), slot);  // the first in byte order stays
-    f.UpperBuilt = true;
-  }
-  auto any = f.ByUpperHost.find(upper);
-  return any == f.ByUpperHost.end() ? f.Order.size() : PositionOf(f, f.Slots[any->second].Host);
+  return byUpper == f.ByUpper.end() ? f.Order.size() : PositionOf(f, f.Slots[byUpper->second.Holder].Host);
 }
 
 }  // namespace
