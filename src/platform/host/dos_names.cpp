@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <string_view>
 #include <unordered_set>
 
 namespace {
@@ -130,13 +131,43 @@ namespace {
 // before any alias), and the aliases of the first entries need only the entries before them.
 struct Slot {
   std::string Host, Dos;  // Dos empty until worked out
+  uint32_t UpperCount = 0;  // for the holder of an upper-case form: host names that have it
 };
-struct UpperInfo {
-  uint32_t Holder;  // the byte-smallest host name with this upper-case form (keeps it when 8.3)
-  uint32_t Count;   // host names with this upper-case form
+
+// The upper-case form of a host name, hashed and compared without being made.
+size_t UpperHash(std::string_view text) {
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : text) h = (h ^ Upper(c)) * 1099511628211ull;
+  return size_t(h);
+}
+
+bool SameUpper(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Upper(static_cast<unsigned char>(a[i])) != Upper(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+struct FolderNames;
+// The slots of a set keyed by their host names' upper-case forms; looked up by any text.
+struct SlotUpperHash {
+  using is_transparent = void;
+  const FolderNames* F;
+  size_t operator()(uint32_t slot) const;
+  size_t operator()(std::string_view text) const { return UpperHash(text); }
+};
+struct SlotUpperEqual {
+  using is_transparent = void;
+  const FolderNames* F;
+  bool operator()(uint32_t a, uint32_t b) const;
+  bool operator()(std::string_view a, uint32_t b) const;
+  bool operator()(uint32_t a, std::string_view b) const { return (*this)(b, a); }
 };
 
 struct FolderNames {
+  FolderNames() = default;
+  FolderNames(const FolderNames&) = delete;  // the index refers to its own folder
+  FolderNames& operator=(const FolderNames&) = delete;
   std::string HostDir;
   dev_t Dev = 0;
   ino_t Ino = 0;
@@ -146,11 +177,17 @@ struct FolderNames {
   std::deque<Slot> Slots;
   std::vector<uint32_t> FreeSlots;
   std::vector<uint32_t> Order;  // live slots in host-name byte order
-  std::unordered_map<std::string, UpperInfo> ByUpper;  // every upper-case form; the 8.3 ones are the plain names
+  // Every upper-case form with its holder, the byte-smallest host name that has it (an 8.3
+  // form is the holder's plain name).
+  std::unordered_set<uint32_t, SlotUpperHash, SlotUpperEqual> ByUpper{0, SlotUpperHash{this}, SlotUpperEqual{this}};
   size_t Assigned = 0;  // Order[0, Assigned) have their DOS names
   std::unordered_map<std::string, uint32_t> Aliases;
   std::unordered_map<std::string, int> NextNumber;  // per alias parts, where numbering resumes
 };
+
+size_t SlotUpperHash::operator()(uint32_t slot) const { return UpperHash(F->Slots[slot].Host); }
+bool SlotUpperEqual::operator()(uint32_t a, uint32_t b) const { return SameUpper(F->Slots[a].Host, F->Slots[b].Host); }
+bool SlotUpperEqual::operator()(std::string_view a, uint32_t b) const { return SameUpper(a, F->Slots[b].Host); }
 
 constexpr size_t CachedFolders = 8;
 constexpr int64_t SettledNs = 100'000'000;  // well beyond the file system clock's tick
@@ -158,13 +195,13 @@ std::mutex Lock;  // guards the kept listings: every call below holds it
 std::vector<std::shared_ptr<FolderNames>> Cache;
 size_t NextSlot = 0;
 
-int ReadNames(const std::string& hostDir, std::vector<std::string>& names) {
+int ReadNames(const std::string& hostDir, std::deque<Slot>& names) {
   DIR* dir = opendir(hostDir.c_str());
   if (!dir) return errno;
   errno = 0;
   while (dirent* d = readdir(dir)) {
     if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
-    names.emplace_back(d->d_name);
+    names.push_back({d->d_name, {}});
   }
   int err = errno;
   closedir(dir);
@@ -187,13 +224,19 @@ void BuildUpper(FolderNames& f) {
   f.ByUpper.clear();
   f.ByUpper.reserve(f.Order.size());
   for (uint32_t slot : f.Order) {
-    auto it = f.ByUpper.try_emplace(DosUpper(f.Slots[slot].Host), UpperInfo{slot, 0}).first;
-    ++it->second.Count;
+    f.Slots[slot].UpperCount = 0;
+    ++f.Slots[*f.ByUpper.insert(slot).first].UpperCount;  // in byte order: the first stays holder
   }
 }
 
+// The holder of an upper-case form, or -1.
+int64_t HolderOf(const FolderNames& f, std::string_view upper) {
+  auto it = f.ByUpper.find(upper);
+  return it == f.ByUpper.end() ? -1 : int64_t(*it);
+}
+
 // Whether a DOS name is taken by a plain name (an upper-case form that is itself 8.3).
-bool PlainTaken(const FolderNames& f, const std::string& dosName) { return f.ByUpper.count(dosName) != 0; }
+bool PlainTaken(const FolderNames& f, const std::string& dosName) { return HolderOf(f, dosName) >= 0; }
 
 void ResetAliases(FolderNames& f) {
   for (size_t i = 0; i < f.Assigned; ++i) f.Slots[f.Order[i]].Dos.clear();
@@ -204,8 +247,7 @@ void ResetAliases(FolderNames& f) {
 
 bool IsPlainSlot(const FolderNames& f, uint32_t slot, const std::string& upper) {
   if (!IsDos83Name(upper)) return false;
-  auto it = f.ByUpper.find(upper);
-  return it != f.ByUpper.end() && it->second.Holder == slot;
+  return HolderOf(f, upper) == int64_t(slot);
 }
 
 // Works out the DOS names of Order[Assigned, end), as AssignDosNames does for a whole folder.
@@ -269,15 +311,21 @@ void AddName(FolderNames& f, const std::string& name) {
   if (inAssigned) ++f.Assigned;
   std::string upper = DosUpper(name);
   bool plain = false, reset = false;
-  auto [it, fresh] = f.ByUpper.try_emplace(upper, UpperInfo{slot, 1});
-  if (fresh) {
+  auto it = f.ByUpper.find(std::string_view(upper));
+  if (it == f.ByUpper.end()) {
+    f.ByUpper.insert(slot);
+    f.Slots[slot].UpperCount = 1;
     // A new plain name takes its form from an alias that had it.
     plain = IsDos83Name(upper);
     reset = plain && f.Aliases.count(upper) != 0;
   } else {
-    ++it->second.Count;
-    if (name < f.Slots[it->second.Holder].Host) {
-      it->second.Holder = slot;  // a plain former holder needs an alias now
+    uint32_t holder = *it;
+    uint32_t count = f.Slots[holder].UpperCount + 1;
+    f.Slots[holder].UpperCount = count;
+    if (name < f.Slots[holder].Host) {
+      f.ByUpper.erase(it);  // a plain former holder needs an alias now
+      f.ByUpper.insert(slot);
+      f.Slots[slot].UpperCount = count;
       reset = IsDos83Name(upper);
     }
   }
@@ -297,9 +345,10 @@ void RemoveName(FolderNames& f, const std::string& name) {
   if (inAssigned) --f.Assigned;
   std::string upper = DosUpper(name);
   bool plain = IsDos83Name(upper), reset = false;
-  auto it = f.ByUpper.find(upper);
-  if (it->second.Holder == slot) {
-    if (it->second.Count > 1) {
+  auto it = f.ByUpper.find(std::string_view(upper));
+  if (*it == slot) {
+    if (f.Slots[slot].UpperCount > 1) {
+      f.ByUpper.erase(it);
       BuildUpper(f);  // a case variant takes the form
       reset = plain;
     } else {
@@ -309,7 +358,7 @@ void RemoveName(FolderNames& f, const std::string& name) {
     }
     if (!plain) reset = inAssigned;
   } else {
-    --it->second.Count;
+    --f.Slots[*it].UpperCount;
     reset = inAssigned;
   }
   if (reset) ResetAliases(f);
@@ -318,20 +367,17 @@ void RemoveName(FolderNames& f, const std::string& name) {
 }
 
 std::shared_ptr<FolderNames> ReadFolder(const std::string& hostDir, const struct stat& st, int& err) {
-  std::vector<std::string> names;
-  if ((err = ReadNames(hostDir, names)) != 0) return nullptr;
-  std::sort(names.begin(), names.end());
   auto f = std::make_shared<FolderNames>();
+  if ((err = ReadNames(hostDir, f->Slots)) != 0) return nullptr;
   f->HostDir = hostDir;
   f->Dev = st.st_dev;
   f->Ino = st.st_ino;
   f->Ctime = st.st_ctim;
   f->Verified = Settled(st.st_ctim);
-  f->Order.reserve(names.size());
-  for (std::string& name : names) {
-    f->Order.push_back(uint32_t(f->Slots.size()));
-    f->Slots.push_back({std::move(name), {}});
-  }
+  f->Order.resize(f->Slots.size());
+  for (size_t i = 0; i < f->Order.size(); ++i) f->Order[i] = uint32_t(i);
+  std::sort(f->Order.begin(), f->Order.end(),
+            [&](uint32_t a, uint32_t b) { return f->Slots[a].Host < f->Slots[b].Host; });
   BuildUpper(*f);
   return f;
 }
@@ -369,8 +415,8 @@ std::shared_ptr<FolderNames> Folder(const std::string& hostDir, int& err) {
 
 // The entry a DOS name component stands for: its position, or the end.
 size_t FindPosition(FolderNames& f, const std::string& component, const std::string& upper) {
-  auto byUpper = f.ByUpper.find(upper);
-  if (IsDos83Name(upper) && byUpper != f.ByUpper.end()) return PositionOf(f, f.Slots[byUpper->second.Holder].Host);
+  int64_t holder = HolderOf(f, upper);
+  if (IsDos83Name(upper) && holder >= 0) return PositionOf(f, f.Slots[size_t(holder)].Host);
   // Every alias has a "~": any other name is no alias, and needs none worked out.
   if (upper.find('~') != std::string::npos) {
     for (;;) {
@@ -383,7 +429,7 @@ size_t FindPosition(FolderNames& f, const std::string& component, const std::str
   if (HasDosWildcard(component)) return f.Order.size();
   size_t pos = PositionOf(f, component);
   if (HasAt(f, pos, component)) return pos;
-  return byUpper == f.ByUpper.end() ? f.Order.size() : PositionOf(f, f.Slots[byUpper->second.Holder].Host);
+  return holder < 0 ? f.Order.size() : PositionOf(f, f.Slots[size_t(holder)].Host);
 }
 
 }  // namespace
