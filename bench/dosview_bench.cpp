@@ -167,8 +167,11 @@ Corpus& TheCorpus() {
       fs::path work = c.Root / ("WORK" + std::to_string(count));
       fs::create_directories(work);
       uint64_t bytes = 0;
+      // Each kind in its share; the headers take what rounding leaves.
+      size_t others = 0;
+      for (size_t k = 1; k < std::size(kinds); ++k) others += size_t(kinds[k].Of2346) * size_t(count) / 2346;
       for (Kind& k : kinds) {
-        size_t want = size_t(k.Of2346) * size_t(count) / 2346;
+        size_t want = &k == kinds ? size_t(count) - others : size_t(k.Of2346) * size_t(count) / 2346;
         for (size_t i = 0; i < want && i < k.Files.size(); ++i) {
           char name[24];
           std::snprintf(name, sizeof name, "%s%05zu.%s", k.Prefix, i, k.Ext);

@@ -91,12 +91,11 @@ std::string TempName() {
   return name;
 }
 
-// Gives the unnamed file a name: through /proc, or by its descriptor where that is allowed.
+// Gives the unnamed file a name (through /proc: linking by the descriptor itself needs a
+// privilege).
 bool LinkUnnamed(int fd, const std::string& path) {
   std::string proc = "/proc/self/fd/" + std::to_string(fd);
-  if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
-  if (errno != ENOENT) return false;
-  return linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
+  return linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 bool SyncNeeded(const SafeWrite& w, bool replacing) { return w.sync == SafeWriteSync::Always || replacing; }
@@ -139,8 +138,11 @@ bool BeginSafeWrite(SafeWrite& w, const std::string& hostTarget) {
   w.failed = false;
   std::string folder = FolderOf(hostTarget);
   SweepFolder(folder);
-  int fd = NamedOnly ? -1 : open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (NamedOnly || (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))) {
+  // An unnamed file is named through /proc later: without it, names from the start.
+  static const bool CanName = access("/proc/self/fd", F_OK) == 0;
+  bool named = NamedOnly || !CanName;
+  int fd = named ? -1 : open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (named || (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))) {
     // No unnamed files here: a name that says whose it is.
     std::string pattern = folder + "/" + TempPrefix + std::to_string(getpid()) + "-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
