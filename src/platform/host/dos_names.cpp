@@ -148,26 +148,59 @@ bool SameUpper(std::string_view a, std::string_view b) {
   return true;
 }
 
-struct FolderNames;
-// The slots of a set keyed by their host names' upper-case forms; looked up by any text.
-struct SlotUpperHash {
-  using is_transparent = void;
-  const FolderNames* F;
-  size_t operator()(uint32_t slot) const;
-  size_t operator()(std::string_view text) const { return UpperHash(text); }
-};
-struct SlotUpperEqual {
-  using is_transparent = void;
-  const FolderNames* F;
-  bool operator()(uint32_t a, uint32_t b) const;
-  bool operator()(std::string_view a, uint32_t b) const;
-  bool operator()(uint32_t a, std::string_view b) const { return (*this)(b, a); }
+// Slots by the upper-case form of their host names: open addressing over slot numbers, so
+// that a folder of 100,000 names costs a few bytes per name here.
+class UpperIndex {
+ public:
+  void Clear(size_t expected) {
+    size_t size = 16;
+    while (size < expected * 2) size *= 2;
+    table_.assign(size, Empty);
+    used_ = live_ = 0;
+  }
+  int64_t Find(std::string_view text, const std::deque<Slot>& slots) const {
+    if (table_.empty()) return -1;
+    size_t mask = table_.size() - 1;
+    for (size_t i = UpperHash(text) & mask;; i = (i + 1) & mask) {
+      uint32_t slot = table_[i];
+      if (slot == Empty) return -1;
+      if (slot != Gone && SameUpper(text, slots[slot].Host)) return slot;
+    }
+  }
+  // The slot's form must not be in the index yet.
+  void Insert(uint32_t slot, const std::deque<Slot>& slots) {
+    if ((used_ + 1) * 2 > table_.size()) Rehash(slots);
+    size_t mask = table_.size() - 1;
+    size_t i = UpperHash(slots[slot].Host) & mask;
+    while (table_[i] != Empty && table_[i] != Gone) i = (i + 1) & mask;
+    if (table_[i] == Empty) ++used_;
+    table_[i] = slot;
+    ++live_;
+  }
+  void Erase(uint32_t slot, const std::deque<Slot>& slots) {
+    size_t mask = table_.size() - 1;
+    for (size_t i = UpperHash(slots[slot].Host) & mask; table_[i] != Empty; i = (i + 1) & mask)
+      if (table_[i] == slot) {
+        table_[i] = Gone;
+        --live_;
+        return;
+      }
+  }
+
+ private:
+  static constexpr uint32_t Empty = UINT32_MAX, Gone = UINT32_MAX - 1;
+  void Rehash(const std::deque<Slot>& slots) {
+    std::vector<uint32_t> old;
+    old.swap(table_);
+    Clear(live_ + 1);
+    for (uint32_t slot : old)
+      if (slot != Empty && slot != Gone) Insert(slot, slots);
+  }
+  std::vector<uint32_t> table_;
+  size_t used_ = 0, live_ = 0;  // used counts the removed places too: they lengthen searches
 };
 
 struct FolderNames {
-  FolderNames() = default;
-  FolderNames(const FolderNames&) = delete;  // the index refers to its own folder
-  FolderNames& operator=(const FolderNames&) = delete;
   std::string HostDir;
   dev_t Dev = 0;
   ino_t Ino = 0;
@@ -179,15 +212,11 @@ struct FolderNames {
   std::vector<uint32_t> Order;  // live slots in host-name byte order
   // Every upper-case form with its holder, the byte-smallest host name that has it (an 8.3
   // form is the holder's plain name).
-  std::unordered_set<uint32_t, SlotUpperHash, SlotUpperEqual> ByUpper{0, SlotUpperHash{this}, SlotUpperEqual{this}};
+  UpperIndex ByUpper;
   size_t Assigned = 0;  // Order[0, Assigned) have their DOS names
   std::unordered_map<std::string, uint32_t> Aliases;
   std::unordered_map<std::string, int> NextNumber;  // per alias parts, where numbering resumes
 };
-
-size_t SlotUpperHash::operator()(uint32_t slot) const { return UpperHash(F->Slots[slot].Host); }
-bool SlotUpperEqual::operator()(uint32_t a, uint32_t b) const { return SameUpper(F->Slots[a].Host, F->Slots[b].Host); }
-bool SlotUpperEqual::operator()(std::string_view a, uint32_t b) const { return SameUpper(a, F->Slots[b].Host); }
 
 constexpr size_t CachedFolders = 8;
 constexpr int64_t SettledNs = 100'000'000;  // well beyond the file system clock's tick
@@ -221,18 +250,22 @@ bool SameFolder(const FolderNames& f, const struct stat& st) {
 }
 
 void BuildUpper(FolderNames& f) {
-  f.ByUpper.clear();
-  f.ByUpper.reserve(f.Order.size());
+  f.ByUpper.Clear(f.Order.size());
   for (uint32_t slot : f.Order) {
-    f.Slots[slot].UpperCount = 0;
-    ++f.Slots[*f.ByUpper.insert(slot).first].UpperCount;  // in byte order: the first stays holder
+    // In byte order: the first name with a form holds it.
+    int64_t holder = f.ByUpper.Find(f.Slots[slot].Host, f.Slots);
+    if (holder < 0) {
+      f.ByUpper.Insert(slot, f.Slots);
+      f.Slots[slot].UpperCount = 1;
+    } else {
+      ++f.Slots[size_t(holder)].UpperCount;
+    }
   }
 }
 
 // The holder of an upper-case form, or -1.
 int64_t HolderOf(const FolderNames& f, std::string_view upper) {
-  auto it = f.ByUpper.find(upper);
-  return it == f.ByUpper.end() ? -1 : int64_t(*it);
+  return f.ByUpper.Find(upper, f.Slots);
 }
 
 // Whether a DOS name is taken by a plain name (an upper-case form that is itself 8.3).
@@ -311,20 +344,20 @@ void AddName(FolderNames& f, const std::string& name) {
   if (inAssigned) ++f.Assigned;
   std::string upper = DosUpper(name);
   bool plain = false, reset = false;
-  auto it = f.ByUpper.find(std::string_view(upper));
-  if (it == f.ByUpper.end()) {
-    f.ByUpper.insert(slot);
+  int64_t found = f.ByUpper.Find(upper, f.Slots);
+  if (found < 0) {
+    f.ByUpper.Insert(slot, f.Slots);
     f.Slots[slot].UpperCount = 1;
     // A new plain name takes its form from an alias that had it.
     plain = IsDos83Name(upper);
     reset = plain && f.Aliases.count(upper) != 0;
   } else {
-    uint32_t holder = *it;
+    uint32_t holder = uint32_t(found);
     uint32_t count = f.Slots[holder].UpperCount + 1;
     f.Slots[holder].UpperCount = count;
     if (name < f.Slots[holder].Host) {
-      f.ByUpper.erase(it);  // a plain former holder needs an alias now
-      f.ByUpper.insert(slot);
+      f.ByUpper.Erase(holder, f.Slots);  // a plain former holder needs an alias now
+      f.ByUpper.Insert(slot, f.Slots);
       f.Slots[slot].UpperCount = count;
       reset = IsDos83Name(upper);
     }
@@ -345,20 +378,19 @@ void RemoveName(FolderNames& f, const std::string& name) {
   if (inAssigned) --f.Assigned;
   std::string upper = DosUpper(name);
   bool plain = IsDos83Name(upper), reset = false;
-  auto it = f.ByUpper.find(std::string_view(upper));
-  if (*it == slot) {
+  uint32_t holder = uint32_t(f.ByUpper.Find(upper, f.Slots));
+  if (holder == slot) {
     if (f.Slots[slot].UpperCount > 1) {
-      f.ByUpper.erase(it);
       BuildUpper(f);  // a case variant takes the form
       reset = plain;
     } else {
-      f.ByUpper.erase(it);
+      f.ByUpper.Erase(slot, f.Slots);
       // Only a name with "~" can be an alias another name gave way to.
       reset = plain && upper.find('~') != std::string::npos;
     }
     if (!plain) reset = inAssigned;
   } else {
-    --f.Slots[*it].UpperCount;
+    --f.Slots[holder].UpperCount;
     reset = inAssigned;
   }
   if (reset) ResetAliases(f);
