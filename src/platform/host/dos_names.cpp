@@ -520,9 +520,9 @@ void EndDosNamesEdit(DosNamesEdit& edit, const std::string& removed, const std::
   if (kept) {
     // A listing a search still walks stays as it was: the search gets the folder as it was
     // at its start, and the next lookup reads the folder again.
-    bool changed = stat(edit.HostDir.c_str(), &st) != 0 || !SameFolder(**kept, st) || !removed.empty() ||
-                   !added.empty();
-    if (!edit.Current || (changed && kept->use_count() > 1)) {
+    bool there = stat(edit.HostDir.c_str(), &st) == 0;
+    bool changed = !there || !SameFolder(**kept, st) || !removed.empty() || !added.empty();
+    if (!edit.Current || !there || (changed && kept->use_count() > 1)) {
       *kept = Cache.back();
       Cache.pop_back();
       NextSlot = 0;
