@@ -9,6 +9,7 @@
 
 #include "common/safe_write.h"
 #include "platform/host/dos_time.h"
+#include "zip/zip_safe_source.h"
 
 namespace {
 
@@ -71,7 +72,8 @@ int LevelForFactor(int factor) {
 zip_t* OpenZipArchive(const std::string& hostPath, ZipOpenMode mode, std::string& message) {
   int flags = mode == ZipOpenMode::ReadOnly ? ZIP_RDONLY : (mode == ZipOpenMode::CreateIfMissing ? ZIP_CREATE : 0);
   int code = 0;
-  zip_t* archive = zip_open(hostPath.c_str(), flags, &code);
+  zip_t* archive = mode == ZipOpenMode::ReadOnly ? zip_open(hostPath.c_str(), flags, &code)
+                                                 : OpenZipForChanges(hostPath, flags, code);
   if (archive == nullptr) message = OpenErrorText(code);
   return archive;
 }

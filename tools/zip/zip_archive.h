@@ -58,8 +58,8 @@ struct ZipChanges {
   PackLevels Levels;
 };
 
-// Applies the changes and writes the archive (libzip builds it in a temporary file beside the
-// old one and renames it into place). Always consumes the handle. False with a message when
+// Applies the changes and writes the archive (libzip builds it through SafeWrite, which puts
+// it in place whole). Always consumes the handle. False with a message when
 // nothing was written; then the old archive, if any, is untouched. Outcomes follow Adds.
 bool WriteZipChanges(zip_t* archive, const std::string& hostPath, const ZipChanges& changes,
                      std::vector<AddOutcome>& outcomes, std::string& message);

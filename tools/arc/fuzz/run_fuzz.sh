@@ -15,8 +15,10 @@ if ! command -v "$CXX" >/dev/null 2>&1; then
   exit 77
 fi
 mkdir -p "$work/bin"
-flags="-std=c++20 -O1 -g -fno-omit-frame-pointer -I$engine"
-sources=$(ls "$engine"/*.cpp)
+root="$here/../../.."
+flags="-std=c++20 -O1 -g -fno-omit-frame-pointer -I$engine -I$root/tools -I$root/src"
+# The engine writes its files through the tools' safe writing, which keeps the DOS names.
+sources="$(ls "$engine"/*.cpp) $root/tools/common/safe_write.cpp $root/src/platform/host/dos_names.cpp"
 # The engine once, instrumented, then each target against it.
 mkdir -p "$work/obj"
 objs=""
