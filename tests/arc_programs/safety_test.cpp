@@ -161,9 +161,12 @@ TEST_F(SafetyTest, CommandLineByHandAndBadCommands) {
                               "", (root / "WORK").string());
   EXPECT_EQ(made.status, 0) << made.err;
   EXPECT_EQ(Member("WORK/H.ARC", "B.TXT"), "Short text\r\n");
+  // Usage and argument errors, the bare program name (usage) and unknown switches among them.
   const char* bad[] = {"ARC z H.ARC", "PKPAK -q H.ARC", "PKUNPAK -z H.ARC", "PAK Q H.ARC",
                        "ARC e NOSUCH.ARC", "ARCE NOSUCH", R"(PKUNPAK -x H.ARC C:\NOFOLDER\)",
-                       "ARC -a H.ARC @NOLIST.LST", "ARC a H.ARC NOSUCH.TXT"};
+                       "ARC -a H.ARC @NOLIST.LST", "ARC a H.ARC NOSUCH.TXT",
+                       "ARC", "ARCA", "ARCE", "PKPAK", "PKUNPAK", "PAK",
+                       "ARCA H.ARC B.TXT /Z", R"(ARCE H.ARC C:\OUT /X)", R"(PAK E /Z H.ARC C:\OUT)"};
   for (const char* line : bad) {
     ChildResult r = Run(line);
     EXPECT_NE(r.status, 0) << line;

@@ -22,7 +22,8 @@ namespace arctool {
 namespace {
 
 std::string WithBackslash(const std::string& folder) {
-  if (folder.empty() || folder.back() == '\\' || folder.back() == ':') return folder;
+  if (folder.empty() || folder.back() == '\\' || folder.back() == '/' || folder.back() == ':')
+    return folder;
   return folder + "\\";
 }
 
