@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   arc::ArcArchive archive;
   if (arc::OpenArcArchive(path, archive) == arc::ArcError::None) {
     for (size_t i = 0; i < archive.Directory.Members.size() && i < 16; ++i) {
-      if (archive.Directory.Members[i].Header.OriginalSize > (1u << 22)) continue;
+      // The decoders have targets of their own: a small bound keeps each run quick.
+      if (archive.Directory.Members[i].Header.OriginalSize > (1u << 18)) continue;
       arc::TestMember(archive, i);
       arc::TestMember(archive, i, "SECRET");
     }
