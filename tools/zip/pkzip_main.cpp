@@ -298,12 +298,18 @@ int main(int argc, char** argv) {
   }
   bool needsArchive = request.action == ZipAction::Delete || request.action == ZipAction::Freshen ||
                       request.action == ZipAction::MoveFreshen;
-  zip_t* archive = OpenZipArchive(archiveHost, needsArchive ? ZipOpenMode::Existing : ZipOpenMode::CreateIfMissing, message);
+  uint64_t unadjusted = 0;
+  zip_t* archive = OpenZipArchive(archiveHost, needsArchive ? ZipOpenMode::Existing : ZipOpenMode::CreateIfMissing,
+                                  message, &unadjusted);
   if (archive == nullptr) {
     std::printf("PKZIP: %s: %s\n", request.archive.c_str(), message.c_str());
     return ExitArchive;
   }
   std::printf("Archive: %s\n", request.archive.c_str());
+  if (unadjusted > 0) {
+    std::printf("Warning: %s has %llu bytes in front of its first record; they are kept, and the new offsets count them.\n",
+                request.archive.c_str(), static_cast<unsigned long long>(unadjusted));
+  }
   int status = request.action == ZipAction::Delete ? RunDelete(request, archive, archiveHost)
                                                    : RunAdd(request, archive, archiveHost);
   std::fflush(stdout);
