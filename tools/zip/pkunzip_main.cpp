@@ -103,7 +103,7 @@ bool ParseRequest(const std::vector<std::string>& words, UnzipRequest& request, 
   bool actionSet = false, overwriteSet = false;
   for (const std::string& word : words) {
     if (!IsSwitchWord(word)) {
-      plain.push_back(word);
+      plain.push_back(DosFormOfWord(word));
       continue;
     }
     std::string low = word;

@@ -48,7 +48,7 @@ bool ParseRequest(const std::vector<std::string>& words, ZipRequest& request, st
   std::vector<std::string> plain;
   for (const std::string& word : words) {
     if (!IsSwitchWord(word)) {
-      plain.push_back(word);
+      plain.push_back(DosFormOfWord(word));
       continue;
     }
     std::string up = UpperCase(word);
