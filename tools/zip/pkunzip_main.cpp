@@ -504,6 +504,8 @@ int RunExtract(const UnzipRequest& request, ZipReader& reader, const Members& me
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The zone named once: unnamed, the C library looks at /etc/localtime again for every date.
+  setenv("TZ", ":/etc/localtime", 0);
   DosInitHost();
   UnzipRequest request;
   std::string message;
