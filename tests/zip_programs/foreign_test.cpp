@@ -235,3 +235,22 @@ TEST_F(ForeignArchiveTest, ShellCommandLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// A NUL would cut the host name short: "..\0x" must not open "..".
+TEST_F(ForeignArchiveTest, NamesWithNulAreRefused) {
+  WriteFile("ZERO.ZIP", RawZip({{std::string("..\0x/evil.txt", 14), "out", false}, {std::string("ok\0.txt", 7), "x", false},
+                               {"fine.txt", "fine", false}}));
+  std::filesystem::create_directory(Host("OUT"));
+  for (const char* command : {"-d -o C:\\ZERO.ZIP C:\\OUT", "-o C:\\ZERO.ZIP C:\\OUT"}) {
+    RunResult r = Unzip(command);
+    EXPECT_EQ(r.status, 1) << command << "\n" << r.out;
+    EXPECT_EQ(Count(r.out, "NUL byte"), 2u) << command << "\n" << r.out;
+    EXPECT_FALSE(Exists("evil.txt"));
+    EXPECT_FALSE(Exists("x"));
+    EXPECT_EQ(FolderNames("OUT"), (Names{"fine.txt"}));
+  }
+}
+
+}  // namespace

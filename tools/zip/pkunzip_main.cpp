@@ -291,45 +291,6 @@ int RunCopyOut(ZipReader& reader, const Members& members, const MemberList& chos
   return status;
 }
 
-// Where a member goes below the target folder, or why it does not ("" target: skipped).
-bool PlanTarget(const std::string& name, bool isFolder, bool folders, std::string& relative, std::string& problem) {
-  MemberNameCheck check = CheckMemberName(name, true);
-  if (isFolder && check == MemberNameCheck::Empty && name.size() > 1) check = CheckMemberName(name.substr(0, name.size() - 1), true);
-  if (check != MemberNameCheck::Ok) {
-    problem = MemberNameProblemText(check);
-    return false;
-  }
-  if (folders) {
-    relative = name;
-    for (char& c : relative) c = c == '\\' ? '/' : c;
-    while (!relative.empty() && relative.back() == '/') relative.pop_back();
-    // "A/./B" or "A//B" would name a folder where a file is meant, or the target itself.
-    size_t start = 0;
-    for (;;) {
-      size_t end = relative.find('/', start);
-      std::string part = relative.substr(start, end == std::string::npos ? std::string::npos : end - start);
-      if (part.empty() || part == ".") {
-        problem = MemberNameProblemText(MemberNameCheck::Empty);
-        return false;
-      }
-      if (end == std::string::npos) break;
-      start = end + 1;
-    }
-    return true;
-  }
-  if (isFolder) {
-    relative.clear();
-    return true;
-  }
-  relative = FlattenMemberName(name);
-  check = CheckMemberName(relative, false);
-  if (check != MemberNameCheck::Ok) {
-    problem = MemberNameProblemText(check);
-    return false;
-  }
-  return true;
-}
-
 // The folders below the target that planning has looked into: opened without following links,
 // and their names read once, so that an existing file is found in any case, as DOS would.
 struct PlannedFolder {
@@ -393,7 +354,7 @@ int RunExtract(const UnzipRequest& request, ZipReader& reader, const Members& me
     const bool isFolder = members.IsFolder(i);
     const std::string shown = members.Shown(i);
     std::string relative, problem;
-    if (!PlanTarget(name, isFolder, request.folders, relative, problem)) {
+    if (!PlanMemberTarget(name, isFolder, request.folders, relative, problem)) {
       std::printf("Refused: %s (%s)\n", shown.c_str(), problem.c_str());
       ++warnings;
       continue;

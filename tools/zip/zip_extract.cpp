@@ -12,6 +12,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "common/member_path.h"
 #include "platform/host/dos_time.h"
 #include "zip/pack_jobs.h"
 
@@ -267,6 +268,49 @@ int OpenFolderBelow(int baseFd, const std::string& relative, bool create, std::s
   }
   if (link) errno = ELOOP;
   return fd;
+}
+
+bool PlanMemberTarget(const std::string& name, bool isFolder, bool folders, std::string& relative, std::string& problem) {
+  // A NUL would cut the host name short: "..\0x" would open "..".
+  if (name.find('\0') != std::string::npos) {
+    problem = "a NUL byte in the name";
+    return false;
+  }
+  MemberNameCheck check = CheckMemberName(name, true);
+  if (isFolder && check == MemberNameCheck::Empty && name.size() > 1) check = CheckMemberName(name.substr(0, name.size() - 1), true);
+  if (check != MemberNameCheck::Ok) {
+    problem = MemberNameProblemText(check);
+    return false;
+  }
+  if (folders) {
+    relative = name;
+    for (char& c : relative) c = c == '\\' ? '/' : c;
+    while (!relative.empty() && relative.back() == '/') relative.pop_back();
+    // "A/./B" or "A//B" would name a folder where a file is meant, or the target itself.
+    size_t start = 0;
+    for (;;) {
+      size_t end = relative.find('/', start);
+      std::string part = relative.substr(start, end == std::string::npos ? std::string::npos : end - start);
+      if (part.empty() || part == ".") {
+        problem = MemberNameProblemText(MemberNameCheck::Empty);
+        return false;
+      }
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    return true;
+  }
+  if (isFolder) {
+    relative.clear();
+    return true;
+  }
+  relative = FlattenMemberName(name);
+  check = CheckMemberName(relative, false);
+  if (check != MemberNameCheck::Ok) {
+    problem = MemberNameProblemText(check);
+    return false;
+  }
+  return true;
 }
 
 mode_t MemberMode(const ZipEntry& entry, bool& fromArchive) {

@@ -53,6 +53,12 @@ bool CopyMember(ZipReader& reader, uint32_t entry, const std::function<bool(cons
 // the problem when it cannot.
 int OpenFolderBelow(int baseFd, const std::string& relative, bool create, std::string& problem);
 
+// Where a member goes below the target folder, "/" between parts, as stored (code page 437 or
+// UTF-8); folders: the stored folders are kept, else the name is flattened ("" for a folder
+// entry: nothing to write). False with the reason when the name would leave the target, name
+// the target itself, or carry a NUL byte.
+bool PlanMemberTarget(const std::string& name, bool isFolder, bool folders, std::string& relative, std::string& problem);
+
 // The permission bits a member asks for: its Unix mode when a Unix writer recorded one (never
 // setuid, setgid or sticky), otherwise 0666; the umask applies as for any new file.
 mode_t MemberMode(const ZipEntry& entry, bool& fromArchive);
