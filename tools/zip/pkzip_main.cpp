@@ -19,6 +19,7 @@
 #include "platform/host/dos_find.h"
 #include "zip/zip_archive.h"
 #include "zip/zip_cmdline.h"
+#include "zip/zip_text.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ void FindFiles(const std::string& pattern, const std::string& archiveHost, std::
 }
 
 bool AskComment(const std::string& archive, const std::string& current, std::string& comment) {
-  if (!current.empty()) std::printf("Current comment of %s:\n%s\n", archive.c_str(), current.c_str());
+  if (!current.empty()) std::printf("Current comment of %s:\n%s\n", archive.c_str(), ShownText(current, false, true).c_str());
   std::printf("Enter the comment for %s (an empty line ends it; none keeps the old one):\n", archive.c_str());
   std::string line;
   comment.clear();
@@ -155,7 +156,7 @@ int RunDelete(const ZipRequest& request, zip_t* archive, const std::string& arch
     return ExitWrite;
   }
   for (const ZipMember& m : members) {
-    if (chosen.count(m.Index) != 0) std::printf("  Deleting: %s\n", m.Name.c_str());
+    if (chosen.count(m.Index) != 0) std::printf("  Deleting: %s\n", ShownText(m.Name, false).c_str());
   }
   return warnings > 0 ? ExitWarning : ExitOk;
 }
