@@ -72,6 +72,12 @@ TEST_F(ForeignArchiveTest, StubsAndPaddingAreReadAsInfoZipReadsThem) {
     RunResult z = Shell({"/usr/bin/zip", "-q", "-A", Host("ADJ.ZIP")});
     ASSERT_EQ(z.status, 0) << z.out;
     ExpectReadsWhole("ADJ.ZIP", 0);
+    // Methods our reader leaves to libzip (bzip2) are read shifted the same way.
+    RunResult b = Shell({"/usr/bin/zip", "-q", "-Z", "bzip2", Host("BZ.ZIP"), "alpha.txt", "noise.bin", "empty.dat"}, Host("SRC"));
+    if (b.status == 0) {
+      WriteFile("BZSFX.ZIP", stub + ReadFile("BZ.ZIP"));
+      ExpectReadsWhole("BZSFX.ZIP", 1);
+    }
   }
   // Nothing outside the file: a directory that points past the end is damage, not a crash.
   std::string broken = stub + plain;
