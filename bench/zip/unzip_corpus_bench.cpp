@@ -4,8 +4,8 @@
 //   large:  one member of 2 GiB (the small corpus over and over), zipped by Info-ZIP zip -1;
 //   empty:  70,000 empty members (testing and extracting them: time and peak memory).
 // Each program runs as a process pinned to 1, 2, 4 and all processors (as taskset -c would);
-// the time is the child's wall time and the peak memory its maximum resident set (what
-// /usr/bin/time reports as %M). Every extraction is compared with its source byte for byte.
+// the time is the child's wall time and the peak memory its maximum resident set, from
+// /usr/bin/time -f %M. Every extraction is compared with its source byte for byte.
 // At the end a table gives the medians and the ratios PKUNZIP / unzip.
 //   KSTR_BENCH_LARGE_MB=512 makes the large member smaller (default 2048).
 #include <benchmark/benchmark.h>
@@ -94,7 +94,7 @@ void MakeSmallCorpus() {
          return s > 0 && s < (1 << 20) && (EndsWith(p.string(), ".py") || EndsWith(p.string(), ".txt"));
        }},
       {"/usr/lib", 118, [](const fs::path& p, uintmax_t s) {
-         return s > (100 << 10) && s < (1 << 20) && p.string().find(".so") != std::string::npos;
+         return s > (50 << 10) && s < (400 << 10) && p.string().find(".so") != std::string::npos;
        }},
       {"/usr/share", 204, [](const fs::path& p, uintmax_t s) { return s > 0 && EndsWith(p.string(), ".gz"); }},
   };
@@ -113,8 +113,12 @@ void MakeSmallCorpus() {
   }
 }
 
-// Runs argv in cwd on the first cpus processors; wall seconds and peak memory, or -1.
-Sample TimeRun(const std::vector<std::string>& argv, const std::string& cwd, unsigned cpus) {
+// Runs argv in cwd on the first cpus processors; wall seconds and peak memory, or -1. The peak
+// comes from /usr/bin/time where it is installed (the child's own, not the forked benchmark's).
+Sample TimeRun(std::vector<std::string> argv, const std::string& cwd, unsigned cpus) {
+  const std::string peakFile = Root + "/peak.txt";
+  const bool timed = access("/usr/bin/time", X_OK) == 0;
+  if (timed) argv.insert(argv.begin(), {"/usr/bin/time", "-f", "%M", "-o", peakFile});
   auto start = std::chrono::steady_clock::now();
   pid_t pid = fork();
   if (pid == 0) {
@@ -144,7 +148,12 @@ Sample TimeRun(const std::vector<std::string>& argv, const std::string& cwd, uns
   wait4(pid, &status, 0, &usage);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return {ok ? seconds : -1, usage.ru_maxrss};
+  long peak = usage.ru_maxrss;
+  if (timed) {
+    std::ifstream in(peakFile);
+    in >> peak;
+  }
+  return {ok ? seconds : -1, peak};
 }
 
 bool SameTree(const std::string& a, const std::string& b) {
