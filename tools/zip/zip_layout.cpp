@@ -249,6 +249,36 @@ bool SearchLocalHeader(const ZipInput& input, const ZipLayout& layout, const Zip
   return any;
 }
 
+// Members are mostly read in order: each thread keeps the last stretch of the file it read, so
+// that a run of small members costs one read, not one each.
+struct ReadAhead {
+  const uint8_t* owner = nullptr;  // identity of the input: its descriptor, as a pointer value
+  uint64_t ownerSize = 0;          // and its size
+  uint64_t start = 0;
+  std::vector<uint8_t> bytes;
+};
+
+bool ReadThroughWindow(const ZipInput& input, uint64_t offset, uint8_t* buffer, size_t size) {
+  constexpr size_t Stretch = 1 << 20;
+  if (input.memory != nullptr || size >= Stretch / 2) return ReadZipInput(input, offset, buffer, size);
+  static thread_local ReadAhead window;
+  const auto* owner = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(input.fd) + 1);
+  if (window.owner != owner || window.ownerSize != input.size || offset < window.start ||
+      offset - window.start + size > window.bytes.size()) {
+    if (offset > input.size || input.size - offset < size) return false;
+    window.owner = owner;
+    window.ownerSize = input.size;
+    window.start = offset;
+    window.bytes.resize(static_cast<size_t>(std::min<uint64_t>(Stretch, input.size - offset)));
+    if (!ReadZipInput(input, offset, window.bytes.data(), window.bytes.size())) {
+      window.owner = nullptr;
+      return false;
+    }
+  }
+  std::memcpy(buffer, window.bytes.data() + (offset - window.start), size);
+  return true;
+}
+
 // Finds the local header and reads it with what follows, up to the buffer's size, in one
 // read: a small member costs one read. buffer then holds the bytes from the header on.
 bool LocateAndRead(const ZipInput& input, const ZipLayout& layout, const ZipEntry& entry, std::vector<uint8_t>& buffer,
@@ -260,7 +290,7 @@ bool LocateAndRead(const ZipInput& input, const ZipLayout& layout, const ZipEntr
     if (where >= input.size) return false;
     held = static_cast<size_t>(std::min<uint64_t>(input.size - where,
         std::min<uint64_t>(buffer.size(), LocalSize + entry.NameLength + 512 + entry.CompressedSize)));
-    return held >= LocalSize && ReadZipInput(input, where, buffer.data(), held) && Get32(buffer.data()) == LocalSignature;
+    return held >= LocalSize && ReadThroughWindow(input, where, buffer.data(), held) && Get32(buffer.data()) == LocalSignature;
   };
   if (at < recorded || !readFrom(at)) {
     // An archive adjusted by its writer has offsets counted from the file's start already.
