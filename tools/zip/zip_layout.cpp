@@ -259,7 +259,7 @@ struct ReadAhead {
 };
 
 bool ReadThroughWindow(const ZipInput& input, uint64_t offset, uint8_t* buffer, size_t size) {
-  constexpr size_t Stretch = 1 << 20;
+  constexpr size_t Stretch = 256 << 10;
   if (input.memory != nullptr || size >= Stretch / 2) return ReadZipInput(input, offset, buffer, size);
   static thread_local ReadAhead window;
   const auto* owner = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(input.fd) + 1);
