@@ -95,7 +95,7 @@ bool CopyStub(StubSource& s) {
   std::vector<uint8_t> buffer(1 << 16);
   for (uint64_t done = 0; done < s.stubLength;) {
     size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size(), s.stubLength - done));
-    ZipInput input{s.fd, nullptr, s.shift + s.length};
+    ZipInput input{s.fd, nullptr, s.shift + s.length, 0};
     if (!ReadZipInput(input, done, buffer.data(), n) || write(s.out, buffer.data(), n) != static_cast<ssize_t>(n)) return false;
     done += n;
   }
@@ -160,7 +160,7 @@ zip_int64_t StubSourceCallback(void* userdata, void* data, zip_uint64_t length, 
       return 0;
     case ZIP_SOURCE_READ: {
       uint64_t n = std::min<uint64_t>(length, s->length - std::min(s->position, s->length));
-      ZipInput input{s->fd, nullptr, s->shift + s->length};
+      ZipInput input{s->fd, nullptr, s->shift + s->length, 0};
       if (n > 0 && !ReadZipInput(input, s->shift + s->position, data, static_cast<size_t>(n))) return fail(ZIP_ER_READ);
       s->position += n;
       return static_cast<zip_int64_t>(n);
@@ -237,7 +237,7 @@ StubKind FindStub(const std::string& hostPath, uint64_t& shift, uint64_t& stubLe
   if (fd < 0) return StubKind::None;
   StubKind found = StubKind::None;
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    ZipInput input{fd, nullptr, static_cast<uint64_t>(st.st_size)};
+    ZipInput input = FileInput(fd, static_cast<uint64_t>(st.st_size));
     ZipLayout layout;
     std::string problem;
     if (ReadZipLayout(input, layout, problem) == ZipLayoutStatus::Ok) {

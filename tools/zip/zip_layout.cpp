@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -129,6 +130,15 @@ void ReadZip64End(const ZipInput& input, EndRecord& end) {
 
 }  // namespace
 
+ZipInput FileInput(int fd, uint64_t size) {
+  static std::atomic<uint64_t> opened{0};
+  ZipInput input;
+  input.fd = fd;
+  input.size = size;
+  input.identity = ++opened;
+  return input;
+}
+
 bool ReadZipInput(const ZipInput& input, uint64_t offset, void* buffer, size_t size) {
   if (offset > input.size || input.size - offset < size) return false;
   if (input.memory != nullptr) {
@@ -252,26 +262,22 @@ bool SearchLocalHeader(const ZipInput& input, const ZipLayout& layout, const Zip
 // Members are mostly read in order: each thread keeps the last stretch of the file it read, so
 // that a run of small members costs one read, not one each.
 struct ReadAhead {
-  const uint8_t* owner = nullptr;  // identity of the input: its descriptor, as a pointer value
-  uint64_t ownerSize = 0;          // and its size
+  uint64_t owner = 0;  // the input's identity
   uint64_t start = 0;
   std::vector<uint8_t> bytes;
 };
 
 bool ReadThroughWindow(const ZipInput& input, uint64_t offset, uint8_t* buffer, size_t size) {
   constexpr size_t Stretch = 256 << 10;
-  if (input.memory != nullptr || size >= Stretch / 2) return ReadZipInput(input, offset, buffer, size);
+  if (input.memory != nullptr || input.identity == 0 || size >= Stretch / 2) return ReadZipInput(input, offset, buffer, size);
   static thread_local ReadAhead window;
-  const auto* owner = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(input.fd) + 1);
-  if (window.owner != owner || window.ownerSize != input.size || offset < window.start ||
-      offset - window.start + size > window.bytes.size()) {
+  if (window.owner != input.identity || offset < window.start || offset - window.start + size > window.bytes.size()) {
     if (offset > input.size || input.size - offset < size) return false;
-    window.owner = owner;
-    window.ownerSize = input.size;
+    window.owner = input.identity;
     window.start = offset;
     window.bytes.resize(static_cast<size_t>(std::min<uint64_t>(Stretch, input.size - offset)));
     if (!ReadZipInput(input, offset, window.bytes.data(), window.bytes.size())) {
-      window.owner = nullptr;
+      window.owner = 0;
       return false;
     }
   }
