@@ -187,6 +187,11 @@ ZipLayoutStatus ReadZipLayout(const ZipInput& input, ZipLayout& layout, std::str
   }
   layout.Irregular = layout.Shift != 0;
 
+  // Room for the records the directory can hold, so that the lists never grow by doubling.
+  uint64_t mostEntries = end.directorySize / CentralSize;
+  if ((end.zip64 || end.entries != 0xFFFF) && end.entries <= mostEntries) mostEntries = end.entries;
+  layout.Entries.reserve(static_cast<size_t>(mostEntries));
+  layout.Names.reserve(static_cast<size_t>(std::min<uint64_t>(end.directorySize - mostEntries * CentralSize, UINT32_MAX)));
   Cursor cursor{input, layout.DirectoryStart + end.directorySize, layout.DirectoryStart, {}};
   for (;;) {
     const uint8_t* p = cursor.Need(CentralSize);
