@@ -1,5 +1,5 @@
 // PKUNZIP.EXE side by side with Info-ZIP unzip on three corpora the benchmark builds itself:
-//   small:  2,346 flat files (about 49 MB) from this machine: C headers from /usr/include, text
+//   small:  2,346 flat files (about 46 MB) from this machine: C headers from /usr/include, text
 //           and shared libraries from /usr/lib and /usr/share, already-compressed .gz files;
 //   large:  one member of 2 GiB (the small corpus over and over), zipped by Info-ZIP zip -1;
 //   empty:  70,000 empty members (testing and extracting them: time and peak memory).
