@@ -42,7 +42,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   CPU_ZERO(&one);
   CPU_SET(sched_getcpu() < 0 ? 0 : sched_getcpu(), &one);
   sched_setaffinity(0, sizeof one, &one);
-  char pattern[] = "/tmp/kstr-zipfuzz-XXXXXX";
+  // In the run's own folder (the run script's work folder), which the next run removes even
+  // when this one ended by a crash.
+  char pattern[] = "scratch-XXXXXX";
   if (mkdtemp(pattern) == nullptr) std::abort();
   Scratch = pattern;
   ArchiveFd = memfd_create("fuzz.zip", MFD_CLOEXEC);
