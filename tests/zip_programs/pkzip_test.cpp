@@ -65,8 +65,10 @@ class PkzipTest : public ZipProgramTest {
       zip_uint8_t system = 0xFF;
       zip_uint32_t attributes = 0;
       ASSERT_EQ(zip_file_get_external_attributes(z, i, 0, &system, &attributes), 0);
-      EXPECT_EQ(system, ZIP_OPSYS_DOS) << headers[i].name;
-      EXPECT_EQ(attributes & ~0x27u, 0u) << "DOS file attributes only: " << headers[i].name;
+      // Made by Unix: the file's mode in the high half, the DOS attribute bits in the low byte.
+      EXPECT_EQ(system, ZIP_OPSYS_UNIX) << headers[i].name;
+      EXPECT_EQ((attributes >> 16) & S_IFMT, static_cast<zip_uint32_t>(S_IFREG)) << headers[i].name;
+      EXPECT_EQ(attributes & 0xFFFF & ~0x27u, 0u) << "DOS file attributes in the low byte: " << headers[i].name;
     }
     zip_discard(z);
   }

@@ -167,7 +167,9 @@ void WorkerLoop(PackPool& pool) {
       i = pool.nextJob++;
     }
     struct stat st;
-    uint64_t size = stat(pool.jobs[i].hostPath.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    bool known = stat(pool.jobs[i].hostPath.c_str(), &st) == 0;
+    uint64_t size = known ? static_cast<uint64_t>(st.st_size) : 0;
+    pool.jobs[i].hostMode = known ? static_cast<uint32_t>(st.st_mode) : 0;
     bool hold;
     {
       // Past the budget the rest are streamed by libzip: holding them could exhaust memory.
@@ -188,7 +190,8 @@ void WorkerLoop(PackPool& pool) {
 struct SourceState {
   PackPool* pool;
   size_t index;
-  uint8_t dosAttributes;
+  uint32_t externalAttributes;
+  uint8_t hostSystem;
   uint64_t offset = 0;
   zip_error_t error;
 };
@@ -228,9 +231,9 @@ zip_int64_t PackedSourceCallback(void* userdata, void* data, zip_uint64_t length
       attributes->valid = ZIP_FILE_ATTRIBUTES_HOST_SYSTEM | ZIP_FILE_ATTRIBUTES_ASCII |
                           ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES |
                           ZIP_FILE_ATTRIBUTES_VERSION_NEEDED;
-      attributes->host_system = ZIP_OPSYS_DOS;
+      attributes->host_system = state->hostSystem;
       attributes->ascii = job.isText ? 1 : 0;
-      attributes->external_file_attributes = state->dosAttributes;
+      attributes->external_file_attributes = state->externalAttributes;
       attributes->version_needed = job.method == ZIP_CM_DEFLATE ? 20 : 10;
       return sizeof(zip_file_attributes_t);
     }
@@ -292,8 +295,9 @@ void StopPackPool(PackPool& pool) {
   pool.workers.clear();
 }
 
-zip_source_t* MakePackedSource(zip_t* archive, PackPool& pool, size_t i, uint8_t dosAttributes) {
-  auto* state = new SourceState{&pool, i, dosAttributes, 0, {}};
+zip_source_t* MakePackedSource(zip_t* archive, PackPool& pool, size_t i, uint32_t externalAttributes,
+                               uint8_t hostSystem) {
+  auto* state = new SourceState{&pool, i, externalAttributes, hostSystem, 0, {}};
   zip_error_init(&state->error);
   zip_source_t* source = zip_source_function(archive, PackedSourceCallback, state);
   if (source == nullptr) {

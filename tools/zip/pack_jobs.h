@@ -31,6 +31,7 @@ struct PackJob {
   uint16_t method = ZIP_CM_STORE;
   uint32_t crc = 0;
   uint64_t size = 0;
+  uint32_t hostMode = 0;     // st_mode of the file (0: not known)
   std::vector<uint8_t> data;  // deflated stream or the stored bytes
 };
 
@@ -54,7 +55,9 @@ void ReleaseJob(PackPool& pool, size_t i);
 void StopPackPool(PackPool& pool);
 
 // A libzip source that hands over job i's bytes: deflated data pass through unchanged.
-zip_source_t* MakePackedSource(zip_t* archive, PackPool& pool, size_t i, uint8_t dosAttributes);
+// The external attributes are recorded as made by hostSystem (ZIP_OPSYS_*).
+zip_source_t* MakePackedSource(zip_t* archive, PackPool& pool, size_t i, uint32_t externalAttributes,
+                               uint8_t hostSystem);
 
 // Processors this process may run on (its CPU affinity), at least 1.
 unsigned UsableProcessors();
