@@ -4,8 +4,9 @@ set -euo pipefail
 
 packages=(g++ cmake make pkg-config libncurses-dev libzip-dev libdeflate-dev zlib1g-dev googletest libgtest-dev
           libbenchmark-dev tmux zip unzip)
-# Optional tools the tests compare against; installed when the package exists, skipped otherwise.
-optional=(arc nomarch unar clang libclang-rt-14-dev)
+# Optional tools the tests and benchmarks compare against; installed when the package exists,
+# skipped otherwise.
+optional=(arc nomarch unar clang libclang-rt-14-dev pigz)
 
 missing=()
 for p in "${packages[@]}" "${optional[@]}"; do

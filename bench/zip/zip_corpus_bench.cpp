@@ -8,7 +8,8 @@
 // would); the time is the child's wall time, the median of the runs. Every PKZIP archive is
 // checked with unzip -t and its extraction compared with the sources byte for byte.
 // pigz is left out of the table where it is not installed. Not a ctest test: several minutes.
-//   KSTR_BENCH_RUNS=5 sets the runs on the small corpus (default 3; the large one runs once).
+//   KSTR_BENCH_RUNS=5 sets the runs on the small corpus (default 3; the large one runs once);
+//   KSTR_BENCH_ONLY=SMALL or LARGE runs one corpus.
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
@@ -310,9 +311,13 @@ int main() {
   const char* large = std::getenv("KSTR_BENCH_LARGE_MB");
   const char* runsText = std::getenv("KSTR_BENCH_RUNS");
   const int runs = runsText ? std::max(1, std::atoi(runsText)) : 3;
-  MakeSmallCorpus();
-  MakeLargeText(static_cast<uint64_t>(large ? std::atoll(large) : 1024) << 20);
+  const std::string only = std::getenv("KSTR_BENCH_ONLY") ? std::getenv("KSTR_BENCH_ONLY") : "";
+  const bool small = only != "LARGE", big = only != "SMALL";
+  if (small) MakeSmallCorpus();
+  if (big) MakeLargeText(static_cast<uint64_t>(large ? std::atoll(large) : 1024) << 20);
   for (unsigned cpus : ProcessorCounts()) {
+    if (big) Pack("LARGE", "pk", 2, 6, cpus, 1);
+    if (!small) continue;
     for (auto [factor, level] : Factors) {
       // Every factor on one and on all processors; the default one on every count.
       if (factor != 2 && cpus != 1 && cpus != AllProcessors()) continue;
@@ -320,9 +325,8 @@ int main() {
       Pack("SMALL", "zip", factor, level, cpus, runs);
     }
     if (HavePigz()) Pack("SMALL", "pigz", 2, 6, cpus, runs);
-    Pack("LARGE", "pk", 2, 6, cpus, 1);
   }
-  Pack("LARGE", "zip", 2, 6, 1, 1);
+  if (big) Pack("LARGE", "zip", 2, 6, 1, 1);
   PrintSummary();
   fs::remove_all(Root);
   return Failures.empty() ? 0 : 1;

@@ -218,6 +218,7 @@ zip_int64_t PackedSourceCallback(void* userdata, void* data, zip_uint64_t length
 // Large files: pieces deflated in parallel and joined. Each piece but the last ends with a
 // sync flush (an empty stored block: byte-aligned, not final), so the next, deflated on its
 // own with the 32 KB before it as dictionary, simply follows; the last piece ends the stream.
+// A piece end costs about 20 bytes (a block ended early, the empty block): 0.002% at 1 MB.
 constexpr size_t PieceSize = 1 << 20;
 constexpr size_t DictionarySize = 32 << 10;
 
@@ -292,10 +293,12 @@ bool DeflatePiece(z_stream& z, const uint8_t* in, size_t dictionary, size_t size
   return true;
 }
 
-// zlib's settings for the pieces at each level: Info-ZIP zip's deflate packs text a little
-// smaller than zlib's at the same level and memory, so the pieces take one level more and the
-// larger symbol buffer (measured on 64 MB of text: then no larger than zip's at levels 1 and 6;
-// at 8 and 9, 0.01% larger, as zlib's best is).
+// zlib's settings for the pieces at each level. Info-ZIP zip's deflate packs text a little
+// smaller than zlib's at the same level (0.07% at 6): measured on 64 MB of text, zlib needs
+// the larger symbol buffer of memory level 9 and one level more to be no larger than zip at
+// levels 1 and 6 (level 6 with memory level 9 alone stays 0.001% above, and the pieces add
+// to that); that costs 30% more time per processor than zlib's level 6. At 8 and 9 zlib's
+// best stays 0.01% larger than zip's.
 struct PieceSetting {
   int level;
   int memLevel;
@@ -370,7 +373,8 @@ bool StartPieceWorkers(StreamState& s) {
   }
   const unsigned workers = UsableProcessors();
   s.pieceCount = std::max<uint64_t>(1, (s.fileSize + PieceSize - 1) / PieceSize);
-  s.window.assign(2 * workers + 2, Piece{});
+  // One piece in hand per worker and two ready ahead of libzip keep every worker busy.
+  s.window.assign(workers + 2, Piece{});
   s.nextPiece = s.readPiece = 0;
   s.readOffset = 0;
   s.stopping = s.failed = s.finished = false;
