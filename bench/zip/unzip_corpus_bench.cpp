@@ -1,9 +1,10 @@
 // PKUNZIP.EXE side by side with Info-ZIP unzip on three corpora the benchmark builds itself:
-//   small:  2,346 flat files (about 49 MB) from this machine: C headers from /usr/include, text
+//   small:  2,346 flat files (about 46 MB) from this machine: C headers from /usr/include, text
 //           and shared libraries from /usr/lib and /usr/share, already-compressed .gz files;
 //   large:  one member of 2 GiB (the small corpus over and over), zipped by Info-ZIP zip -1;
 //   empty:  70,000 empty members (testing and extracting them: time and peak memory).
-// Each program runs as a process pinned to 1, 2, 4 and all processors (as taskset -c would);
+// Each program runs as a process pinned to 1, 2, 4 and all processors (as taskset -c would),
+// PKUNZIP and unzip in turns so that both meet the same load;
 // the time is the child's wall time and the peak memory its maximum resident set, from
 // /usr/bin/time -f %M. Every extraction is compared with its source byte for byte.
 // At the end a table gives the medians and the ratios PKUNZIP / unzip.
@@ -125,7 +126,8 @@ Sample TimeRun(std::vector<std::string> argv, const std::string& cwd, unsigned c
     cpu_set_t set, mine;
     sched_getaffinity(0, sizeof mine, &mine);
     CPU_ZERO(&set);
-    for (int c = 0, taken = 0; c < CPU_SETSIZE && taken < static_cast<int>(cpus); ++c) {
+    // The last processors: the first ones take more of the machine's interrupts.
+    for (int c = CPU_SETSIZE - 1, taken = 0; c >= 0 && taken < static_cast<int>(cpus); --c) {
       if (CPU_ISSET(c, &mine)) {
         CPU_SET(c, &set);
         ++taken;
@@ -284,49 +286,48 @@ void Record(benchmark::State& state, const std::string& label, Sample sample) {
     Failures.push_back(label + ": the program failed");
     return;
   }
-  state.SetIterationTime(sample.seconds);
+  if (label.find(" pk ") != std::string::npos) state.SetIterationTime(sample.seconds);
   Samples[label].push_back(sample);
 }
 
-// One extraction of corpus ("SMALL", "LARGE") by program ("pk", "info") on cpus processors.
-void Extract(benchmark::State& state, const std::string& corpus, const std::string& program, unsigned cpus) {
-  const std::string label = corpus + " " + program + " " + std::to_string(cpus);
-  const std::string out = Root + "/X_" + corpus + "_" + program;
+// One run of PKUNZIP and one of unzip on the same work, in turns (the order changes every
+// round), so that both meet the same load on a shared machine. The iteration time is PKUNZIP's.
+void Round(benchmark::State& state, const std::string& work, unsigned cpus) {
+  const std::string c = " " + std::to_string(cpus);
+  const bool empty = work.rfind("EMPTY", 0) == 0;
+  const bool extract = work != "EMPTY-t";
+  const std::string corpus = empty ? "EMPTY" : work;
+  size_t round = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    fs::remove_all(out);
-    fs::create_directory(out);
-    Shell("sync");
-    state.ResumeTiming();
-    Sample s = program == "pk" ? TimeRun({Pkunzip(), "-o", "C:\\" + corpus + ".ZIP", "C:\\X_" + corpus + "_pk"}, Root, cpus)
-                               : TimeRun({"/usr/bin/unzip", "-q", "-o", Root + "/" + corpus + ".ZIP", "-d", out}, Root, cpus);
-    Record(state, label, s);
-  }
-  if (!SameTree(Root + "/" + corpus, out)) Failures.push_back(label + ": the extracted files differ from their sources");
-  fs::remove_all(out);
-}
-
-// Testing or extracting the 70,000 empty members.
-void Empty(benchmark::State& state, bool extract, const std::string& program, unsigned cpus) {
-  const std::string label = std::string(extract ? "EMPTY-x " : "EMPTY-t ") + program + " " + std::to_string(cpus);
-  const std::string out = Root + "/X_EMPTY_" + program;
-  for (auto _ : state) {
-    fs::remove_all(out);
-    fs::create_directory(out);
-    std::vector<std::string> argv;
-    if (program == "pk") {
-      argv = extract ? std::vector<std::string>{Pkunzip(), "-o", "C:\\EMPTY.ZIP", "C:\\X_EMPTY_pk"}
-                     : std::vector<std::string>{Pkunzip(), "-t", "C:\\EMPTY.ZIP"};
-    } else {
-      argv = extract ? std::vector<std::string>{"/usr/bin/unzip", "-q", "-o", Root + "/EMPTY.ZIP", "-d", out}
-                     : std::vector<std::string>{"/usr/bin/unzip", "-tq", Root + "/EMPTY.ZIP"};
+    Sample taken[2];
+    for (int k = 0; k < 2; ++k) {
+      const bool pk = (k + round) % 2 == 0;
+      const std::string out = Root + "/X_" + corpus + (pk ? "_pk" : "_info");
+      fs::remove_all(out);
+      fs::create_directory(out);
+      if (!empty) Shell("sync");
+      std::vector<std::string> argv;
+      if (pk) {
+        argv = extract ? std::vector<std::string>{Pkunzip(), "-o", "C:\\" + corpus + ".ZIP", "C:\\X_" + corpus + "_pk"}
+                       : std::vector<std::string>{Pkunzip(), "-t", "C:\\" + corpus + ".ZIP"};
+      } else {
+        argv = extract ? std::vector<std::string>{"/usr/bin/unzip", "-q", "-o", Root + "/" + corpus + ".ZIP", "-d", out}
+                       : std::vector<std::string>{"/usr/bin/unzip", "-tq", Root + "/" + corpus + ".ZIP"};
+      }
+      taken[pk ? 0 : 1] = TimeRun(argv, Root, cpus);
     }
-    Record(state, label, TimeRun(argv, Root, cpus));
+    ++round;
+    Record(state, work + " pk" + c, taken[0]);
+    Record(state, work + " info" + c, taken[1]);
   }
-  if (extract && static_cast<size_t>(std::distance(fs::directory_iterator(out), fs::directory_iterator())) != EmptyMembers) {
-    Failures.push_back(label + ": not every member was extracted");
+  for (const char* who : {"_pk", "_info"}) {
+    const std::string out = Root + "/X_" + corpus + who;
+    if (!empty && !SameTree(Root + "/" + corpus, out)) Failures.push_back(work + who + c + ": the extracted files differ from their sources");
+    if (empty && extract && static_cast<size_t>(std::distance(fs::directory_iterator(out), fs::directory_iterator())) != EmptyMembers) {
+      Failures.push_back(work + who + c + ": not every member was extracted");
+    }
+    fs::remove_all(out);
   }
-  fs::remove_all(out);
 }
 
 std::vector<unsigned> ProcessorCounts() {
@@ -368,22 +369,17 @@ void PrintSummary() {
 int main(int argc, char** argv) {
   MakeCorpora();
   for (unsigned cpus : ProcessorCounts()) {
-    for (const char* program : {"pk", "info"}) {
-      std::string p = program;
-      std::string c = std::to_string(cpus);
-      benchmark::RegisterBenchmark(("small/" + p + "/" + c).c_str(),
-                                   [=](benchmark::State& s) { Extract(s, "SMALL", p, cpus); })
-          ->Iterations(1)->Repetitions(5)->UseManualTime()->ReportAggregatesOnly()->Unit(benchmark::kMillisecond);
-      benchmark::RegisterBenchmark(("large/" + p + "/" + c).c_str(),
-                                   [=](benchmark::State& s) { Extract(s, "LARGE", p, cpus); })
-          ->Iterations(1)->Repetitions(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-      if (cpus == 1 || cpus == AllProcessors()) {
-        for (bool extract : {false, true}) {
-          benchmark::RegisterBenchmark(((extract ? "empty-x/" : "empty-t/") + p + "/" + c).c_str(),
-                                       [=](benchmark::State& s) { Empty(s, extract, p, cpus); })
-              ->Iterations(1)->Repetitions(3)->UseManualTime()->ReportAggregatesOnly()->Unit(benchmark::kMillisecond);
-        }
-      }
+    const std::string c = std::to_string(cpus);
+    struct Work {
+      const char* name;
+      int rounds;
+      bool allCounts;  // also on 2 and 4 processors
+    } works[] = {{"SMALL", 5, true}, {"LARGE", 2, true}, {"EMPTY-t", 3, false}, {"EMPTY-x", 3, false}};
+    for (const Work& w : works) {
+      if (!w.allCounts && cpus != 1 && cpus != AllProcessors()) continue;
+      std::string name = w.name;
+      benchmark::RegisterBenchmark((name + "/" + c).c_str(), [=](benchmark::State& s) { Round(s, name, cpus); })
+          ->Iterations(w.rounds)->UseManualTime()->Unit(benchmark::kMillisecond);
     }
   }
   benchmark::Initialize(&argc, argv);

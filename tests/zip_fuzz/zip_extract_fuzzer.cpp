@@ -5,6 +5,7 @@
 // or a name leaves the folder.
 #include <dirent.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 namespace {
 
 std::string Scratch;
+int ArchiveFd = -1;  // the input as a file: the reader's pread and read-ahead take part
 
 void EmptyScratch() {
   DIR* dir = opendir(Scratch.c_str());
@@ -40,9 +42,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   CPU_ZERO(&one);
   CPU_SET(sched_getcpu() < 0 ? 0 : sched_getcpu(), &one);
   sched_setaffinity(0, sizeof one, &one);
-  char pattern[] = "/tmp/kstr-zipfuzz-XXXXXX";
+  // In the run's own folder (the run script's work folder), which the next run removes even
+  // when this one ended by a crash.
+  char pattern[] = "scratch-XXXXXX";
   if (mkdtemp(pattern) == nullptr) std::abort();
   Scratch = pattern;
+  ArchiveFd = memfd_create("fuzz.zip", MFD_CLOEXEC);
+  if (ArchiveFd < 0) std::abort();
   std::atexit([] {
     EmptyScratch();
     rmdir(Scratch.c_str());
@@ -52,8 +58,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   ZipReader reader;
-  reader.Input.memory = data;
-  reader.Input.size = size;
+  if (ftruncate(ArchiveFd, 0) != 0 || (size > 0 && pwrite(ArchiveFd, data, size, 0) != static_cast<ssize_t>(size))) std::abort();
+  reader.Input = FileInput(ArchiveFd, size);
   std::string problem;
   if (ReadZipLayout(reader.Input, reader.Layout, problem) != ZipLayoutStatus::Ok) return 0;
   const ZipLayout& layout = reader.Layout;

@@ -109,8 +109,15 @@ TEST_F(ForeignArchiveTest, PkzipUpdatesAStubbedArchiveAndKeepsTheStub) {
   EXPECT_EQ(ReadFile("SFX.ZIP").substr(0, stub.size()), stub);
   files_.pop_back();
   ExpectReadsWhole("SFX.ZIP", 0);
+  // Members away from their recorded places cannot be copied by offset: refused, untouched.
+  const std::string misplaced = RawZip(RawMembers(), 37, false);
+  WriteFile("SHORT.ZIP", misplaced);
+  r = Zip("-a C:\\SHORT.ZIP C:\\NEW.TXT");
+  EXPECT_EQ(r.status, 3) << r.out;
+  EXPECT_NE(r.out.find("not where its directory says"), std::string::npos) << r.out;
+  EXPECT_TRUE(ReadFile("SHORT.ZIP") == misplaced);
   Names left = FolderNames("");
-  EXPECT_EQ(left, (Names{"NEW.TXT", "OUT", "SFX.ZIP", "SRC"}));
+  EXPECT_EQ(left, (Names{"NEW.TXT", "OUT", "SFX.ZIP", "SHORT.ZIP", "SRC"}));
 }
 
 TEST_F(ForeignArchiveTest, UnixPermissionsTravelBothWays) {

@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <map>
@@ -237,12 +238,18 @@ int RunTest(ZipReader& reader, const Members& members, const MemberList& chosen,
   for (uint32_t i : chosen) {
     if (!members.IsFolder(i)) files.push_back(i);
   }
-  std::vector<TaskResult> results = TestMembers(reader, files);
+  // In batches: the results held at once stay bounded however many members there are.
+  constexpr size_t Batch = 1 << 16;
   int errors = 0;
-  for (size_t r = 0; r < files.size(); ++r) {
-    const TaskResult& result = results[r];
-    std::printf("Testing: %s %s\n", Padded(members.Shown(files[r]), 24).c_str(), result.Ok ? "OK" : result.Problem.c_str());
-    if (!result.Ok) ++errors;
+  for (size_t from = 0; from < files.size(); from += Batch) {
+    MemberList batch(files.begin() + static_cast<std::ptrdiff_t>(from),
+                     files.begin() + static_cast<std::ptrdiff_t>(std::min(files.size(), from + Batch)));
+    std::vector<TaskResult> results = TestMembers(reader, batch);
+    for (size_t r = 0; r < batch.size(); ++r) {
+      const TaskResult& result = results[r];
+      std::printf("Testing: %s %s\n", Padded(members.Shown(batch[r]), 24).c_str(), result.Ok ? "OK" : result.Problem.c_str());
+      if (!result.Ok) ++errors;
+    }
   }
   if (errors == 0) {
     std::printf("No errors detected in %zu members.\n", files.size());

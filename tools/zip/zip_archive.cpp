@@ -95,7 +95,7 @@ bool CopyStub(StubSource& s) {
   std::vector<uint8_t> buffer(1 << 16);
   for (uint64_t done = 0; done < s.stubLength;) {
     size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size(), s.stubLength - done));
-    ZipInput input{s.fd, nullptr, s.shift + s.length};
+    ZipInput input{s.fd, nullptr, s.shift + s.length, 0};
     if (!ReadZipInput(input, done, buffer.data(), n) || write(s.out, buffer.data(), n) != static_cast<ssize_t>(n)) return false;
     done += n;
   }
@@ -160,7 +160,7 @@ zip_int64_t StubSourceCallback(void* userdata, void* data, zip_uint64_t length, 
       return 0;
     case ZIP_SOURCE_READ: {
       uint64_t n = std::min<uint64_t>(length, s->length - std::min(s->position, s->length));
-      ZipInput input{s->fd, nullptr, s->shift + s->length};
+      ZipInput input{s->fd, nullptr, s->shift + s->length, 0};
       if (n > 0 && !ReadZipInput(input, s->shift + s->position, data, static_cast<size_t>(n))) return fail(ZIP_ER_READ);
       s->position += n;
       return static_cast<zip_int64_t>(n);
@@ -226,15 +226,18 @@ zip_int64_t StubSourceCallback(void* userdata, void* data, zip_uint64_t length, 
   }
 }
 
+enum class StubKind { None, Stub, Misplaced };
+
 // The stub of an existing archive: the bytes before its first record, as the directory tells.
-// 0 when there are none or the archive cannot be read this way (libzip then judges it).
-bool FindStub(const std::string& hostPath, uint64_t& shift, uint64_t& stubLength, uint64_t& size) {
+// None when there are none or the archive cannot be read this way (libzip then judges it);
+// Misplaced when a member is not where the shifted offsets say (libzip could not copy it).
+StubKind FindStub(const std::string& hostPath, uint64_t& shift, uint64_t& stubLength, uint64_t& size) {
   int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st;
-  if (fd < 0) return false;
-  bool found = false;
+  if (fd < 0) return StubKind::None;
+  StubKind found = StubKind::None;
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    ZipInput input{fd, nullptr, static_cast<uint64_t>(st.st_size)};
+    ZipInput input = FileInput(fd, static_cast<uint64_t>(st.st_size));
     ZipLayout layout;
     std::string problem;
     if (ReadZipLayout(input, layout, problem) == ZipLayoutStatus::Ok) {
@@ -243,7 +246,15 @@ bool FindStub(const std::string& hostPath, uint64_t& shift, uint64_t& stubLength
       shift = layout.Shift;
       stubLength = layout.Shift + first;
       size = input.size;
-      found = stubLength > 0;
+      found = stubLength > 0 ? StubKind::Stub : StubKind::None;
+      for (const ZipEntry& e : layout.Entries) {
+        uint64_t dataStart = 0;
+        bool moved = false;
+        std::string problem;
+        if (found == StubKind::Stub && (!LocateMemberData(input, layout, e, dataStart, moved, problem) || moved)) {
+          found = StubKind::Misplaced;
+        }
+      }
     }
   }
   close(fd);
@@ -260,7 +271,12 @@ int LevelForFactor(int factor) {
 zip_t* OpenZipArchive(const std::string& hostPath, ZipOpenMode mode, std::string& message, uint64_t* unadjusted) {
   if (unadjusted != nullptr) *unadjusted = 0;
   uint64_t shift = 0, stubLength = 0, size = 0;
-  if (mode != ZipOpenMode::ReadOnly && FindStub(hostPath, shift, stubLength, size)) {
+  StubKind stub = mode == ZipOpenMode::ReadOnly ? StubKind::None : FindStub(hostPath, shift, stubLength, size);
+  if (stub == StubKind::Misplaced) {
+    message = "its members are not where its directory says; it is not changed";
+    return nullptr;
+  }
+  if (stub == StubKind::Stub) {
     auto* state = new StubSource;
     state->path = hostPath;
     state->fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);

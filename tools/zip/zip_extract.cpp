@@ -212,8 +212,7 @@ bool OpenZipReader(const std::string& hostPath, ZipReader& reader, std::string& 
     if (fd >= 0) close(fd);
     return false;
   }
-  reader.Input.fd = fd;
-  reader.Input.size = static_cast<uint64_t>(st.st_size);
+  reader.Input = FileInput(fd, static_cast<uint64_t>(st.st_size));
   std::string problem;
   switch (ReadZipLayout(reader.Input, reader.Layout, problem)) {
     case ZipLayoutStatus::Ok: return true;

@@ -1,11 +1,17 @@
 #include "zip/zip_layout.h"
 
+#include <sched.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -124,6 +130,15 @@ void ReadZip64End(const ZipInput& input, EndRecord& end) {
 
 }  // namespace
 
+ZipInput FileInput(int fd, uint64_t size) {
+  static std::atomic<uint64_t> opened{0};
+  ZipInput input;
+  input.fd = fd;
+  input.size = size;
+  input.identity = ++opened;
+  return input;
+}
+
 bool ReadZipInput(const ZipInput& input, uint64_t offset, void* buffer, size_t size) {
   if (offset > input.size || input.size - offset < size) return false;
   if (input.memory != nullptr) {
@@ -172,6 +187,11 @@ ZipLayoutStatus ReadZipLayout(const ZipInput& input, ZipLayout& layout, std::str
   }
   layout.Irregular = layout.Shift != 0;
 
+  // Room for the records the directory can hold, so that the lists never grow by doubling.
+  uint64_t mostEntries = end.directorySize / CentralSize;
+  if ((end.zip64 || end.entries != 0xFFFF) && end.entries <= mostEntries) mostEntries = end.entries;
+  layout.Entries.reserve(static_cast<size_t>(mostEntries));
+  layout.Names.reserve(static_cast<size_t>(std::min<uint64_t>(end.directorySize - mostEntries * CentralSize, UINT32_MAX)));
   Cursor cursor{input, layout.DirectoryStart + end.directorySize, layout.DirectoryStart, {}};
   for (;;) {
     const uint8_t* p = cursor.Need(CentralSize);
@@ -244,6 +264,32 @@ bool SearchLocalHeader(const ZipInput& input, const ZipLayout& layout, const Zip
   return any;
 }
 
+// Members are mostly read in order: each thread keeps the last stretch of the file it read, so
+// that a run of small members costs one read, not one each.
+struct ReadAhead {
+  uint64_t owner = 0;  // the input's identity
+  uint64_t start = 0;
+  std::vector<uint8_t> bytes;
+};
+
+bool ReadThroughWindow(const ZipInput& input, uint64_t offset, uint8_t* buffer, size_t size) {
+  constexpr size_t Stretch = 256 << 10;
+  if (input.memory != nullptr || input.identity == 0 || size >= Stretch / 2) return ReadZipInput(input, offset, buffer, size);
+  static thread_local ReadAhead window;
+  if (window.owner != input.identity || offset < window.start || offset - window.start + size > window.bytes.size()) {
+    if (offset > input.size || input.size - offset < size) return false;
+    window.owner = input.identity;
+    window.start = offset;
+    window.bytes.resize(static_cast<size_t>(std::min<uint64_t>(Stretch, input.size - offset)));
+    if (!ReadZipInput(input, offset, window.bytes.data(), window.bytes.size())) {
+      window.owner = 0;
+      return false;
+    }
+  }
+  std::memcpy(buffer, window.bytes.data() + (offset - window.start), size);
+  return true;
+}
+
 // Finds the local header and reads it with what follows, up to the buffer's size, in one
 // read: a small member costs one read. buffer then holds the bytes from the header on.
 bool LocateAndRead(const ZipInput& input, const ZipLayout& layout, const ZipEntry& entry, std::vector<uint8_t>& buffer,
@@ -255,7 +301,7 @@ bool LocateAndRead(const ZipInput& input, const ZipLayout& layout, const ZipEntr
     if (where >= input.size) return false;
     held = static_cast<size_t>(std::min<uint64_t>(input.size - where,
         std::min<uint64_t>(buffer.size(), LocalSize + entry.NameLength + 512 + entry.CompressedSize)));
-    return held >= LocalSize && ReadZipInput(input, where, buffer.data(), held) && Get32(buffer.data()) == LocalSignature;
+    return held >= LocalSize && ReadThroughWindow(input, where, buffer.data(), held) && Get32(buffer.data()) == LocalSignature;
   };
   if (at < recorded || !readFrom(at)) {
     // An archive adjusted by its writer has offsets counted from the file's start already.
@@ -288,6 +334,86 @@ bool LocateMemberData(const ZipInput& input, const ZipLayout& layout, const ZipE
   size_t held = 0;
   return LocateAndRead(input, layout, entry, buffer, headerAt, held, dataStart, moved, problem);
 }
+
+namespace {
+
+// A large member is inflated on one thread while another checks and writes what came out:
+// inflating a deflate stream cannot be split, but the rest of the work can go beside it.
+class Handoff {
+ public:
+  static constexpr size_t Slots = 4;
+  Handoff(size_t slotSize, const std::function<bool(const uint8_t*, size_t)>& sink) : sink_(sink) {
+    for (auto& slot : slots_) slot.resize(slotSize);
+    consumer_ = std::thread([this] { Consume(); });
+  }
+  ~Handoff() { Finish(); }
+  // The buffer to fill next; null when the sink has failed.
+  uint8_t* Next() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return filled_ - taken_ < Slots || failed_; });
+    return failed_ ? nullptr : slots_[filled_ % Slots].data();
+  }
+  void Publish(size_t size) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      sizes_[filled_ % Slots] = size;
+      ++filled_;
+    }
+    changed_.notify_all();
+  }
+  // Waits for the rest to be written; false when the sink failed.
+  bool Finish() {
+    if (consumer_.joinable()) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        done_ = true;
+      }
+      changed_.notify_all();
+      consumer_.join();
+    }
+    return !failed_;
+  }
+  uLong Crc() const { return crc_; }
+
+ private:
+  void Consume() {
+    for (;;) {
+      size_t at, size;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return taken_ < filled_ || done_; });
+        if (taken_ == filled_) return;
+        at = taken_ % Slots;
+        size = sizes_[at];
+      }
+      crc_ = crc32_z(crc_, slots_[at].data(), size);
+      bool ok = size == 0 || sink_(slots_[at].data(), size);
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++taken_;
+        if (!ok) failed_ = true;
+      }
+      changed_.notify_all();
+      if (!ok) return;
+    }
+  }
+  const std::function<bool(const uint8_t*, size_t)>& sink_;
+  std::vector<uint8_t> slots_[Slots];
+  size_t sizes_[Slots] = {};
+  size_t filled_ = 0, taken_ = 0;
+  bool done_ = false, failed_ = false;
+  uLong crc_ = crc32(0, nullptr, 0);
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::thread consumer_;
+};
+
+bool SeveralProcessors() {
+  cpu_set_t set;
+  return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 1;
+}
+
+}  // namespace
 
 ZipReadStatus ReadMemberData(const ZipInput& input, const ZipLayout& layout, const ZipEntry& entry,
                              const std::function<bool(const uint8_t*, size_t)>& sink, std::string& problem,
@@ -347,6 +473,8 @@ ZipReadStatus ReadMemberData(const ZipInput& input, const ZipLayout& layout, con
     }
     ZipReadStatus status = ZipReadStatus::Ok;
     int rc = Z_OK;
+    std::unique_ptr<Handoff> handoff;
+    if (entry.Size >= (64u << 20) && SeveralProcessors()) handoff = std::make_unique<Handoff>(Chunk, sink);
     z.next_in = in.data() + skip;
     z.avail_in = static_cast<uInt>(preread);
     while (status == ZipReadStatus::Ok && rc != Z_STREAM_END) {
@@ -367,7 +495,12 @@ ZipReadStatus ReadMemberData(const ZipInput& input, const ZipLayout& layout, con
         z.next_in = in.data();
         z.avail_in = static_cast<uInt>(n);
       }
-      z.next_out = out.data();
+      uint8_t* target = handoff ? handoff->Next() : out.data();
+      if (target == nullptr) {
+        status = ZipReadStatus::SinkFailed;
+        break;
+      }
+      z.next_out = target;
       z.avail_out = static_cast<uInt>(Chunk);
       rc = inflate(&z, Z_NO_FLUSH);
       if (rc != Z_OK && rc != Z_STREAM_END && !(rc == Z_BUF_ERROR && z.avail_in == 0)) {
@@ -375,9 +508,22 @@ ZipReadStatus ReadMemberData(const ZipInput& input, const ZipLayout& layout, con
         status = ZipReadStatus::Damaged;
         break;
       }
-      status = deliver(out.data(), Chunk - z.avail_out);
+      size_t size = Chunk - z.avail_out;
+      if (!handoff) {
+        status = deliver(target, size);
+      } else if (size > entry.Size - written) {
+        problem = "damaged: larger than its declared size";
+        status = ZipReadStatus::Damaged;
+      } else {
+        written += size;
+        handoff->Publish(size);
+      }
     }
     inflateEnd(&z);
+    if (handoff) {
+      if (!handoff->Finish() && status == ZipReadStatus::Ok) status = ZipReadStatus::SinkFailed;
+      crc = handoff->Crc();
+    }
     if (status != ZipReadStatus::Ok) return status;
   }
   if (written != entry.Size) {

@@ -17,7 +17,10 @@ struct ZipInput {
   int fd = -1;
   const uint8_t* memory = nullptr;
   uint64_t size = 0;
+  uint64_t identity = 0;  // tells one opened file from another for the read-ahead (0: none)
 };
+// An opened host file as input, with an identity of its own.
+ZipInput FileInput(int fd, uint64_t size);
 // Reads exactly size bytes at offset; false when they are not all there.
 bool ReadZipInput(const ZipInput& input, uint64_t offset, void* buffer, size_t size);
 

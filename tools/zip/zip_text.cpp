@@ -1,20 +1,27 @@
 #include "zip/zip_text.h"
 
-#include <langinfo.h>
-
-#include <clocale>
+#include <cctype>
 #include <cstdint>
-#include <cstring>
+#include <cstdlib>
 
 #include "platform/screen/cp437.h"
 
 namespace {
 
+// The character set of the user's locale, read from the environment as setlocale would take
+// it (LC_ALL, then LC_CTYPE, then LANG), without changing the program's own C locale.
 bool TerminalTakesUtf8() {
   static const bool utf8 = [] {
-    std::setlocale(LC_CTYPE, "");
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+    const char* name = nullptr;
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+      name = std::getenv(variable);
+      if (name != nullptr && *name != '\0') break;
+      name = nullptr;
+    }
+    if (name == nullptr) return false;
+    std::string lower;
+    for (const char* c = name; *c != '\0'; ++c) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
   }();
   return utf8;
 }
