@@ -337,7 +337,7 @@ bool WriteZipChanges(zip_t* archive, const std::string& hostPath, const ZipChang
     const uint32_t external = (unixMode ? (job.hostMode & 0xFFFF) << 16 : 0) | add.DosAttributes;
     const uint8_t madeBy = unixMode ? ZIP_OPSYS_UNIX : ZIP_OPSYS_DOS;
     zip_source_t* source = job.inMemory ? MakePackedSource(archive, pool, i, external, madeBy)
-                                        : zip_source_file(archive, add.HostPath.c_str(), 0, -1);
+                                        : MakeStreamedSource(archive, pool, i, external, madeBy);
     if (source == nullptr) {
       failed = true;
       break;
