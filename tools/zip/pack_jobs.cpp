@@ -139,6 +139,7 @@ void WorkerLoop(PackPool& pool) {
       if (hold) pool.heldBytes += size;
     }
     PackJob& job = pool.jobs[i];
+    job.reserved = hold ? size : 0;
     PackOne(pool, job, hold);
     {
       std::lock_guard<std::mutex> guard(pool.lock);
@@ -512,6 +513,9 @@ void ReleaseJob(PackPool& pool, size_t i) {
   std::lock_guard<std::mutex> guard(pool.lock);
   PackJob& job = pool.jobs[i];
   std::vector<uint8_t>().swap(job.data);
+  // Its room in the budget goes back, so that a long run keeps holding files in memory.
+  pool.heldBytes -= std::min(pool.heldBytes, job.reserved);
+  job.reserved = 0;
 }
 
 void StopPackPool(PackPool& pool) {
