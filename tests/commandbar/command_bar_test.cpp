@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/headless_start.h"
 #include "app/main_loop.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -65,8 +66,7 @@ bool RowHas(int row, const std::string& text) { return ScreenRowText(row).find(t
 class CommandBarTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kstr-cbar-XXXXXX";
-    root_ = mkdtemp(tmpl);
+    root_ = kstr_test::MakeScratchFolder("kstr-cbar");
     fs::create_directory(root_ / "left");
     fs::create_directory(root_ / "right");
     std::ofstream(root_ / "KSTR.EXE") << "program";
@@ -79,7 +79,7 @@ class CommandBarTest : public ::testing::Test {
     SetExhaustedKeysHook(nullptr);
     WhenIdle.clear();
     unsetenv("KSTR_RECORD");
-    fs::remove_all(root_);
+    kstr_test::RemoveScratchFolder(root_);
   }
 
   void AddFile(const std::string& name, std::size_t size, int daysOld = 0) {
@@ -90,11 +90,7 @@ class CommandBarTest : public ::testing::Test {
 
   void Start(bool colour = true) {
     std::string comspecFolder = fs::path(RECORDING_COMSPEC).parent_path().string();
-    ASSERT_TRUE(DosInitHostWith("C=" + root_.string() + ";D=" + comspecFolder, "C:\\", 'C'));
-    Settings = DefaultSettings();
-    Settings.ArchiveSystem = 1;
-    Settings.LeftStartPath = "C:\\LEFT";
-    Settings.RightStartPath = "C:\\RIGHT";
+    Settings = kstr_test::HeadlessSettings();
     Settings.IncludeHidden = 0;
     Settings.PauseAfterOps = 0;
     Settings.KeepDateOnConvert = 0;
@@ -103,12 +99,9 @@ class CommandBarTest : public ::testing::Test {
     Settings.SnowCheck = 0;
     Settings.SortAscending = 1;
     Settings.SortType = SortByName;
-    HeapInit();
-    EmsConfigure(false, 0);
-    StartHeadlessScreen(colour);
-    SetExhaustedKeysHook(RunIdleStep);
     InstallCommandBarHooks();
-    std::uint16_t count = StartProgram({});
+    std::uint16_t count = kstr_test::StartHeadless(
+        {.Drives = "C=" + root_.string() + ";D=" + comspecFolder, .KeysHook = RunIdleStep, .Colour = colour});
     MainLoopStart(0, count);
     MainLoopTurn();
   }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/headless_start.h"
 #include "app/main_loop.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -56,8 +57,7 @@ bool SetImmutable(const fs::path& path, bool on) {
 class DirViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kstr-dirtree-XXXXXX";
-    base_ = mkdtemp(tmpl);
+    base_ = kstr_test::MakeScratchFolder("kstr-dirtree");
     c_ = base_ / "c";
     for (const char* folder : {"left", "right"}) fs::create_directories(c_ / folder);
     std::ofstream(c_ / "KSTR.EXE") << "program";
@@ -68,7 +68,7 @@ class DirViewTest : public ::testing::Test {
     SetErrorBox(nullptr);
     SetCreateDirectoryDialog(nullptr);
     if (fs::exists(c_ / "KSTRDIR.CAT")) SetImmutable(c_ / "KSTRDIR.CAT", false);
-    fs::remove_all(base_);
+    kstr_test::RemoveScratchFolder(base_);
   }
 
   void Folder(const fs::path& relative) { fs::create_directories(c_ / relative); }
@@ -78,17 +78,10 @@ class DirViewTest : public ::testing::Test {
 
   // Start-up, the first turn, and the directory view's hooks.
   void Start() {
-    std::string map = "C=" + c_.string() + extraDrives_;
-    ASSERT_TRUE(DosInitHostWith(map, "C:\\", 'C'));
-    Settings = DefaultSettings();
-    Settings.ArchiveSystem = 1;
+    Settings = kstr_test::HeadlessSettings();
     Settings.DirLimit = dirLimit_;
     Settings.LeftStartPath = leftStart_;
-    Settings.RightStartPath = "C:\\RIGHT";
-    HeapInit();
-    EmsConfigure(false, 0);
-    StartHeadlessScreen();
-    std::uint16_t count = StartProgram({});
+    std::uint16_t count = kstr_test::StartHeadless({.Drives = "C=" + c_.string() + extraDrives_});
     // Each run starts with neither list read.
     MarkDirListNotRead(false);
     MarkDirListNotRead(true);

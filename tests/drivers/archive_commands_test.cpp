@@ -228,9 +228,10 @@ class RealProgramsTest : public ArchiveCommandsTest {
   void SetUp() override {
     ArchiveCommandsTest::SetUp();
     const fs::path dos = KSTR_DOS_DIR;
-    if (!fs::exists(dos / "PKZIP.EXE") || !fs::exists(dos / "PKUNZIP.EXE") || !fs::exists(dos / "COMMAND.COM"))
-      GTEST_SKIP() << "no DOS programs built";
-    if (!HaveProgram("zip") || !HaveProgram("unzip")) GTEST_SKIP() << "Info-ZIP not installed";
+    for (const char* program : {"PKZIP.EXE", "PKUNZIP.EXE", "COMMAND.COM"})
+      ASSERT_TRUE(fs::exists(dos / program)) << dos / program << " is not built";
+    for (const char* tool : {"zip", "unzip"})
+      if (!HaveProgram(tool)) GTEST_SKIP() << "Info-ZIP " << tool << " is not installed";
     oldPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
     dosFolder_ = dos;
     setenv("COMSPEC", (dos / "COMMAND.COM").c_str(), 1);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/headless_start.h"
 #include "app/main_loop.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -32,13 +33,12 @@ namespace {
 class MainLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kstr-loop-XXXXXX";
-    root_ = mkdtemp(tmpl);
+    root_ = kstr_test::MakeScratchFolder("kstr-loop");
     fs::create_directory(root_ / "left");
     fs::create_directory(root_ / "right");
     std::ofstream(root_ / "KSTR.EXE") << "program";
   }
-  void TearDown() override { fs::remove_all(root_); }
+  void TearDown() override { kstr_test::RemoveScratchFolder(root_); }
 
   void AddFile(const std::string& folder, const std::string& name, std::size_t size) {
     std::ofstream(root_ / folder / name, std::ios::binary) << std::string(size, 'x');
@@ -53,15 +53,8 @@ class MainLoopTest : public ::testing::Test {
 
   // Start-up and the first turn (the simulated Tab that gives the left window the focus).
   void Start() {
-    ASSERT_TRUE(DosInitHostWith("C=" + root_.string(), "C:\\", 'C'));
-    Settings = DefaultSettings();
-    Settings.ArchiveSystem = 1;
-    Settings.LeftStartPath = "C:\\LEFT";
-    Settings.RightStartPath = "C:\\RIGHT";
-    HeapInit();
-    EmsConfigure(false, 0);
-    StartHeadlessScreen();
-    std::uint16_t count = StartProgram({});
+    Settings = kstr_test::HeadlessSettings();
+    std::uint16_t count = kstr_test::StartHeadless({.Drives = "C=" + root_.string()});
     MainLoopStart(0, count);
     MainLoopTurn();
   }

@@ -58,7 +58,7 @@ class OtherDriversRealTest : public DriverFixture {
     DriverFixture::SetUp();
     dos_ = KSTR_DOS_DIR;
     for (const char* program : {"COMMAND.COM", "ARC.COM", "ARCA.COM", "ARCE.COM", "PKPAK.EXE", "PKUNPAK.EXE", "PAK.EXE"})
-      if (!fs::exists(dos_ / program)) GTEST_SKIP() << program << " not built";
+      ASSERT_TRUE(fs::exists(dos_ / program)) << dos_ / program << " is not built";
     oldPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("COMSPEC", (dos_ / "COMMAND.COM").c_str(), 1);
     setenv("PATH", (dos_.string() + ":" + oldPath_).c_str(), 1);
