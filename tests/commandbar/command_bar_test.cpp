@@ -191,7 +191,7 @@ class EachToggleShowsItsNewStateWithTheBarOpenTest
     : public CommandBarTest, public ::testing::WithParamInterface<ToggleCase> {};
 
 TEST_P(EachToggleShowsItsNewStateWithTheBarOpenTest, Case) {
-  const ToggleCase& c = GetParam();
+  const auto& c = GetParam();
   Start();
   std::uint8_t before = Settings.*c.Flag;
   std::vector<std::string> shown;
@@ -250,7 +250,7 @@ class ArchiveSystemMenuSetsTheChosenSystemTest
     : public CommandBarTest, public ::testing::WithParamInterface<SystemCase> {};
 
 TEST_P(ArchiveSystemMenuSetsTheChosenSystemTest, Case) {
-  const SystemCase& c = GetParam();
+  const auto& c = GetParam();
   Start();
   Settings.ArchiveSystem = 5;
   std::string letter(1, c.Letter);
@@ -316,7 +316,7 @@ class LimitDialogKeepsToItsRangesTest
     : public CommandBarTest, public ::testing::WithParamInterface<LimitCase> {};
 
 TEST_P(LimitDialogKeepsToItsRangesTest, Case) {
-  const LimitCase& c = GetParam();
+  const auto& c = GetParam();
   Start();
   Settings.FileLimit = 500;
   Settings.DirLimit = 100;
@@ -368,7 +368,7 @@ class LimitsWithExpandedMemoryFollowTheFrameTest
     : public CommandBarTest, public ::testing::WithParamInterface<FrameCase> {};
 
 TEST_P(LimitsWithExpandedMemoryFollowTheFrameTest, Case) {
-  const FrameCase& c = GetParam();
+  const auto& c = GetParam();
   Start();
   Settings.EmsInUse = 1;
   Settings.FileLimitEms = c.Files;
@@ -433,7 +433,7 @@ class NameItemsStoreWhatTheNameDialogReturnsTest
     : public CommandBarTest, public ::testing::WithParamInterface<NameCase> {};
 
 TEST_P(NameItemsStoreWhatTheNameDialogReturnsTest, Case) {
-  const NameCase& c = GetParam();
+  const auto& c = GetParam();
   Start();
   Settings.EditorName = "QEDIT";
   Settings.ProgramName = "KSTR.EXE";
@@ -515,7 +515,7 @@ class SpaceResetsTheCurrentItemsEscKeepsThemTest
     : public CommandBarTest, public ::testing::WithParamInterface<ClosingCase> {};
 
 TEST_P(SpaceResetsTheCurrentItemsEscKeepsThemTest, Case) {
-  const ClosingCase& c = GetParam();
+  const auto& c = GetParam();
   Start();
   QueueKeys("/");
   QueueKey(MakeKeyCode(ScanRight, 0));
@@ -572,7 +572,7 @@ class SortChoicesSortTheActiveListAndCloseTheBarTest
     : public CommandBarTest, public ::testing::WithParamInterface<SortCase> {};
 
 TEST_P(SortChoicesSortTheActiveListAndCloseTheBarTest, Case) {
-  const SortCase& c = GetParam();
+  const auto& c = GetParam();
   AddFile("ALPHA.ZIP", 30, 30);
   AddFile("BETA.ARC", 10, 10);
   AddFile("GAMMA.DOC", 20, 20);

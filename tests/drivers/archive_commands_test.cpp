@@ -126,7 +126,7 @@ const DateCase DateCases[] = {
 class ArchiveDatesTest : public ArchiveCommandsTest, public ::testing::WithParamInterface<DateCase> {};
 
 TEST_P(ArchiveDatesTest, TakeTheNewestMember) {
-  const DateCase& c = GetParam();
+  const auto& c = GetParam();
   AddFile("left", c.Name, c.Bytes);
   Start();
   std::uint32_t before = 0;
@@ -167,7 +167,7 @@ const UntagCase UntagCases[] = {
 class UnArchiveUntagTest : public ArchiveCommandsTest, public ::testing::WithParamInterface<UntagCase> {};
 
 TEST_P(UnArchiveUntagTest, UntagsWhatTheSystemCannotExtract) {
-  const UntagCase& c = GetParam();
+  const auto& c = GetParam();
   for (const char* name : {"A.ARC", "B.PAK", "C.ZIP", "D.TXT"}) AddFile("left", name);
   Start(c.System);
   Settings.KeepTags = 1;
@@ -203,7 +203,7 @@ const TagRuleCase TagRuleCases[] = {
 class CompressTagsTest : public ArchiveCommandsTest, public ::testing::WithParamInterface<TagRuleCase> {};
 
 TEST_P(CompressTagsTest, AfterARun) {
-  const TagRuleCase& c = GetParam();
+  const auto& c = GetParam();
   AddFile("left", "ONE.TXT");
   AddFile("left", "TWO.TXT");
   Start();
