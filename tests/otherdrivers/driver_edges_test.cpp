@@ -5,8 +5,8 @@
 #include <sstream>
 #include <vector>
 
-#include "../common/param_name.h"
 #include "../archive/archive_fixture.h"
+#include "../common/param_name.h"
 #include "../drivers/driver_fixture.h"
 #include "archive/archive_directory.h"
 
@@ -24,20 +24,28 @@ std::vector<std::string> Lines(const std::string& text) {
 
 class DriverEdgesTest : public DriverFixture {};
 
-TEST_F(DriverEdgesTest, CancelledArchiveNameRunsNothing) {
-  for (std::uint8_t system : {KindArc, KindArca, KindPkpak, KindPak}) {
-    SCOPED_TRACE(static_cast<int>(system));
-    TearDown();
-    SetUp();
-    AddFile("left", "ONE.TXT");
-    Start(system);
-    TagFirst(1);
-    // Esc in the name dialog; the "a" would choose a menu item if the menu opened.
-    Command(ScanF1, "\x1b" "a");
-    EXPECT_EQ(Record(), "");
-    EXPECT_EQ(TaggedFileCount, 1);
-  }
+struct CancelCase {
+  std::uint8_t System;
+  const char* Name;
+};
+void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.Name; }
+
+class CancelledArchiveNameTest : public DriverFixture, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(CancelledArchiveNameTest, RunsNothing) {
+  AddFile("left", "ONE.TXT");
+  Start(GetParam().System);
+  TagFirst(1);
+  // Esc in the name dialog; the "a" would choose a menu item if the menu opened.
+  Command(ScanF1, "\x1b" "a");
+  EXPECT_EQ(Record(), "");
+  EXPECT_EQ(TaggedFileCount, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(DriverEdgesTest, CancelledArchiveNameTest,
+                         ::testing::Values(CancelCase{KindArc, "ARC"}, CancelCase{KindArca, "ARCA"},
+                                           CancelCase{KindPkpak, "PKPAK"}, CancelCase{KindPak, "PAK"}),
+                         kstr_test::CaseName());
 
 struct AskedCase {
   std::uint8_t System;
