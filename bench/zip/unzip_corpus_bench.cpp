@@ -29,9 +29,14 @@
 #include <string>
 #include <vector>
 
+#include "common/machine_corpus.h"
+
 namespace fs = std::filesystem;
 
 namespace {
+
+using bench_corpus::AllProcessors;
+using bench_corpus::ProcessorCounts;
 
 std::string Root;  // temporary folder: drive C:
 uint64_t SmallBytes = 0, LargeBytes = 0;
@@ -45,73 +50,10 @@ struct Sample {
 std::map<std::string, std::vector<Sample>> Samples;  // by label
 std::vector<std::string> Failures;
 
-unsigned AllProcessors() {
-  cpu_set_t set;
-  return sched_getaffinity(0, sizeof set, &set) == 0 ? static_cast<unsigned>(CPU_COUNT(&set)) : 1;
-}
-
-// Files below a folder matching a test, in sorted order.
-std::vector<fs::path> FilesUnder(const std::string& root, bool (*take)(const fs::path&, uintmax_t)) {
-  std::vector<fs::path> found;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
-       it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    std::error_code e2;
-    if (!it->is_regular_file(e2) || it->is_symlink(e2)) continue;
-    uintmax_t size = it->file_size(e2);
-    // Plain names only: a ":" would read as a drive to a DOS program.
-    std::string name = it->path().filename().string();
-    bool plain = std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("._+-", c); });
-    if (!e2 && plain && take(it->path(), size)) found.push_back(it->path());
-  }
-  std::sort(found.begin(), found.end());
-  return found;
-}
-
-// Every k-th of the list so that count are taken from all over it.
-std::vector<fs::path> Spread(const std::vector<fs::path>& all, size_t count) {
-  std::vector<fs::path> taken;
-  if (all.empty()) return taken;
-  for (size_t i = 0; i < count && i < all.size(); ++i) taken.push_back(all[i * all.size() / std::min(count, all.size())]);
-  return taken;
-}
-
-bool EndsWith(const std::string& s, const char* tail) {
-  size_t n = std::strlen(tail);
-  return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
-}
-
 void MakeSmallCorpus() {
-  const std::string dir = Root + "/SMALL";
-  fs::create_directories(dir);
-  struct Kind {
-    const char* root;
-    size_t count;
-    bool (*take)(const fs::path&, uintmax_t);
-  } kinds[] = {
-      {"/usr/include", 1483, [](const fs::path& p, uintmax_t) { return EndsWith(p.string(), ".h"); }},
-      {"/usr/lib", 541, [](const fs::path& p, uintmax_t s) {
-         return s > 0 && s < (1 << 20) && (EndsWith(p.string(), ".py") || EndsWith(p.string(), ".txt"));
-       }},
-      {"/usr/lib", 118, [](const fs::path& p, uintmax_t s) {
-         return s > (50 << 10) && s < (400 << 10) && p.string().find(".so") != std::string::npos;
-       }},
-      {"/usr/share", 204, [](const fs::path& p, uintmax_t s) { return s > 0 && EndsWith(p.string(), ".gz"); }},
-  };
-  size_t n = 0;
-  for (const Kind& kind : kinds) {
-    for (const fs::path& source : Spread(FilesUnder(kind.root, kind.take), kind.count)) {
-      char prefix[16];
-      std::snprintf(prefix, sizeof prefix, "%04zu_", n++);
-      std::error_code ec;
-      fs::copy_file(source, dir + "/" + prefix + source.filename().string(), ec);
-      if (!ec) {
-        ++SmallFiles;
-        SmallBytes += fs::file_size(source, ec);
-      }
-    }
-  }
+  bench_corpus::CorpusSize made = bench_corpus::MakeSmallCorpus(Root + "/SMALL");
+  SmallFiles = made.files;
+  SmallBytes = made.bytes;
 }
 
 // Runs argv in cwd on the first cpus processors; wall seconds and peak memory, or -1. The peak
@@ -328,14 +270,6 @@ void Round(benchmark::State& state, const std::string& work, unsigned cpus) {
     }
     fs::remove_all(out);
   }
-}
-
-std::vector<unsigned> ProcessorCounts() {
-  std::vector<unsigned> counts;
-  for (unsigned c : {1u, 2u, 4u, AllProcessors()}) {
-    if (c <= AllProcessors() && std::find(counts.begin(), counts.end(), c) == counts.end()) counts.push_back(c);
-  }
-  return counts;
 }
 
 Sample Median(std::vector<Sample> v) {
