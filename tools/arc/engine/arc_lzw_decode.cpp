@@ -1,6 +1,8 @@
 // Methods 5 to 9: the static hashed LZW of the early writers and the dynamic LZW of
 // crunching (12 bits, after RLE90) and squashing (13 bits).
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "arc_lzw_table.h"
@@ -46,12 +48,7 @@ class BlockCodeReader {
   long Get() {
     if (restart || offset_ >= size_) {
       restart = false;
-      int got = 0;
-      while (got < width) {
-        int byte = in_.GetByte();
-        if (byte < 0) break;
-        block_[got++] = static_cast<uint8_t>(byte);
-      }
+      int got = static_cast<int>(in_.Take(block_.data(), static_cast<size_t>(width)));
       if (got == 0) return -1;
       offset_ = 0;
       size_ = got * 8 - (width - 1);
@@ -117,10 +114,52 @@ ArcError DecodeDynamicLzw(InputBuffer& in, DecodedOutput& out, int maxBits, bool
     if (width != maxBits) return ArcError::CorruptData;
   }
   const long maxMaxCode = 1L << maxBits;
+  const size_t maxSteps = static_cast<size_t>(maxMaxCode) + 1;  // chain guard: longer is corrupt
   std::vector<uint16_t> prefix(maxMaxCode);
   std::vector<uint8_t> suffix(maxMaxCode);
+  // Each entry's string length, so a string is written in place back to front. After a clear,
+  // slot 256 may chain into entries rewritten later, so a length can disagree with its chain:
+  // then the chain is walked onto a stack instead.
+  std::vector<uint32_t> length(maxMaxCode, 1);
   for (int i = 0; i < 256; ++i) suffix[i] = static_cast<uint8_t>(i);
-  std::vector<uint8_t> stack(static_cast<size_t>(maxMaxCode) + 2);
+  std::vector<uint8_t> stack(maxSteps + 1);
+  // Decoded strings collect here and go on in blocks; the room past kStreamBlock takes the
+  // longest string.
+  std::vector<uint8_t> pending(kStreamBlock + maxSteps + 2);
+  size_t fill = 0;
+  // The string of code at `at`; steps bounds its chain. 0 when the chain is longer.
+  auto write = [&](long code, uint8_t* at, size_t steps) -> size_t {
+    size_t size = length[code];
+    if (size - 1 <= steps) {
+      uint8_t* p = at + size - 1;
+      long c = code;
+      while (c >= 256 && p > at) {
+        *p-- = suffix[c];
+        c = prefix[c];
+      }
+      if (c < 256 && p == at) {
+        *p = static_cast<uint8_t>(c);
+        return size;
+      }
+    }
+    size_t top = 0;
+    for (long c = code;; c = prefix[c]) {
+      if (c < 256) {
+        stack[top++] = static_cast<uint8_t>(c);
+        break;
+      }
+      if (top >= steps) return 0;
+      stack[top++] = suffix[c];
+    }
+    std::reverse_copy(stack.data(), stack.data() + top, at);
+    return top;
+  };
+  // What is decoded goes out before the member ends; an error found after the output was
+  // complete is not one, as when decoding stopped at the bound.
+  auto finish = [&](ArcError error) {
+    out.PutBlock(pending.data(), fill);
+    return out.Stopped() ? ArcError::None : error;
+  };
   BlockCodeReader codes(in);
   long maxCode = (1L << 9) - 1;
   long freeEnt = kFirstFree;
@@ -137,40 +176,42 @@ ArcError DecodeDynamicLzw(InputBuffer& in, DecodedOutput& out, int maxBits, bool
   if (code >= 256) return ArcError::CorruptData;
   long oldCode = code;
   uint8_t finChar = static_cast<uint8_t>(code);
-  if (!out.Put(finChar)) return ArcError::None;
+  pending[fill++] = finChar;
   for (;;) {
     code = next();
-    if (code < 0) return ArcError::None;
+    if (code < 0) return finish(ArcError::None);
     if (code == kClear) {
       codes.width = 9;
       maxCode = (1L << 9) - 1;
       codes.restart = true;
       freeEnt = kClear;  // the next literal's entry is a dummy in slot 256
       code = codes.Get();
-      if (code < 0) return ArcError::None;
+      if (code < 0) return finish(ArcError::None);
     }
-    long inCode = code;
-    size_t top = 0;
-    if (code >= freeEnt) {
-      if (code > freeEnt) return ArcError::CorruptData;
-      stack[top++] = finChar;
-      code = oldCode;
+    if (fill > kStreamBlock) {
+      if (!out.PutBlock(pending.data(), fill)) return ArcError::None;
+      fill = 0;
     }
-    while (code >= 256) {
-      if (top > static_cast<size_t>(maxMaxCode)) return ArcError::CorruptData;
-      stack[top++] = suffix[code];
-      code = prefix[code];
+    uint8_t* at = pending.data() + fill;
+    size_t size;
+    if (code >= freeEnt) {  // KwKwK: the previous string and its first byte
+      if (code > freeEnt) return finish(ArcError::CorruptData);
+      size = write(oldCode, at, maxSteps - 1);
+      if (size == 0) return finish(ArcError::CorruptData);
+      at[size++] = finChar;
+    } else {
+      size = write(code, at, maxSteps);
+      if (size == 0) return finish(ArcError::CorruptData);
     }
-    finChar = static_cast<uint8_t>(code);
-    stack[top++] = finChar;
-    while (top > 0)
-      if (!out.Put(stack[--top])) return ArcError::None;
+    finChar = at[0];
+    fill += size;
     if (freeEnt < maxMaxCode) {
       prefix[freeEnt] = static_cast<uint16_t>(oldCode);
       suffix[freeEnt] = finChar;
+      length[freeEnt] = std::min<uint32_t>(length[oldCode], UINT32_MAX - 1) + 1;
       ++freeEnt;
     }
-    oldCode = inCode;
+    oldCode = code;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "arc_codec.h"
@@ -19,6 +20,25 @@ class InputBuffer {
   int GetByte() {
     if (pos_ == size_ && !Refill()) return -1;
     return buffer_[pos_++];
+  }
+  // Copies up to size bytes; fewer only at the end of the input.
+  size_t Take(uint8_t* data, size_t size) {
+    size_t got = 0;
+    while (got < size && (pos_ < size_ || Refill())) {
+      size_t n = std::min(size - got, size_ - pos_);
+      std::memcpy(data + got, buffer_.data() + pos_, n);
+      pos_ += n;
+      got += n;
+    }
+    return got;
+  }
+  // The buffered bytes, consumed: valid until the next call. Empty at the end of the input.
+  size_t TakeSpan(const uint8_t*& data) {
+    if (pos_ == size_ && !Refill()) return 0;
+    data = buffer_.data() + pos_;
+    size_t n = size_ - pos_;
+    pos_ = size_;
+    return n;
   }
   bool Failed() const { return failed_; }
 
@@ -75,6 +95,32 @@ class OutputStage {
     buffer_[fill_++] = byte;
     return fill_ < room_ || AfterFull();
   }
+  // Put for every byte of data, or of count copies of byte: the same stops, in block copies.
+  bool PutBlock(const uint8_t* data, size_t size) {
+    while (size > 0) {
+      if (fill_ >= room_) return false;
+      size_t n = std::min(size, room_ - fill_);
+      std::memcpy(buffer_.data() + fill_, data, n);
+      fill_ += n;
+      data += n;
+      size -= n;
+      if (fill_ == room_ && !AfterFull()) return false;
+    }
+    return true;
+  }
+  bool PutRun(uint8_t byte, size_t count) {
+    while (count > 0) {
+      if (fill_ >= room_) return false;
+      size_t n = std::min(count, room_ - fill_);
+      std::memset(buffer_.data() + fill_, byte, n);
+      fill_ += n;
+      count -= n;
+      if (fill_ == room_ && !AfterFull()) return false;
+    }
+    return true;
+  }
+  // No further byte will be taken: the bound is reached or the sink failed.
+  bool Stopped() const { return failed_ || Full(); }
   bool Full() const { return Produced() >= limit_; }
   bool Flush();
   bool SinkFailed() const { return failed_; }
@@ -110,9 +156,7 @@ class Rle90Output {
         last_ = 0x90;
         return out_.Put(0x90);
       }
-      for (int i = 1; i < byte; ++i)
-        if (!out_.Put(last_)) return false;
-      return true;
+      return byte <= 1 || out_.PutRun(last_, byte - 1u);
     }
     if (byte == 0x90) {
       pending_ = true;
@@ -120,6 +164,25 @@ class Rle90Output {
     }
     last_ = byte;
     return out_.Put(byte);
+  }
+  // Put for every byte of data: literal stretches between markers go as block copies.
+  bool PutBlock(const uint8_t* data, size_t size) {
+    const uint8_t* end = data + size;
+    while (data < end) {
+      if (pending_) {
+        if (!Put(*data++)) return false;
+        continue;
+      }
+      const void* found = std::memchr(data, 0x90, static_cast<size_t>(end - data));
+      const uint8_t* stop = found ? static_cast<const uint8_t*>(found) : end;
+      if (stop > data) {
+        last_ = stop[-1];
+        if (!out_.PutBlock(data, static_cast<size_t>(stop - data))) return false;
+      }
+      data = stop;
+      if (data < end && !Put(*data++)) return false;
+    }
+    return true;
   }
 
  private:
@@ -133,6 +196,10 @@ class DecodedOutput {
  public:
   DecodedOutput(OutputStage& out, bool rle) : out_(out), rle_(out), useRle_(rle) {}
   bool Put(uint8_t byte) { return useRle_ ? rle_.Put(byte) : out_.Put(byte); }
+  bool PutBlock(const uint8_t* data, size_t size) {
+    return useRle_ ? rle_.PutBlock(data, size) : out_.PutBlock(data, size);
+  }
+  bool Stopped() const { return out_.Stopped(); }
 
  private:
   OutputStage& out_;
