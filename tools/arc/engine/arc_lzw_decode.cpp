@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "arc_lzw_table.h"
@@ -108,6 +110,8 @@ ArcError DecodeOldCrunch(InputBuffer& in, DecodedOutput& out, bool newHash) {
 
 ArcError DecodeDynamicLzw(InputBuffer& in, DecodedOutput& out, int maxBits, bool widthByte) {
   constexpr long kClear = 256, kFirstFree = 257;
+  constexpr int64_t kNoCopy = -1;
+  constexpr size_t kSlack = 32;  // short strings are copied 16 bytes at a time
   if (widthByte) {
     int width = in.GetByte();
     if (width < 0) return ArcError::None;
@@ -115,22 +119,35 @@ ArcError DecodeDynamicLzw(InputBuffer& in, DecodedOutput& out, int maxBits, bool
   }
   const long maxMaxCode = 1L << maxBits;
   const size_t maxSteps = static_cast<size_t>(maxMaxCode) + 1;  // chain guard: longer is corrupt
-  std::vector<uint16_t> prefix(maxMaxCode);
-  std::vector<uint8_t> suffix(maxMaxCode);
-  // Each entry's string length, so a string is written in place back to front. After a clear,
-  // slot 256 may chain into entries rewritten later, so a length can disagree with its chain:
-  // then the chain is walked onto a stack instead.
-  std::vector<uint32_t> length(maxMaxCode, 1);
-  for (int i = 0; i < 256; ++i) suffix[i] = static_cast<uint8_t>(i);
-  std::vector<uint8_t> stack(maxSteps + 1);
-  // Decoded strings collect here and go on in blocks; the room past kStreamBlock takes the
-  // longest string.
-  std::vector<uint8_t> pending(kStreamBlock + maxSteps + 2);
-  size_t fill = 0;
-  // The string of code at `at`; steps bounds its chain. 0 when the chain is longer.
-  auto write = [&](long code, uint8_t* at, size_t steps) -> size_t {
+  // Tables left unset: a code is read only below freeEnt, so every entry it reaches was
+  // written (after a clear, rewritten) first; only the literals' part is set.
+  auto prefix = std::make_unique_for_overwrite<uint16_t[]>(static_cast<size_t>(maxMaxCode));
+  auto suffix = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(maxMaxCode));
+  auto length = std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(maxMaxCode));
+  auto start = std::make_unique_for_overwrite<int64_t[]>(static_cast<size_t>(maxMaxCode));
+  for (int i = 0; i < 256; ++i) {
+    suffix[i] = static_cast<uint8_t>(i);
+    length[i] = 1;
+  }
+  // An entry's string is the previous string where it was decoded plus one byte, so it is
+  // copied from the output already made while that is in the window: start[] is its position
+  // there, length[] its length. The dummy in slot 256 after a clear chains into entries that
+  // are rewritten later, so it and what builds on it (kNoCopy) are walked down the chain, as
+  // are strings older than the window.
+  std::vector<uint8_t> stack;  // for walks that cannot go back to front; seldom needed
+  // The window: the output, the part from `sent` on not yet passed on. It keeps the last
+  // `history` bytes and room past them for the longest string.
+  const size_t history = static_cast<size_t>(
+      std::clamp<uint64_t>(2 * std::min<uint64_t>(out.Bound(), 4u << 20) + 1024, 1u << 16, 4u << 20));
+  const size_t capacity = history + maxSteps + kStreamBlock + kSlack;
+  auto window = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+  uint8_t* w = window.get();
+  int64_t base = 0;  // output position of w[0]
+  size_t fill = 0, sent = 0;
+  // The chain of code written at `at`; steps bounds it. 0 when the chain is longer.
+  auto walk = [&](long code, uint8_t* at, size_t steps) -> size_t {
     size_t size = length[code];
-    if (size - 1 <= steps) {
+    if (size - 1 <= steps) {  // the length agrees with the chain, as for all but the dummy
       uint8_t* p = at + size - 1;
       long c = code;
       while (c >= 256 && p > at) {
@@ -142,6 +159,7 @@ ArcError DecodeDynamicLzw(InputBuffer& in, DecodedOutput& out, int maxBits, bool
         return size;
       }
     }
+    stack.resize(maxSteps + 1);
     size_t top = 0;
     for (long c = code;; c = prefix[c]) {
       if (c < 256) {
@@ -154,10 +172,22 @@ ArcError DecodeDynamicLzw(InputBuffer& in, DecodedOutput& out, int maxBits, bool
     std::reverse_copy(stack.data(), stack.data() + top, at);
     return top;
   };
+  // Copies size bytes that end at or before to; short ones as two 8-byte words, loaded first.
+  auto copy = [](uint8_t* to, const uint8_t* from, size_t size) {
+    if (size <= 16) {
+      uint64_t a, b;
+      std::memcpy(&a, from, 8);
+      std::memcpy(&b, from + 8, 8);
+      std::memcpy(to, &a, 8);
+      std::memcpy(to + 8, &b, 8);
+    } else {
+      std::memcpy(to, from, size);
+    }
+  };
   // What is decoded goes out before the member ends; an error found after the output was
   // complete is not one, as when decoding stopped at the bound.
   auto finish = [&](ArcError error) {
-    out.PutBlock(pending.data(), fill);
+    out.PutBlock(w + sent, fill - sent);
     return out.Stopped() ? ArcError::None : error;
   };
   BlockCodeReader codes(in);
@@ -176,7 +206,9 @@ ArcError DecodeDynamicLzw(InputBuffer& in, DecodedOutput& out, int maxBits, bool
   if (code >= 256) return ArcError::CorruptData;
   long oldCode = code;
   uint8_t finChar = static_cast<uint8_t>(code);
-  pending[fill++] = finChar;
+  w[fill++] = finChar;
+  size_t prevAt = 0, prevSize = 1;  // the previous string in the window
+  bool prevCopies = true;           // and whether entries built on it may be copied
   for (;;) {
     code = next();
     if (code < 0) return finish(ArcError::None);
@@ -188,29 +220,54 @@ ArcError DecodeDynamicLzw(InputBuffer& in, DecodedOutput& out, int maxBits, bool
       code = codes.Get();
       if (code < 0) return finish(ArcError::None);
     }
-    if (fill > kStreamBlock) {
-      if (!out.PutBlock(pending.data(), fill)) return ArcError::None;
-      fill = 0;
+    if (fill - sent >= kStreamBlock) {
+      if (!out.PutBlock(w + sent, fill - sent)) return ArcError::None;
+      sent = fill;
     }
-    uint8_t* at = pending.data() + fill;
+    if (fill + maxSteps + kSlack > capacity) {  // keep the newer half of the history
+      if (!out.PutBlock(w + sent, fill - sent)) return ArcError::None;
+      sent = fill;
+      size_t drop = fill - history / 2;
+      std::memmove(w, w + drop, fill - drop);
+      base += static_cast<int64_t>(drop);
+      fill -= drop;
+      sent -= drop;
+      prevAt -= drop;
+    }
+    uint8_t* at = w + fill;
     size_t size;
     if (code >= freeEnt) {  // KwKwK: the previous string and its first byte
       if (code > freeEnt) return finish(ArcError::CorruptData);
-      size = write(oldCode, at, maxSteps - 1);
-      if (size == 0) return finish(ArcError::CorruptData);
+      if (prevCopies) {
+        copy(at, w + prevAt, prevSize);
+        size = prevSize;
+      } else {
+        size = walk(oldCode, at, maxSteps - 1);
+        if (size == 0) return finish(ArcError::CorruptData);
+      }
       at[size++] = finChar;
+    } else if (code < 256) {
+      at[0] = static_cast<uint8_t>(code);
+      size = 1;
+    } else if (start[code] >= base) {
+      size = length[code];
+      copy(at, w + (start[code] - base), size);
     } else {
-      size = write(code, at, maxSteps);
+      size = walk(code, at, maxSteps);
       if (size == 0) return finish(ArcError::CorruptData);
     }
     finChar = at[0];
-    fill += size;
     if (freeEnt < maxMaxCode) {
       prefix[freeEnt] = static_cast<uint16_t>(oldCode);
       suffix[freeEnt] = finChar;
       length[freeEnt] = std::min<uint32_t>(length[oldCode], UINT32_MAX - 1) + 1;
+      start[freeEnt] = prevCopies && freeEnt != kClear ? base + static_cast<int64_t>(prevAt) : kNoCopy;
       ++freeEnt;
     }
+    prevCopies = code < 256 || start[code] != kNoCopy;
+    prevAt = fill;
+    prevSize = size;
+    fill += size;
     oldCode = code;
   }
 }

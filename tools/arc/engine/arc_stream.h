@@ -121,6 +121,7 @@ class OutputStage {
   }
   // No further byte will be taken: the bound is reached or the sink failed.
   bool Stopped() const { return failed_ || Full(); }
+  uint64_t Bound() const { return limit_; }
   bool Full() const { return Produced() >= limit_; }
   bool Flush();
   bool SinkFailed() const { return failed_; }
@@ -200,6 +201,7 @@ class DecodedOutput {
     return useRle_ ? rle_.PutBlock(data, size) : out_.PutBlock(data, size);
   }
   bool Stopped() const { return out_.Stopped(); }
+  uint64_t Bound() const { return out_.Bound(); }
 
  private:
   OutputStage& out_;
