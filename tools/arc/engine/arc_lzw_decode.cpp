@@ -110,7 +110,6 @@ ArcError DecodeOldCrunch(InputBuffer& in, DecodedOutput& out, bool newHash) {
 
 ArcError DecodeDynamicLzw(InputBuffer& in, DecodedOutput& out, int maxBits, bool widthByte) {
   constexpr long kClear = 256, kFirstFree = 257;
-  constexpr int64_t kNoCopy = -1;
   constexpr size_t kSlack = 32;  // short strings are copied 16 bytes at a time
   if (widthByte) {
     int width = in.GetByte();
@@ -124,16 +123,24 @@ ArcError DecodeDynamicLzw(InputBuffer& in, DecodedOutput& out, int maxBits, bool
   auto prefix = std::make_unique_for_overwrite<uint16_t[]>(static_cast<size_t>(maxMaxCode));
   auto suffix = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(maxMaxCode));
   auto length = std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(maxMaxCode));
-  auto start = std::make_unique_for_overwrite<int64_t[]>(static_cast<size_t>(maxMaxCode));
+  auto from = std::make_unique_for_overwrite<const uint8_t*[]>(static_cast<size_t>(maxMaxCode));
+  auto fixed = std::make_unique_for_overwrite<bool[]>(static_cast<size_t>(maxMaxCode));
+  static const auto kLiterals = [] {  // a literal's string, read 16 bytes at a time
+    std::array<uint8_t, 256 + 16> bytes{};
+    for (int i = 0; i < 256; ++i) bytes[i] = static_cast<uint8_t>(i);
+    return bytes;
+  }();
   for (int i = 0; i < 256; ++i) {
     suffix[i] = static_cast<uint8_t>(i);
     length[i] = 1;
+    from[i] = kLiterals.data() + i;
+    fixed[i] = true;
   }
   // An entry's string is the previous string where it was decoded plus one byte, so it is
-  // copied from the output already made while that is in the window: start[] is its position
-  // there, length[] its length. The dummy in slot 256 after a clear chains into entries that
-  // are rewritten later, so it and what builds on it (kNoCopy) are walked down the chain, as
-  // are strings older than the window.
+  // copied from the output already made while that is in the window: from[] is where, length[]
+  // how long. The dummy in slot 256 after a clear chains into entries that are rewritten
+  // later, so it and what builds on it are not fixed[] and are walked down the chain, as are
+  // strings older than the window (from[] null).
   std::vector<uint8_t> stack;  // for walks that cannot go back to front; seldom needed
   // The window: the output, the part from `sent` on not yet passed on. It keeps the last
   // `history` bytes and room past them for the longest string.
@@ -142,7 +149,7 @@ ArcError DecodeDynamicLzw(InputBuffer& in, DecodedOutput& out, int maxBits, bool
   const size_t capacity = history + maxSteps + kStreamBlock + kSlack;
   auto window = std::make_unique_for_overwrite<uint8_t[]>(capacity);
   uint8_t* w = window.get();
-  int64_t base = 0;  // output position of w[0]
+  long topEnt = 0;  // entries above 255 ever made end here
   size_t fill = 0, sent = 0;
   // The chain of code written at `at`; steps bounds it. 0 when the chain is longer.
   auto walk = [&](long code, uint8_t* at, size_t steps) -> size_t {
@@ -229,7 +236,8 @@ ArcError DecodeDynamicLzw(InputBuffer& in, DecodedOutput& out, int maxBits, bool
       sent = fill;
       size_t drop = fill - history / 2;
       std::memmove(w, w + drop, fill - drop);
-      base += static_cast<int64_t>(drop);
+      for (long k = 256; k < topEnt; ++k)
+        if (from[k]) from[k] = from[k] >= w + drop ? from[k] - drop : nullptr;
       fill -= drop;
       sent -= drop;
       prevAt -= drop;
@@ -246,12 +254,9 @@ ArcError DecodeDynamicLzw(InputBuffer& in, DecodedOutput& out, int maxBits, bool
         if (size == 0) return finish(ArcError::CorruptData);
       }
       at[size++] = finChar;
-    } else if (code < 256) {
-      at[0] = static_cast<uint8_t>(code);
-      size = 1;
-    } else if (start[code] >= base) {
+    } else if (from[code]) {
       size = length[code];
-      copy(at, w + (start[code] - base), size);
+      copy(at, from[code], size);
     } else {
       size = walk(code, at, maxSteps);
       if (size == 0) return finish(ArcError::CorruptData);
@@ -261,10 +266,12 @@ ArcError DecodeDynamicLzw(InputBuffer& in, DecodedOutput& out, int maxBits, bool
       prefix[freeEnt] = static_cast<uint16_t>(oldCode);
       suffix[freeEnt] = finChar;
       length[freeEnt] = std::min<uint32_t>(length[oldCode], UINT32_MAX - 1) + 1;
-      start[freeEnt] = prevCopies && freeEnt != kClear ? base + static_cast<int64_t>(prevAt) : kNoCopy;
+      fixed[freeEnt] = prevCopies && freeEnt != kClear;
+      from[freeEnt] = fixed[freeEnt] ? w + prevAt : nullptr;
       ++freeEnt;
+      topEnt = std::max(topEnt, freeEnt);
     }
-    prevCopies = code < 256 || start[code] != kNoCopy;
+    prevCopies = fixed[code];
     prevAt = fill;
     prevSize = size;
     fill += size;
