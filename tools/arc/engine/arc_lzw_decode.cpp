@@ -125,6 +125,8 @@ ArcError DecodeDynamicLzw(InputBuffer& in, DecodedOutput& out, int maxBits, bool
   auto length = std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(maxMaxCode));
   auto from = std::make_unique_for_overwrite<const uint8_t*[]>(static_cast<size_t>(maxMaxCode));
   auto fixed = std::make_unique_for_overwrite<bool[]>(static_cast<size_t>(maxMaxCode));
+  // Each string's first byte, kept apart so it is not read back from the bytes just written.
+  auto first = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(maxMaxCode));
   static const auto kLiterals = [] {  // a literal's string, read 16 bytes at a time
     std::array<uint8_t, 256 + 16> bytes{};
     for (int i = 0; i < 256; ++i) bytes[i] = static_cast<uint8_t>(i);
@@ -134,6 +136,7 @@ ArcError DecodeDynamicLzw(InputBuffer& in, DecodedOutput& out, int maxBits, bool
     suffix[i] = static_cast<uint8_t>(i);
     length[i] = 1;
     from[i] = kLiterals.data() + i;
+    first[i] = static_cast<uint8_t>(i);
     fixed[i] = true;
   }
   // An entry's string is the previous string where it was decoded plus one byte, so it is
@@ -252,20 +255,23 @@ ArcError DecodeDynamicLzw(InputBuffer& in, DecodedOutput& out, int maxBits, bool
       } else {
         size = walk(oldCode, at, maxSteps - 1);
         if (size == 0) return finish(ArcError::CorruptData);
+        finChar = at[0];
       }
       at[size++] = finChar;
     } else if (from[code]) {
       size = length[code];
       copy(at, from[code], size);
+      finChar = first[code];
     } else {
       size = walk(code, at, maxSteps);
       if (size == 0) return finish(ArcError::CorruptData);
+      finChar = at[0];
     }
-    finChar = at[0];
     if (freeEnt < maxMaxCode) {
       prefix[freeEnt] = static_cast<uint16_t>(oldCode);
       suffix[freeEnt] = finChar;
       length[freeEnt] = std::min<uint32_t>(length[oldCode], UINT32_MAX - 1) + 1;
+      first[freeEnt] = first[oldCode];
       fixed[freeEnt] = prevCopies && freeEnt != kClear;
       from[freeEnt] = fixed[freeEnt] ? w + prevAt : nullptr;
       ++freeEnt;
