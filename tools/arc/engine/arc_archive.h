@@ -111,8 +111,8 @@ void CloseArcArchive(ArcArchive& archive);
 
 // Decodes member index into sink, ungarbling with password when it is not empty (the password
 // is upper-cased, as ARC does). UnknownMethod for a method other than 1..11, CorruptData for a
-// code stream that breaks its method's rules, SizeMismatch when fewer bytes come out than the
-// header says (output stops at that size), BadCrc when the data decode but the CRC differs; a
+// code stream that breaks its method's rules, SizeMismatch when fewer or more bytes come out
+// than the header says (output stops at that size), BadCrc when the data decode but the CRC differs; a
 // wrong password shows as one of the last three. The sink has then received the bad bytes: a caller writing a file
 // uses ExtractMemberToFile.
 ArcError ExtractMember(const ArcArchive& archive, size_t index, const ByteSink& sink,
