@@ -194,11 +194,10 @@ ArcError DecodeDynamicLzw(InputBuffer& in, DecodedOutput& out, int maxBits, bool
       std::memcpy(to, from, size);
     }
   };
-  // What is decoded goes out before the member ends; an error found after the output was
-  // complete is not one, as when decoding stopped at the bound.
+  // What is decoded goes out before the member ends. Where the output refused a byte, the
+  // decoding had stopped there, before any later error: the output stage knows why.
   auto finish = [&](ArcError error) {
-    out.PutBlock(w + sent, fill - sent);
-    return out.Stopped() ? ArcError::None : error;
+    return out.PutBlock(w + sent, fill - sent) ? error : ArcError::None;
   };
   BlockCodeReader codes(in);
   long maxCode = (1L << 9) - 1;

@@ -102,7 +102,10 @@ class OutputStage {
   // Put for every byte of data, or of count copies of byte: the same stops, in block copies.
   bool PutBlock(const uint8_t* data, size_t size) {
     while (size > 0) {
-      if (fill_ >= room_) return false;
+      if (fill_ >= room_) {
+        overran_ = !failed_;
+        return false;
+      }
       size_t n = std::min(size, room_ - fill_);
       std::memcpy(buffer_.data() + fill_, data, n);
       fill_ += n;
@@ -114,7 +117,10 @@ class OutputStage {
   }
   bool PutRun(uint8_t byte, size_t count) {
     while (count > 0) {
-      if (fill_ >= room_) return false;
+      if (fill_ >= room_) {
+        overran_ = !failed_;
+        return false;
+      }
       size_t n = std::min(count, room_ - fill_);
       std::memset(buffer_.data() + fill_, byte, n);
       fill_ += n;
@@ -123,8 +129,6 @@ class OutputStage {
     }
     return true;
   }
-  // No further byte will be taken: the bound is reached or the sink failed.
-  bool Stopped() const { return failed_ || Full(); }
   uint64_t Bound() const { return limit_; }
   bool Full() const { return Produced() >= limit_; }
   bool Flush();
@@ -207,7 +211,6 @@ class DecodedOutput {
   bool PutBlock(const uint8_t* data, size_t size) {
     return useRle_ ? rle_.PutBlock(data, size) : out_.PutBlock(data, size);
   }
-  bool Stopped() const { return out_.Stopped(); }
   uint64_t Bound() const { return out_.Bound(); }
 
  private:
