@@ -182,7 +182,8 @@ ArcError DecodeDynamicLzw(InputBuffer& in, DecodedOutput& out, int maxBits, bool
     std::reverse_copy(stack.data(), stack.data() + top, at);
     return top;
   };
-  // Copies size bytes that end at or before to; short ones as two 8-byte words, loaded first.
+  // Copies size bytes from a place that ends at or before `to`. Short ones go as two 8-byte
+  // words, both loaded before either is stored; the bytes past size are overwritten later.
   auto copy = [](uint8_t* to, const uint8_t* from, size_t size) {
     if (size <= 16) {
       uint64_t a, b;
