@@ -160,3 +160,62 @@ TEST(Crunching, RoundTripsThroughThousandsOfTableClears) {
   ASSERT_EQ(arctest::Decode(MethodCrunched, coded, plain.size(), back), ArcError::None);
   EXPECT_TRUE(back == plain);
 }
+
+namespace {
+
+// 9-bit codes, least significant bit first, each block padded to its 9 bytes but the last.
+Bytes PackNineBitBlocks(const std::vector<std::vector<int>>& blocks) {
+  Bytes out;
+  for (size_t b = 0; b < blocks.size(); ++b) {
+    Bytes block(9, 0);
+    size_t bit = 0;
+    for (int code : blocks[b])
+      for (int i = 0; i < 9; ++i, ++bit)
+        if (code >> i & 1) block[bit / 8] |= static_cast<uint8_t>(1 << (bit % 8));
+    if (b + 1 == blocks.size()) block.resize((bit + 7) / 8);
+    out.insert(out.end(), block.begin(), block.end());
+  }
+  return out;
+}
+
+}  // namespace
+
+// After a clear, a code equal to the next free one makes the dummy in slot 256 chain into an
+// entry of the old table; when that entry is rewritten, the string of 256 changes with it.
+TEST(Squashing, SlotAfterClearFollowsItsRewrittenChain) {
+  const struct {
+    const char* name;
+    std::vector<std::vector<int>> blocks;
+    ArcError error;
+    const char* plain;
+  } kCases[] = {
+      // 256 = "BA"+"B" when made and 257 = 256+"C"; 258 becomes "CD", so 257 reads "CDBC".
+      {"Rewritten", {{'A', 'B', 257, 258, 256}, {256, 'C', 'D', 257}}, ArcError::None,
+       "ABABBABABCDCDBC"},
+      // 256 chains to 257, which is rewritten to chain back to 256: a loop.
+      {"Loop", {{'A', 'B', 257, 256}, {256, 'C', 257}}, ArcError::CorruptData, nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Bytes back;
+    std::string want = c.plain ? c.plain : "";
+    ArcError error = arctest::Decode(MethodSquashed, PackNineBitBlocks(c.blocks), c.plain ? want.size() : 100, back);
+    EXPECT_EQ(error, c.error);
+    if (c.plain) {
+      EXPECT_EQ(std::string(back.begin(), back.end()), want);
+    }
+  }
+}
+
+// Text keeps the tables full without a clear over megabytes, so strings made early are used
+// long after they have left the decoder's window.
+TEST(Crunching, StringsOlderThanTheWindowStillDecode) {
+  Bytes plain = arctest::TextData(11 << 20);
+  for (unsigned method : {MethodCrunched, MethodSquashed}) {
+    SCOPED_TRACE(MethodName(method));
+    Bytes coded = arctest::Encode(method, plain);
+    Bytes back;
+    ASSERT_EQ(arctest::Decode(method, coded, plain.size(), back), ArcError::None);
+    EXPECT_TRUE(back == plain);
+  }
+}

@@ -27,8 +27,9 @@ bool OutputStage::Flush() {
 }
 
 ArcError DecodeStored(InputBuffer& in, DecodedOutput& out) {
-  for (int byte; (byte = in.GetByte()) >= 0;)
-    if (!out.Put(static_cast<uint8_t>(byte))) break;
+  const uint8_t* data = nullptr;
+  for (size_t size; (size = in.TakeSpan(data)) > 0;)
+    if (!out.PutBlock(data, size)) break;
   return ArcError::None;
 }
 

@@ -1,6 +1,10 @@
 // Methods 5 to 9: the static hashed LZW of the early writers and the dynamic LZW of
 // crunching (12 bits, after RLE90) and squashing (13 bits).
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "arc_lzw_table.h"
@@ -46,12 +50,7 @@ class BlockCodeReader {
   long Get() {
     if (restart || offset_ >= size_) {
       restart = false;
-      int got = 0;
-      while (got < width) {
-        int byte = in_.GetByte();
-        if (byte < 0) break;
-        block_[got++] = static_cast<uint8_t>(byte);
-      }
+      int got = static_cast<int>(in_.Take(block_.data(), static_cast<size_t>(width)));
       if (got == 0) return -1;
       offset_ = 0;
       size_ = got * 8 - (width - 1);
@@ -111,16 +110,96 @@ ArcError DecodeOldCrunch(InputBuffer& in, DecodedOutput& out, bool newHash) {
 
 ArcError DecodeDynamicLzw(InputBuffer& in, DecodedOutput& out, int maxBits, bool widthByte) {
   constexpr long kClear = 256, kFirstFree = 257;
+  constexpr size_t kSlack = 32;  // short strings are copied 16 bytes at a time
   if (widthByte) {
     int width = in.GetByte();
     if (width < 0) return ArcError::None;
     if (width != maxBits) return ArcError::CorruptData;
   }
   const long maxMaxCode = 1L << maxBits;
-  std::vector<uint16_t> prefix(maxMaxCode);
-  std::vector<uint8_t> suffix(maxMaxCode);
-  for (int i = 0; i < 256; ++i) suffix[i] = static_cast<uint8_t>(i);
-  std::vector<uint8_t> stack(static_cast<size_t>(maxMaxCode) + 2);
+  const size_t maxSteps = static_cast<size_t>(maxMaxCode) + 1;  // chain guard: longer is corrupt
+  // Tables left unset: a code is read only below freeEnt, so every entry it reaches was
+  // written (after a clear, rewritten) first; only the literals' part is set.
+  auto prefix = std::make_unique_for_overwrite<uint16_t[]>(static_cast<size_t>(maxMaxCode));
+  auto suffix = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(maxMaxCode));
+  auto length = std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(maxMaxCode));
+  auto from = std::make_unique_for_overwrite<const uint8_t*[]>(static_cast<size_t>(maxMaxCode));
+  auto fixed = std::make_unique_for_overwrite<bool[]>(static_cast<size_t>(maxMaxCode));
+  // Each string's first byte, kept apart so it is not read back from the bytes just written.
+  auto first = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(maxMaxCode));
+  static const auto kLiterals = [] {  // a literal's string, read 16 bytes at a time
+    std::array<uint8_t, 256 + 16> bytes{};
+    for (int i = 0; i < 256; ++i) bytes[i] = static_cast<uint8_t>(i);
+    return bytes;
+  }();
+  for (int i = 0; i < 256; ++i) {
+    suffix[i] = static_cast<uint8_t>(i);
+    length[i] = 1;
+    from[i] = kLiterals.data() + i;
+    first[i] = static_cast<uint8_t>(i);
+    fixed[i] = true;
+  }
+  // An entry's string is the previous string where it was decoded plus one byte, so it is
+  // copied from the output already made while that is in the window: from[] is where, length[]
+  // how long. The dummy in slot 256 after a clear chains into entries that are rewritten
+  // later, so it and what builds on it are not fixed[] and are walked down the chain, as are
+  // strings older than the window (from[] null).
+  std::vector<uint8_t> stack;  // for walks that cannot go back to front; seldom needed
+  // The window: the output, the part from `sent` on not yet passed on. It keeps the last
+  // `history` bytes and room past them for the longest string.
+  const size_t history = static_cast<size_t>(
+      std::clamp<uint64_t>(2 * std::min<uint64_t>(out.Bound(), 4u << 20) + 1024, 1u << 16, 4u << 20));
+  const size_t capacity = history + maxSteps + kStreamBlock + kSlack;
+  auto window = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+  uint8_t* w = window.get();
+  long topEnt = 0;  // entries above 255 ever made end here
+  size_t fill = 0, sent = 0;
+  // The chain of code written at `at`; steps bounds it. 0 when the chain is longer.
+  auto walk = [&](long code, uint8_t* at, size_t steps) -> size_t {
+    size_t size = length[code];
+    if (size - 1 <= steps) {  // the length agrees with the chain, as for all but the dummy
+      uint8_t* p = at + size - 1;
+      long c = code;
+      while (c >= 256 && p > at) {
+        *p-- = suffix[c];
+        c = prefix[c];
+      }
+      if (c < 256 && p == at) {
+        *p = static_cast<uint8_t>(c);
+        return size;
+      }
+    }
+    stack.resize(maxSteps + 1);
+    size_t top = 0;
+    for (long c = code;; c = prefix[c]) {
+      if (c < 256) {
+        stack[top++] = static_cast<uint8_t>(c);
+        break;
+      }
+      if (top >= steps) return 0;
+      stack[top++] = suffix[c];
+    }
+    std::reverse_copy(stack.data(), stack.data() + top, at);
+    return top;
+  };
+  // Copies size bytes from a place that ends at or before `to`. Short ones go as two 8-byte
+  // words, both loaded before either is stored; the bytes past size are overwritten later.
+  auto copy = [](uint8_t* to, const uint8_t* from, size_t size) {
+    if (size <= 16) {
+      uint64_t a, b;
+      std::memcpy(&a, from, 8);
+      std::memcpy(&b, from + 8, 8);
+      std::memcpy(to, &a, 8);
+      std::memcpy(to + 8, &b, 8);
+    } else {
+      std::memcpy(to, from, size);
+    }
+  };
+  // What is decoded goes out before the member ends. Where the output refused a byte, the
+  // decoding had stopped there, before any later error: the output stage knows why.
+  auto finish = [&](ArcError error) {
+    return out.PutBlock(w + sent, fill - sent) ? error : ArcError::None;
+  };
   BlockCodeReader codes(in);
   long maxCode = (1L << 9) - 1;
   long freeEnt = kFirstFree;
@@ -137,40 +216,72 @@ ArcError DecodeDynamicLzw(InputBuffer& in, DecodedOutput& out, int maxBits, bool
   if (code >= 256) return ArcError::CorruptData;
   long oldCode = code;
   uint8_t finChar = static_cast<uint8_t>(code);
-  if (!out.Put(finChar)) return ArcError::None;
+  w[fill++] = finChar;
+  size_t prevAt = 0, prevSize = 1;  // the previous string in the window
+  bool prevCopies = true;           // and whether entries built on it may be copied
   for (;;) {
     code = next();
-    if (code < 0) return ArcError::None;
+    if (code < 0) return finish(ArcError::None);
     if (code == kClear) {
       codes.width = 9;
       maxCode = (1L << 9) - 1;
       codes.restart = true;
       freeEnt = kClear;  // the next literal's entry is a dummy in slot 256
       code = codes.Get();
-      if (code < 0) return ArcError::None;
+      if (code < 0) return finish(ArcError::None);
     }
-    long inCode = code;
-    size_t top = 0;
-    if (code >= freeEnt) {
-      if (code > freeEnt) return ArcError::CorruptData;
-      stack[top++] = finChar;
-      code = oldCode;
+    if (fill - sent >= kStreamBlock) {
+      if (!out.PutBlock(w + sent, fill - sent)) return ArcError::None;
+      sent = fill;
     }
-    while (code >= 256) {
-      if (top > static_cast<size_t>(maxMaxCode)) return ArcError::CorruptData;
-      stack[top++] = suffix[code];
-      code = prefix[code];
+    if (fill + maxSteps + kSlack > capacity) {  // keep the newer half of the history
+      if (!out.PutBlock(w + sent, fill - sent)) return ArcError::None;
+      sent = fill;
+      size_t drop = fill - history / 2;
+      std::memmove(w, w + drop, fill - drop);
+      for (long k = 256; k < topEnt; ++k)
+        if (from[k]) from[k] = from[k] >= w + drop ? from[k] - drop : nullptr;
+      fill -= drop;
+      sent -= drop;
+      prevAt -= drop;
     }
-    finChar = static_cast<uint8_t>(code);
-    stack[top++] = finChar;
-    while (top > 0)
-      if (!out.Put(stack[--top])) return ArcError::None;
+    uint8_t* at = w + fill;
+    size_t size;
+    if (code >= freeEnt) {  // KwKwK: the previous string and its first byte
+      if (code > freeEnt) return finish(ArcError::CorruptData);
+      if (prevCopies) {
+        copy(at, w + prevAt, prevSize);
+        size = prevSize;
+      } else {
+        size = walk(oldCode, at, maxSteps - 1);
+        if (size == 0) return finish(ArcError::CorruptData);
+        finChar = at[0];
+      }
+      at[size++] = finChar;
+    } else if (from[code]) {
+      size = length[code];
+      copy(at, from[code], size);
+      finChar = first[code];
+    } else {
+      size = walk(code, at, maxSteps);
+      if (size == 0) return finish(ArcError::CorruptData);
+      finChar = at[0];
+    }
     if (freeEnt < maxMaxCode) {
       prefix[freeEnt] = static_cast<uint16_t>(oldCode);
       suffix[freeEnt] = finChar;
+      length[freeEnt] = std::min<uint32_t>(length[oldCode], UINT32_MAX - 1) + 1;
+      first[freeEnt] = first[oldCode];
+      fixed[freeEnt] = prevCopies && freeEnt != kClear;
+      from[freeEnt] = fixed[freeEnt] ? w + prevAt : nullptr;
       ++freeEnt;
+      topEnt = std::max(topEnt, freeEnt);
     }
-    oldCode = inCode;
+    prevCopies = fixed[code];
+    prevAt = fill;
+    prevSize = size;
+    fill += size;
+    oldCode = code;
   }
 }
 

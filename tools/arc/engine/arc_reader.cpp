@@ -94,8 +94,8 @@ ArcError ReadDirectory(int fd, ArcDirectory& dir) {
   uint8_t bytes[kHeaderSize + kForeignExtra];
   uint64_t at = 0;
   for (;;) {
-    size_t got = 0;
-    if (!ReadUpTo(fd, at, bytes, 2, got)) return ArcError::ReadFailed;
+    size_t got = 0;  // the longest header at once: one read per member
+    if (!ReadUpTo(fd, at, bytes, sizeof bytes, got)) return ArcError::ReadFailed;
     if (got == 0) {
       if (at == 0) return ArcError::NotArchive;
       dir.EndOffset = dir.FileSize;  // no end marker: what was read stands
@@ -107,7 +107,6 @@ ArcError ReadDirectory(int fd, ArcDirectory& dir) {
     if (at == 0) dir.PakVersion2 = bytes[1] == MethodDistilled;
     size_t size = bytes[1] == MethodStoredOld ? kOldHeaderSize : kHeaderSize;
     if (bytes[1] >= 0x80) size += kForeignExtra;
-    if (!ReadUpTo(fd, at, bytes, size, got)) return ArcError::ReadFailed;
     if (got < size) return ArcError::Truncated;
     ArcMember member;
     DecodeMemberHeader(bytes, size, member.Header);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "arc_codec.h"
@@ -19,6 +20,25 @@ class InputBuffer {
   int GetByte() {
     if (pos_ == size_ && !Refill()) return -1;
     return buffer_[pos_++];
+  }
+  // Copies up to size bytes; fewer only at the end of the input.
+  size_t Take(uint8_t* data, size_t size) {
+    size_t got = 0;
+    while (got < size && (pos_ < size_ || Refill())) {
+      size_t n = std::min(size - got, size_ - pos_);
+      std::memcpy(data + got, buffer_.data() + pos_, n);
+      pos_ += n;
+      got += n;
+    }
+    return got;
+  }
+  // The buffered bytes, consumed: valid until the next call. Empty at the end of the input.
+  size_t TakeSpan(const uint8_t*& data) {
+    if (pos_ == size_ && !Refill()) return 0;
+    data = buffer_.data() + pos_;
+    size_t n = size_ - pos_;
+    pos_ = size_;
+    return n;
   }
   bool Failed() const { return failed_; }
 
@@ -79,6 +99,37 @@ class OutputStage {
     buffer_[fill_++] = byte;
     return fill_ < room_ || AfterFull();
   }
+  // Put for every byte of data, or of count copies of byte: the same stops, in block copies.
+  bool PutBlock(const uint8_t* data, size_t size) {
+    while (size > 0) {
+      if (fill_ >= room_) {
+        overran_ = !failed_;
+        return false;
+      }
+      size_t n = std::min(size, room_ - fill_);
+      std::memcpy(buffer_.data() + fill_, data, n);
+      fill_ += n;
+      data += n;
+      size -= n;
+      if (fill_ == room_ && !AfterFull()) return false;
+    }
+    return true;
+  }
+  bool PutRun(uint8_t byte, size_t count) {
+    while (count > 0) {
+      if (fill_ >= room_) {
+        overran_ = !failed_;
+        return false;
+      }
+      size_t n = std::min(count, room_ - fill_);
+      std::memset(buffer_.data() + fill_, byte, n);
+      fill_ += n;
+      count -= n;
+      if (fill_ == room_ && !AfterFull()) return false;
+    }
+    return true;
+  }
+  uint64_t Bound() const { return limit_; }
   bool Full() const { return Produced() >= limit_; }
   bool Flush();
   bool SinkFailed() const { return failed_; }
@@ -117,9 +168,7 @@ class Rle90Output {
         last_ = 0x90;
         return out_.Put(0x90);
       }
-      for (int i = 1; i < byte; ++i)
-        if (!out_.Put(last_)) return false;
-      return true;
+      return byte <= 1 || out_.PutRun(last_, byte - 1u);
     }
     if (byte == 0x90) {
       pending_ = true;  // the next byte tells whether anything comes out
@@ -127,6 +176,25 @@ class Rle90Output {
     }
     last_ = byte;
     return out_.Put(byte);
+  }
+  // Put for every byte of data: literal stretches between markers go as block copies.
+  bool PutBlock(const uint8_t* data, size_t size) {
+    const uint8_t* end = data + size;
+    while (data < end) {
+      if (pending_) {
+        if (!Put(*data++)) return false;
+        continue;
+      }
+      const void* found = std::memchr(data, 0x90, static_cast<size_t>(end - data));
+      const uint8_t* stop = found ? static_cast<const uint8_t*>(found) : end;
+      if (stop > data) {
+        last_ = stop[-1];
+        if (!out_.PutBlock(data, static_cast<size_t>(stop - data))) return false;
+      }
+      data = stop;
+      if (data < end && !Put(*data++)) return false;
+    }
+    return true;
   }
 
  private:
@@ -140,6 +208,10 @@ class DecodedOutput {
  public:
   DecodedOutput(OutputStage& out, bool rle) : out_(out), rle_(out), useRle_(rle) {}
   bool Put(uint8_t byte) { return useRle_ ? rle_.Put(byte) : out_.Put(byte); }
+  bool PutBlock(const uint8_t* data, size_t size) {
+    return useRle_ ? rle_.PutBlock(data, size) : out_.PutBlock(data, size);
+  }
+  uint64_t Bound() const { return out_.Bound(); }
 
  private:
   OutputStage& out_;
