@@ -16,7 +16,7 @@
 #include "app/version.h"
 #include "archive/member_table.h"
 #include "archive/viewer.h"
-#include "archivers/run_program.h"
+#include "platform/run_program.h"
 #include "panels/dir_tree.h"
 #include "panels/dir_view.h"
 #include "panels/file_list.h"

@@ -11,7 +11,7 @@
 #include "archivers/batch_runners.h"
 #include "archivers/member_names.h"
 #include "archivers/response_file.h"
-#include "archivers/run_program.h"
+#include "platform/run_program.h"
 #include "panels/file_list.h"
 #include "panels/list_cursor.h"
 #include "platform/dos_errors.h"

@@ -8,7 +8,7 @@
 #include "archive/viewer.h"
 #include "archivers/archiver_profiles.h"
 #include "archivers/member_names.h"
-#include "archivers/run_program.h"
+#include "platform/run_program.h"
 #include "panels/file_list.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"

@@ -7,7 +7,7 @@
 #include "archivers/archiver_profiles.h"
 #include "archivers/batch_runners.h"
 #include "archivers/member_names.h"
-#include "archivers/run_program.h"
+#include "platform/run_program.h"
 #include "panels/file_list.h"
 #include "platform/dos_errors.h"
 #include "platform/host/dos.h"

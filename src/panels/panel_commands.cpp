@@ -6,7 +6,7 @@
 
 #include "app/settings.h"
 #include "app/startup.h"
-#include "archivers/run_program.h"
+#include "platform/run_program.h"
 #include "panels/dir_tree.h"
 #include "panels/panel_display.h"
 #include "platform/dos_errors.h"

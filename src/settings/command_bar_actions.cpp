@@ -5,7 +5,7 @@
 #include "app/main_loop.h"
 #include "app/settings.h"
 #include "app/startup.h"
-#include "archivers/run_program.h"
+#include "platform/run_program.h"
 #include "panels/file_list.h"
 #include "panels/panel_commands.h"
 #include "panels/panel_display.h"

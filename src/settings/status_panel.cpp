@@ -1,7 +1,7 @@
 #include "settings/status_panel.h"
 
 #include "app/settings.h"
-#include "archivers/run_program.h"
+#include "platform/run_program.h"
 #include "panels/file_list.h"
 #include "panels/panel_display.h"
 #include "platform/dos_errors.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../drivers/driver_fixture.h"
-#include "archivers/run_program.h"
+#include "platform/run_program.h"
 #include "panels/file_list.h"
 
 namespace driver_test {

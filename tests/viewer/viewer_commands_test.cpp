@@ -12,7 +12,7 @@
 #include "archive/member_table.h"
 #include "archive/viewer_members.h"
 #include "archivers/response_file.h"
-#include "archivers/run_program.h"
+#include "platform/run_program.h"
 #include "panels/panel_commands.h"
 #include "settings/checked_archive.h"
 #include "platform/ems.h"
