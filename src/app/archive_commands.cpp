@@ -16,7 +16,7 @@
 #include "platform/screen/screen.h"
 #include "platform/screen/sound.h"
 #include "platform/strings.h"
-#include "settings/checked_archive.h"
+#include "core/checked_archive.h"
 
 namespace {
 

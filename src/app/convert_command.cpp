@@ -3,7 +3,7 @@
 #include "app/settings.h"
 #include "archivers/batch_runners.h"
 #include "archivers/conversion.h"
-#include "panels/file_list.h"
+#include "core/file_list.h"
 #include "panels/panel_commands.h"
 #include "panels/panel_display.h"
 #include "platform/screen/screen.h"

@@ -7,19 +7,16 @@
 #include "app/startup.h"
 #include "archivers/response_file.h"
 #include "panels/dir_view.h"
-#include "panels/file_list.h"
+#include "core/file_list.h"
 #include "panels/panel_commands.h"
 #include "panels/panel_display.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/sound.h"
-#include "settings/status_panel.h"
+#include "status_panel/status_panel.h"
 #include "ui/mouse.h"
 
-MainLoopHooks LoopHooks;
 bool ReapplyTagsAtRestart = false;
-bool FileView = true;
-bool RereadPending = false;
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "app/settings.h"
 #include "archive/viewer.h"
-#include "panels/file_list.h"
+#include "core/file_list.h"
 #include "panels/panel_display.h"
 #include "search/search_dialog.h"
 

@@ -14,12 +14,13 @@
 #include "app/search_command.h"
 #include "app/settings.h"
 #include "app/version.h"
+#include "core/program_state.h"
 #include "archive/member_table.h"
 #include "archive/viewer.h"
 #include "platform/run_program.h"
 #include "panels/dir_tree.h"
 #include "panels/dir_view.h"
-#include "panels/file_list.h"
+#include "core/file_list.h"
 #include "platform/dos_errors.h"
 #include "platform/ems.h"
 #include "platform/host/dos_attr.h"
@@ -30,28 +31,16 @@
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/sound.h"
-#include "settings/command_bar.h"
-#include "settings/dialogs.h"
+#include "commandbar/command_bar.h"
+#include "dialogs/dialogs.h"
 #include "ui/line_editor.h"
 #include "ui/menus.h"
 #include "ui/mouse.h"
 #include "ui/windows.h"
 
-PString<79> ProgramPath;
-std::string ProgramFile;
-std::uint8_t StartupAttr = 0x07;
-TextWindow* LeftWindow = nullptr;
-TextWindow* RightWindow = nullptr;
-bool LeftDirListStale = true;
-bool RightDirListStale = true;
-
 namespace {
 
 constexpr std::uint8_t ArchiverNotChosen = 5;
-
-// The colour table before a monochrome start copied MonoAttrs over it.
-std::uint8_t UserColourAttrs[AttrCount];
-bool MonoCopiedOver = false;
 
 std::string RealFile(const std::string& path) {
   char resolved[PATH_MAX];
@@ -105,7 +94,6 @@ bool IsArchiveName(const std::string& dosPath) {
 // The archive named on the command line, opened once the main loop has started.
 std::string StartArchivePath;
 
-[[noreturn]] void EndProgram(int status, const std::string& why = "");
 
 // The commands that live in their own modules take their keys from the main loop.
 void InstallCommandHooks() {
@@ -161,20 +149,6 @@ std::string HostJoin(const std::string& folder, const std::string& name) {
   return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-// The user's own folder in the temporary folder: one that someone else made, or a link, is
-// not used.
-std::string UserTempFolder() {
-  const char* tmp = getenv("TMPDIR");
-  std::string base = tmp && tmp[0] == '/' ? tmp : "/tmp";
-  std::string folder = HostJoin(base, "kstr" + std::to_string(getuid()));
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
-  struct stat st;
-  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
-      (st.st_mode & 077) != 0)
-    return {};
-  return folder;
-}
-
 }  // namespace
 
 std::vector<std::string> DosFormOfArguments(std::vector<std::string> args, const std::string& hostStartDir) {
@@ -192,14 +166,6 @@ std::vector<std::string> DosFormOfArguments(std::vector<std::string> args, const
 }
 
 const std::string& StartArchive() { return StartArchivePath; }
-
-std::string FolderForTemporaryFiles(const std::string& dosFolder) {
-  std::string host;
-  if (DosToHostPath(dosFolder, host, true) == 0 && access(host.c_str(), W_OK) == 0) return dosFolder;
-  std::string temp = UserTempFolder();
-  std::string dos = temp.empty() ? std::string() : HostToDosPath(temp);
-  return dos.empty() || dos.size() > 64 ? dosFolder : dos;
-}
 
 std::string SearchPathFor(const std::string& name, const std::string& variable) {
   if (IsPlainFile(name)) return name;
@@ -240,10 +206,6 @@ std::string RunningProgramFile(const char* argv0) {
     start = end + 1;
   }
   return "";
-}
-
-void PutBackUserColours(SettingsBlock& block) {
-  if (MonoCopiedOver) std::memcpy(block.ColourAttrs, UserColourAttrs, AttrCount);
 }
 
 void LocateProgram() {
@@ -395,8 +357,7 @@ std::uint16_t StartProgram(std::vector<std::string> params) {
       SetPanelFromParam(Settings.RightPathSpec, Settings.RightMask, Settings.RightDrive, params, 2);
     }
   }
-  std::memcpy(UserColourAttrs, Settings.ColourAttrs, AttrCount);
-  MonoCopiedOver = ColourScreen == 0;
+  NoteUserColours(ColourScreen == 0);
   if (ColourScreen == 0)
     for (int i = 0; i < AttrCount; ++i) Settings.ColourAttrs[i] = Settings.MonoAttrs[i];
 
@@ -426,22 +387,3 @@ std::uint16_t StartProgram(std::vector<std::string> params) {
   UpdateScreen();
   return RightPanel.Count;
 }
-
-namespace {
-
-void EndProgram(int status, const std::string& why) {
-  if (Settings.EmsInUse) EmsRelease(EmsHandle);
-  UseLineCursor();
-  CurrentAttr = StartupAttr;
-  SetWindow(1, 1, static_cast<std::uint8_t>(ScreenCols), static_cast<std::uint8_t>(ScreenRows));
-  ClearWindow();
-  if (Settings.MousePresent) RestoreMouseDriverState();
-  ClosePrinterChannel();
-  ShutdownScreen();
-  if (!why.empty()) std::fprintf(stderr, "%s\n", why.c_str());
-  std::exit(status);
-}
-
-}  // namespace
-
-void ExitProgram() { EndProgram(0); }

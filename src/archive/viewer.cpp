@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "app/settings.h"
-#include "app/startup.h"
+#include "core/program_state.h"
 #include "archive/listing_printout.h"
 #include "archive/member_line.h"
 #include "archive/member_table.h"
@@ -12,8 +12,8 @@
 #include "archivers/member_names.h"
 #include "archivers/response_file.h"
 #include "platform/run_program.h"
-#include "panels/file_list.h"
-#include "panels/list_cursor.h"
+#include "core/file_list.h"
+#include "core/list_cursor.h"
 #include "platform/dos_errors.h"
 #include "platform/host/dos.h"
 #include "platform/screen/keyboard.h"

@@ -5,7 +5,7 @@
 #include "app/settings.h"
 #include "archivers/batch_runners.h"
 #include "platform/run_program.h"
-#include "panels/file_list.h"
+#include "core/file_list.h"
 #include "platform/dos_errors.h"
 #include "platform/host/dos.h"
 #include "platform/screen/keyboard.h"

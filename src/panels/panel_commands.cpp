@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/settings.h"
-#include "app/startup.h"
+#include "core/program_state.h"
 #include "platform/run_program.h"
 #include "panels/dir_tree.h"
 #include "panels/panel_display.h"

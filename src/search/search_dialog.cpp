@@ -5,7 +5,7 @@
 #include "platform/screen/keyboard.h"
 #include "search/file_search.h"
 #include "search/search_rows.h"
-#include "settings/dialog_frame.h"
+#include "dialogs/dialog_frame.h"
 #include "ui/line_editor.h"
 
 namespace {

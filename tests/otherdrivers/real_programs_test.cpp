@@ -7,7 +7,7 @@
 
 #include "../drivers/driver_fixture.h"
 #include "platform/run_program.h"
-#include "panels/file_list.h"
+#include "core/file_list.h"
 
 namespace driver_test {
 namespace {

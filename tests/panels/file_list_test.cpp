@@ -1,4 +1,4 @@
-#include "panels/file_list.h"
+#include "core/file_list.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include <set>
 #include <vector>
 
-#include "panels/sort.h"
+#include "core/sort.h"
 #include "platform/dos_errors.h"
 #include "platform/heap.h"
 #include "platform/host/dos.h"

@@ -14,7 +14,7 @@
 #include "archivers/response_file.h"
 #include "platform/run_program.h"
 #include "panels/panel_commands.h"
-#include "settings/checked_archive.h"
+#include "core/checked_archive.h"
 #include "platform/ems.h"
 #include "platform/host/dos_drives.h"
 #include "viewer_fixture.h"

@@ -1,8 +1,8 @@
-#include "settings/status_panel.h"
+#include "status_panel/status_panel.h"
 
 #include "app/settings.h"
 #include "platform/run_program.h"
-#include "panels/file_list.h"
+#include "core/file_list.h"
 #include "panels/panel_display.h"
 #include "platform/dos_errors.h"
 #include "platform/ems.h"

@@ -9,9 +9,9 @@
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/sound.h"
-#include "settings/checked_archive.h"
-#include "settings/dialog_frame.h"
-#include "settings/dialogs.h"
+#include "core/checked_archive.h"
+#include "dialogs/dialog_frame.h"
+#include "dialogs/dialogs.h"
 #include "ui/key_set.h"
 
 namespace {
