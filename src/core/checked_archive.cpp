@@ -2,3 +2,4 @@
 
 PString<79> CheckedArchive;
 bool CheckedArchiveProposed = false;
+#include "dialogs/dialogs.h"  // deliberately upward: core must not see the dialogs
