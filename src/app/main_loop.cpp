@@ -73,8 +73,6 @@ bool IsLetterOrDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-LoopNext Call(LoopNext (*hook)(), LoopNext otherwise) { return hook ? hook() : otherwise; }
-
 const FileEntry* CurrentEntry() {
   if (!FileView || ActiveCount == 0 || CursorIndex < 1 || CursorIndex > ActiveCount) return nullptr;
   return &ActiveList[CursorIndex - 1];
@@ -208,14 +206,14 @@ LoopNext DispatchKey(const LoopKey& key) {
   const FileEntry* current = CurrentEntry();
   // A on an archive in the right window compares it with the left window's files.
   if (key.Scan == ScanA && RightWindowActive && current && IsArchiveEntry(*current)) {
-    if (LoopHooks.NewerFileCheck) LoopHooks.NewerFileCheck();
+    LoopHooks.NewerFileCheck();
     return LoopNext::RefreshCursor;
   }
   LoopCommand cmd = TranslateKey(key);
   bool left = !RightWindowActive;
   switch (cmd) {
     case LoopCommand::CommandBar:
-      return Call(LoopHooks.CommandBar, LoopNext::RefreshCursor);
+      return LoopHooks.CommandBar();
     case LoopCommand::ResetMask:
       if (!FileView) return LoopNext::RefreshCursor;
       ResetMask();
@@ -236,17 +234,17 @@ LoopNext DispatchKey(const LoopKey& key) {
         MarkKey(MarkCommand::Ins);
         return LoopNext::RefreshCursor;
       }
-      return Call(LoopHooks.CreateDirectory, LoopNext::Redraw);
+      return LoopHooks.CreateDirectory();
     case LoopCommand::Del:
       if (FileView) {
         if (!left) MarkKey(MarkCommand::Del);
         return LoopNext::RefreshCursor;
       }
-      return Call(LoopHooks.RemoveDirectory, LoopNext::Redraw);
+      return LoopHooks.RemoveDirectory();
     case LoopCommand::ArchiveDates:
-      return left ? Call(LoopHooks.ArchiveDates, LoopNext::RefreshCursor) : LoopNext::RefreshCursor;
+      return left ? LoopHooks.ArchiveDates() : LoopNext::RefreshCursor;
     case LoopCommand::Enter:
-      if (!FileView) return Call(LoopHooks.ChooseDirectory, LoopNext::Restart);
+      if (!FileView) return LoopHooks.ChooseDirectory();
       if (!current) return LoopNext::RefreshCursor;
       if (current->Attr & 0x10) return OpenDirectoryEntry(*current);
       OpenEntry(*current, EntryCommand::Enter);
@@ -256,39 +254,39 @@ LoopNext DispatchKey(const LoopKey& key) {
       if (FileView && current && !Settings.EditorName.Empty()) OpenEntry(*current, EntryCommand::Edit);
       return LoopNext::RefreshCursor;
     case LoopCommand::UpdateHotArchives:
-      return left ? Call(LoopHooks.UpdateHotArchives, LoopNext::RefreshCursor) : LoopNext::RefreshCursor;
+      return left ? LoopHooks.UpdateHotArchives() : LoopNext::RefreshCursor;
     case LoopCommand::Masks:
-      return FileView ? Call(LoopHooks.Masks, LoopNext::Redraw) : LoopNext::RefreshCursor;
+      return FileView ? LoopHooks.Masks() : LoopNext::RefreshCursor;
     case LoopCommand::F7: case LoopCommand::F8: case LoopCommand::F9: case LoopCommand::F10:
-      if (!left || !LoopHooks.Convert) return LoopNext::RefreshCursor;
+      if (!left) return LoopNext::RefreshCursor;
       return LoopHooks.Convert(static_cast<std::uint8_t>(7 + (static_cast<int>(cmd) - static_cast<int>(LoopCommand::F7))));
     case LoopCommand::F4:
       if (!FileView) return LoopNext::RefreshCursor;
       ExchangeWindows();
       return LoopNext::Redraw;
     case LoopCommand::DeleteTagged:
-      return left && TaggedFileCount > 0 ? Call(LoopHooks.DeleteTagged, LoopNext::Redraw) : LoopNext::RefreshCursor;
+      return left && TaggedFileCount > 0 ? LoopHooks.DeleteTagged() : LoopNext::RefreshCursor;
     case LoopCommand::RereadLeft:
       if (!left) return LoopNext::RefreshCursor;
       RereadLeft();
       return LoopNext::Redraw;
     case LoopCommand::FileSearch:
-      return left && FileView ? Call(LoopHooks.FileSearch, LoopNext::RefreshCursor) : LoopNext::RefreshCursor;
+      return left && FileView ? LoopHooks.FileSearch() : LoopNext::RefreshCursor;
     case LoopCommand::Refresh:
       RefreshActive();
       return LoopNext::Redraw;
     case LoopCommand::Help:
-      if (LoopHooks.Help) LoopHooks.Help();
+      LoopHooks.Help();
       return LoopNext::RefreshCursor;
     case LoopCommand::F1: {
       bool single = SingleArchivesRequested;
       SingleArchivesRequested = false;
-      if (!left || !LoopHooks.Archive) return LoopNext::RefreshCursor;
+      if (!left) return LoopNext::RefreshCursor;
       return LoopHooks.Archive(single);
     }
     case LoopCommand::F2:
       if (left && ((current && IsArchiveEntry(*current)) || TaggedFileCount > 0))
-        return Call(LoopHooks.UnArchive, LoopNext::Redraw);
+        return LoopHooks.UnArchive();
       return LoopNext::RefreshCursor;
     case LoopCommand::Switch:
       if (!FileView) return LoopNext::RefreshCursor;
@@ -297,10 +295,10 @@ LoopNext DispatchKey(const LoopKey& key) {
     case LoopCommand::F3:
       return ChangeDriveCommand();
     case LoopCommand::F5:
-      if (FileView) return LoopHooks.EnterDirectoryView ? LoopHooks.EnterDirectoryView(false) : LoopNext::RefreshCursor;
-      return Call(LoopHooks.LeaveDirectoryView, LoopNext::Redraw);
+      if (FileView) return LoopHooks.EnterDirectoryView(false);
+      return LoopHooks.LeaveDirectoryView();
     case LoopCommand::Rescan:
-      if (FileView && LoopHooks.EnterDirectoryView) return LoopHooks.EnterDirectoryView(true);
+      if (FileView) return LoopHooks.EnterDirectoryView(true);
       return LoopNext::RefreshCursor;
     case LoopCommand::TagAll:
       if (!left || !FileView) return LoopNext::RefreshCursor;

@@ -38,7 +38,7 @@ void OpenArchiveFromWindow(const std::string& archivePath) {
         taggingAllowed = system != SystemPkzip && (ext != "PAK" || system == SystemPak);
     }
     ViewArchive(archivePath, 0, count, taggingAllowed);
-    if (TaggedCount > 0 && LoopHooks.UnArchive) LoopHooks.UnArchive();
+    if (TaggedCount > 0) LoopHooks.UnArchive();
     TaggedCount = 0;
 }
 

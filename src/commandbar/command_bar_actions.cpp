@@ -124,13 +124,11 @@ LoopNext AfterBar = LoopNext::RefreshCursor;
 bool RunArchiveItem(std::int32_t key) {
   if (RightWindowActive) return true;
   if (key == BarArchive) {
-    if (!LoopHooks.Archive) return true;
     WithBoxesHidden([] { AfterBar = Stronger(AfterBar, LoopHooks.Archive(false)); });
     return true;
   }
   const FileEntry* current = CursorEntry();
   if (TaggedFileCount == 0 && !(current && IsArchiveEntry(*current))) return true;
-  if (!LoopHooks.UnArchive) return true;
   WithBoxesHidden([] { AfterBar = Stronger(AfterBar, LoopHooks.UnArchive()); });
   return true;
 }
@@ -210,12 +208,12 @@ bool DoCommandBarItem(std::int32_t key, bool& windowsChanged) {
       return true;
     case BarMask:
       EraseMenu(Bar, false);
-      if (FileView && LoopHooks.Masks) AfterBar = Stronger(AfterBar, LoopHooks.Masks());
+      if (FileView) AfterBar = Stronger(AfterBar, LoopHooks.Masks());
       return false;
     case BarFind:
       if (RightWindowActive || !FileView) return true;
       EraseMenu(Bar, false);
-      if (LoopHooks.FileSearch) AfterBar = Stronger(AfterBar, LoopHooks.FileSearch());
+      AfterBar = Stronger(AfterBar, LoopHooks.FileSearch());
       return false;
     case BarChangePassword:
       WithBoxesHidden(PasswordDialog);

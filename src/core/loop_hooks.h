@@ -4,30 +4,32 @@
 
 #include <cstdint>
 
+#include "platform/hook.h"
+
 // Where a dispatched command continues.
 enum class LoopNext : std::uint8_t { Restart, Redraw, RefreshCursor, Wait };
 
-// The handlers that other modules install when they exist; a null handler makes its key do
-// nothing. Each returns where the loop continues.
+// The handlers that other modules install when they exist. Each starts as a default that
+// does nothing and returns where the loop goes on when the command is absent.
 struct MainLoopHooks {
-  LoopNext (*CommandBar)() = nullptr;
-  LoopNext (*Archive)(bool singleArchives) = nullptr;  // F1, Alt-S
-  LoopNext (*UnArchive)() = nullptr;                   // F2
-  LoopNext (*ArchiveDates)() = nullptr;
-  LoopNext (*UpdateHotArchives)() = nullptr;
-  LoopNext (*Convert)(std::uint8_t functionKey) = nullptr;  // 7 to 10
-  LoopNext (*DeleteTagged)() = nullptr;
-  LoopNext (*FileSearch)() = nullptr;
-  LoopNext (*Masks)() = nullptr;
-  void (*Help)() = nullptr;
-  void (*NewerFileCheck)() = nullptr;
+  Hook<LoopNext()> CommandBar{[] { return LoopNext::RefreshCursor; }};
+  Hook<LoopNext(bool singleArchives)> Archive{[](bool) { return LoopNext::RefreshCursor; }};  // F1, Alt-S
+  Hook<LoopNext()> UnArchive{[] { return LoopNext::Redraw; }};                                 // F2
+  Hook<LoopNext()> ArchiveDates{[] { return LoopNext::RefreshCursor; }};
+  Hook<LoopNext()> UpdateHotArchives{[] { return LoopNext::RefreshCursor; }};
+  Hook<LoopNext(std::uint8_t functionKey)> Convert{[](std::uint8_t) { return LoopNext::RefreshCursor; }};  // 7 to 10
+  Hook<LoopNext()> DeleteTagged{[] { return LoopNext::Redraw; }};
+  Hook<LoopNext()> FileSearch{[] { return LoopNext::RefreshCursor; }};
+  Hook<LoopNext()> Masks{[] { return LoopNext::Redraw; }};
+  Hook<void()> Help{[] {}};
+  Hook<void()> NewerFileCheck{[] {}};
   // Directory view: enter (F5, rescan: Ctrl-R), leave (F5), choose (Enter), create (Ins),
   // remove (Del).
-  LoopNext (*EnterDirectoryView)(bool rescan) = nullptr;
-  LoopNext (*LeaveDirectoryView)() = nullptr;
-  LoopNext (*ChooseDirectory)() = nullptr;
-  LoopNext (*CreateDirectory)() = nullptr;
-  LoopNext (*RemoveDirectory)() = nullptr;
+  Hook<LoopNext(bool rescan)> EnterDirectoryView{[](bool) { return LoopNext::RefreshCursor; }};
+  Hook<LoopNext()> LeaveDirectoryView{[] { return LoopNext::Redraw; }};
+  Hook<LoopNext()> ChooseDirectory{[] { return LoopNext::Restart; }};
+  Hook<LoopNext()> CreateDirectory{[] { return LoopNext::Redraw; }};
+  Hook<LoopNext()> RemoveDirectory{[] { return LoopNext::Redraw; }};
 };
 extern MainLoopHooks LoopHooks;
 

@@ -6,6 +6,7 @@
 
 #include "app/settings.h"
 #include "core/program_state.h"
+#include "platform/hook.h"
 #include "platform/run_program.h"
 #include "panels/dir_tree.h"
 #include "panels/panel_display.h"
@@ -23,7 +24,7 @@ bool OtherWindowRereadPending = false;
 
 namespace {
 
-OpenArchiveFunc OpenArchiveHook = nullptr;
+Hook<void(const std::string&)> OpenArchiveHook{[](const std::string&) {}};
 
 std::uint8_t Attr(std::uint8_t position) { return Settings.ColourAttrs[position]; }
 
@@ -347,7 +348,7 @@ void OpenEntry(const FileEntry& entry, EntryCommand command) {
   if (command == EntryCommand::Edit && Settings.EditorName.Empty()) return;
   std::string path = EntryPath(entry, RightWindowActive);
   if (IsArchiveEntry(entry)) {
-    if (OpenArchiveHook) OpenArchiveHook(path);
+    OpenArchiveHook(path);
     return;
   }
   std::uint8_t* screen = nullptr;
