@@ -203,12 +203,10 @@ void ShowMember(const Viewer& v) {
     }
     if (useList) print = MemberPrintCommand(Settings.ArchiveSystem, v.Path, "@" + listFile) + redirect;
 
-    std::uint16_t cursorPos = 0, cursorShape = 0;
-    SaveCursor(cursorPos, cursorShape);
+    CursorKept cursor;
     const WindowCorners window = ScreenWindow;
     // The plain DOS screen the archivers run on, cleared, as for every archiver call.
-    DosScreenState dosScreen;
-    PrepareDosScreen(dosScreen);
+    DosScreen dosScreen(true, true);
 
     bool shown = false;
     if (!CommandFits(print)) {
@@ -235,9 +233,9 @@ void ShowMember(const Viewer& v) {
     if (useList) DosDelete(listFile);
     TakeErrorCode();  // a file that was never made is no error to show
 
-    RestoreDosScreen(dosScreen, true);
+    dosScreen.Restore();
     ScreenWindow = window;  // the viewer's text area, cursor left as saved
-    RestoreCursor(cursorPos, cursorShape);
+    cursor.Restore();
     UseNoCursor();
 }
 

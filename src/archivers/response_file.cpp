@@ -54,9 +54,8 @@ void FixResponseFilePath() {
 void RunWithResponseFile(std::string_view commandText, std::uint16_t count, bool members, bool deleting) {
   const std::string command(commandText);
   if (ResponseFile.Empty()) FixResponseFilePath();
-  DosScreenState screen;
   if (Settings.ArchiveSystem == KindPkzip && SwitchIs(command, "-i")) {
-    PrepareDosScreen(screen);
+    DosScreen screen;
     BatchStartMs = ClockMs();
     RunBatchCall(command);
     AddRan = true;
@@ -65,7 +64,6 @@ void RunWithResponseFile(std::string_view commandText, std::uint16_t count, bool
     WriteConsoleLine("");
     EndOfBatch(0);
     if (members) TaggedCount = 0;
-    RestoreDosScreen(screen);
     return;
   }
   NameWriter writer;
@@ -82,7 +80,7 @@ void RunWithResponseFile(std::string_view commandText, std::uint16_t count, bool
   if (members && !deleting) line += " " + RightDirectory();
   if (members && deleting && Settings.ArchiveSystem == KindPkzip) line = command + CheckedArchive.Str() + tail;
 
-  PrepareDosScreen(screen);
+  DosScreen screen;
   BatchStartMs = ClockMs();
   const std::string left = WithBackslash(LeftDirectory());
   std::uint16_t names = 0;
@@ -116,7 +114,7 @@ void RunWithResponseFile(std::string_view commandText, std::uint16_t count, bool
   TakeErrorCode();
   if (writer.Failed) {
     // A short list would make the archiver work on part of the names as if on all of them.
-    RestoreDosScreen(screen);
+    screen.Restore();
     DosDelete(path);
     TakeErrorCode();
     ReportError(ErrNoResponseFile);
@@ -136,7 +134,7 @@ void RunWithResponseFile(std::string_view commandText, std::uint16_t count, bool
     EndOfBatch(names);
   }
   if (members) TaggedCount = 0;
-  RestoreDosScreen(screen);
+  screen.Restore();
   DosDelete(path);
   TakeErrorCode();
 }

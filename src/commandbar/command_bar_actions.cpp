@@ -148,8 +148,7 @@ void DosShell() {
   auto cols = static_cast<std::uint8_t>(ScreenCols);
   auto rows = static_cast<std::uint8_t>(ScreenRows);
   if (!SaveRect(1, 1, cols, rows, true, screen)) return;
-  std::uint16_t cursorPos = 0, cursorShape = 0;
-  SaveCursor(cursorPos, cursorShape);
+  CursorKept cursor;
   WindowCorners corners = ScreenWindow;
   std::uint8_t attr = CurrentAttr;
   SetWindow(1, 1, cols, rows);
@@ -168,7 +167,7 @@ void DosShell() {
   CurrentAttr = attr;
   RestoreRect(1, 1, cols, rows, true, screen);
   ScreenWindow = corners;
-  RestoreCursor(cursorPos, cursorShape);
+  cursor.Restore();
   UseNoCursor();
   UpdateScreen();
 }

@@ -353,8 +353,7 @@ void OpenEntry(const FileEntry& entry, EntryCommand command) {
   }
   std::uint8_t* screen = nullptr;
   if (!SaveRect(1, 1, static_cast<std::uint8_t>(ScreenCols), static_cast<std::uint8_t>(ScreenRows), true, screen)) return;
-  std::uint16_t cursorPos = 0, cursorShape = 0;
-  SaveCursor(cursorPos, cursorShape);
+  CursorKept cursor;
   WindowCorners corners = ScreenWindow;
   std::uint8_t attr = CurrentAttr;
   SetWindow(1, 1, static_cast<std::uint8_t>(ScreenCols), static_cast<std::uint8_t>(ScreenRows));
@@ -369,7 +368,7 @@ void OpenEntry(const FileEntry& entry, EntryCommand command) {
   DosChDir(remembered);
   CurrentAttr = attr;
   RestoreRect(1, 1, static_cast<std::uint8_t>(ScreenCols), static_cast<std::uint8_t>(ScreenRows), true, screen);
-  RestoreCursor(cursorPos, cursorShape);
+  cursor.Restore();
   UseNoCursor();
   UpdateScreen();
 }

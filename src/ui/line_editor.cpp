@@ -130,10 +130,8 @@ void EditLine(std::string_view prompt, std::uint8_t row, std::uint8_t column,
     const int maxLen = maxLength;
     const int limit = EditorOptions.FieldWidthLimit;
     const int width = (limit != 0 && limit < maxLen) ? limit : maxLen;
-    std::uint16_t position, shape;
-    SaveCursor(position, shape);
-    bool breakCheck = BreakCheck;
-    BreakCheck = false;  // Ctrl-Break only cancels the edit
+    CursorKept savedCursor;
+    BreakCheckOff breakOff;  // Ctrl-Break only cancels the edit
     cancelled = false;
     int offset = 0;
 
@@ -278,6 +276,4 @@ void EditLine(std::string_view prompt, std::uint8_t row, std::uint8_t column,
     adjustOffset();
     DrawField(work, row, fieldColumn, width, offset, fieldAttr, controlAttr);
     text = EditorOptions.TrimResult ? Trim(work) : work;
-    BreakCheck = breakCheck;
-    RestoreCursor(position, shape);
 }
