@@ -262,7 +262,10 @@ void SetPanelFromParam(PString<79>& pathSpec, const PString<12>& mask, PString<2
   if (!remembered.empty()) DosChDir(remembered);
 }
 
-std::uint16_t StartProgram(std::vector<std::string> params) {
+namespace {
+
+// The screen, the mouse and the limits in force before anything is read.
+void StartScreen() {
   InitModules();
   // Step 3: a multitasker's shadow buffer, the video driver again, the mouse.
   ShadowDetect = true;
@@ -277,7 +280,10 @@ std::uint16_t StartProgram(std::vector<std::string> params) {
   Settings.DirLimitInUse = Settings.DirLimit;
   Settings.MemberLimitInUse = Settings.MemberLimit;
   ClearWindow();
+}
 
+// The program's own file, the archive system, and both windows' start folders and masks.
+void PlaceStartPaths() {
   LocateProgram();
   if (Settings.ArchiveSystem == ArchiverNotChosen) DetectArchiver();
 
@@ -301,9 +307,16 @@ std::uint16_t StartProgram(std::vector<std::string> params) {
     Settings.RightDrive = Settings.LeftPathSpec.View().substr(0, 2);
     Settings.RightPathSpec = Settings.RightDrive.Str() + "\\" + Settings.RightMask.Str();
   }
+}
 
-  CurrentAttr = 0x07;
+// The command-line words as the start-up reads them.
+struct StartWords {
+  std::vector<std::string> Params;  // upper case, cut to 79; an archive replaced by its folder
+  bool ArchiveAlone = false;        // an archive was the only word (with "-E" or not)
+  bool UseEms = true;               // no "-E" at the end
+};
 
+StartWords ReadStartWords(std::vector<std::string> params) {
   for (std::string& p : params) p = CutText(ToUpper(p), 79);
   // An archive names the left window's folder and opens in the viewer; alone it sets the left
   // window rather than the right.
@@ -317,11 +330,17 @@ std::uint16_t StartProgram(std::vector<std::string> params) {
     p = DirectoryPart(full);
   }
   bool useEms = true;
-  bool expandedLimitsOnHeap = false;
   if (!params.empty() && params.back() == "-E") {
     params.pop_back();
     useEms = false;
   }
+  return {std::move(params), archiveAlone, useEms};
+}
+
+// Takes four pages of expanded memory for the lists when there are; true when the limits for
+// expanded memory are in force but the lists must go on the heap.
+bool TakeExpandedMemory(bool useEms) {
+  bool expandedLimitsOnHeap = false;
   if (useEms && EmsPresent() && EmsFreePages() > 4) {
     Settings.FileLimitInUse = Settings.FileLimitEms;
     Settings.DirLimitInUse = Settings.DirLimitEms;
@@ -342,7 +361,13 @@ std::uint16_t StartProgram(std::vector<std::string> params) {
       expandedLimitsOnHeap = true;
     }
   }
+  return expandedLimitsOnHeap;
+}
 
+// "M", NO_COLOR and the folders named on the command line.
+void ApplyStartWords(const StartWords& words) {
+  const std::vector<std::string>& params = words.Params;
+  const bool archiveAlone = words.ArchiveAlone;
   // NO_COLOR (set to anything) asks for what "M" asks: monochrome for this run.
   if (std::getenv("NO_COLOR") != nullptr) ColourScreen = 0;
   if (!params.empty()) {
@@ -360,12 +385,10 @@ std::uint16_t StartProgram(std::vector<std::string> params) {
   NoteUserColours(ColourScreen == 0);
   if (ColourScreen == 0)
     for (int i = 0; i < AttrCount; ++i) Settings.ColourAttrs[i] = Settings.MonoAttrs[i];
+}
 
-  LeftDirListStale = true;
-  RightDirListStale = true;
-  UseNoCursor();
-  DrawTitleRows();
-
+// The file lists, the tag flags and the member table, in expanded memory or on the heap.
+void PlaceLists(bool expandedLimitsOnHeap) {
   if ((!Settings.EmsInUse || expandedLimitsOnHeap) && !PlaceListsOnHeap() && expandedLimitsOnHeap) {
     // Not even the heap holds them: the limits without expanded memory, which it does.
     Settings.FileLimitInUse = Settings.FileLimit;
@@ -375,7 +398,10 @@ std::uint16_t StartProgram(std::vector<std::string> params) {
   AllocateTagFlags();
   AllocateMemberTable();
   MarkDirListNotRead(true);
+}
 
+// Reads both windows and opens them, the right one active; its count.
+std::uint16_t ReadAndOpenWindows() {
   std::uint16_t error = 0;
   RightPanel.Count = ReadPanel(Settings.RightPathSpec, RightPanel.Files, error, true);
   LeftPanel.Count = ReadPanel(Settings.LeftPathSpec, LeftPanel.Files, error, true);
@@ -386,4 +412,21 @@ std::uint16_t StartProgram(std::vector<std::string> params) {
   OpenPanelWindows();
   UpdateScreen();
   return RightPanel.Count;
+}
+
+}  // namespace
+
+std::uint16_t StartProgram(std::vector<std::string> params) {
+  StartScreen();
+  PlaceStartPaths();
+  CurrentAttr = 0x07;
+  const StartWords words = ReadStartWords(std::move(params));
+  const bool expandedLimitsOnHeap = TakeExpandedMemory(words.UseEms);
+  ApplyStartWords(words);
+  LeftDirListStale = true;
+  RightDirListStale = true;
+  UseNoCursor();
+  DrawTitleRows();
+  PlaceLists(expandedLimitsOnHeap);
+  return ReadAndOpenWindows();
 }
