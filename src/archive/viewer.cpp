@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "app/settings.h"
-#include "core/program_state.h"
 #include "archive/listing_printout.h"
 #include "archive/member_line.h"
 #include "archive/member_table.h"
@@ -11,11 +10,12 @@
 #include "archivers/batch_runners.h"
 #include "archivers/member_names.h"
 #include "archivers/response_file.h"
-#include "platform/run_program.h"
 #include "core/file_list.h"
 #include "core/list_cursor.h"
+#include "core/program_state.h"
 #include "platform/dos_errors.h"
 #include "platform/host/dos.h"
+#include "platform/run_program.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/sound.h"

@@ -1,12 +1,12 @@
 // Opening an archive entry of a window in the contents viewer, and handing the members tagged
 // there to the UnArchive command.
-#include "core/loop_hooks.h"
 #include "app/settings.h"
 #include "archive/arc_directory.h"
 #include "archive/viewer.h"
 #include "archive/zip_directory.h"
-#include "panels/panel_commands.h"
 #include "core/checked_archive.h"
+#include "core/loop_hooks.h"
+#include "panels/panel_commands.h"
 #include "platform/strings.h"
 
 namespace {

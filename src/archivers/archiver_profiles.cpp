@@ -3,11 +3,11 @@
 #include <array>
 
 #include "app/settings.h"
-#include "core/program_state.h"
 #include "archivers/arc_driver.h"
 #include "archivers/pak_driver.h"
 #include "archivers/pkpak_driver.h"
 #include "archivers/zip_driver.h"
+#include "core/program_state.h"
 #include "dialogs/dialogs.h"
 
 bool SingleArchives = false;

@@ -3,13 +3,13 @@
 #include <cstring>
 
 #include "app/settings.h"
-#include "core/program_state.h"
 #include "archive/member_table.h"
 #include "archive/viewer.h"
 #include "archivers/archiver_profiles.h"
 #include "archivers/member_names.h"
-#include "platform/run_program.h"
 #include "core/file_list.h"
+#include "core/program_state.h"
+#include "platform/run_program.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/sound.h"

@@ -1,19 +1,19 @@
 #include "archivers/response_file.h"
 
 #include "app/settings.h"
-#include "core/program_state.h"
 #include "archive/member_table.h"
 #include "archive/viewer.h"
 #include "archivers/archiver_profiles.h"
 #include "archivers/batch_runners.h"
 #include "archivers/member_names.h"
-#include "platform/run_program.h"
+#include "core/checked_archive.h"
 #include "core/file_list.h"
+#include "core/program_state.h"
 #include "platform/dos_errors.h"
 #include "platform/host/dos.h"
+#include "platform/run_program.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
-#include "core/checked_archive.h"
 
 PString<79> ResponseFile;
 

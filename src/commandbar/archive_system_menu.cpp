@@ -3,10 +3,10 @@
 #include <cstdint>
 
 #include "app/settings.h"
-#include "core/program_state.h"
-#include "platform/screen/keyboard.h"
 #include "commandbar/command_bar.h"
+#include "core/program_state.h"
 #include "dialogs/command_keys.h"
+#include "platform/screen/keyboard.h"
 #include "ui/menus.h"
 
 namespace {

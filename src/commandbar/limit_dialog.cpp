@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/settings.h"
-#include "core/file_list.h"
 #include "commandbar/command_bar.h"
+#include "core/file_list.h"
 #include "ui/line_editor.h"
 #include "ui/windows.h"
 

@@ -6,12 +6,12 @@
 #include "app/settings.h"
 #include "core/dir_catalog.h"
 #include "core/file_list.h"
+#include "dialogs/dialog_frame.h"
 #include "platform/dos_errors.h"
 #include "platform/host/dos_file.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/sound.h"
-#include "dialogs/dialog_frame.h"
 #include "ui/key_set.h"
 
 namespace {

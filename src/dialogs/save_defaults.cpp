@@ -15,12 +15,12 @@
 
 #include "app/settings.h"
 #include "core/program_state.h"
+#include "dialogs/dialog_frame.h"
 #include "platform/dos_errors.h"
 #include "platform/host/dos_attr.h"
 #include "platform/host/dos_drives.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
-#include "dialogs/dialog_frame.h"
 
 namespace {
 

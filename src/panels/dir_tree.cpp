@@ -6,9 +6,9 @@
 #include <string>
 
 #include "app/settings.h"
-#include "core/program_state.h"
 #include "core/dir_catalog.h"
 #include "core/file_list.h"
+#include "core/program_state.h"
 #include "core/sort.h"
 #include "platform/dos_errors.h"
 #include "platform/host/dos_find.h"

@@ -6,8 +6,8 @@
 
 #include "app/settings.h"
 #include "core/dir_catalog.h"
-#include "panels/dir_tree.h"
 #include "core/file_list.h"
+#include "panels/dir_tree.h"
 #include "panels/panel_commands.h"
 #include "panels/panel_display.h"
 #include "platform/dos_errors.h"

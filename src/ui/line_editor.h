@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "ui/edit_buffer.h"
 #include "platform/strings.h"
+#include "ui/edit_buffer.h"
 #include "ui/key_set.h"
 
 // Module switches read by every call.
