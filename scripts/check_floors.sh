@@ -1,9 +1,12 @@
 #!/bin/sh
 # The program's floors, written once: fails when a file of src/ includes a header of a higher
-# floor, or when src/CMakeLists.txt links a floor's library to anything but lower floors.
-# Usage: check_floors.sh [src folder]
+# floor, when src/CMakeLists.txt links a floor's library to anything but lower floors, or (given
+# the folder of the built libraries) when a floor's library uses a symbol a higher one defines.
+# Usage: check_floors.sh [src folder [library folder]]
 set -eu
 src=${1:-$(dirname "$0")/../src}
+libdir=${2:-}
+[ -z "$libdir" ] || libdir=$(cd "$libdir" && pwd)
 cd "$src"
 
 # Bottom to top: the floor, its library, then the path prefixes it holds (the longest wins).
@@ -17,10 +20,11 @@ app      kstr_app      app/ commandbar/
 launcher kstr_launch   launcher/
 '
 
-find . -name '*.h' -o -name '*.cpp' | sed 's|^\./||' | sort > "${TMPDIR:-/tmp}/floors.$$"
-trap 'rm -f "${TMPDIR:-/tmp}/floors.$$"' EXIT
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+find . -name '*.h' -o -name '*.cpp' | sed 's|^\./||' | sort > "$work/files"
 
-awk -v floors="$FLOORS" -v list="${TMPDIR:-/tmp}/floors.$$" '
+awk -v floors="$FLOORS" -v list="$work/files" '
 function floor_of(path,    i, best, len) {
   best = -1; len = 0
   for (i = 1; i <= n; i++)
@@ -62,4 +66,37 @@ BEGIN {
   }
   exit bad
 }' </dev/null
+# Symbols: what a floor's library leaves undefined must not be defined by a floor above it.
+if [ -n "$libdir" ]; then
+  libs=$(printf '%s\n' "$FLOORS" | awk 'NF >= 3 { print $2 }')
+  floor_name() { printf '%s\n' "$FLOORS" | awk -v n="$1" 'NF >= 3 { if (i++ == n) print $1 }'; }
+  bad=0
+  level=0
+  for lib in $libs; do
+    if [ -f "$libdir/lib$lib.a" ]; then
+      nm -C --defined-only "$libdir/lib$lib.a" | awk '$2 ~ /^[TDBRV]$/ { $1 = ""; $2 = ""; print substr($0, 3) }' |
+        sort -u > "$work/def.$level"
+      nm -C -u "$libdir/lib$lib.a" | awk 'NF >= 2 { $1 = ""; print substr($0, 2) }' | sort -u > "$work/undef.$level"
+    else
+      : > "$work/def.$level"
+      : > "$work/undef.$level"
+    fi
+    level=$((level + 1))
+  done
+  low=0
+  while [ "$low" -lt "$level" ]; do
+    high=$((low + 1))
+    while [ "$high" -lt "$level" ]; do
+      up=$(comm -12 "$work/undef.$low" "$work/def.$high")
+      if [ -n "$up" ]; then
+        printf 'check_floors: %s uses what %s defines: %s\n' "$(floor_name "$low")" "$(floor_name "$high")" \
+          "$(echo "$up" | head -3 | tr '\n' ' ')"
+        bad=1
+      fi
+      high=$((high + 1))
+    done
+    low=$((low + 1))
+  done
+  [ "$bad" -eq 0 ] || exit 1
+fi
 echo "check_floors: every include and library link runs downward"
