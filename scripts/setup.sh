@@ -2,11 +2,11 @@
 # Installs what a fresh Debian machine lacks to build and test Kestrelon; does nothing when all is there.
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libncurses-dev libzip-dev zlib1g-dev googletest libgtest-dev
+packages=(g++ cmake make pkg-config libncurses-dev libzip-dev libdeflate-dev zlib1g-dev googletest libgtest-dev
           libbenchmark-dev tmux zip unzip)
-# Optional tools the tests compare against or use (dpkg-dev: the Debian package test);
-# installed when the package exists, skipped otherwise.
-optional=(arc nomarch unar clang libclang-rt-14-dev dpkg-dev)
+# Optional tools the tests and benchmarks compare against or use (dpkg-dev: the Debian package
+# test); installed when the package exists, skipped otherwise.
+optional=(arc nomarch unar clang libclang-rt-14-dev dpkg-dev pigz)
 
 missing=()
 for p in "${packages[@]}" "${optional[@]}"; do

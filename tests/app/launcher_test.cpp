@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../common/scratch_folder.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "launcher/launch.h"
@@ -39,12 +40,11 @@ std::string BlockOf(const std::string& data) {
 class LauncherCopy : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kstr-copy-XXXXXX";
-    root_ = mkdtemp(tmpl);
+    root_ = kstr_test::MakeScratchFolder("kstr-copy");
     installed_ = root_ / "KSTR.EXE";
     user_ = root_ / "share" / "kestrelon";
   }
-  void TearDown() override { fs::remove_all(root_); }
+  void TearDown() override { kstr_test::RemoveScratchFolder(root_); }
 
   std::string Prepare() {
     std::string copy, error;
@@ -129,8 +129,8 @@ TEST(LauncherDrives, AFolderOutsideTheMapGetsTheRootOnAFreeLetter) {
 }
 
 TEST(StartupArguments, HostPathsTakeTheirDrivesAndDosWordsStay) {
-  char tmpl[] = "/tmp/kstr-args-XXXXXX";
-  fs::path root = mkdtemp(tmpl);
+  const kstr_test::ScopedScratchFolder scratch("kstr-args");
+  const fs::path& root = scratch.Path();
   fs::create_directories(root / "work" / "sub");
   fs::create_directories(root / "m");
   ASSERT_TRUE(DosInitHostWith("C=" + root.string()));
@@ -139,7 +139,6 @@ TEST(StartupArguments, HostPathsTakeTheirDrivesAndDosWordsStay) {
       root.string());
   EXPECT_EQ(words, (std::vector<std::string>{"C:\\WORK", "C:\\WORK\\SUB", "m", "-e", "C:\\WORK", "\\WORK",
                                              "missing", "/nowhere/at/all"}));
-  fs::remove_all(root);
 }
 
 }  // namespace

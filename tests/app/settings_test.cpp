@@ -97,7 +97,7 @@ TEST(Settings, MarkerAndBlockSitInTheExecutableFile) { ExpectBlockBehindMarker("
 
 TEST(Settings, MarkerAndBlockSitInTheBuiltProgram) {
     const std::string program = std::string(KSTR_DOS_DIR) + "/KSTR.EXE";
-    if (!std::ifstream(program)) GTEST_SKIP() << "KSTR.EXE is not built in " << KSTR_DOS_DIR;
+    ASSERT_TRUE(std::ifstream(program)) << program << " is not built";
     ExpectBlockBehindMarker(program);
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../common/headless_start.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "core/file_list.h"
@@ -21,8 +22,7 @@ namespace {
 class StartupLimitsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kstr-limits-XXXXXX";
-    root_ = mkdtemp(tmpl);
+    root_ = kstr_test::MakeScratchFolder("kstr-limits");
     fs::create_directories(root_ / "left");
     fs::create_directories(root_ / "right");
     std::ofstream(root_ / "KSTR.EXE") << "program";
@@ -30,20 +30,13 @@ class StartupLimitsTest : public ::testing::Test {
   }
   void TearDown() override {
     EmsConfigure(false, 0);
-    fs::remove_all(root_);
+    kstr_test::RemoveScratchFolder(root_);
   }
   void Start(std::uint16_t filesEms, std::uint16_t dirsEms) {
-    ASSERT_TRUE(DosInitHostWith("C=" + root_.string(), "C:\\", 'C'));
-    Settings = DefaultSettings();
-    Settings.ArchiveSystem = 1;
-    Settings.LeftStartPath = "C:\\LEFT";
-    Settings.RightStartPath = "C:\\RIGHT";
+    Settings = kstr_test::HeadlessSettings();
     Settings.FileLimitEms = filesEms;
     Settings.DirLimitEms = dirsEms;
-    HeapInit();
-    EmsConfigure(true, 128);
-    StartHeadlessScreen();
-    StartProgram({});
+    kstr_test::StartHeadless({.Drives = "C=" + root_.string(), .Ems = true, .EmsPages = 128});
   }
   fs::path root_;
 };

@@ -132,6 +132,24 @@ TEST(CorruptStream, RandomBytesNeverOverrunTheStatedSize) {
   }
 }
 
+// Data that go on past the size the header states are damaged, not cut short quietly: the
+// output ends at that size and the decode fails. One byte short of the data fails too, and the
+// exact size still decodes (a stream may end exactly on its bound).
+TEST(CorruptStream, DataLongerThanTheStatedSizeFail) {
+  const Bytes plain = arctest::TextData(100000);
+  for (unsigned method : {MethodStored, MethodPacked, MethodSqueezed, MethodCrunched, MethodSquashed}) {
+    const Bytes compressed = arctest::Encode(method, plain);
+    Bytes out;
+    EXPECT_EQ(arctest::Decode(method, compressed, plain.size(), out), ArcError::None) << method;
+    EXPECT_EQ(out, plain) << method;
+    for (uint64_t stated : {uint64_t{0}, uint64_t{10}, uint64_t{plain.size() - 1}}) {
+      EXPECT_EQ(arctest::Decode(method, compressed, stated, out), ArcError::SizeMismatch)
+          << "method " << method << ", " << stated << " bytes stated";
+      EXPECT_EQ(out, Bytes(plain.begin(), plain.begin() + static_cast<long>(stated))) << method;
+    }
+  }
+}
+
 TEST(BadPassword, WrongPasswordsFailTheTestOfEveryMethod) {
   TempDir dir;
   // Text with runs of blanks: every method, packing too, beats storing it.

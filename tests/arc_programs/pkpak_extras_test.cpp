@@ -41,7 +41,7 @@ TEST_F(PkpakExtrasTest, PrinterSwitchesSendMembersToLpt1) {
 
 TEST_F(PkpakExtrasTest, CommandProcessorFindsTheProgramsAndPassesTheLinePrivately) {
   std::string shell = ProgramPath("COMMAND");
-  if (!fs::exists(shell)) GTEST_SKIP() << "COMMAND.COM not built";
+  ASSERT_TRUE(fs::exists(shell)) << shell << " is not built";
   // The DOS folder is drive D:, so that it is on the DOS PATH.
   std::vector<std::pair<std::string, std::string>> env{
       {"KSTRDRIVES", "C=" + root.string() + ";D=" + KSTR_DOS_DIR},

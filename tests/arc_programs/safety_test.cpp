@@ -105,6 +105,37 @@ TEST_F(SafetyTest, TruncatedAndDamagedArchivesFailCleanly) {
   }
 }
 
+// A member whose data hold far more than its header's stated length (10 bytes, CRC of those
+// 10 bytes): damaged in every form. Nothing past the 10 bytes comes out, no file is left.
+class LongerThanStatedTest : public ArcProgramTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(LongerThanStatedTest, FailsAndLeavesNothing) {
+  std::string big;
+  for (int i = 0; i < 5000; ++i) big += "line " + std::to_string(i % 50) + " of a long text\n";
+  ASSERT_GE(big.size(), 100000u);
+  Write("WORK/BIG.TXT", big);
+  ASSERT_EQ(Run(R"(ARC a C:\WORK\L.ARC BIG.TXT)").status, 0);
+  std::string bytes = Read("WORK/L.ARC");
+  ASSERT_EQ(bytes[1], arc::MethodCrunched);
+  const uint16_t crc = arc::ArcCrc16(reinterpret_cast<const uint8_t*>(big.data()), 10);
+  const char stated[] = {static_cast<char>(crc & 0xFF), static_cast<char>(crc >> 8), 10, 0, 0, 0};
+  bytes.replace(23, sizeof stated, stated, sizeof stated);  // CRC, then the original length
+  Write("WORK/L.ARC", bytes);
+  ChildResult r = Run(WithArchive(GetParam(), "L.ARC"));
+  EXPECT_NE(r.status, 0);
+  EXPECT_LT(r.status, 128);
+  EXPECT_NE(r.err.find("size mismatch (damaged"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find(big.substr(0, 11)), std::string::npos) << "more than the stated length came out";
+  EXPECT_TRUE(fs::is_empty(root / "OUT"));
+  EXPECT_EQ(Leftovers("WORK"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryForm, LongerThanStatedTest,
+                         testing::Values(R"(ARC eo {A} C:\OUT\*.*)", R"(ARCE {A} C:\OUT /R)",
+                                         R"(PKUNPAK -r {A} C:\OUT)", R"(PAK E /WA {A} C:\OUT)",
+                                         "ARC t {A}", "ARCE {A} /T", "PKUNPAK -t {A}", "PAK T {A}",
+                                         "ARC p {A}", "ARCE {A} /P", "PKUNPAK -c {A}", "PAK P {A}"));
+
 TEST_F(SafetyTest, ChangingABrokenArchiveLeavesItAsItWas) {
   ChildResult made = Run(R"(ARC a C:\WORK\X.ARC A.TXT C.DAT)");
   ASSERT_EQ(made.status, 0) << made.err;
@@ -130,9 +161,12 @@ TEST_F(SafetyTest, CommandLineByHandAndBadCommands) {
                               "", (root / "WORK").string());
   EXPECT_EQ(made.status, 0) << made.err;
   EXPECT_EQ(Member("WORK/H.ARC", "B.TXT"), "Short text\r\n");
+  // Usage and argument errors, the bare program name (usage) and unknown switches among them.
   const char* bad[] = {"ARC z H.ARC", "PKPAK -q H.ARC", "PKUNPAK -z H.ARC", "PAK Q H.ARC",
                        "ARC e NOSUCH.ARC", "ARCE NOSUCH", R"(PKUNPAK -x H.ARC C:\NOFOLDER\)",
-                       "ARC -a H.ARC @NOLIST.LST", "ARC a H.ARC NOSUCH.TXT"};
+                       "ARC -a H.ARC @NOLIST.LST", "ARC a H.ARC NOSUCH.TXT",
+                       "ARC", "ARCA", "ARCE", "PKPAK", "PKUNPAK", "PAK",
+                       "ARCA H.ARC B.TXT /Z", R"(ARCE H.ARC C:\OUT /X)", R"(PAK E /Z H.ARC C:\OUT)"};
   for (const char* line : bad) {
     ChildResult r = Run(line);
     EXPECT_NE(r.status, 0) << line;

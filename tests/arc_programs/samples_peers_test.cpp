@@ -59,7 +59,7 @@ class SampleTest : public ArcProgramTest, public ::testing::WithParamInterface<S
 
 TEST_P(SampleTest, ListsTestsAndExtractsWithEveryReader) {
   const Sample& s = GetParam();
-  if (!fs::exists(SamplePath(s.File))) GTEST_SKIP() << "sample archives not found";
+  ASSERT_TRUE(fs::exists(SamplePath(s.File))) << SamplePath(s.File) << " is missing";
   std::string archive = fs::path(s.File).extension() == ".pak" ? "S.PAK" : "S.ARC";
   for (const Forms& forms : ProgramForms) {
     ResetTree();

@@ -111,7 +111,7 @@ TEST_F(ArcDirectory, OldStoredMembersHaveShortHeaders) {
 
 TEST_F(ArcDirectory, RealSampleArchives) {
     const fs::path samples = KSTR_TESTDATA_DIR "/arc";  // real archives
-    if (!fs::exists(samples / "store.arc")) GTEST_SKIP() << "no sample archives";
+    ASSERT_TRUE(fs::exists(samples / "store.arc")) << "no sample archives at " << samples;
     const struct {
         const char* File;
         const char* Method;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/scratch_folder.h"
 #include "app/settings.h"
 #include "archive/member_table.h"
 #include "platform/heap.h"
@@ -192,9 +193,7 @@ inline Bytes Joined(std::initializer_list<Bytes> parts) {
 class ArchiveFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        Root = fs::temp_directory_path() / ("kstr_archive_" + std::to_string(::getpid()));
-        fs::remove_all(Root);
-        fs::create_directories(Root);
+        Root = kstr_test::MakeScratchFolder("kstr-archive");
         ASSERT_TRUE(DosInitHostWith("C=" + Root.string(), "C:\\", 'C'));
         UseLimit(50);
     }
@@ -202,7 +201,7 @@ protected:
         Settings = DefaultSettings();
         HeapInit();
         MemberTable = MemberStore{};
-        fs::remove_all(Root);
+        kstr_test::RemoveScratchFolder(Root);
         DosInitHostWith("");
     }
     void UseLimit(std::uint16_t limit) {

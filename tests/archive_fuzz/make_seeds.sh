@@ -4,12 +4,16 @@
 # Debian's arc, plus the sample archives of the test data folder. Tools that are missing are
 # left out. Usage: make_seeds.sh <zip|arc> <seed folder> [sample folder]
 set -e
-kind=$1
-seeds=$2
+kind=${1:?zip or arc}
+seeds=${2:?seed folder}
 samples=${3:-}
+mkdir -p "$seeds"
+# The tools run in a scratch folder: the folders given may be relative to the caller's.
+seeds=$(cd "$seeds" && pwd)
+if [ -n "$samples" ] && [ -d "$samples" ]; then samples=$(cd "$samples" && pwd); fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$seeds" "$work/DIR/SUB"
+mkdir -p "$work/DIR/SUB"
 cd "$work"
 printf 'one\n' > ONE.TXT
 printf 'a longer text that compresses: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n' > TWO.TXT

@@ -4,8 +4,10 @@
 set -e
 fuzzer=$1; kind=$2; seconds=$3; work=$4; samples=${5:-}
 here=$(dirname "$0")
+case $fuzzer in /*) ;; *) fuzzer=$(pwd)/$fuzzer ;; esac
 rm -rf "$work"
 mkdir -p "$work/seeds" "$work/corpus"
+work=$(cd "$work" && pwd)
 sh "$here/make_seeds.sh" "$kind" "$work/seeds" "$samples"
 cd "$work"
 exec "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \

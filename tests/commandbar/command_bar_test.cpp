@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "../common/headless_start.h"
+#include "../common/param_name.h"
 #include "app/main_loop.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -65,8 +67,7 @@ bool RowHas(int row, const std::string& text) { return ScreenRowText(row).find(t
 class CommandBarTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kstr-cbar-XXXXXX";
-    root_ = mkdtemp(tmpl);
+    root_ = kstr_test::MakeScratchFolder("kstr-cbar");
     fs::create_directory(root_ / "left");
     fs::create_directory(root_ / "right");
     std::ofstream(root_ / "KSTR.EXE") << "program";
@@ -79,7 +80,7 @@ class CommandBarTest : public ::testing::Test {
     SetExhaustedKeysHook(nullptr);
     WhenIdle.clear();
     unsetenv("KSTR_RECORD");
-    fs::remove_all(root_);
+    kstr_test::RemoveScratchFolder(root_);
   }
 
   void AddFile(const std::string& name, std::size_t size, int daysOld = 0) {
@@ -90,11 +91,7 @@ class CommandBarTest : public ::testing::Test {
 
   void Start(bool colour = true) {
     std::string comspecFolder = fs::path(RECORDING_COMSPEC).parent_path().string();
-    ASSERT_TRUE(DosInitHostWith("C=" + root_.string() + ";D=" + comspecFolder, "C:\\", 'C'));
-    Settings = DefaultSettings();
-    Settings.ArchiveSystem = 1;
-    Settings.LeftStartPath = "C:\\LEFT";
-    Settings.RightStartPath = "C:\\RIGHT";
+    Settings = kstr_test::HeadlessSettings();
     Settings.IncludeHidden = 0;
     Settings.PauseAfterOps = 0;
     Settings.KeepDateOnConvert = 0;
@@ -103,12 +100,9 @@ class CommandBarTest : public ::testing::Test {
     Settings.SnowCheck = 0;
     Settings.SortAscending = 1;
     Settings.SortType = SortByName;
-    HeapInit();
-    EmsConfigure(false, 0);
-    StartHeadlessScreen(colour);
-    SetExhaustedKeysHook(RunIdleStep);
     InstallCommandBarHooks();
-    std::uint16_t count = StartProgram({});
+    std::uint16_t count = kstr_test::StartHeadless(
+        {.Drives = "C=" + root_.string() + ";D=" + comspecFolder, .KeysHook = RunIdleStep, .Colour = colour});
     MainLoopStart(0, count);
     MainLoopTurn();
   }
@@ -174,46 +168,51 @@ struct ToggleCase {
   const char* Second;
 };
 
-TEST_F(CommandBarTest, EachToggleShowsItsNewStateWithTheBarOpen) {
-  const ToggleCase cases[] = {
-      {"OI", OptionsTop + 1, OptionsColumn, 34, &SettingsBlock::IncludeHidden,
-       " Include Hidden Files           ON", " Include Hidden Files          OFF"},
-      {"OM", OptionsTop + 2, OptionsColumn, 34, &SettingsBlock::KeepDateOnConvert,
-       " Maintain time/date for conv.   ON", " Maintain time/date for conv.  OFF"},
-      {"OK", OptionsTop + 3, OptionsColumn, 34, &SettingsBlock::KeepTags,
-       " Keep file tags                 ON", " Keep file tags                OFF"},
-      {"OP", OptionsTop + 4, OptionsColumn, 34, &SettingsBlock::PauseAfterOps,
-       " Pause after archive ops        ON", " Pause after archive ops       OFF"},
-      {"OU", OptionsTop + 6, OptionsColumn, 34, &SettingsBlock::UsePassword,
-       " Use Password                   ON", " Use Password                  OFF"},
-      // The shorter text leaves the box's last column blank.
-      {"SO", SortTop + 7, SortColumn, 15, &SettingsBlock::SortAscending, " Order = DOWN  ", " Order = UP    "},
-      {"CC", ConfigTop + 9, ConfigColumn, 25, &SettingsBlock::SnowCheck,
-       " CGA snow check       ON ", " CGA snow check      OFF "},
+const ToggleCase EachToggleShowsItsNewStateWithTheBarOpenCases[] = {
+    {"OI", OptionsTop + 1, OptionsColumn, 34, &SettingsBlock::IncludeHidden,
+     " Include Hidden Files           ON", " Include Hidden Files          OFF"},
+    {"OM", OptionsTop + 2, OptionsColumn, 34, &SettingsBlock::KeepDateOnConvert,
+     " Maintain time/date for conv.   ON", " Maintain time/date for conv.  OFF"},
+    {"OK", OptionsTop + 3, OptionsColumn, 34, &SettingsBlock::KeepTags,
+     " Keep file tags                 ON", " Keep file tags                OFF"},
+    {"OP", OptionsTop + 4, OptionsColumn, 34, &SettingsBlock::PauseAfterOps,
+     " Pause after archive ops        ON", " Pause after archive ops       OFF"},
+    {"OU", OptionsTop + 6, OptionsColumn, 34, &SettingsBlock::UsePassword,
+     " Use Password                   ON", " Use Password                  OFF"},
+    // The shorter text leaves the box's last column blank.
+    {"SO", SortTop + 7, SortColumn, 15, &SettingsBlock::SortAscending, " Order = DOWN  ", " Order = UP    "},
+    {"CC", ConfigTop + 9, ConfigColumn, 25, &SettingsBlock::SnowCheck,
+     " CGA snow check       ON ", " CGA snow check      OFF "},
+};
+
+void PrintTo(const ToggleCase& c, std::ostream* os) { *os << (c.First); }
+
+class EachToggleShowsItsNewStateWithTheBarOpenTest
+    : public CommandBarTest, public ::testing::WithParamInterface<ToggleCase> {};
+
+TEST_P(EachToggleShowsItsNewStateWithTheBarOpenTest, Case) {
+  const auto& c = GetParam();
+  Start();
+  std::uint8_t before = Settings.*c.Flag;
+  std::vector<std::string> shown;
+  std::string item(1, c.Keys[1]);
+  auto look = [&, c] {
+    EXPECT_TRUE(BarOpen());
+    shown.push_back(Cells(c.Row, c.Column, c.Width));
   };
-  for (const ToggleCase& c : cases) {
-    SCOPED_TRACE(c.First);
-    TearDown();
-    SetUp();
-    Start();
-    std::uint8_t before = Settings.*c.Flag;
-    std::vector<std::string> shown;
-    std::string item(1, c.Keys[1]);
-    auto look = [&, c] {
-      EXPECT_TRUE(BarOpen());
-      shown.push_back(Cells(c.Row, c.Column, c.Width));
-    };
-    Bar(c.Keys, {[&, look] {
-                   look();
-                   QueueKeys(item);
-                 },
-                 look});
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0], c.First);
-    EXPECT_EQ(shown[1], c.Second);
-    EXPECT_EQ(Settings.*c.Flag, before);  // flipped twice
-  }
+  Bar(c.Keys, {[&, look] {
+                 look();
+                 QueueKeys(item);
+               },
+               look});
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0], c.First);
+  EXPECT_EQ(shown[1], c.Second);
+  EXPECT_EQ(Settings.*c.Flag, before);  // flipped twice
 }
+
+INSTANTIATE_TEST_SUITE_P(CommandBarTest, EachToggleShowsItsNewStateWithTheBarOpenTest,
+                         ::testing::ValuesIn(EachToggleShowsItsNewStateWithTheBarOpenCases), kstr_test::CaseName());
 
 TEST_F(CommandBarTest, HiddenFilesToggleAsksForAReadAndSnowGoesToTheDriver) {
   AddFile("PLAIN.TXT", 5);
@@ -241,30 +240,35 @@ struct SystemCase {
   const char* Shown;
 };
 
-TEST_F(CommandBarTest, ArchiveSystemMenuSetsTheChosenSystem) {
-  const SystemCase cases[] = {
-      {'B', 3, "ARCA/E"}, {'A', 4, "   ARC"}, {'P', 0, " PKPAK"}, {'Z', 1, " PKZIP"}, {'K', 2, "   PAK"},
-  };
-  for (const SystemCase& c : cases) {
-    SCOPED_TRACE(c.Letter);
-    TearDown();
-    SetUp();
-    Start();
-    Settings.ArchiveSystem = 5;
-    std::string letter(1, c.Letter);
-    Bar("CA", {[letter] {
-                 EXPECT_TRUE(RowHas(9, " Default ARChive System "));
-                 EXPECT_EQ(Cells(10, 27, 16), "A - ARC from SEA");
-                 QueueKeys(letter);
-               },
-               [c] {
-                 // Back in the open Config box, which shows the choice at once.
-                 EXPECT_FALSE(RowHas(9, " Default ARChive System "));
-                 EXPECT_EQ(Cells(ConfigTop + 1, ConfigColumn, 25), std::string(" Archive System   ") + c.Shown + " ");
-               }});
-    EXPECT_EQ(Settings.ArchiveSystem, c.System);
-  }
+const SystemCase ArchiveSystemMenuSetsTheChosenSystemCases[] = {
+    {'B', 3, "ARCA/E"}, {'A', 4, "   ARC"}, {'P', 0, " PKPAK"}, {'Z', 1, " PKZIP"}, {'K', 2, "   PAK"},
+};
+
+void PrintTo(const SystemCase& c, std::ostream* os) { *os << (c.Letter); }
+
+class ArchiveSystemMenuSetsTheChosenSystemTest
+    : public CommandBarTest, public ::testing::WithParamInterface<SystemCase> {};
+
+TEST_P(ArchiveSystemMenuSetsTheChosenSystemTest, Case) {
+  const auto& c = GetParam();
+  Start();
+  Settings.ArchiveSystem = 5;
+  std::string letter(1, c.Letter);
+  Bar("CA", {[letter] {
+               EXPECT_TRUE(RowHas(9, " Default ARChive System "));
+               EXPECT_EQ(Cells(10, 27, 16), "A - ARC from SEA");
+               QueueKeys(letter);
+             },
+             [c] {
+               // Back in the open Config box, which shows the choice at once.
+               EXPECT_FALSE(RowHas(9, " Default ARChive System "));
+               EXPECT_EQ(Cells(ConfigTop + 1, ConfigColumn, 25), std::string(" Archive System   ") + c.Shown + " ");
+             }});
+  EXPECT_EQ(Settings.ArchiveSystem, c.System);
 }
+
+INSTANTIATE_TEST_SUITE_P(CommandBarTest, ArchiveSystemMenuSetsTheChosenSystemTest,
+                         ::testing::ValuesIn(ArchiveSystemMenuSetsTheChosenSystemCases), kstr_test::CaseName());
 
 TEST_F(CommandBarTest, ArchiveSystemMenuEscChangesNothingAndBackspaceShowsTheKeys) {
   Start();
@@ -293,77 +297,89 @@ struct LimitCase {
   std::uint16_t Expected;
 };
 
-TEST_F(CommandBarTest, LimitDialogKeepsToItsRanges) {
-  const LimitCase cases[] = {
-      {"F0\r", 0, &SettingsBlock::FileLimit, 500},    // refused, then left with Esc
-      {"F801\r", 0, &SettingsBlock::FileLimit, 500},
-      {"F800\r", 0, &SettingsBlock::FileLimit, 800},
-      {"F1\r", 0, &SettingsBlock::FileLimit, 1},
-      {"D151\r", 0, &SettingsBlock::DirLimit, 100},
-      {"D150\r", 0, &SettingsBlock::DirLimit, 150},
-      {"R801\r", 0, &SettingsBlock::MemberLimit, 100},
-      {"R800\r", 0, &SettingsBlock::MemberLimit, 800},
-      {"F700\r", 1, &SettingsBlock::FileLimitEms, 700},
-      {"D20\r", 1, &SettingsBlock::DirLimitEms, 20},
-  };
-  for (const LimitCase& c : cases) {
-    SCOPED_TRACE(c.Keys);
-    TearDown();
-    SetUp();
-    Start();
-    Settings.FileLimit = 500;
-    Settings.DirLimit = 100;
-    Settings.MemberLimit = 100;
-    Settings.FileLimitEms = 300;
-    Settings.DirLimitEms = 50;
-    Settings.EmsInUse = c.Ems;
-    SettingsBlock before = Settings;
-    Bar(std::string("C") + c.Keys);
-    EXPECT_EQ(Settings.*c.Field, c.Expected);
-    // Only the field the item names may change.
-    for (Word16 SettingsBlock::*other : {&SettingsBlock::FileLimit, &SettingsBlock::DirLimit,
-                                         &SettingsBlock::MemberLimit, &SettingsBlock::FileLimitEms,
-                                         &SettingsBlock::DirLimitEms}) {
-      if (other != c.Field) {
-        EXPECT_EQ(Settings.*other, before.*other);
-      }
+const LimitCase LimitDialogKeepsToItsRangesCases[] = {
+    {"F0\r", 0, &SettingsBlock::FileLimit, 500},    // refused, then left with Esc
+    {"F801\r", 0, &SettingsBlock::FileLimit, 500},
+    {"F800\r", 0, &SettingsBlock::FileLimit, 800},
+    {"F1\r", 0, &SettingsBlock::FileLimit, 1},
+    {"D151\r", 0, &SettingsBlock::DirLimit, 100},
+    {"D150\r", 0, &SettingsBlock::DirLimit, 150},
+    {"R801\r", 0, &SettingsBlock::MemberLimit, 100},
+    {"R800\r", 0, &SettingsBlock::MemberLimit, 800},
+    {"F700\r", 1, &SettingsBlock::FileLimitEms, 700},
+    {"D20\r", 1, &SettingsBlock::DirLimitEms, 20},
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << (c.Keys); }
+
+class LimitDialogKeepsToItsRangesTest
+    : public CommandBarTest, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(LimitDialogKeepsToItsRangesTest, Case) {
+  const auto& c = GetParam();
+  Start();
+  Settings.FileLimit = 500;
+  Settings.DirLimit = 100;
+  Settings.MemberLimit = 100;
+  Settings.FileLimitEms = 300;
+  Settings.DirLimitEms = 50;
+  Settings.EmsInUse = c.Ems;
+  SettingsBlock before = Settings;
+  Bar(std::string("C") + c.Keys);
+  EXPECT_EQ(Settings.*c.Field, c.Expected);
+  // Only the field the item names may change.
+  for (Word16 SettingsBlock::*other : {&SettingsBlock::FileLimit, &SettingsBlock::DirLimit,
+                                       &SettingsBlock::MemberLimit, &SettingsBlock::FileLimitEms,
+                                       &SettingsBlock::DirLimitEms}) {
+    if (other != c.Field) {
+      EXPECT_EQ(Settings.*other, before.*other);
     }
-    // The limits in force wait for the next start.
-    EXPECT_EQ(Settings.FileLimitInUse, before.FileLimitInUse);
   }
+  // The limits in force wait for the next start.
+  EXPECT_EQ(Settings.FileLimitInUse, before.FileLimitInUse);
 }
+
+INSTANTIATE_TEST_SUITE_P(CommandBarTest, LimitDialogKeepsToItsRangesTest,
+                         ::testing::ValuesIn(LimitDialogKeepsToItsRangesCases), kstr_test::CaseName());
 
 // With expanded memory the lists share its 64 KB frame: each limit goes as far as the frame
 // holds beside the other one, so every shipped default can be entered again, and a limit
 // the frame cannot hold is refused rather than lost at the next start.
-TEST_F(CommandBarTest, LimitsWithExpandedMemoryFollowTheFrame) {
-  struct FrameCase {
-    const char* Keys;
-    std::uint16_t Files, Dirs;  // FileLimitEms, DirLimitEms before
-    Word16 SettingsBlock::*Field;
-    std::uint16_t Expected;
-  };
-  const FrameCase cases[] = {
-      {"D250\r", 500, 100, &SettingsBlock::DirLimitEms, 250},  // the shipped default
-      {"D334\r", 500, 100, &SettingsBlock::DirLimitEms, 334},  // the most beside 500 files
-      {"D335\r", 500, 100, &SettingsBlock::DirLimitEms, 100},
-      {"F750\r", 500, 250, &SettingsBlock::FileLimitEms, 750},  // the most beside 250 directories
-      {"F800\r", 500, 250, &SettingsBlock::FileLimitEms, 500},  // would not fit: refused
-      {"F800\r", 500, 100, &SettingsBlock::FileLimitEms, 800},
-  };
-  for (const FrameCase& c : cases) {
-    SCOPED_TRACE(std::string(c.Keys) + " beside " + std::to_string(c.Field == &SettingsBlock::FileLimitEms ? c.Dirs : c.Files));
-    TearDown();
-    SetUp();
-    Start();
-    Settings.EmsInUse = 1;
-    Settings.FileLimitEms = c.Files;
-    Settings.DirLimitEms = c.Dirs;
-    Bar(std::string("C") + c.Keys);
-    EXPECT_EQ(Settings.*c.Field, c.Expected);
-    EXPECT_TRUE(ListsFitFrame(Settings.FileLimitEms, Settings.DirLimitEms));
-  }
+struct FrameCase {
+  const char* Keys;
+  std::uint16_t Files, Dirs;  // FileLimitEms, DirLimitEms before
+  Word16 SettingsBlock::*Field;
+  std::uint16_t Expected;
+};
+const FrameCase LimitsWithExpandedMemoryFollowTheFrameCases[] = {
+    {"D250\r", 500, 100, &SettingsBlock::DirLimitEms, 250},  // the shipped default
+    {"D334\r", 500, 100, &SettingsBlock::DirLimitEms, 334},  // the most beside 500 files
+    {"D335\r", 500, 100, &SettingsBlock::DirLimitEms, 100},
+    {"F750\r", 500, 250, &SettingsBlock::FileLimitEms, 750},  // the most beside 250 directories
+    {"F800\r", 500, 250, &SettingsBlock::FileLimitEms, 500},  // would not fit: refused
+    {"F800\r", 500, 100, &SettingsBlock::FileLimitEms, 800},
+};
+
+void PrintTo(const FrameCase& c, std::ostream* os) {
+  *os << c.Keys << " beside " << (c.Field == &SettingsBlock::FileLimitEms ? c.Dirs : c.Files);
 }
+
+class LimitsWithExpandedMemoryFollowTheFrameTest
+    : public CommandBarTest, public ::testing::WithParamInterface<FrameCase> {};
+
+TEST_P(LimitsWithExpandedMemoryFollowTheFrameTest, Case) {
+  const auto& c = GetParam();
+  Start();
+  Settings.EmsInUse = 1;
+  Settings.FileLimitEms = c.Files;
+  Settings.DirLimitEms = c.Dirs;
+  Bar(std::string("C") + c.Keys);
+  EXPECT_EQ(Settings.*c.Field, c.Expected);
+  EXPECT_TRUE(ListsFitFrame(Settings.FileLimitEms, Settings.DirLimitEms));
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandBarTest, LimitsWithExpandedMemoryFollowTheFrameTest,
+                         ::testing::ValuesIn(LimitsWithExpandedMemoryFollowTheFrameCases), kstr_test::CaseName());
 
 TEST_F(CommandBarTest, LimitDialogShowsItsPromptAndTheValueInUse) {
   Start();
@@ -404,32 +420,37 @@ struct NameCase {
   const char* Label;
 };
 
-TEST_F(CommandBarTest, NameItemsStoreWhatTheNameDialogReturns) {
-  const NameCase cases[] = {
-      {"CEvi\r", "VI", ConfigTop + 7, ConfigColumn, " Editor name          VI "},
-      {"CEvi\x1b", "QEDIT", ConfigTop + 7, ConfigColumn, " Editor name       QEDIT "},
-      {"CXnew.exe\r", "NEW.EXE", ConfigTop + 8, ConfigColumn, " eXec file name  NEW.EXE "},
-      {"ODcd\r", "CD", OptionsTop + 5, OptionsColumn, nullptr},
-  };
-  for (const NameCase& c : cases) {
-    SCOPED_TRACE(c.Keys);
-    TearDown();
-    SetUp();
-    Start();
-    Settings.EditorName = "QEDIT";
-    Settings.ProgramName = "KSTR.EXE";
-    Settings.DriveList = "C";
-    std::string label;
-    Bar(c.Keys, {[&] { label = Cells(c.Row, c.Column, 25); }});
-    std::string stored = c.Keys[1] == 'E' ? Settings.EditorName.Str()
-                         : c.Keys[1] == 'X' ? Settings.ProgramName.Str()
-                                            : Settings.DriveList.Str();
-    EXPECT_EQ(stored, c.Expected);
-    if (c.Label) {
-      EXPECT_EQ(label, c.Label);
-    }
+const NameCase NameItemsStoreWhatTheNameDialogReturnsCases[] = {
+    {"CEvi\r", "VI", ConfigTop + 7, ConfigColumn, " Editor name          VI "},
+    {"CEvi\x1b", "QEDIT", ConfigTop + 7, ConfigColumn, " Editor name       QEDIT "},
+    {"CXnew.exe\r", "NEW.EXE", ConfigTop + 8, ConfigColumn, " eXec file name  NEW.EXE "},
+    {"ODcd\r", "CD", OptionsTop + 5, OptionsColumn, nullptr},
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << (c.Keys); }
+
+class NameItemsStoreWhatTheNameDialogReturnsTest
+    : public CommandBarTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(NameItemsStoreWhatTheNameDialogReturnsTest, Case) {
+  const auto& c = GetParam();
+  Start();
+  Settings.EditorName = "QEDIT";
+  Settings.ProgramName = "KSTR.EXE";
+  Settings.DriveList = "C";
+  std::string label;
+  Bar(c.Keys, {[&] { label = Cells(c.Row, c.Column, 25); }});
+  std::string stored = c.Keys[1] == 'E' ? Settings.EditorName.Str()
+                       : c.Keys[1] == 'X' ? Settings.ProgramName.Str()
+                                          : Settings.DriveList.Str();
+  EXPECT_EQ(stored, c.Expected);
+  if (c.Label) {
+    EXPECT_EQ(label, c.Label);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(CommandBarTest, NameItemsStoreWhatTheNameDialogReturnsTest,
+                         ::testing::ValuesIn(NameItemsStoreWhatTheNameDialogReturnsCases), kstr_test::CaseName());
 
 TEST_F(CommandBarTest, ADriveListOfTwentySixLettersStaysInsideItsBox) {
   AddFile("A.TXT", 1);
@@ -483,29 +504,34 @@ struct ClosingCase {
   int CurrentColumn;  // of the bar item current when the bar opens again
 };
 
-TEST_F(CommandBarTest, SpaceResetsTheCurrentItemsEscKeepsThem) {
-  const ClosingCase cases[] = {
-      {MakeKeyCode(ScanSpace, ' '), 3},  // " Archive "
-      {MakeKeyCode(ScanEsc, 27), 26},    // " Options "
-  };
-  for (const ClosingCase& c : cases) {
-    SCOPED_TRACE(c.CurrentColumn);
-    TearDown();
-    SetUp();
-    Start();
-    QueueKeys("/");
-    QueueKey(MakeKeyCode(ScanRight, 0));
-    QueueKey(MakeKeyCode(ScanRight, 0));
-    QueueKey(c.Key);
-    MainLoopTurn();
-    EXPECT_FALSE(BarOpen());
-    Bar("", {[c] {
-      EXPECT_EQ(ScreenAttrAt(c.CurrentColumn, BarRow), 0x4F);
-      int other = c.CurrentColumn == 3 ? 26 : 3;
-      EXPECT_NE(ScreenAttrAt(other, BarRow), 0x4F);
-    }});
-  }
+const ClosingCase SpaceResetsTheCurrentItemsEscKeepsThemCases[] = {
+    {MakeKeyCode(ScanSpace, ' '), 3},  // " Archive "
+    {MakeKeyCode(ScanEsc, 27), 26},    // " Options "
+};
+
+void PrintTo(const ClosingCase& c, std::ostream* os) { *os << (c.CurrentColumn); }
+
+class SpaceResetsTheCurrentItemsEscKeepsThemTest
+    : public CommandBarTest, public ::testing::WithParamInterface<ClosingCase> {};
+
+TEST_P(SpaceResetsTheCurrentItemsEscKeepsThemTest, Case) {
+  const auto& c = GetParam();
+  Start();
+  QueueKeys("/");
+  QueueKey(MakeKeyCode(ScanRight, 0));
+  QueueKey(MakeKeyCode(ScanRight, 0));
+  QueueKey(c.Key);
+  MainLoopTurn();
+  EXPECT_FALSE(BarOpen());
+  Bar("", {[c] {
+    EXPECT_EQ(ScreenAttrAt(c.CurrentColumn, BarRow), 0x4F);
+    int other = c.CurrentColumn == 3 ? 26 : 3;
+    EXPECT_NE(ScreenAttrAt(other, BarRow), 0x4F);
+  }});
 }
+
+INSTANTIATE_TEST_SUITE_P(CommandBarTest, SpaceResetsTheCurrentItemsEscKeepsThemTest,
+                         ::testing::ValuesIn(SpaceResetsTheCurrentItemsEscKeepsThemCases), kstr_test::CaseName());
 
 TEST_F(CommandBarTest, BackspaceAndTabRunTheBarAgain) {
   Start();
@@ -532,34 +558,39 @@ struct SortCase {
   std::vector<std::string> Order;
 };
 
-TEST_F(CommandBarTest, SortChoicesSortTheActiveListAndCloseTheBar) {
-  const SortCase cases[] = {
-      {"SS", SortBySize, {"BETA.ARC", "GAMMA.DOC", "ALPHA.ZIP"}},
-      {"SD", SortByDate, {"ALPHA.ZIP", "GAMMA.DOC", "BETA.ARC"}},
-      {"SE", SortByExtension, {"BETA.ARC", "GAMMA.DOC", "ALPHA.ZIP"}},
-      {"SN", SortNested, {"BETA.ARC", "GAMMA.DOC", "ALPHA.ZIP"}},
-      {"SOS", SortBySize, {"ALPHA.ZIP", "GAMMA.DOC", "BETA.ARC"}},  // Order first: descending
-  };
-  for (const SortCase& c : cases) {
-    SCOPED_TRACE(c.Keys);
-    TearDown();
-    SetUp();
-    AddFile("ALPHA.ZIP", 30, 30);
-    AddFile("BETA.ARC", 10, 10);
-    AddFile("GAMMA.DOC", 20, 20);
-    Start();
-    ASSERT_EQ(LeftNames(), (std::vector<std::string>{"ALPHA.ZIP", "BETA.ARC", "GAMMA.DOC"}));
-    QueueKeys("/");
-    QueueKeys(c.Keys);
-    MainLoopTurn();
-    EXPECT_FALSE(BarOpen());
-    EXPECT_EQ(Settings.SortType, c.Type);
-    EXPECT_EQ(LeftNames(), c.Order);
-    EXPECT_TRUE(RowHas(4, c.Order[0].substr(0, c.Order[0].find('.'))));  // redrawn
-    // The bar opens on its first items again.
-    Bar("", {[] { EXPECT_EQ(ScreenAttrAt(3, BarRow), 0x4F); }});
-  }
+const SortCase SortChoicesSortTheActiveListAndCloseTheBarCases[] = {
+    {"SS", SortBySize, {"BETA.ARC", "GAMMA.DOC", "ALPHA.ZIP"}},
+    {"SD", SortByDate, {"ALPHA.ZIP", "GAMMA.DOC", "BETA.ARC"}},
+    {"SE", SortByExtension, {"BETA.ARC", "GAMMA.DOC", "ALPHA.ZIP"}},
+    {"SN", SortNested, {"BETA.ARC", "GAMMA.DOC", "ALPHA.ZIP"}},
+    {"SOS", SortBySize, {"ALPHA.ZIP", "GAMMA.DOC", "BETA.ARC"}},  // Order first: descending
+};
+
+void PrintTo(const SortCase& c, std::ostream* os) { *os << (c.Keys); }
+
+class SortChoicesSortTheActiveListAndCloseTheBarTest
+    : public CommandBarTest, public ::testing::WithParamInterface<SortCase> {};
+
+TEST_P(SortChoicesSortTheActiveListAndCloseTheBarTest, Case) {
+  const auto& c = GetParam();
+  AddFile("ALPHA.ZIP", 30, 30);
+  AddFile("BETA.ARC", 10, 10);
+  AddFile("GAMMA.DOC", 20, 20);
+  Start();
+  ASSERT_EQ(LeftNames(), (std::vector<std::string>{"ALPHA.ZIP", "BETA.ARC", "GAMMA.DOC"}));
+  QueueKeys("/");
+  QueueKeys(c.Keys);
+  MainLoopTurn();
+  EXPECT_FALSE(BarOpen());
+  EXPECT_EQ(Settings.SortType, c.Type);
+  EXPECT_EQ(LeftNames(), c.Order);
+  EXPECT_TRUE(RowHas(4, c.Order[0].substr(0, c.Order[0].find('.'))));  // redrawn
+  // The bar opens on its first items again.
+  Bar("", {[] { EXPECT_EQ(ScreenAttrAt(3, BarRow), 0x4F); }});
 }
+
+INSTANTIATE_TEST_SUITE_P(CommandBarTest, SortChoicesSortTheActiveListAndCloseTheBarTest,
+                         ::testing::ValuesIn(SortChoicesSortTheActiveListAndCloseTheBarCases), kstr_test::CaseName());
 
 TEST_F(CommandBarTest, OrderTogglesWithoutSortingAndByNameSortsBack) {
   AddFile("ALPHA.ZIP", 30);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/headless_start.h"
 #include "app/convert_command.h"
 #include "app/main_loop.h"
 #include "app/settings.h"
@@ -40,8 +41,7 @@ inline std::string ReadAll(const fs::path& path) {
 class ConversionFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kstr-conv-XXXXXX";
-    root_ = mkdtemp(tmpl);
+    root_ = kstr_test::MakeScratchFolder("kstr-conv");
     for (const char* folder : {"left", "right", "work"}) fs::create_directory(root_ / folder);
     std::ofstream(root_ / "work" / "KSTR.EXE") << "program";  // found in the current directory
     oldPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
@@ -49,9 +49,7 @@ class ConversionFixture : public ::testing::Test {
   void TearDown() override {
     setenv("PATH", oldPath_.c_str(), 1);
     unsetenv("KSTR_RECORD");
-    // The DOS view follows its current directory on the host; leave the folder before it goes.
-    if (chdir("/") != 0) ADD_FAILURE() << "chdir";
-    fs::remove_all(root_);
+    kstr_test::RemoveScratchFolder(root_);
   }
 
   void AddFile(const std::string& folder, const std::string& name, const std::string& bytes = "x") {
@@ -65,18 +63,13 @@ class ConversionFixture : public ::testing::Test {
     setenv("COMSPEC", comspec.c_str(), 1);
     setenv("PATH", onPath ? (comspec.parent_path().string() + ":" + oldPath_).c_str() : oldPath_.c_str(), 1);
     drives_ = "C=" + root_.string() + ";D=" + comspec.parent_path().string();
-    ASSERT_TRUE(DosInitHostWith(drives_, "C:\\WORK", 'C'));
-    Settings = DefaultSettings();
-    Settings.ArchiveSystem = KindPkzip;
+    Settings = kstr_test::HeadlessSettings(KindPkzip);
     Settings.LeftStartPath = leftStart;
     Settings.RightStartPath = rightStart;
     Settings.PauseAfterOps = 0;
     Settings.SoundOn = 0;
     Settings.SortType = 0;  // by name
-    HeapInit();
-    EmsConfigure(false, 0);
-    StartHeadlessScreen();
-    std::uint16_t count = StartProgram({});
+    std::uint16_t count = kstr_test::StartHeadless({.Drives = drives_, .Dirs = "C:\\WORK"});
     MemberTable = MemberStore{};
     ASSERT_TRUE(AllocateMemberTable());
     // Start-up may have moved the current directory; the conversion works from C:\WORK.

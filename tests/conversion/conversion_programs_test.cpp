@@ -36,9 +36,9 @@ class ConversionProgramsTest : public ConversionFixture {
     ConversionFixture::SetUp();
     dos_ = KSTR_DOS_DIR;
     for (const char* program : {"COMMAND.COM", "PKZIP.EXE", "PKUNZIP.EXE", "PKPAK.EXE", "PKUNPAK.EXE", "PAK.EXE"})
-      if (!fs::exists(dos_ / program)) GTEST_SKIP() << program << " not built";
+      ASSERT_TRUE(fs::exists(dos_ / program)) << dos_ / program << " is not built";
     if (!HaveUnzip()) GTEST_SKIP() << "unzip not installed";
-    if (!fs::exists(Samples / "cpm.arc")) GTEST_SKIP() << "no sample archives at " << Samples;
+    ASSERT_TRUE(fs::exists(Samples / "cpm.arc")) << "no sample archives at " << Samples;
   }
   void StartPrograms(bool onPath = true) {
     Start(dos_ / "COMMAND.COM", onPath);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/headless_start.h"
 #include "app/main_loop.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -70,8 +71,7 @@ constexpr std::uint16_t UpKey = MakeKeyCode(ScanUp, 0);
 class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/kstr-dialogs-XXXXXX";
-        base_ = mkdtemp(tmpl);
+        base_ = kstr_test::MakeScratchFolder("kstr-dialogs");
         c_ = base_ / "c";
         d_ = base_ / "d";
         for (const char* folder : {"left", "right"}) fs::create_directories(c_ / folder);
@@ -88,7 +88,7 @@ protected:
         SetErrorBox(nullptr);
         SetExhaustedKeysHook(nullptr);
         LaterKeys.clear();
-        fs::remove_all(base_);
+        kstr_test::RemoveScratchFolder(base_);
     }
 
     void File(const fs::path& relative, const std::string& text = "x") {
@@ -101,17 +101,12 @@ protected:
 
     // Start-up and the first turn (which gives the left window the focus).
     void Start(std::vector<std::string> params = {}) {
-        std::string map = "C=" + c_.string() + ";D=" + d_.string();
-        ASSERT_TRUE(DosInitHostWith(map, "C:\\;D:\\", 'C'));
-        Settings = DefaultSettings();
-        Settings.ArchiveSystem = 1;
+        Settings = kstr_test::HeadlessSettings();
         Settings.LeftStartPath = leftStart_;
-        Settings.RightStartPath = "C:\\RIGHT";
-        HeapInit();
-        EmsConfigure(false, 0);
-        StartHeadlessScreen();
-        SetExhaustedKeysHook(ShootThenQueue);
-        std::uint16_t count = StartProgram(std::move(params));
+        std::uint16_t count = kstr_test::StartHeadless({.Drives = "C=" + c_.string() + ";D=" + d_.string(),
+                                                        .Dirs = "C:\\;D:\\",
+                                                        .KeysHook = ShootThenQueue,
+                                                        .Params = std::move(params)});
         InstallDialogHooks();
         MainLoopStart(0, count);
         MainLoopTurn();

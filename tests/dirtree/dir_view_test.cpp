@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "../common/headless_start.h"
+#include "../common/param_name.h"
 #include "app/main_loop.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -56,8 +58,7 @@ bool SetImmutable(const fs::path& path, bool on) {
 class DirViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kstr-dirtree-XXXXXX";
-    base_ = mkdtemp(tmpl);
+    base_ = kstr_test::MakeScratchFolder("kstr-dirtree");
     c_ = base_ / "c";
     for (const char* folder : {"left", "right"}) fs::create_directories(c_ / folder);
     std::ofstream(c_ / "KSTR.EXE") << "program";
@@ -68,7 +69,7 @@ class DirViewTest : public ::testing::Test {
     SetErrorBox(nullptr);
     SetCreateDirectoryDialog(nullptr);
     if (fs::exists(c_ / "KSTRDIR.CAT")) SetImmutable(c_ / "KSTRDIR.CAT", false);
-    fs::remove_all(base_);
+    kstr_test::RemoveScratchFolder(base_);
   }
 
   void Folder(const fs::path& relative) { fs::create_directories(c_ / relative); }
@@ -78,17 +79,10 @@ class DirViewTest : public ::testing::Test {
 
   // Start-up, the first turn, and the directory view's hooks.
   void Start() {
-    std::string map = "C=" + c_.string() + extraDrives_;
-    ASSERT_TRUE(DosInitHostWith(map, "C:\\", 'C'));
-    Settings = DefaultSettings();
-    Settings.ArchiveSystem = 1;
+    Settings = kstr_test::HeadlessSettings();
     Settings.DirLimit = dirLimit_;
     Settings.LeftStartPath = leftStart_;
-    Settings.RightStartPath = "C:\\RIGHT";
-    HeapInit();
-    EmsConfigure(false, 0);
-    StartHeadlessScreen();
-    std::uint16_t count = StartProgram({});
+    std::uint16_t count = kstr_test::StartHeadless({.Drives = "C=" + c_.string() + extraDrives_});
     // Each run starts with neither list read.
     MarkDirListNotRead(false);
     MarkDirListNotRead(true);
@@ -252,47 +246,52 @@ TEST_F(DirViewTest, CatalogueOf250SlotsReadUnderALimitOf50GivesItsFirst50) {
   EXPECT_EQ(fs::file_size(c_ / "KSTRDIR.CAT"), 250u * 65);  // read, not rewritten
 }
 
-TEST_F(DirViewTest, ShortOrDamagedCatalogues) {
-  struct Case {
-    const char* what;
-    Texts slots;
-    std::string tail;
-    void (*damage)(std::string& bytes);
-    Texts shown;  // empty: the drive is walked and the catalogue made anew
-  };
-  const std::string longName = "C:\\" + std::string(61, 'X');
-  const Case cases[] = {
-      {"empty file", {}, "", nullptr, {}},
-      {"less than one slot", {}, std::string(30, 'j'), nullptr, {}},
-      {"partial last slot dropped", {"ROOT", "C:\\GHOST"}, std::string(20, 'j'), nullptr, {"ROOT", "C:\\GHOST"}},
-      {"length past the slot cut to 64", {"ROOT", longName}, "",
-       [](std::string& b) { b[65] = static_cast<char>(200); }, {"ROOT", longName}},
-      // Junk behind a length must not decide the order: a directory before its children.
-      {"junk behind a length", {"ROOT", "C:\\B\\C", "C:\\B"}, "",
-       [](std::string& b) { b.replace(2 * 65 + 1 + 4, 60, std::string(60, 'z')); },
-       {"ROOT", "C:\\B", "C:\\B\\C"}},
-  };
+struct CatalogueCase {
+  const char* what;
+  Texts slots;
+  std::string tail;
+  void (*damage)(std::string& bytes);
+  Texts shown;  // empty: the drive is walked and the catalogue made anew
+};
+const std::string longName = "C:\\" + std::string(61, 'X');
+const CatalogueCase ShortOrDamagedCataloguesCases[] = {
+    {"empty file", {}, "", nullptr, {}},
+    {"less than one slot", {}, std::string(30, 'j'), nullptr, {}},
+    {"partial last slot dropped", {"ROOT", "C:\\GHOST"}, std::string(20, 'j'), nullptr, {"ROOT", "C:\\GHOST"}},
+    {"length past the slot cut to 64", {"ROOT", longName}, "",
+     [](std::string& b) { b[65] = static_cast<char>(200); }, {"ROOT", longName}},
+    // Junk behind a length must not decide the order: a directory before its children.
+    {"junk behind a length", {"ROOT", "C:\\B\\C", "C:\\B"}, "",
+     [](std::string& b) { b.replace(2 * 65 + 1 + 4, 60, std::string(60, 'z')); },
+     {"ROOT", "C:\\B", "C:\\B\\C"}},
+};
+
+void PrintTo(const CatalogueCase& c, std::ostream* os) { *os << (c.what); }
+
+class ShortOrDamagedCataloguesTest
+    : public DirViewTest, public ::testing::WithParamInterface<CatalogueCase> {};
+
+TEST_P(ShortOrDamagedCataloguesTest, Case) {
+  const auto& c = GetParam();
   const Texts walked = {"ROOT", "C:\\LEFT", "C:\\RIGHT"};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
-    WriteSlots(c_ / "KSTRDIR.CAT", c.slots, c.tail);
-    std::string before = Bytes(c_ / "KSTRDIR.CAT");
-    if (c.damage) {
-      c.damage(before);
-      std::ofstream(c_ / "KSTRDIR.CAT", std::ios::binary) << before;
-    }
-    Start();
-    F5();
-    EXPECT_EQ(ShownList(), c.shown.empty() ? walked : c.shown);
-    if (c.shown.empty())
-      EXPECT_EQ(CatalogSlots(c_ / "KSTRDIR.CAT"), walked);
-    else
-      EXPECT_EQ(Bytes(c_ / "KSTRDIR.CAT"), before);  // read, left as it was
-    EXPECT_EQ(ErrorBoxes, 0);
+  WriteSlots(c_ / "KSTRDIR.CAT", c.slots, c.tail);
+  std::string before = Bytes(c_ / "KSTRDIR.CAT");
+  if (c.damage) {
+    c.damage(before);
+    std::ofstream(c_ / "KSTRDIR.CAT", std::ios::binary) << before;
   }
+  Start();
+  F5();
+  EXPECT_EQ(ShownList(), c.shown.empty() ? walked : c.shown);
+  if (c.shown.empty())
+    EXPECT_EQ(CatalogSlots(c_ / "KSTRDIR.CAT"), walked);
+  else
+    EXPECT_EQ(Bytes(c_ / "KSTRDIR.CAT"), before);  // read, left as it was
+  EXPECT_EQ(ErrorBoxes, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(DirViewTest, ShortOrDamagedCataloguesTest,
+                         ::testing::ValuesIn(ShortOrDamagedCataloguesCases), kstr_test::CaseName());
 
 TEST_F(DirViewTest, CatalogueReadBackOnALaterRunAndRewrittenByCtrlR) {
   Folder("old");
@@ -416,45 +415,50 @@ TEST_F(DirViewTest, LeavingRestoresTheFileViewAndEachViewKeepsItsCursor) {
   EXPECT_EQ(ScreenRowText(6).substr(3, 10), "C:\\B      ") << ScreenRowText(6);
 }
 
-TEST_F(DirViewTest, EnterMovesTheWindowToTheChosenDirectory) {
-  struct Case {
-    const char* slot;
-    const char* pathSpec;
-    std::uint16_t count;
-    bool restart;
-  };
-  const Case cases[] = {
-      {"ROOT", "C:\\*.*", 2, true},  // KSTR.EXE, KSTRDIR.CAT
-      {"C:\\FULL", "C:\\FULL\\*.*", 2, true},
-      {"C:\\EMPTY", "C:\\EMPTY\\*.*", 0, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.slot);
-    TearDown();
-    SetUp();
-    File("left/tagme.txt");
-    Folder("empty");
-    Folder("full/sub");
-    File("full/one.txt");
-    File("full/two.txt");
-    Start();
-    Turn(MakeKeyCode(ScanSpace, ' '));
-    ASSERT_EQ(TaggedFileCount, 1);
-    F5();
-    CursorTo(c.slot);
-    Dispatch(ScanEnter);
-    EXPECT_EQ(Settings.LeftPathSpec.Str(), c.pathSpec);
-    EXPECT_FALSE(DirectoryView);
-    EXPECT_TRUE(FileView);
-    EXPECT_EQ(ActiveCount, c.count);
-    EXPECT_EQ(LeftPanel.Count, c.count);
-    EXPECT_EQ(TaggedFileCount, 0);
-    EXPECT_EQ(CursorIndex, 1);
-    if (!c.restart) {
-      EXPECT_NE(ScreenRowText(4).find("No files in this directory."), std::string::npos);
-    }
+struct EnterCase {
+  const char* slot;
+  const char* pathSpec;
+  std::uint16_t count;
+  bool restart;
+};
+const EnterCase EnterMovesTheWindowToTheChosenDirectoryCases[] = {
+    {"ROOT", "C:\\*.*", 2, true},  // KSTR.EXE, KSTRDIR.CAT
+    {"C:\\FULL", "C:\\FULL\\*.*", 2, true},
+    {"C:\\EMPTY", "C:\\EMPTY\\*.*", 0, false},
+};
+
+void PrintTo(const EnterCase& c, std::ostream* os) { *os << (c.slot); }
+
+class EnterMovesTheWindowToTheChosenDirectoryTest
+    : public DirViewTest, public ::testing::WithParamInterface<EnterCase> {};
+
+TEST_P(EnterMovesTheWindowToTheChosenDirectoryTest, Case) {
+  const auto& c = GetParam();
+  File("left/tagme.txt");
+  Folder("empty");
+  Folder("full/sub");
+  File("full/one.txt");
+  File("full/two.txt");
+  Start();
+  Turn(MakeKeyCode(ScanSpace, ' '));
+  ASSERT_EQ(TaggedFileCount, 1);
+  F5();
+  CursorTo(c.slot);
+  Dispatch(ScanEnter);
+  EXPECT_EQ(Settings.LeftPathSpec.Str(), c.pathSpec);
+  EXPECT_FALSE(DirectoryView);
+  EXPECT_TRUE(FileView);
+  EXPECT_EQ(ActiveCount, c.count);
+  EXPECT_EQ(LeftPanel.Count, c.count);
+  EXPECT_EQ(TaggedFileCount, 0);
+  EXPECT_EQ(CursorIndex, 1);
+  if (!c.restart) {
+    EXPECT_NE(ScreenRowText(4).find("No files in this directory."), std::string::npos);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(DirViewTest, EnterMovesTheWindowToTheChosenDirectoryTest,
+                         ::testing::ValuesIn(EnterMovesTheWindowToTheChosenDirectoryCases), kstr_test::CaseName());
 
 TEST_F(DirViewTest, SlotOnADriveThatMapsNowhereOpensAnEmptyWindowAndRootLeadsBack) {
   WriteSlots(c_ / "KSTRDIR.CAT", {"ROOT", "C:\\LEFT", "Q:\\NOWHERE"});
@@ -472,55 +476,64 @@ TEST_F(DirViewTest, SlotOnADriveThatMapsNowhereOpensAnEmptyWindowAndRootLeadsBac
   EXPECT_EQ(ErrorBoxes, 0);
 }
 
-TEST_F(DirViewTest, DelRemovesAnEmptyDirectoryAndOpensOneThatCannotBeRemoved) {
-  struct Case {
-    const char* slot;
-    bool removed;
-    const char* pathSpecAfter;  // the window opened instead, when not removed
-    std::uint16_t filesAfter;
-  };
-  const Case cases[] = {
-      {"C:\\EMPTY", true, nullptr, 0},
-      {"C:\\FULL", false, "C:\\FULL\\*.*", 1},
-      {"ROOT", false, "C:\\*.*", 2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.slot);
-    TearDown();
-    SetUp();
-    Folder("empty");
-    Folder("full");
-    File("full/keep.txt");
-    File("left/mine.txt");
-    Start();
-    F5();
-    CursorTo(c.slot);
-    int bells = HeadlessBellCount();
-    Dispatch(ScanDel);
-    EXPECT_TRUE(fs::is_directory(c_ / "full"));
-    EXPECT_TRUE(fs::exists(c_ / "full/keep.txt"));
-    if (c.removed) {
-      EXPECT_FALSE(fs::exists(c_ / "empty"));
-      const Texts after = {"ROOT", "C:\\FULL", "C:\\LEFT", "C:\\RIGHT"};
-      EXPECT_TRUE(DirectoryView);
-      EXPECT_EQ(ShownList(), after);
-      EXPECT_EQ(ActiveCount, after.size());
-      EXPECT_EQ(CatalogSlots(c_ / "KSTRDIR.CAT"), after);
-      EXPECT_EQ(HeadlessBellCount(), bells);
-      // The text area shows the shorter list only.
-      EXPECT_EQ(ScreenRowText(4 + static_cast<int>(after.size())).substr(3, 31), std::string(31, ' '));
-      F5();  // the file view it left is still there to come back to
-      EXPECT_EQ(ActiveCount, 1);
-      EXPECT_EQ(CursorIndex, 1);
-    } else {
-      EXPECT_TRUE(fs::is_directory(c_ / "empty"));
-      EXPECT_EQ(HeadlessBellCount(), bells + 1);
-      EXPECT_FALSE(DirectoryView);
-      EXPECT_EQ(Settings.LeftPathSpec.Str(), c.pathSpecAfter);
-      EXPECT_EQ(ActiveCount, c.filesAfter);
-    }
+struct DelCase {
+  const char* slot;
+  bool removed;
+  const char* pathSpecAfter;  // the window opened instead, when not removed
+  std::uint16_t filesAfter;
+};
+const DelCase DelRemovesAnEmptyDirectoryAndOpensOneThatCannotBeRemovedCases[] = {
+    {"C:\\EMPTY", true, nullptr, 0},
+    {"C:\\FULL", false, "C:\\FULL\\*.*", 1},
+    {"ROOT", false, "C:\\*.*", 2},
+};
+
+void PrintTo(const DelCase& c, std::ostream* os) {
+  *os << (c.slot);
+}
+
+class DelRemovesAnEmptyDirectoryAndOpensOneThatCannotBeRemovedTest
+    : public DirViewTest,
+      public ::testing::WithParamInterface<DelCase> {};
+
+TEST_P(DelRemovesAnEmptyDirectoryAndOpensOneThatCannotBeRemovedTest, Case) {
+  const auto& c = GetParam();
+  Folder("empty");
+  Folder("full");
+  File("full/keep.txt");
+  File("left/mine.txt");
+  Start();
+  F5();
+  CursorTo(c.slot);
+  int bells = HeadlessBellCount();
+  Dispatch(ScanDel);
+  EXPECT_TRUE(fs::is_directory(c_ / "full"));
+  EXPECT_TRUE(fs::exists(c_ / "full/keep.txt"));
+  if (c.removed) {
+    EXPECT_FALSE(fs::exists(c_ / "empty"));
+    const Texts after = {"ROOT", "C:\\FULL", "C:\\LEFT", "C:\\RIGHT"};
+    EXPECT_TRUE(DirectoryView);
+    EXPECT_EQ(ShownList(), after);
+    EXPECT_EQ(ActiveCount, after.size());
+    EXPECT_EQ(CatalogSlots(c_ / "KSTRDIR.CAT"), after);
+    EXPECT_EQ(HeadlessBellCount(), bells);
+    // The text area shows the shorter list only.
+    EXPECT_EQ(ScreenRowText(4 + static_cast<int>(after.size())).substr(3, 31), std::string(31, ' '));
+    F5();  // the file view it left is still there to come back to
+    EXPECT_EQ(ActiveCount, 1);
+    EXPECT_EQ(CursorIndex, 1);
+  } else {
+    EXPECT_TRUE(fs::is_directory(c_ / "empty"));
+    EXPECT_EQ(HeadlessBellCount(), bells + 1);
+    EXPECT_FALSE(DirectoryView);
+    EXPECT_EQ(Settings.LeftPathSpec.Str(), c.pathSpecAfter);
+    EXPECT_EQ(ActiveCount, c.filesAfter);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(DirViewTest, DelRemovesAnEmptyDirectoryAndOpensOneThatCannotBeRemovedTest,
+                         ::testing::ValuesIn(DelRemovesAnEmptyDirectoryAndOpensOneThatCannotBeRemovedCases),
+                         kstr_test::CaseName());
 
 bool MakeDirectoryDialog(std::uint16_t slot) {
   if (DosMkDir("C:\\MADE") != 0) return false;

@@ -3,6 +3,7 @@
 // real command processor and PKZIP.
 #include "driver_fixture.h"
 
+#include <cctype>
 #include <cstdio>
 #include <set>
 
@@ -109,64 +110,77 @@ struct DateCase {
   std::string Bytes;
   bool Changes;
 };
+void PrintTo(const DateCase& c, std::ostream* os) { *os << c.Name; }
 
-TEST_F(ArchiveCommandsTest, ArchiveDatesTakeTheNewestMember) {
-  const std::uint32_t newest = std::uint32_t(PackedDate(1991, 3, 2)) << 16 | PackedTime(10, 20);
-  const DateCase cases[] = {
-      {"A.ZIP",
-       ZipBytes({{.Name = "X", .Data = "x"},
-                 {.Name = "Y", .Data = "y", .Date = PackedDate(1991, 3, 2), .Time = PackedTime(10, 20)},
-                 {.Name = "Z", .Data = "z", .Date = PackedDate(1991, 3, 1), .Time = PackedTime(23, 0)}}),
-       true},
-      {"NOTES.TXT", "plain text", false},
-      {"BAD.ZIP", "not an archive", false},
-  };
-  for (const DateCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    TearDown();
-    SetUp();
-    AddFile("left", c.Name, c.Bytes);
-    Start();
-    std::uint32_t before = 0;
-    ASSERT_EQ(DosGetPathTime(std::string("C:\\LEFT\\") + c.Name, before), 0);
-    KeepScreenAtNextWait();
-    Key(ScanD, 4, ShiftCtrl);
-    MainLoopTurn();
-    std::uint32_t after = 0;
-    ASSERT_EQ(DosGetPathTime(std::string("C:\\LEFT\\") + c.Name, after), 0);
-    EXPECT_EQ(after, c.Changes ? newest : before);
-    if (c.Changes) {
-      EXPECT_EQ((std::uint32_t(LeftPanel.Files[0].Date) << 16) | LeftPanel.Files[0].Time, newest);
-    }
-    EXPECT_NE(ScreenWhenWaiting.find("Archive files have been updated."), std::string::npos);
+const std::uint32_t NewestStamp = std::uint32_t(PackedDate(1991, 3, 2)) << 16 | PackedTime(10, 20);
+const DateCase DateCases[] = {
+    {"A.ZIP",
+     ZipBytes({{.Name = "X", .Data = "x"},
+               {.Name = "Y", .Data = "y", .Date = PackedDate(1991, 3, 2), .Time = PackedTime(10, 20)},
+               {.Name = "Z", .Data = "z", .Date = PackedDate(1991, 3, 1), .Time = PackedTime(23, 0)}}),
+     true},
+    {"NOTES.TXT", "plain text", false},
+    {"BAD.ZIP", "not an archive", false},
+};
+
+class ArchiveDatesTest : public ArchiveCommandsTest, public ::testing::WithParamInterface<DateCase> {};
+
+TEST_P(ArchiveDatesTest, TakeTheNewestMember) {
+  const auto& c = GetParam();
+  AddFile("left", c.Name, c.Bytes);
+  Start();
+  std::uint32_t before = 0;
+  ASSERT_EQ(DosGetPathTime(std::string("C:\\LEFT\\") + c.Name, before), 0);
+  KeepScreenAtNextWait();
+  Key(ScanD, 4, ShiftCtrl);
+  MainLoopTurn();
+  std::uint32_t after = 0;
+  ASSERT_EQ(DosGetPathTime(std::string("C:\\LEFT\\") + c.Name, after), 0);
+  EXPECT_EQ(after, c.Changes ? NewestStamp : before);
+  if (c.Changes) {
+    EXPECT_EQ((std::uint32_t(LeftPanel.Files[0].Date) << 16) | LeftPanel.Files[0].Time, NewestStamp);
   }
+  EXPECT_NE(ScreenWhenWaiting.find("Archive files have been updated."), std::string::npos);
 }
+
+std::string CaseName(std::string text) {
+  for (char& ch : text)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ArchiveDatesTest, ::testing::ValuesIn(DateCases),
+                         [](const auto& info) { return CaseName(info.param.Name); });
 
 struct UntagCase {
   std::uint8_t System;
+  const char* SystemName;
   std::set<std::string> Kept;
 };
+void PrintTo(const UntagCase& c, std::ostream* os) { *os << c.SystemName; }
 
-TEST_F(ArchiveCommandsTest, UnArchiveUntagsWhatTheSystemCannotExtract) {
-  const UntagCase cases[] = {
-      {KindPkpak, {"A.ARC"}}, {KindPkzip, {"C.ZIP"}}, {KindPak, {"A.ARC", "B.PAK"}}, {KindArca, {"A.ARC"}},
-      {KindArc, {"A.ARC"}},
-  };
-  for (const UntagCase& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.System));
-    TearDown();
-    SetUp();
-    for (const char* name : {"A.ARC", "B.PAK", "C.ZIP", "D.TXT"}) AddFile("left", name);
-    Start(c.System);
-    Settings.KeepTags = 1;
-    TagFirst(4);
-    Command(ScanF2, "\x1b");
-    std::set<std::string> kept;
-    for (std::uint16_t i = 1; i <= LeftPanel.Count; ++i)
-      if (TagFlags[i - 1]) kept.insert(EntryFileName(LeftPanel.Files[i - 1]));
-    EXPECT_EQ(kept, c.Kept);
-  }
+const UntagCase UntagCases[] = {
+    {KindPkpak, "PKPAK", {"A.ARC"}}, {KindPkzip, "PKZIP", {"C.ZIP"}}, {KindPak, "PAK", {"A.ARC", "B.PAK"}},
+    {KindArca, "ARCA", {"A.ARC"}},   {KindArc, "ARC", {"A.ARC"}},
+};
+
+class UnArchiveUntagTest : public ArchiveCommandsTest, public ::testing::WithParamInterface<UntagCase> {};
+
+TEST_P(UnArchiveUntagTest, UntagsWhatTheSystemCannotExtract) {
+  const auto& c = GetParam();
+  for (const char* name : {"A.ARC", "B.PAK", "C.ZIP", "D.TXT"}) AddFile("left", name);
+  Start(c.System);
+  Settings.KeepTags = 1;
+  TagFirst(4);
+  Command(ScanF2, "\x1b");
+  std::set<std::string> kept;
+  for (std::uint16_t i = 1; i <= LeftPanel.Count; ++i)
+    if (TagFlags[i - 1]) kept.insert(EntryFileName(LeftPanel.Files[i - 1]));
+  EXPECT_EQ(kept, c.Kept);
 }
+
+INSTANTIATE_TEST_SUITE_P(Systems, UnArchiveUntagTest, ::testing::ValuesIn(UntagCases),
+                         [](const auto& info) { return std::string(info.param.SystemName); });
 
 struct TagRuleCase {
   bool KeepTags;
@@ -174,29 +188,35 @@ struct TagRuleCase {
   const char* Item;
   bool TagsStay;
 };
-
-TEST_F(ArchiveCommandsTest, TagsAfterACompressRun) {
-  const TagRuleCase cases[] = {
-      {true, false, "a", true},
-      {true, false, "m", false},  // moved files are gone
-      {true, true, "a", false},   // the archive appeared in the tagged window itself
-      {false, false, "a", false},
-  };
-  for (const TagRuleCase& c : cases) {
-    SCOPED_TRACE(std::string(c.Item) + (c.KeepTags ? " keep" : "") + (c.SameDirectory ? " same" : ""));
-    TearDown();
-    SetUp();
-    AddFile("left", "ONE.TXT");
-    AddFile("left", "TWO.TXT");
-    Start();
-    Settings.KeepTags = c.KeepTags;
-    if (c.SameDirectory) Settings.RightPathSpec = "C:\\LEFT\\*.*";
-    TagFirst(2);
-    Command(ScanF1, std::string("WORK\r") + c.Item);
-    ASSERT_NE(Record(), "");
-    EXPECT_EQ(TaggedFileCount == 2, c.TagsStay);
-  }
+std::string TagRuleName(const TagRuleCase& c) {
+  return std::string(c.Item) + (c.KeepTags ? "_keep" : "") + (c.SameDirectory ? "_same" : "");
 }
+void PrintTo(const TagRuleCase& c, std::ostream* os) { *os << TagRuleName(c); }
+
+const TagRuleCase TagRuleCases[] = {
+    {true, false, "a", true},
+    {true, false, "m", false},  // moved files are gone
+    {true, true, "a", false},   // the archive appeared in the tagged window itself
+    {false, false, "a", false},
+};
+
+class CompressTagsTest : public ArchiveCommandsTest, public ::testing::WithParamInterface<TagRuleCase> {};
+
+TEST_P(CompressTagsTest, AfterARun) {
+  const auto& c = GetParam();
+  AddFile("left", "ONE.TXT");
+  AddFile("left", "TWO.TXT");
+  Start();
+  Settings.KeepTags = c.KeepTags;
+  if (c.SameDirectory) Settings.RightPathSpec = "C:\\LEFT\\*.*";
+  TagFirst(2);
+  Command(ScanF1, std::string("WORK\r") + c.Item);
+  ASSERT_NE(Record(), "");
+  EXPECT_EQ(TaggedFileCount == 2, c.TagsStay);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, CompressTagsTest, ::testing::ValuesIn(TagRuleCases),
+                         [](const auto& info) { return TagRuleName(info.param); });
 
 TEST_F(ArchiveCommandsTest, NoArchiveSystemRunsNothing) {
   AddFile("left", "ONE.TXT");
@@ -228,9 +248,10 @@ class RealProgramsTest : public ArchiveCommandsTest {
   void SetUp() override {
     ArchiveCommandsTest::SetUp();
     const fs::path dos = KSTR_DOS_DIR;
-    if (!fs::exists(dos / "PKZIP.EXE") || !fs::exists(dos / "PKUNZIP.EXE") || !fs::exists(dos / "COMMAND.COM"))
-      GTEST_SKIP() << "no DOS programs built";
-    if (!HaveProgram("zip") || !HaveProgram("unzip")) GTEST_SKIP() << "Info-ZIP not installed";
+    for (const char* program : {"PKZIP.EXE", "PKUNZIP.EXE", "COMMAND.COM"})
+      ASSERT_TRUE(fs::exists(dos / program)) << dos / program << " is not built";
+    for (const char* tool : {"zip", "unzip"})
+      if (!HaveProgram(tool)) GTEST_SKIP() << "Info-ZIP " << tool << " is not installed";
     oldPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
     dosFolder_ = dos;
     setenv("COMSPEC", (dos / "COMMAND.COM").c_str(), 1);

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "../common/headless_start.h"
 #include "../archive/archive_fixture.h"
 #include "app/archive_commands.h"
 #include "app/main_loop.h"
@@ -67,8 +68,7 @@ constexpr const char* WayNames[] = {"files", "single", "hot", "archives", "membe
 class DriverFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kstr-drv-XXXXXX";
-    root_ = mkdtemp(tmpl);
+    root_ = kstr_test::MakeScratchFolder("kstr-drv");
     fs::create_directory(root_ / "left");
     fs::create_directory(root_ / "right");
     std::ofstream(root_ / "KSTR.EXE") << "program";
@@ -81,9 +81,7 @@ class DriverFixture : public ::testing::Test {
     unsetenv("KSTR_RECORD");
     unsetenv("KSTR_WATCH");
     unsetenv("KSTR_FAIL");
-    // The DOS view follows its current directory on the host; leave the folder before it goes.
-    if (chdir("/") != 0) ADD_FAILURE() << "chdir";
-    fs::remove_all(root_);
+    kstr_test::RemoveScratchFolder(root_);
   }
 
   void AddFile(const std::string& folder, const std::string& name, const std::string& bytes = "x") {
@@ -92,19 +90,11 @@ class DriverFixture : public ::testing::Test {
 
   // Start-up with PKZIP active, no pauses and no sounds, then the loop's first turn.
   void Start(std::uint8_t system = KindPkzip) {
-    const std::string drives = "C=" + root_.string() + ";D=" + dosFolder_.string();
-    ASSERT_TRUE(DosInitHostWith(drives, "C:\\", 'C'));
-    Settings = DefaultSettings();
-    Settings.ArchiveSystem = system;
-    Settings.LeftStartPath = "C:\\LEFT";
-    Settings.RightStartPath = "C:\\RIGHT";
+    Settings = kstr_test::HeadlessSettings(system);
     Settings.PauseAfterOps = 0;
     Settings.SoundOn = 0;
     Settings.SortType = 0;  // by name
-    HeapInit();
-    EmsConfigure(false, 0);
-    StartHeadlessScreen();
-    std::uint16_t count = StartProgram({});
+    std::uint16_t count = kstr_test::StartHeadless({.Drives = "C=" + root_.string() + ";D=" + dosFolder_.string()});
     MemberTable = MemberStore{};
     ASSERT_TRUE(AllocateMemberTable());
     TaggedCount = 0;

@@ -2,6 +2,7 @@
 // beyond its own test), add and extract, with
 // files tagged, with members tagged, with single archives, with a hot archive and with a
 // password, from the main loop's keys against the recording command processor.
+#include "../common/param_name.h"
 #include "driver_fixture.h"
 
 #include <vector>
@@ -107,44 +108,55 @@ const DriverCase Cases[] = {
 
 using OtherDriversTest = DriverFixture;
 
-TEST_F(OtherDriversTest, EveryItemComposesItsCommands) {
-  for (const DriverCase& c : Cases) {
-    SCOPED_TRACE(std::string("system ") + std::to_string(c.System) + ", " + WayNames[static_cast<int>(c.How)] +
-                 ", keys " + c.Keys + (c.Password ? ", password" : ""));
-    TearDown();
-    SetUp();
-    RunItem(c.System, c.How, c.Keys, c.Password ? "pw" : nullptr);
-    std::string expected;
-    for (const std::string& command : c.Expected) expected += "/C " + command + "\n";
-    EXPECT_EQ(Record(), expected);
-    if (c.ResponseLines) {
-      EXPECT_EQ(Watched(), std::string("--\n") + c.ResponseLines);
-    }
-    EXPECT_FALSE(ResponseFileLeft());
-  }
+void PrintTo(const DriverCase& c, std::ostream* os) {
+  *os << "system " << int(c.System) << ", " << WayNames[static_cast<int>(c.How)] << ", keys " << c.Keys
+      << (c.Password ? ", password" : "");
 }
 
-TEST_F(OtherDriversTest, PasswordDialogOpensWhenNoneIsStored) {
-  struct Asked {
-    const char* Answer;
-    const char* Expected;
-  };
-  const Asked cases[] = {
-      {"pw\rY", "ARC -agpw C:\\RIGHT\\WORK"},
-      {"\x1b", "ARC -a C:\\RIGHT\\WORK"},  // left empty: the command goes without one
-  };
-  for (const Asked& c : cases) {
-    SCOPED_TRACE(c.Answer);
-    TearDown();
-    SetUp();
-    AddFile("left", "ONE.TXT");
-    Start(KindArc);
-    Settings.UsePassword = 1;
-    TagFirst(1);
-    Command(ScanF1, std::string("WORK\ra") + c.Answer);
-    EXPECT_EQ(Record(), Calls({c.Expected + R}));
+class EveryItemComposesItsCommandsTest
+    : public OtherDriversTest, public ::testing::WithParamInterface<DriverCase> {};
+
+TEST_P(EveryItemComposesItsCommandsTest, Case) {
+  const auto& c = GetParam();
+  RunItem(c.System, c.How, c.Keys, c.Password ? "pw" : nullptr);
+  std::string expected;
+  for (const std::string& command : c.Expected) expected += "/C " + command + "\n";
+  EXPECT_EQ(Record(), expected);
+  if (c.ResponseLines) {
+    EXPECT_EQ(Watched(), std::string("--\n") + c.ResponseLines);
   }
+  EXPECT_FALSE(ResponseFileLeft());
 }
+
+INSTANTIATE_TEST_SUITE_P(OtherDriversTest, EveryItemComposesItsCommandsTest,
+                         ::testing::ValuesIn(Cases), kstr_test::CaseName());
+
+struct PasswordCase {
+  const char* Answer;
+  const char* Expected;
+};
+const PasswordCase PasswordDialogOpensWhenNoneIsStoredCases[] = {
+    {"pw\rY", "ARC -agpw C:\\RIGHT\\WORK"},
+    {"\x1b", "ARC -a C:\\RIGHT\\WORK"},  // left empty: the command goes without one
+};
+
+void PrintTo(const PasswordCase& c, std::ostream* os) { *os << (c.Answer); }
+
+class PasswordDialogOpensWhenNoneIsStoredTest
+    : public OtherDriversTest, public ::testing::WithParamInterface<PasswordCase> {};
+
+TEST_P(PasswordDialogOpensWhenNoneIsStoredTest, Case) {
+  const auto& c = GetParam();
+  AddFile("left", "ONE.TXT");
+  Start(KindArc);
+  Settings.UsePassword = 1;
+  TagFirst(1);
+  Command(ScanF1, std::string("WORK\ra") + c.Answer);
+  EXPECT_EQ(Record(), Calls({c.Expected + R}));
+}
+
+INSTANTIATE_TEST_SUITE_P(OtherDriversTest, PasswordDialogOpensWhenNoneIsStoredTest,
+                         ::testing::ValuesIn(PasswordDialogOpensWhenNoneIsStoredCases), kstr_test::CaseName());
 
 TEST_F(OtherDriversTest, PakRemarksItemShowsItsState) {
   AddFile("left", "ONE.TXT");

@@ -1,5 +1,6 @@
 // The batch runners called directly, over the windows of a started program: how they split
 // names into calls, what they write on the DOS screen, the response file and its failure.
+#include "../common/param_name.h"
 #include "driver_fixture.h"
 
 #include <functional>
@@ -357,51 +358,61 @@ struct BoundaryCase {
   std::size_t NamesInFirstCall;
 };
 
-TEST_F(RunnerTest, AFileThatWouldMakeTheLine110LongStartsTheNextBatch) {
+const BoundaryCase AFileThatWouldMakeTheLine110LongStartsTheNextBatchCases[] = {{"AAAAA.TXT", 6}, {"AAAA.TXT", 7}};
+
+void PrintTo(const BoundaryCase& c, std::ostream* os) { *os << (c.FirstName); }
+
+class AFileThatWouldMakeTheLine110LongStartsTheNextBatchTest
+    : public RunnerTest, public ::testing::WithParamInterface<BoundaryCase> {};
+
+TEST_P(AFileThatWouldMakeTheLine110LongStartsTheNextBatchTest, Case) {
+  const auto& c = GetParam();
   // "ARCA C:\RIGHT\WORK.ARC " is 23 long and every further name adds 13.
-  const BoundaryCase cases[] = {{"AAAAA.TXT", 6}, {"AAAA.TXT", 7}};
-  for (const BoundaryCase& c : cases) {
-    SCOPED_TRACE(c.FirstName);
-    TearDown();
-    SetUp();
-    AddFile("left", c.FirstName);
-    AddNumberedFiles(10, "FILE%04d.TXT");
-    Start(KindArca);
-    TagAllLeft();
-    RunFileBatches("ARCA C:\\RIGHT\\WORK.ARC", LeftPanel.Count, false);
-    std::vector<std::string> calls = Commands(Record());
-    ASSERT_EQ(calls.size(), 2u);
-    std::vector<std::string> first = Words(calls[0]);
-    EXPECT_EQ(first.size() - 2, c.NamesInFirstCall);
-    EXPECT_LE(calls[0].size(), 110u);
-    EXPECT_EQ(first.size() - 2 + Words(calls[1]).size() - 2, 11u);
-  }
+  AddFile("left", c.FirstName);
+  AddNumberedFiles(10, "FILE%04d.TXT");
+  Start(KindArca);
+  TagAllLeft();
+  RunFileBatches("ARCA C:\\RIGHT\\WORK.ARC", LeftPanel.Count, false);
+  std::vector<std::string> calls = Commands(Record());
+  ASSERT_EQ(calls.size(), 2u);
+  std::vector<std::string> first = Words(calls[0]);
+  EXPECT_EQ(first.size() - 2, c.NamesInFirstCall);
+  EXPECT_LE(calls[0].size(), 110u);
+  EXPECT_EQ(first.size() - 2 + Words(calls[1]).size() - 2, 11u);
 }
 
-TEST_F(RunnerTest, AMemberThatWouldMakeTheLine120LongStartsTheNextBatch) {
+INSTANTIATE_TEST_SUITE_P(RunnerTest, AFileThatWouldMakeTheLine110LongStartsTheNextBatchTest,
+                         ::testing::ValuesIn(AFileThatWouldMakeTheLine110LongStartsTheNextBatchCases),
+                         kstr_test::CaseName());
+
+const BoundaryCase AMemberThatWouldMakeTheLine120LongStartsTheNextBatchCases[] = {{"AB.C", 4}, {"A.C", 5}};
+
+class AMemberThatWouldMakeTheLine120LongStartsTheNextBatchTest
+    : public RunnerTest, public ::testing::WithParamInterface<BoundaryCase> {};
+
+TEST_P(AMemberThatWouldMakeTheLine120LongStartsTheNextBatchTest, Case) {
+  const auto& c = GetParam();
   using namespace archive_test;
   // "ARC x C:\LEFT\A.ARC" is 19 long; each member goes on as " C:\RIGHT\" and its name.
-  const BoundaryCase cases[] = {{"AB.C", 4}, {"A.C", 5}};
-  for (const BoundaryCase& c : cases) {
-    SCOPED_TRACE(c.FirstName);
-    TearDown();
-    SetUp();
-    std::vector<ArcPart> parts{{.Name = c.FirstName, .Size = 1, .Stored = "x"}};
-    for (int i = 1; i <= 6; ++i)
-      parts.push_back({.Name = "MEMBER0" + std::to_string(i) + ".DAT", .Size = 1, .Stored = "x"});
-    Bytes bytes = ArcArchive(parts);
-    AddFile("left", "A.ARC", std::string(bytes.begin(), bytes.end()));
-    Start(KindArc);
-    ASSERT_EQ(ReadArcDirectory("C:\\LEFT\\A.ARC"), 7);
-    for (int i = 0; i < 7; ++i) MemberTable.Tags[i] = 1;
-    RunMemberBatches("ARC x C:\\LEFT\\A.ARC", 7);
-    std::vector<std::string> calls = Commands(Record());
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(Words(calls[0]).size() - 3, c.NamesInFirstCall);
-    EXPECT_LE(calls[0].size(), 120u);
-    EXPECT_EQ(Words(calls[0]).size() - 3 + Words(calls[1]).size() - 3, 7u);
-  }
+  std::vector<ArcPart> parts{{.Name = c.FirstName, .Size = 1, .Stored = "x"}};
+  for (int i = 1; i <= 6; ++i)
+    parts.push_back({.Name = "MEMBER0" + std::to_string(i) + ".DAT", .Size = 1, .Stored = "x"});
+  Bytes bytes = ArcArchive(parts);
+  AddFile("left", "A.ARC", std::string(bytes.begin(), bytes.end()));
+  Start(KindArc);
+  ASSERT_EQ(ReadArcDirectory("C:\\LEFT\\A.ARC"), 7);
+  for (int i = 0; i < 7; ++i) MemberTable.Tags[i] = 1;
+  RunMemberBatches("ARC x C:\\LEFT\\A.ARC", 7);
+  std::vector<std::string> calls = Commands(Record());
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(Words(calls[0]).size() - 3, c.NamesInFirstCall);
+  EXPECT_LE(calls[0].size(), 120u);
+  EXPECT_EQ(Words(calls[0]).size() - 3 + Words(calls[1]).size() - 3, 7u);
 }
+
+INSTANTIATE_TEST_SUITE_P(RunnerTest, AMemberThatWouldMakeTheLine120LongStartsTheNextBatchTest,
+                         ::testing::ValuesIn(AMemberThatWouldMakeTheLine120LongStartsTheNextBatchCases),
+                         kstr_test::CaseName());
 
 // ARCE takes the target and the switch after the names: every call keeps them, whole, and
 // every member is named once.
@@ -468,84 +479,99 @@ TEST_F(RunnerTest, AMemberNameWithABlankGoesOnTheLineAsOneQuotedName) {
 
 // A command that cannot reach the archiver whole is not run, and the user is told why and
 // gets a key to read it, pauses or not.
-TEST_F(RunnerTest, ALineThatCannotFitIsNotRunAndTold) {
-  const std::string deep = "C:\\RIGHT\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE";  // 53
-  struct LongCase {
-    const char* What;
-    std::uint8_t System;
-    std::string RightDir;
-    std::function<void()> Run;
-    const char* Told;
-  };
-  const LongCase cases[] = {
-      {"per archive", KindPkzip, deep, [] { RunPerArchive("PKUNZIP -x ", LeftPanel.Count); }, "64"},
-      {"per archive, ARCE switch", KindArca, deep,
-       [] { ArceSwitch = " /T"; RunPerArchive("ARCE ", LeftPanel.Count); }, "64"},
-      {"single archive", KindPkzip, deep, [] { RunSingleArchives("PKZIP -a -EA2 -EB2", LeftPanel.Count); }, "79"},
-      {"update", KindPkzip, deep + "\\FFFFFFFF\\GGGGGGGG\\HHHHHH", [] { RunUpdate(LeftPanel.Count, 1); }, "79"},
-      {"response file", KindPkzip, deep,
-       [] { RunWithResponseFile("PKZIP -a -EA2 -EB2 C:\\RIGHT\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\"
-                                "FFFFFFFF\\GGGGGGGG\\HHHHHHHH\\WORK",
-                                LeftPanel.Count, false, false); }, "124"},
-      {"file batch", KindArca, "C:\\RIGHT",
-       [] { RunFileBatches("ARCA " + std::string(115, 'X'), LeftPanel.Count, false); }, "124"},
-  };
-  for (const LongCase& c : cases) {
-    SCOPED_TRACE(c.What);
-    TearDown();
-    SetUp();
-    AddFile("left", "A.ZIP");
-    AddFile("right", "R.ZIP");
-    Start(c.System);
-    Settings.RightPathSpec = c.RightDir + "\\*.*";
-    TagAllLeft();
-    Key(ScanEnter, 13);
-    c.Run();
-    EXPECT_EQ(Record(), "");
-    EXPECT_EQ(HeadlessQueuedKeys(), 0u);
-    const std::string& console = HeadlessConsoleCapture();
-    EXPECT_NE(console.find(std::string("ERROR: command line longer than ") + c.Told + " characters - not run!"),
-              std::string::npos) << console;
-    EXPECT_NE(console.find("Press any key to return to Kestrelon...."), std::string::npos) << console;
-  }
+struct TooLongCase {
+  const char* What;
+  std::uint8_t System;
+  std::string RightDir;
+  std::function<void()> Run;
+  const char* Told;
+};
+const std::string deep = "C:\\RIGHT\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE";  // 53
+const TooLongCase ALineThatCannotFitIsNotRunAndToldCases[] = {
+    {"per archive", KindPkzip, deep, [] { RunPerArchive("PKUNZIP -x ", LeftPanel.Count); }, "64"},
+    {"per archive, ARCE switch", KindArca, deep,
+     [] { ArceSwitch = " /T"; RunPerArchive("ARCE ", LeftPanel.Count); }, "64"},
+    {"single archive", KindPkzip, deep, [] { RunSingleArchives("PKZIP -a -EA2 -EB2", LeftPanel.Count); }, "79"},
+    {"update", KindPkzip, deep + "\\FFFFFFFF\\GGGGGGGG\\HHHHHH", [] { RunUpdate(LeftPanel.Count, 1); }, "79"},
+    {"response file", KindPkzip, deep,
+     [] { RunWithResponseFile("PKZIP -a -EA2 -EB2 C:\\RIGHT\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\"
+                              "FFFFFFFF\\GGGGGGGG\\HHHHHHHH\\WORK",
+                              LeftPanel.Count, false, false); }, "124"},
+    {"file batch", KindArca, "C:\\RIGHT",
+     [] { RunFileBatches("ARCA " + std::string(115, 'X'), LeftPanel.Count, false); }, "124"},
+};
+
+void PrintTo(const TooLongCase& c, std::ostream* os) { *os << (c.What); }
+
+class ALineThatCannotFitIsNotRunAndToldTest
+    : public RunnerTest, public ::testing::WithParamInterface<TooLongCase> {};
+
+TEST_P(ALineThatCannotFitIsNotRunAndToldTest, Case) {
+  const auto& c = GetParam();
+  AddFile("left", "A.ZIP");
+  AddFile("right", "R.ZIP");
+  Start(c.System);
+  Settings.RightPathSpec = c.RightDir + "\\*.*";
+  TagAllLeft();
+  Key(ScanEnter, 13);
+  c.Run();
+  EXPECT_EQ(Record(), "");
+  EXPECT_EQ(HeadlessQueuedKeys(), 0u);
+  const std::string& console = HeadlessConsoleCapture();
+  EXPECT_NE(console.find(std::string("ERROR: command line longer than ") + c.Told + " characters - not run!"),
+            std::string::npos) << console;
+  EXPECT_NE(console.find("Press any key to return to Kestrelon...."), std::string::npos) << console;
 }
 
-TEST_F(RunnerTest, FailedCallsAreCountedInTheSummaryAndWaitedForWithoutPauses) {
-  struct FailCase {
-    bool Pause;
-    const char* Failing;  // the recorder fails the calls holding this
-    const char* Summary;  // "" for none
-    bool Waits;
-  };
-  const FailCase cases[] = {
-      {true, "B.ZIP", "1 of 3 archiver calls failed.", true},
-      {true, "PKUNZIP", "All 3 archiver calls failed: nothing was done.", true},
-      {true, "NOTHING", "Updated 3 archive files.", true},
-      {false, "C.ZIP", "1 of 3 archiver calls failed.", true},
-      {false, "NOTHING", "", false},
-  };
-  for (const FailCase& c : cases) {
-    SCOPED_TRACE(std::string(c.Failing) + (c.Pause ? " pauses" : " no pauses"));
-    TearDown();
-    SetUp();
-    for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"}) AddFile("left", name);
-    setenv("KSTR_FAIL", c.Failing, 1);
-    Start();
-    Settings.PauseAfterOps = c.Pause;
-    TagAllLeft();
-    for (int i = 0; i < 3; ++i) Key(ScanEnter, 13);  // two prompts and the summary with pauses
-    RunPerArchive("PKUNZIP -t ", LeftPanel.Count);
-    EXPECT_EQ(Commands(Record()).size(), 3u);
-    EXPECT_EQ(HeadlessQueuedKeys(), c.Pause ? 0u : c.Waits ? 2u : 3u);
-    const std::string& console = HeadlessConsoleCapture();
-    if (*c.Summary) {
-      EXPECT_NE(console.find(c.Summary), std::string::npos) << console;
-    }
-    EXPECT_EQ(console.find("Updated") != std::string::npos, std::string(c.Summary).rfind("Updated", 0) == 0) << console;
+INSTANTIATE_TEST_SUITE_P(RunnerTest, ALineThatCannotFitIsNotRunAndToldTest,
+                         ::testing::ValuesIn(ALineThatCannotFitIsNotRunAndToldCases), kstr_test::CaseName());
+
+struct FailedCallCase {
+  bool Pause;
+  const char* Failing;  // the recorder fails the calls holding this
+  const char* Summary;  // "" for none
+  bool Waits;
+};
+const FailedCallCase FailedCallsAreCountedInTheSummaryAndWaitedForWithoutPausesCases[] = {
+    {true, "B.ZIP", "1 of 3 archiver calls failed.", true},
+    {true, "PKUNZIP", "All 3 archiver calls failed: nothing was done.", true},
+    {true, "NOTHING", "Updated 3 archive files.", true},
+    {false, "C.ZIP", "1 of 3 archiver calls failed.", true},
+    {false, "NOTHING", "", false},
+};
+
+void PrintTo(const FailedCallCase& c, std::ostream* os) {
+  *os << (std::string(c.Failing) + (c.Pause ? " pauses" : " no pauses"));
+}
+
+class FailedCallsAreCountedInTheSummaryAndWaitedForWithoutPausesTest
+    : public RunnerTest,
+      public ::testing::WithParamInterface<FailedCallCase> {};
+
+TEST_P(FailedCallsAreCountedInTheSummaryAndWaitedForWithoutPausesTest, Case) {
+  const auto& c = GetParam();
+  for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"}) AddFile("left", name);
+  setenv("KSTR_FAIL", c.Failing, 1);
+  Start();
+  Settings.PauseAfterOps = c.Pause;
+  TagAllLeft();
+  for (int i = 0; i < 3; ++i) Key(ScanEnter, 13);  // two prompts and the summary with pauses
+  RunPerArchive("PKUNZIP -t ", LeftPanel.Count);
+  EXPECT_EQ(Commands(Record()).size(), 3u);
+  EXPECT_EQ(HeadlessQueuedKeys(), c.Pause ? 0u : c.Waits ? 2u : 3u);
+  const std::string& console = HeadlessConsoleCapture();
+  if (*c.Summary) {
+    EXPECT_NE(console.find(c.Summary), std::string::npos) << console;
   }
-  // One failing call of a response-file run, the command processor's exit code seen through.
-  TearDown();
-  SetUp();
+  EXPECT_EQ(console.find("Updated") != std::string::npos, std::string(c.Summary).rfind("Updated", 0) == 0) << console;
+}
+
+INSTANTIATE_TEST_SUITE_P(RunnerTest, FailedCallsAreCountedInTheSummaryAndWaitedForWithoutPausesTest,
+                         ::testing::ValuesIn(FailedCallsAreCountedInTheSummaryAndWaitedForWithoutPausesCases),
+                         kstr_test::CaseName());
+
+// One failing call of a response-file run, the command processor's exit code seen through.
+TEST_F(RunnerTest, AFailedResponseFileCallIsTold) {
   AddFile("left", "ONE.TXT");
   setenv("KSTR_FAIL", "PKZIP", 1);
   Start();

@@ -1,5 +1,6 @@
 // Every item of the PKZIP and PKUNZIP menus, run from the main loop's keys, against the
 // recording command processor: the command lines must be exactly what the pieces compose.
+#include "../common/param_name.h"
 #include "driver_fixture.h"
 
 #include "../archive/archive_fixture.h"
@@ -31,38 +32,43 @@ struct AddCase {
   std::string Expected;
 };
 
-TEST_F(ZipDriverTest, AddMenuItemsComposeTheirCommands) {
-  const std::string work = " C:\\RIGHT\\WORK";
-  const AddCase cases[] = {
-      {"a", "PKZIP -a -EA2 -EB2" + work + Resp},
-      {"f", "PKZIP -f -EA2 -EB2" + work + Resp},
-      {"u", "PKZIP -u -EA2 -EB2" + work + Resp},
-      {"i", "PKZIP -i -EA2 -EB2" + work},  // PKZIP finds the changed files itself
-      {"m", "PKZIP -m -EA2 -EB2" + work + Resp},
-      {"seu", "PKZIP -u  -EB2" + work + Resp},  // ASCII factor off: two blanks before the BIN factor
-      {"bjsea", "PKZIP -a " + work + Resp},     // both off: two blanks before the archive
-      {"sca", "PKZIP -a -EA3 -EB2" + work + Resp},
-      {"bia", "PKZIP -a -EA2 -EB4" + work + Resp},
-      {"bfsda", "PKZIP -a -EA4 -EB1" + work + Resp},
-      {"za", "PKZIP -a -EA2 -EB2 -z" + work + Resp},
-      {"zza", "PKZIP -a -EA2 -EB2" + work + Resp},
-      {"sfa", "PKZIP -a -EA2 -EB2" + work + Resp},      // a BIN item from the ASCII item: no change
-      {"bda", "PKZIP -a -EA2 -EB2" + work + Resp},      // an ASCII item from the BIN item: no change
-      {"s\x1b" "a", "PKZIP -a -EA2 -EB2" + work + Resp},  // Esc in EXTRA: back, nothing changed
-      {"sza", "PKZIP -a -EA2 -EB2" + work + Resp},      // EXTRA's comment item changes nothing
-      {"\x1b", ""},                                      // Esc cancels the command
-  };
-  for (const AddCase& c : cases) {
-    SCOPED_TRACE(c.Keys);
-    TearDown();
-    SetUp();
-    StartWithThreeTagged();
-    Command(ScanF1, std::string("WORK\r") + c.Keys);
-    EXPECT_EQ(Record(), c.Expected.empty() ? "" : Calls({c.Expected}));
-    EXPECT_FALSE(ResponseFileLeft());
-    EXPECT_EQ(Settings.HotArchiveSet, 0);
-  }
+const std::string work = " C:\\RIGHT\\WORK";
+const AddCase AddMenuItemsComposeTheirCommandsCases[] = {
+    {"a", "PKZIP -a -EA2 -EB2" + work + Resp},
+    {"f", "PKZIP -f -EA2 -EB2" + work + Resp},
+    {"u", "PKZIP -u -EA2 -EB2" + work + Resp},
+    {"i", "PKZIP -i -EA2 -EB2" + work},  // PKZIP finds the changed files itself
+    {"m", "PKZIP -m -EA2 -EB2" + work + Resp},
+    {"seu", "PKZIP -u  -EB2" + work + Resp},  // ASCII factor off: two blanks before the BIN factor
+    {"bjsea", "PKZIP -a " + work + Resp},     // both off: two blanks before the archive
+    {"sca", "PKZIP -a -EA3 -EB2" + work + Resp},
+    {"bia", "PKZIP -a -EA2 -EB4" + work + Resp},
+    {"bfsda", "PKZIP -a -EA4 -EB1" + work + Resp},
+    {"za", "PKZIP -a -EA2 -EB2 -z" + work + Resp},
+    {"zza", "PKZIP -a -EA2 -EB2" + work + Resp},
+    {"sfa", "PKZIP -a -EA2 -EB2" + work + Resp},      // a BIN item from the ASCII item: no change
+    {"bda", "PKZIP -a -EA2 -EB2" + work + Resp},      // an ASCII item from the BIN item: no change
+    {"s\x1b" "a", "PKZIP -a -EA2 -EB2" + work + Resp},  // Esc in EXTRA: back, nothing changed
+    {"sza", "PKZIP -a -EA2 -EB2" + work + Resp},      // EXTRA's comment item changes nothing
+    {"\x1b", ""},                                      // Esc cancels the command
+};
+
+void PrintTo(const AddCase& c, std::ostream* os) { *os << (c.Keys); }
+
+class AddMenuItemsComposeTheirCommandsTest
+    : public ZipDriverTest, public ::testing::WithParamInterface<AddCase> {};
+
+TEST_P(AddMenuItemsComposeTheirCommandsTest, Case) {
+  const auto& c = GetParam();
+  StartWithThreeTagged();
+  Command(ScanF1, std::string("WORK\r") + c.Keys);
+  EXPECT_EQ(Record(), c.Expected.empty() ? "" : Calls({c.Expected}));
+  EXPECT_FALSE(ResponseFileLeft());
+  EXPECT_EQ(Settings.HotArchiveSet, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(ZipDriverTest, AddMenuItemsComposeTheirCommandsTest,
+                         ::testing::ValuesIn(AddMenuItemsComposeTheirCommandsCases), kstr_test::CaseName());
 
 TEST_F(ZipDriverTest, ResponseFileHoldsTheTaggedNamesAndIsRemoved) {
   StartWithThreeTagged();
@@ -153,43 +159,48 @@ struct MenuLook {
   MenuColours Expected;
 };
 
-TEST_F(ZipDriverTest, PkzipMenuLooksAsTabled) {
-  const MenuLook looks[] = {
-      {true, {0x0E, 0x0F, 0x0E, 0x1F, 0x0C, 0x0E}},
-      {false, {0x07, 0x07, 0x07, 0x70, 0x0F, 0x0F}},
-  };
+const MenuLook PkzipMenuLooksAsTabledCases[] = {
+    {true, {0x0E, 0x0F, 0x0E, 0x1F, 0x0C, 0x0E}},
+    {false, {0x07, 0x07, 0x07, 0x70, 0x0F, 0x0F}},
+};
+
+void PrintTo(const MenuLook& look, std::ostream* os) { *os << (look.Colour ? "colour" : "monochrome"); }
+
+class PkzipMenuLooksAsTabledTest
+    : public ZipDriverTest, public ::testing::WithParamInterface<MenuLook> {};
+
+TEST_P(PkzipMenuLooksAsTabledTest, Case) {
+  const auto& look = GetParam();
   const char* const items[] = {" -a  Add to archive    ", " -f  Freshen archive   ", " -u  Update archive    ",
                                " -i  Add changed files ", " -m  Move to archive   ", " ASCII compression = 2 ",
                                " BIN   compression = 2 ", " -z Zip comment    OFF "};
-  for (const MenuLook& look : looks) {
-    SCOPED_TRACE(look.Colour ? "colour" : "monochrome");
-    TearDown();
-    SetUp();
-    StartWithThreeTagged();
-    ColourScreen = look.Colour ? 1 : 0;
-    Key(ScanF1);
-    Type("WORK\r");
-    MenuKept = false;
-    SetExhaustedKeysHook(KeepMenuScreen);
-    MainLoopTurn();
-    SetExhaustedKeysHook(nullptr);
-    ASSERT_TRUE(MenuKept);
-    // Single-line frame from column 28, row 7, the title on its top edge, items from row 8.
-    EXPECT_EQ(MenuRows[7].substr(27, 25), "\xDA\xC4\xC4\xC4\xC4 PKZIP Options \xC4\xC4\xC4\xC4\xBF");
-    EXPECT_EQ(MenuRows[16].substr(27, 25), "\xC0" + std::string(23, '\xC4') + "\xD9");
-    for (int i = 0; i < 8; ++i) {
-      EXPECT_EQ(MenuRows[8 + i].substr(27, 25), "\xB3" + std::string(items[i]) + "\xB3") << i + 1;
-    }
-    EXPECT_EQ(MenuRows[1].substr(0, 36), "Adds tagged files to a ZIP archive. ");
-    EXPECT_EQ(MenuAttr[7][28], look.Expected.Frame);
-    EXPECT_EQ(MenuAttr[7][34], look.Expected.Title);
-    EXPECT_EQ(MenuAttr[9][35], look.Expected.Body);
-    EXPECT_EQ(MenuAttr[8][35], look.Expected.Selected);
-    EXPECT_EQ(MenuAttr[9][31], look.Expected.HotLetter);   // the f of "-f"
-    EXPECT_EQ(MenuAttr[14][30], look.Expected.HotLetter);  // the B of "BIN"
-    EXPECT_EQ(MenuAttr[1][1], look.Expected.Help);
+  StartWithThreeTagged();
+  ColourScreen = look.Colour ? 1 : 0;
+  Key(ScanF1);
+  Type("WORK\r");
+  MenuKept = false;
+  SetExhaustedKeysHook(KeepMenuScreen);
+  MainLoopTurn();
+  SetExhaustedKeysHook(nullptr);
+  ASSERT_TRUE(MenuKept);
+  // Single-line frame from column 28, row 7, the title on its top edge, items from row 8.
+  EXPECT_EQ(MenuRows[7].substr(27, 25), "\xDA\xC4\xC4\xC4\xC4 PKZIP Options \xC4\xC4\xC4\xC4\xBF");
+  EXPECT_EQ(MenuRows[16].substr(27, 25), "\xC0" + std::string(23, '\xC4') + "\xD9");
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(MenuRows[8 + i].substr(27, 25), "\xB3" + std::string(items[i]) + "\xB3") << i + 1;
   }
+  EXPECT_EQ(MenuRows[1].substr(0, 36), "Adds tagged files to a ZIP archive. ");
+  EXPECT_EQ(MenuAttr[7][28], look.Expected.Frame);
+  EXPECT_EQ(MenuAttr[7][34], look.Expected.Title);
+  EXPECT_EQ(MenuAttr[9][35], look.Expected.Body);
+  EXPECT_EQ(MenuAttr[8][35], look.Expected.Selected);
+  EXPECT_EQ(MenuAttr[9][31], look.Expected.HotLetter);   // the f of "-f"
+  EXPECT_EQ(MenuAttr[14][30], look.Expected.HotLetter);  // the B of "BIN"
+  EXPECT_EQ(MenuAttr[1][1], look.Expected.Help);
 }
+
+INSTANTIATE_TEST_SUITE_P(ZipDriverTest, PkzipMenuLooksAsTabledTest,
+                         ::testing::ValuesIn(PkzipMenuLooksAsTabledCases), kstr_test::CaseName());
 
 struct MenuPlace {
   std::uint8_t System;
@@ -197,46 +208,48 @@ struct MenuPlace {
   const char* Then;  // keys before the menu waits
   std::uint8_t Row, Column;
   const char* FirstItem;
+  const char* Title;
 };
 
-TEST_F(ZipDriverTest, EveryDriverMenuOpensInItsPlace) {
-  const MenuPlace places[] = {
-      {KindPkzip, false, "WORK\rs", 4, 32, " A -a1  ASCII 1 "},
-      {KindPkzip, true, "", 7, 28, " -x   Extract Files "},
-      {KindArc, false, "WORK\r", 7, 28, " -a   Add to archive "},
-      {KindArc, true, "", 7, 28, " -x   Extract "},
-      {KindArca, false, "WORK\r", 7, 28, " a   Add to archive "},
-      {KindArca, true, "", 7, 28, " x   Extract Files "},
-      {KindPkpak, false, "WORK\r", 7, 28, " -a   Add to ARChive "},
-      {KindPkpak, true, "", 7, 28, " -x   Extract Files "},
-      {KindPak, false, "WORK\r", 7, 28, " a   Add "},
-      {KindPak, true, "", 7, 28, " e   Extract "},
-  };
-  const char* const titles[] = {" EXTRA Options ", " PKUNZIP Options ", " ARC Options ",   " ARC Options ",
-                                " ARCA Options ",  " ARCE Options ",    " PKPAK Options ", " PKUNPAK Options ",
-                                " PAK Options ",   " UNPAK Options "};
-  int k = 0;
-  for (const MenuPlace& place : places) {
-    const char* title = titles[k++];
-    SCOPED_TRACE(title);
-    TearDown();
-    SetUp();
-    AddFile("left", place.System == KindPak ? "A.PAK" : place.System == KindPkzip ? "A.ZIP" : "A.ARC");
-    Start(place.System);
-    Key(place.Extract ? ScanF2 : ScanF1);
-    Type(place.Then);
-    MenuKept = false;
-    SetExhaustedKeysHook(KeepMenuScreen);
-    MainLoopTurn();
-    SetExhaustedKeysHook(nullptr);
-    const std::string& top = MenuRows[place.Row];
-    EXPECT_EQ(top[place.Column - 1], '\xDA') << top;  // the upper-left corner of the single frame
-    EXPECT_NE(top.find(title), std::string::npos) << top;
-    const std::string first = MenuRows[place.Row + 1].substr(place.Column);
-    EXPECT_EQ(first.substr(0, std::strlen(place.FirstItem)), place.FirstItem) << first;
-    EXPECT_EQ(Record(), "");  // the Esc that ended the wait cancelled the command
-  }
+const MenuPlace EveryDriverMenuOpensInItsPlaceCases[] = {
+    {KindPkzip, false, "WORK\rs", 4, 32, " A -a1  ASCII 1 ", " EXTRA Options "},
+    {KindPkzip, true, "", 7, 28, " -x   Extract Files ", " PKUNZIP Options "},
+    {KindArc, false, "WORK\r", 7, 28, " -a   Add to archive ", " ARC Options "},
+    {KindArc, true, "", 7, 28, " -x   Extract ", " ARC Options "},
+    {KindArca, false, "WORK\r", 7, 28, " a   Add to archive ", " ARCA Options "},
+    {KindArca, true, "", 7, 28, " x   Extract Files ", " ARCE Options "},
+    {KindPkpak, false, "WORK\r", 7, 28, " -a   Add to ARChive ", " PKPAK Options "},
+    {KindPkpak, true, "", 7, 28, " -x   Extract Files ", " PKUNPAK Options "},
+    {KindPak, false, "WORK\r", 7, 28, " a   Add ", " PAK Options "},
+    {KindPak, true, "", 7, 28, " e   Extract ", " UNPAK Options "},
+};
+
+void PrintTo(const MenuPlace& place, std::ostream* os) { *os << place.Title; }
+
+class EveryDriverMenuOpensInItsPlaceTest
+    : public ZipDriverTest, public ::testing::WithParamInterface<MenuPlace> {};
+
+TEST_P(EveryDriverMenuOpensInItsPlaceTest, Case) {
+  const auto& place = GetParam();
+  const char* title = place.Title;
+  AddFile("left", place.System == KindPak ? "A.PAK" : place.System == KindPkzip ? "A.ZIP" : "A.ARC");
+  Start(place.System);
+  Key(place.Extract ? ScanF2 : ScanF1);
+  Type(place.Then);
+  MenuKept = false;
+  SetExhaustedKeysHook(KeepMenuScreen);
+  MainLoopTurn();
+  SetExhaustedKeysHook(nullptr);
+  const std::string& top = MenuRows[place.Row];
+  EXPECT_EQ(top[place.Column - 1], '\xDA') << top;  // the upper-left corner of the single frame
+  EXPECT_NE(top.find(title), std::string::npos) << top;
+  const std::string first = MenuRows[place.Row + 1].substr(place.Column);
+  EXPECT_EQ(first.substr(0, std::strlen(place.FirstItem)), place.FirstItem) << first;
+  EXPECT_EQ(Record(), "");  // the Esc that ended the wait cancelled the command
 }
+
+INSTANTIATE_TEST_SUITE_P(ZipDriverTest, EveryDriverMenuOpensInItsPlaceTest,
+                         ::testing::ValuesIn(EveryDriverMenuOpensInItsPlaceCases), kstr_test::CaseName());
 
 TEST(ZipItemText, FactorDigitsAndCommentState) {
   Settings = DefaultSettings();
@@ -261,23 +274,27 @@ constexpr ExtractCase ExtractCases[] = {
     {"x", "-x "}, {"o", "-o "}, {"n", "-n "}, {"a", "-pa "}, {"b", "-pb "}, {"d", "-d "}, {"t", "-t "}, {"v", "-v "},
 };
 
-TEST_F(ZipDriverTest, ExtractItemsRunOncePerTaggedZipArchive) {
-  for (const ExtractCase& c : ExtractCases) {
-    SCOPED_TRACE(c.Key);
-    TearDown();
-    SetUp();
-    AddFile("left", "A.ZIP");
-    AddFile("left", "B.ZIP");
-    AddFile("left", "C.ARC");
-    Start();
-    TagFirst(3);
-    Command(ScanF2, c.Key);
-    // The ARC archive is untagged: PKUNZIP cannot open it.
-    const std::string sw = c.Switch;
-    EXPECT_EQ(Record(), Calls({"PKUNZIP " + sw + "A.ZIP C:\\RIGHT", "PKUNZIP " + sw + "B.ZIP C:\\RIGHT"}));
-    EXPECT_EQ(TaggedFileCount, 0);
-  }
+void PrintTo(const ExtractCase& c, std::ostream* os) { *os << (c.Key); }
+
+class ExtractItemsRunOncePerTaggedZipArchiveTest
+    : public ZipDriverTest, public ::testing::WithParamInterface<ExtractCase> {};
+
+TEST_P(ExtractItemsRunOncePerTaggedZipArchiveTest, Case) {
+  const auto& c = GetParam();
+  AddFile("left", "A.ZIP");
+  AddFile("left", "B.ZIP");
+  AddFile("left", "C.ARC");
+  Start();
+  TagFirst(3);
+  Command(ScanF2, c.Key);
+  // The ARC archive is untagged: PKUNZIP cannot open it.
+  const std::string sw = c.Switch;
+  EXPECT_EQ(Record(), Calls({"PKUNZIP " + sw + "A.ZIP C:\\RIGHT", "PKUNZIP " + sw + "B.ZIP C:\\RIGHT"}));
+  EXPECT_EQ(TaggedFileCount, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(ZipDriverTest, ExtractItemsRunOncePerTaggedZipArchiveTest,
+                         ::testing::ValuesIn(ExtractCases), kstr_test::CaseName());
 
 TEST_F(ZipDriverTest, ExtractEscRunsNothing) {
   AddFile("left", "A.ZIP");
@@ -286,34 +303,36 @@ TEST_F(ZipDriverTest, ExtractEscRunsNothing) {
   EXPECT_EQ(Record(), "");
 }
 
-TEST_F(ZipDriverTest, TaggedMembersGoThroughTheResponseFile) {
+class TaggedMembersGoThroughTheResponseFileTest
+    : public ZipDriverTest, public ::testing::WithParamInterface<ExtractCase> {};
+
+TEST_P(TaggedMembersGoThroughTheResponseFileTest, Case) {
+  const auto& c = GetParam();
   using namespace archive_test;
   const Bytes zip = Joined({ZipLocal({.Name = "DOC/README.TXT", .Data = "r"}), ZipLocal({.Name = "MAIN.C", .Data = "m"}),
                             ZipLocal({.Name = "X.DAT", .Data = "x"})});
-  for (const ExtractCase& c : ExtractCases) {
-    SCOPED_TRACE(c.Key);
-    TearDown();
-    SetUp();
-    Bytes bytes = Joined({zip, ZipEnd(static_cast<std::uint32_t>(zip.size()))});
-    AddFile("left", "A.ZIP", std::string(bytes.begin(), bytes.end()));
-    AddFile("left", "B.ZIP");
-    Start();
-    ASSERT_EQ(ReadZipDirectory("C:\\LEFT\\A.ZIP"), 3);
-    MemberTable.Tags[0] = 1;
-    MemberTable.Tags[2] = 1;
-    TaggedCount = 2;
-    MemberCount = 3;
-    CheckedArchive = "C:\\LEFT\\A.ZIP";
-    Command(ScanF2, c.Key);
-    std::string expected = std::string(c.Switch) == "-d "
-                               ? std::string("PKZIP -d C:\\LEFT\\A.ZIP") + Resp
-                               : std::string("PKUNZIP ") + c.Switch + "C:\\LEFT\\A.ZIP" + Resp + " C:\\RIGHT";
-    EXPECT_EQ(Record(), Calls({expected}));
-    EXPECT_EQ(Watched(), "--\nDOC/README.TXT\r\nX.DAT\r\n");
-    EXPECT_EQ(TaggedCount, 0);
-    EXPECT_FALSE(ResponseFileLeft());
-  }
+  Bytes bytes = Joined({zip, ZipEnd(static_cast<std::uint32_t>(zip.size()))});
+  AddFile("left", "A.ZIP", std::string(bytes.begin(), bytes.end()));
+  AddFile("left", "B.ZIP");
+  Start();
+  ASSERT_EQ(ReadZipDirectory("C:\\LEFT\\A.ZIP"), 3);
+  MemberTable.Tags[0] = 1;
+  MemberTable.Tags[2] = 1;
+  TaggedCount = 2;
+  MemberCount = 3;
+  CheckedArchive = "C:\\LEFT\\A.ZIP";
+  Command(ScanF2, c.Key);
+  std::string expected = std::string(c.Switch) == "-d "
+                             ? std::string("PKZIP -d C:\\LEFT\\A.ZIP") + Resp
+                             : std::string("PKUNZIP ") + c.Switch + "C:\\LEFT\\A.ZIP" + Resp + " C:\\RIGHT";
+  EXPECT_EQ(Record(), Calls({expected}));
+  EXPECT_EQ(Watched(), "--\nDOC/README.TXT\r\nX.DAT\r\n");
+  EXPECT_EQ(TaggedCount, 0);
+  EXPECT_FALSE(ResponseFileLeft());
 }
+
+INSTANTIATE_TEST_SUITE_P(ZipDriverTest, TaggedMembersGoThroughTheResponseFileTest,
+                         ::testing::ValuesIn(ExtractCases), kstr_test::CaseName());
 
 }  // namespace
 }  // namespace driver_test

@@ -8,7 +8,9 @@ build=$(cd "$1" && pwd)
 for tool in dpkg-deb dpkg dpkg-shlibdeps cpack readelf; do
   command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
 done
-work=$(mktemp -d /tmp/kstr-deb-XXXXXX)
+# In the build tree's scratch folder, so that even a run killed on time-out leaves /tmp alone.
+mkdir -p "$build/test-scratch"
+work=$(mktemp -d "$build/test-scratch/kstr-deb-XXXXXX")
 socket="$work/tmux-server"
 cleanup() {
   tmux -S "$socket" kill-server >/dev/null 2>&1 || true

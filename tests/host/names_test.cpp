@@ -1,6 +1,10 @@
 // Short names and lookups: plain 8.3 names, aliases and their numbering, case variants.
+#include <dirent.h>
+
 #include <algorithm>
+#include <cstring>
 #include <map>
+#include <random>
 #include <vector>
 
 #include "host_fixture.h"
@@ -108,6 +112,97 @@ TEST_F(HostTest, KeptListingsFollowChangesToTheFolder) {
   ASSERT_EQ(DosToHostPath("C:\\OLD\\FIRSTA~1.TXT", host, true), DosOk);
   EXPECT_EQ(host, C + "/OLD/first a name.txt");
   EXPECT_EQ(DosToHostPath("C:\\OLD\\FIRSTL~1.TXT", host, true), DosErrFileNotFound);
+}
+
+// What a fresh reading of the folder gives: the reference every kept listing must match.
+std::vector<DosNamedEntry> FreshNames(const std::string& hostDir) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(hostDir.c_str());
+  while (dirent* d = dir ? readdir(dir) : nullptr)
+    if (std::strcmp(d->d_name, ".") != 0 && std::strcmp(d->d_name, "..") != 0) names.emplace_back(d->d_name);
+  if (dir) closedir(dir);
+  return AssignDosNames(names);
+}
+
+bool SameNames(const std::vector<DosNamedEntry>& a, const std::vector<DosNamedEntry>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const DosNamedEntry& x, const DosNamedEntry& y) {
+    return x.HostName == y.HostName && x.DosName == y.DosName;
+  });
+}
+
+TEST_F(HostTest, OwnChangesKeepEveryNameAsAFreshReadingGivesIt) {
+  // Names that lean on each other: case variants, literal names that look like aliases, a
+  // group past nine aliases (where a shorter head starts to share them) and plain names.
+  std::vector<std::string> pool = {"README.TXT", "readme.txt", "ReadMe.txt", "LONGNA~1.TXT", "LONGNA~3.TXT",
+                                   "longna~2.txt", "LONGN~10.TXT", "longn.txt", "a.b.c", "Makefile", "MAKEFILE"};
+  for (int i = 0; i < 14; ++i) pool.push_back("longname-" + std::string(1, char('a' + i)) + ".txt");
+  for (int i = 0; i < 12; ++i) pool.push_back("longn" + std::to_string(i) + "xyz.txt");
+  for (int i = 0; i < 6; ++i) pool.push_back("F" + std::to_string(i) + ".DAT");
+  Dir("c/W");
+  std::string hostDir = C + "/W";
+  std::mt19937 random(1234);
+  for (int i = 0; i < 10; ++i) Put("c/W/" + pool[random() % pool.size()]);
+  std::vector<DosNamedEntry> listed;
+  ASSERT_EQ(ListDosFolder(hostDir, listed), 0);
+  for (int step = 0; step < 1500; ++step) {
+    const std::string& name = pool[random() % pool.size()];
+    const std::string& other = pool[random() % pool.size()];
+    std::string path = "C:\\W\\" + name;
+    bool there = Exists(hostDir + "/" + name);
+    uint16_t handle = 0;
+    switch (random() % 4) {
+      case 0:
+      case 1:
+        if (!there && DosCreate(path, 0, handle) == DosOk) DosClose(handle);
+        break;
+      case 2:
+        if (there) DosDelete(path);
+        break;
+      case 3:
+        if (there && !Exists(hostDir + "/" + other)) DosRename(path, "C:\\W\\" + other);
+        break;
+    }
+    // Look something up now and then, so that later changes meet aliases already worked out.
+    if (step % 3 == 0) {
+      std::string host;
+      DosToHostPath("C:\\W\\LONGNA~2.TXT", host, true);
+      DosToHostPath("C:\\W\\LONGN~11.TXT", host, true);
+    }
+    if (step % 2 == 0) {
+      ASSERT_EQ(ListDosFolder(hostDir, listed), 0);
+      ASSERT_TRUE(SameNames(listed, FreshNames(hostDir))) << "after step " << step;
+    }
+  }
+  ASSERT_EQ(ListDosFolder(hostDir, listed), 0);
+  EXPECT_TRUE(SameNames(listed, FreshNames(hostDir)));
+}
+
+TEST_F(HostTest, SearchesKeepTheFolderAsItWasAtTheirStart) {
+  Dir("c/S");
+  for (int i = 0; i < 30; ++i) Put("c/S/report number" + std::to_string(100 + i) + ".txt");
+  Put("c/S/AAA.TXT");
+  DosSearchRec rec;
+  ASSERT_EQ(DosFindFirst("C:\\S\\*.*", 0x06, rec), DosOk);
+  EXPECT_STREQ(rec.Name, "AAA.TXT");
+  // Changes by this process while the search runs: the search keeps its snapshot, except for
+  // what is gone (DOS reads entries as it goes).
+  uint16_t handle = 0;
+  ASSERT_EQ(DosCreate("C:\\S\\report number099.txt", 0, handle), DosOk);
+  DosClose(handle);
+  ASSERT_EQ(DosDelete("C:\\S\\report number101.txt"), DosOk);
+  std::vector<std::string> seen;
+  while (DosFindNext(rec) == DosOk) seen.push_back(rec.Name);
+  ASSERT_EQ(seen.size(), 29u);
+  EXPECT_EQ(seen.front(), "REPORT~1.TXT");
+  EXPECT_EQ(seen[1], "REPORT~3.TXT");  // the numbers of the folder as the search began
+  // A new search sees the change, numbered afresh.
+  ASSERT_EQ(DosFindFirst("C:\\S\\REPORT~1.TXT", 0x16, rec), DosOk);
+  std::string host;
+  ASSERT_EQ(DosToHostPath("C:\\S\\REPORT~1.TXT", host, true), DosOk);
+  EXPECT_EQ(host, C + "/S/report number099.txt");
+  std::vector<DosNamedEntry> listed;
+  ASSERT_EQ(ListDosFolder(C + "/S", listed), 0);
+  EXPECT_TRUE(SameNames(listed, FreshNames(C + "/S")));
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "../common/headless_start.h"
+#include "../common/param_name.h"
 #include "app/main_loop.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -32,13 +34,12 @@ namespace {
 class MainLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kstr-loop-XXXXXX";
-    root_ = mkdtemp(tmpl);
+    root_ = kstr_test::MakeScratchFolder("kstr-loop");
     fs::create_directory(root_ / "left");
     fs::create_directory(root_ / "right");
     std::ofstream(root_ / "KSTR.EXE") << "program";
   }
-  void TearDown() override { fs::remove_all(root_); }
+  void TearDown() override { kstr_test::RemoveScratchFolder(root_); }
 
   void AddFile(const std::string& folder, const std::string& name, std::size_t size) {
     std::ofstream(root_ / folder / name, std::ios::binary) << std::string(size, 'x');
@@ -53,15 +54,8 @@ class MainLoopTest : public ::testing::Test {
 
   // Start-up and the first turn (the simulated Tab that gives the left window the focus).
   void Start() {
-    ASSERT_TRUE(DosInitHostWith("C=" + root_.string(), "C:\\", 'C'));
-    Settings = DefaultSettings();
-    Settings.ArchiveSystem = 1;
-    Settings.LeftStartPath = "C:\\LEFT";
-    Settings.RightStartPath = "C:\\RIGHT";
-    HeapInit();
-    EmsConfigure(false, 0);
-    StartHeadlessScreen();
-    std::uint16_t count = StartProgram({});
+    Settings = kstr_test::HeadlessSettings();
+    std::uint16_t count = kstr_test::StartHeadless({.Drives = "C=" + root_.string()});
     MainLoopStart(0, count);
     MainLoopTurn();
   }
@@ -99,36 +93,41 @@ struct PagingCase {
   const char* label;
 };
 
-TEST_F(MainLoopTest, PagingAndWrapRules) {
-  const PagingCase cases[] = {
-      {15, {ScanEnd}, 15, 15, " Page 1 "},
-      {16, {ScanEnd}, 16, 1, " Page 2 "},
-      {30, {ScanEnd}, 30, 15, " Page 2 "},
-      {16, {ScanUp}, 15, 15, " Page 1 "},          // Up on entry 1: bottom of the first page
-      {10, {ScanUp}, 10, 10, " Page 1 "},
-      {16, {ScanEnd, ScanDown}, 16, 1, " Page 2 "},  // Down on the last entry: top row of its page
-      {30, {ScanDown, ScanDown, ScanPgDn}, 18, 3, " Page 2 "},
-      {30, {ScanDown, ScanPgDn, ScanPgUp}, 2, 2, " Page 1 "},
-      {20, {ScanDown, ScanDown, ScanPgDn}, 18, 3, " Page 2 "},
-      {20, {ScanDown, ScanDown, ScanDown}, 4, 4, " Page 1 "},
-  };
-  for (const PagingCase& c : cases) {
-    SCOPED_TRACE(c.files);
-    TearDown();
-    SetUp();
-    AddFiles(c.files);
-    Start();
-    for (std::uint16_t k : c.keys)
-      if (k) Keys({Scan(static_cast<std::uint8_t>(k))});
-    EXPECT_EQ(CursorIndex, c.entry);
-    EXPECT_EQ(PanelRow, c.row);
-    EXPECT_NE(ScreenRowText(19).find(c.label), std::string::npos) << ScreenRowText(19);
-    char name[8];
-    std::snprintf(name, sizeof name, "F%02d", c.entry);
-    EXPECT_NE(ScreenRowText(static_cast<std::uint8_t>(3 + c.row)).find(name), std::string::npos)
-        << ScreenRowText(static_cast<std::uint8_t>(3 + c.row));
-  }
+const PagingCase PagingAndWrapRulesCases[] = {
+    {15, {ScanEnd}, 15, 15, " Page 1 "},
+    {16, {ScanEnd}, 16, 1, " Page 2 "},
+    {30, {ScanEnd}, 30, 15, " Page 2 "},
+    {16, {ScanUp}, 15, 15, " Page 1 "},          // Up on entry 1: bottom of the first page
+    {10, {ScanUp}, 10, 10, " Page 1 "},
+    {16, {ScanEnd, ScanDown}, 16, 1, " Page 2 "},  // Down on the last entry: top row of its page
+    {30, {ScanDown, ScanDown, ScanPgDn}, 18, 3, " Page 2 "},
+    {30, {ScanDown, ScanPgDn, ScanPgUp}, 2, 2, " Page 1 "},
+    {20, {ScanDown, ScanDown, ScanPgDn}, 18, 3, " Page 2 "},
+    {20, {ScanDown, ScanDown, ScanDown}, 4, 4, " Page 1 "},
+};
+
+void PrintTo(const PagingCase& c, std::ostream* os) { *os << (c.files); }
+
+class PagingAndWrapRulesTest
+    : public MainLoopTest, public ::testing::WithParamInterface<PagingCase> {};
+
+TEST_P(PagingAndWrapRulesTest, Case) {
+  const auto& c = GetParam();
+  AddFiles(c.files);
+  Start();
+  for (std::uint16_t k : c.keys)
+    if (k) Keys({Scan(static_cast<std::uint8_t>(k))});
+  EXPECT_EQ(CursorIndex, c.entry);
+  EXPECT_EQ(PanelRow, c.row);
+  EXPECT_NE(ScreenRowText(19).find(c.label), std::string::npos) << ScreenRowText(19);
+  char name[8];
+  std::snprintf(name, sizeof name, "F%02d", c.entry);
+  EXPECT_NE(ScreenRowText(static_cast<std::uint8_t>(3 + c.row)).find(name), std::string::npos)
+      << ScreenRowText(static_cast<std::uint8_t>(3 + c.row));
 }
+
+INSTANTIATE_TEST_SUITE_P(MainLoopTest, PagingAndWrapRulesTest,
+                         ::testing::ValuesIn(PagingAndWrapRulesCases), kstr_test::CaseName());
 
 TEST_F(MainLoopTest, ScrollingDownPastTheLastRowKeepsTheBarOnRow15) {
   AddFiles(20);

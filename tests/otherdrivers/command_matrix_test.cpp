@@ -6,6 +6,7 @@
 //
 // Placeholders: {s} the item's switch, {p} the password part, {a} the archive of an add,
 // {f} one file of a single-archive run, {n} one tagged archive, {r} the response-file part.
+#include <cctype>
 #include <vector>
 
 #include "../drivers/driver_fixture.h"
@@ -89,54 +90,77 @@ std::string CallsOf(const std::string& form, const std::string& mark, const std:
   return calls;
 }
 
-using CommandMatrixTest = DriverFixture;
+// One case per system, password or none, way and menu item.
+struct MatrixCase {
+  const SystemForms* Forms;
+  bool Password;
+  Way How;
+  const MenuItemCase* Item;
+};
 
-TEST_F(CommandMatrixTest, EveryItemEveryWayWithAndWithoutPassword) {
-  for (const SystemForms& forms : Systems) {
-    for (bool password : {false, true}) {
-      const std::string passwordPart = password ? forms.PasswordPart : "";
+std::string MatrixName(const MatrixCase& c) {
+  std::string name = std::string("system") + std::to_string(c.Forms->System) + "_" + WayNames[static_cast<int>(c.How)] +
+                     "_" + c.Item->Keys + (c.Password ? "_password" : "");
+  for (char& ch : name)
+    if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_') ch = 'X';
+  return name;
+}
+void PrintTo(const MatrixCase& c, std::ostream* os) { *os << MatrixName(c); }
+
+std::vector<MatrixCase> MatrixCases() {
+  std::vector<MatrixCase> cases;
+  for (const SystemForms& forms : Systems)
+    for (bool password : {false, true})
       for (Way way : {Way::Files, Way::Single, Way::Hot, Way::Archives, Way::Members}) {
         const bool extracting = way == Way::Archives || way == Way::Members;
-        for (const MenuItemCase& item : extracting ? forms.ExtractItems : forms.AddItems) {
-          SCOPED_TRACE(std::string("system ") + std::to_string(forms.System) + ", " + WayNames[static_cast<int>(way)] +
-                       ", keys \"" + item.Keys + "\"" + (password ? ", password" : ""));
-          TearDown();
-          SetUp();
-          RunItem(forms.System, way, item.Keys, password ? Password : nullptr);
-          Filled with{item.Switch, passwordPart, ""};
-          std::string expected;
-          switch (way) {
-            case Way::Files:
-              with.Archive = std::string("C:\\RIGHT\\WORK") + (forms.System == KindPak ? ".PAK" : "");
-              expected = "/C " + Fill(forms.AddForm, with) + "\n";
-              break;
-            case Way::Hot:
-              with.Archive = std::string("C:\\RIGHT\\HOT") + forms.Extension;
-              expected = "/C " + Fill(forms.AddForm, with) + "\n";
-              break;
-            case Way::Single:
-              expected = CallsOf(Fill(forms.SingleForm, with), "{f}",
-                                 {"C:\\RIGHT\\ONE C:\\LEFT\\ONE.TXT", "C:\\RIGHT\\TWO C:\\LEFT\\TWO.TXT"});
-              break;
-            case Way::Archives:
-              expected = CallsOf(Fill(item.Archives ? item.Archives : forms.ArchivesForm, with), "{n}",
-                                 {std::string("A") + forms.Extension, std::string("B") + forms.Extension});
-              break;
-            case Way::Members:
-              expected = "/C " + Fill(item.Members ? item.Members : forms.MembersForm, with) + "\n";
-              break;
-          }
-          EXPECT_EQ(Record(), expected);
-          // Where the names went through the response file, it held exactly the tagged ones.
-          if (expected.find(ResponsePart) != std::string::npos) {
-            EXPECT_EQ(Watched(), way == Way::Members ? "--\nM1.TXT\r\nM3.TXT\r\n" : "--\nONE.TXT\r\nTWO.TXT\r\n");
-          }
-          EXPECT_FALSE(ResponseFileLeft());
-        }
+        for (const MenuItemCase& item : extracting ? forms.ExtractItems : forms.AddItems)
+          cases.push_back({&forms, password, way, &item});
       }
-    }
-  }
+  return cases;
 }
+
+class CommandMatrixTest : public DriverFixture, public ::testing::WithParamInterface<MatrixCase> {};
+
+TEST_P(CommandMatrixTest, EveryItemEveryWayWithAndWithoutPassword) {
+  const SystemForms& forms = *GetParam().Forms;
+  const bool password = GetParam().Password;
+  const Way way = GetParam().How;
+  const MenuItemCase& item = *GetParam().Item;
+  const std::string passwordPart = password ? forms.PasswordPart : "";
+  RunItem(forms.System, way, item.Keys, password ? Password : nullptr);
+  Filled with{item.Switch, passwordPart, ""};
+  std::string expected;
+  switch (way) {
+    case Way::Files:
+      with.Archive = std::string("C:\\RIGHT\\WORK") + (forms.System == KindPak ? ".PAK" : "");
+      expected = "/C " + Fill(forms.AddForm, with) + "\n";
+      break;
+    case Way::Hot:
+      with.Archive = std::string("C:\\RIGHT\\HOT") + forms.Extension;
+      expected = "/C " + Fill(forms.AddForm, with) + "\n";
+      break;
+    case Way::Single:
+      expected = CallsOf(Fill(forms.SingleForm, with), "{f}",
+                         {"C:\\RIGHT\\ONE C:\\LEFT\\ONE.TXT", "C:\\RIGHT\\TWO C:\\LEFT\\TWO.TXT"});
+      break;
+    case Way::Archives:
+      expected = CallsOf(Fill(item.Archives ? item.Archives : forms.ArchivesForm, with), "{n}",
+                         {std::string("A") + forms.Extension, std::string("B") + forms.Extension});
+      break;
+    case Way::Members:
+      expected = "/C " + Fill(item.Members ? item.Members : forms.MembersForm, with) + "\n";
+      break;
+  }
+  EXPECT_EQ(Record(), expected);
+  // Where the names went through the response file, it held exactly the tagged ones.
+  if (expected.find(ResponsePart) != std::string::npos) {
+    EXPECT_EQ(Watched(), way == Way::Members ? "--\nM1.TXT\r\nM3.TXT\r\n" : "--\nONE.TXT\r\nTWO.TXT\r\n");
+  }
+  EXPECT_FALSE(ResponseFileLeft());
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, CommandMatrixTest, ::testing::ValuesIn(MatrixCases()),
+                         [](const auto& info) { return MatrixName(info.param); });
 
 }  // namespace
 }  // namespace driver_test

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../archive/archive_fixture.h"
+#include "../common/param_name.h"
 #include "../drivers/driver_fixture.h"
 #include "archive/archive_directory.h"
 
@@ -23,20 +24,28 @@ std::vector<std::string> Lines(const std::string& text) {
 
 class DriverEdgesTest : public DriverFixture {};
 
-TEST_F(DriverEdgesTest, CancelledArchiveNameRunsNothing) {
-  for (std::uint8_t system : {KindArc, KindArca, KindPkpak, KindPak}) {
-    SCOPED_TRACE(static_cast<int>(system));
-    TearDown();
-    SetUp();
-    AddFile("left", "ONE.TXT");
-    Start(system);
-    TagFirst(1);
-    // Esc in the name dialog; the "a" would choose a menu item if the menu opened.
-    Command(ScanF1, "\x1b" "a");
-    EXPECT_EQ(Record(), "");
-    EXPECT_EQ(TaggedFileCount, 1);
-  }
+struct CancelCase {
+  std::uint8_t System;
+  const char* Name;
+};
+void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.Name; }
+
+class CancelledArchiveNameTest : public DriverFixture, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(CancelledArchiveNameTest, RunsNothing) {
+  AddFile("left", "ONE.TXT");
+  Start(GetParam().System);
+  TagFirst(1);
+  // Esc in the name dialog; the "a" would choose a menu item if the menu opened.
+  Command(ScanF1, "\x1b" "a");
+  EXPECT_EQ(Record(), "");
+  EXPECT_EQ(TaggedFileCount, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(DriverEdgesTest, CancelledArchiveNameTest,
+                         ::testing::Values(CancelCase{KindArc, "ARC"}, CancelCase{KindArca, "ARCA"},
+                                           CancelCase{KindPkpak, "PKPAK"}, CancelCase{KindPak, "PAK"}),
+                         kstr_test::CaseName());
 
 struct AskedCase {
   std::uint8_t System;
@@ -45,34 +54,41 @@ struct AskedCase {
   const char* Expected;
 };
 
-TEST_F(DriverEdgesTest, PasswordIsAskedForWhenNoneIsStored) {
-  const AskedCase cases[] = {
-      {KindPkpak, true, "uPw9x\rY", "PKPAK -ugPw9x C:\\RIGHT\\WORK"},
-      {KindPkpak, true, "u\x1b", "PKPAK -u C:\\RIGHT\\WORK"},  // left empty: the switch stays
-      {KindPkpak, false, "tPw9x\rY", "PKUNPAK -tgPw9x A.ARC C:\\RIGHT"},
-      {KindArc, false, "o\x1b", "ARC eo A.ARC C:\\RIGHT\\*.*"},
-      {KindPak, true, "aPw9x\rY", "PAK a /GPw9x C:\\RIGHT\\WORK.PAK ONE.TXT "},
-      {KindPak, false, "x\x1b", "PAK X /WP A.PAK C:\\RIGHT"},
-      // ARCA and ARCE take none: no dialog opens, so the typed text never reaches a command.
-      {KindArca, true, "aPw9x\rY", "ARCA C:\\RIGHT\\WORK ONE.TXT "},
-      {KindArca, false, "rPw9x\rY", "ARCE A.ARC C:\\RIGHT /R"},
-  };
-  for (const AskedCase& c : cases) {
-    SCOPED_TRACE(std::string(c.Keys) + " system " + std::to_string(c.System));
-    TearDown();
-    SetUp();
-    AddFile("left", c.Adding ? "ONE.TXT" : (c.System == KindPak ? "A.PAK" : "A.ARC"));
-    Start(c.System);
-    Settings.UsePassword = 1;
-    TagFirst(1);
-    Command(c.Adding ? ScanF1 : ScanF2, (c.Adding ? std::string("WORK\r") : std::string()) + c.Keys);
-    const std::string expected = c.Expected;
-    const bool viaResponseFile = expected.rfind("PKPAK ", 0) == 0;
-    EXPECT_EQ(Record(), Calls({expected + (viaResponseFile ? Resp : "")}));
-    const bool asked = c.System != KindArca && std::string(c.Keys).find("Pw9x") != std::string::npos;
-    EXPECT_EQ(ScrambleText(Settings.Password.View()), asked ? "Pw9x" : "");
-  }
+const AskedCase PasswordIsAskedForWhenNoneIsStoredCases[] = {
+    {KindPkpak, true, "uPw9x\rY", "PKPAK -ugPw9x C:\\RIGHT\\WORK"},
+    {KindPkpak, true, "u\x1b", "PKPAK -u C:\\RIGHT\\WORK"},  // left empty: the switch stays
+    {KindPkpak, false, "tPw9x\rY", "PKUNPAK -tgPw9x A.ARC C:\\RIGHT"},
+    {KindArc, false, "o\x1b", "ARC eo A.ARC C:\\RIGHT\\*.*"},
+    {KindPak, true, "aPw9x\rY", "PAK a /GPw9x C:\\RIGHT\\WORK.PAK ONE.TXT "},
+    {KindPak, false, "x\x1b", "PAK X /WP A.PAK C:\\RIGHT"},
+    // ARCA and ARCE take none: no dialog opens, so the typed text never reaches a command.
+    {KindArca, true, "aPw9x\rY", "ARCA C:\\RIGHT\\WORK ONE.TXT "},
+    {KindArca, false, "rPw9x\rY", "ARCE A.ARC C:\\RIGHT /R"},
+};
+
+void PrintTo(const AskedCase& c, std::ostream* os) {
+  *os << (std::string(c.Keys) + " system " + std::to_string(c.System));
 }
+
+class PasswordIsAskedForWhenNoneIsStoredTest
+    : public DriverEdgesTest, public ::testing::WithParamInterface<AskedCase> {};
+
+TEST_P(PasswordIsAskedForWhenNoneIsStoredTest, Case) {
+  const auto& c = GetParam();
+  AddFile("left", c.Adding ? "ONE.TXT" : (c.System == KindPak ? "A.PAK" : "A.ARC"));
+  Start(c.System);
+  Settings.UsePassword = 1;
+  TagFirst(1);
+  Command(c.Adding ? ScanF1 : ScanF2, (c.Adding ? std::string("WORK\r") : std::string()) + c.Keys);
+  const std::string expected = c.Expected;
+  const bool viaResponseFile = expected.rfind("PKPAK ", 0) == 0;
+  EXPECT_EQ(Record(), Calls({expected + (viaResponseFile ? Resp : "")}));
+  const bool asked = c.System != KindArca && std::string(c.Keys).find("Pw9x") != std::string::npos;
+  EXPECT_EQ(ScrambleText(Settings.Password.View()), asked ? "Pw9x" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(DriverEdgesTest, PasswordIsAskedForWhenNoneIsStoredTest,
+                         ::testing::ValuesIn(PasswordIsAskedForWhenNoneIsStoredCases), kstr_test::CaseName());
 
 struct MoveCase {
   std::uint8_t System;
@@ -80,25 +96,33 @@ struct MoveCase {
   bool Moves;
 };
 
-TEST_F(DriverEdgesTest, MoveItemsClearTheTagsThatWouldOtherwiseBeKept) {
-  const MoveCase cases[] = {
-      {KindArc, "a", false},   {KindArc, "m", true},   {KindArca, "a", false}, {KindArca, "m", true},
-      {KindPkpak, "a", false}, {KindPkpak, "m", true}, {KindPak, "a", false},  {KindPak, "m", true},
-  };
-  for (const MoveCase& c : cases) {
-    SCOPED_TRACE(std::string(c.Keys) + " system " + std::to_string(c.System));
-    TearDown();
-    SetUp();
-    AddFile("left", "ONE.TXT");
-    AddFile("left", "TWO.TXT");
-    Start(c.System);
-    Settings.KeepTags = 1;
-    TagFirst(2);
-    Command(ScanF1, std::string("WORK\r") + c.Keys);
-    EXPECT_NE(Record(), "");
-    EXPECT_EQ(TaggedFileCount, c.Moves ? 0 : 2);
-  }
+const MoveCase MoveItemsClearTheTagsThatWouldOtherwiseBeKeptCases[] = {
+    {KindArc, "a", false},   {KindArc, "m", true},   {KindArca, "a", false}, {KindArca, "m", true},
+    {KindPkpak, "a", false}, {KindPkpak, "m", true}, {KindPak, "a", false},  {KindPak, "m", true},
+};
+
+void PrintTo(const MoveCase& c, std::ostream* os) {
+  *os << (std::string(c.Keys) + " system " + std::to_string(c.System));
 }
+
+class MoveItemsClearTheTagsThatWouldOtherwiseBeKeptTest
+    : public DriverEdgesTest, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(MoveItemsClearTheTagsThatWouldOtherwiseBeKeptTest, Case) {
+  const auto& c = GetParam();
+  AddFile("left", "ONE.TXT");
+  AddFile("left", "TWO.TXT");
+  Start(c.System);
+  Settings.KeepTags = 1;
+  TagFirst(2);
+  Command(ScanF1, std::string("WORK\r") + c.Keys);
+  EXPECT_NE(Record(), "");
+  EXPECT_EQ(TaggedFileCount, c.Moves ? 0 : 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(DriverEdgesTest, MoveItemsClearTheTagsThatWouldOtherwiseBeKeptTest,
+                         ::testing::ValuesIn(MoveItemsClearTheTagsThatWouldOtherwiseBeKeptCases),
+                         kstr_test::CaseName());
 
 TEST_F(DriverEdgesTest, ArcaMoveEndsEveryBatchCallInSlashD) {
   std::set<std::string> names;

@@ -1,8 +1,10 @@
 // The option menus of the ARC, ARCA/ARCE, PKPAK/PKUNPAK and PAK drivers as the screen shows
 // them while they wait for a key: title, frame, place, every label with its hot letter, every
 // help line, the colours (and their monochrome forms), and the PAK menu's Backspace.
+#include <tuple>
 #include <vector>
 
+#include "../common/param_name.h"
 #include "../drivers/driver_fixture.h"
 #include "platform/strings.h"
 
@@ -132,59 +134,63 @@ class OptionMenusTest : public DriverFixture {
   }
 };
 
-TEST_F(OptionMenusTest, EveryMenuShowsItsTableInItsColours) {
+void PrintTo(const MenuCase& menu, std::ostream* os) { *os << menu.Title << (menu.Adding ? " add" : " extract"); }
+
+// Colour or monochrome, and the menu.
+class EveryMenuTest : public OptionMenusTest,
+                      public ::testing::WithParamInterface<std::tuple<bool, MenuCase>> {};
+
+TEST_P(EveryMenuTest, ShowsItsTableInItsColours) {
   const int left = 28, top = 7;
-  for (bool colour : {true, false}) {
-    const Colours& c = colour ? ColourSet : MonoSet;
-    for (const MenuCase& menu : Menus) {
-      SCOPED_TRACE(std::string(menu.Title) + (menu.Adding ? " add" : " extract") + (colour ? " colour" : " mono"));
-      TearDown();
-      SetUp();
-      Shoot(menu, colour);
-      ASSERT_EQ(Shots.size(), menu.Items.size());
-      const int bottom = top + static_cast<int>(menu.Items.size()) + 1;
-      const Shot& first = Shots.front();
-      // Frame: single lines of code page 437, upper-left corner at column 28, row 7.
-      EXPECT_EQ(Cell(first, left, top), 0xDA);
-      EXPECT_EQ(Cell(first, left, bottom), 0xC0);
-      EXPECT_EQ(Cell(first, left, top + 1), 0xB3);
-      EXPECT_EQ(Cell(first, left + 1, bottom), 0xC4);
-      const std::size_t right = first.Rows[top].find('\xBF', left);
-      ASSERT_NE(right, std::string::npos);
-      EXPECT_EQ(Cell(first, static_cast<int>(right) + 1, bottom), 0xD9);
-      EXPECT_EQ(first.Attrs[top][left], c.Frame);
-      // Title on the top edge, inside the corners.
-      const std::size_t title = first.Rows[top].find(menu.Title);
-      ASSERT_NE(title, std::string::npos) << first.Rows[top];
-      EXPECT_GT(title, static_cast<std::size_t>(left - 1));
-      EXPECT_LT(title + std::string(menu.Title).size(), right + 1);
-      EXPECT_EQ(first.Attrs[top][title + 2], c.Title);
-      for (std::size_t k = 0; k < menu.Items.size(); ++k) {
-        const Shot& shot = Shots[k];
-        SCOPED_TRACE(menu.Items[k].Label);
-        // The item under the bar shows its help on row 1.
-        EXPECT_EQ(shot.Rows[1], PadEnd(menu.Items[k].Help, 80));
-        EXPECT_EQ(shot.Attrs[1][1], c.Help);
-        for (std::size_t j = 0; j < menu.Items.size(); ++j) {
-          const Item& item = menu.Items[j];
-          const int row = top + 1 + static_cast<int>(j);
-          const std::string label = " " + std::string(item.Label);
-          EXPECT_EQ(shot.Rows[row].substr(left, label.size()), label) << shot.Rows[row];
-          const int hotColumn = left + 1 + item.Hot;  // after the frame and the leading blank
-          if (j == k) {
-            EXPECT_EQ(shot.Attrs[row][left + 1], c.Selected);
-            EXPECT_EQ(shot.Attrs[row][hotColumn], c.Selected);
-          } else {
-            EXPECT_EQ(shot.Attrs[row][left + 1], c.Body);
-            EXPECT_EQ(shot.Attrs[row][hotColumn], c.Hot);
-            EXPECT_EQ(shot.Attrs[row][hotColumn + 1], c.Body);
-          }
-        }
+  const bool colour = std::get<0>(GetParam());
+  const MenuCase& menu = std::get<1>(GetParam());
+  const Colours& c = colour ? ColourSet : MonoSet;
+  Shoot(menu, colour);
+  ASSERT_EQ(Shots.size(), menu.Items.size());
+  const int bottom = top + static_cast<int>(menu.Items.size()) + 1;
+  const Shot& first = Shots.front();
+  // Frame: single lines of code page 437, upper-left corner at column 28, row 7.
+  EXPECT_EQ(Cell(first, left, top), 0xDA);
+  EXPECT_EQ(Cell(first, left, bottom), 0xC0);
+  EXPECT_EQ(Cell(first, left, top + 1), 0xB3);
+  EXPECT_EQ(Cell(first, left + 1, bottom), 0xC4);
+  const std::size_t right = first.Rows[top].find('\xBF', left);
+  ASSERT_NE(right, std::string::npos);
+  EXPECT_EQ(Cell(first, static_cast<int>(right) + 1, bottom), 0xD9);
+  EXPECT_EQ(first.Attrs[top][left], c.Frame);
+  // Title on the top edge, inside the corners.
+  const std::size_t title = first.Rows[top].find(menu.Title);
+  ASSERT_NE(title, std::string::npos) << first.Rows[top];
+  EXPECT_GT(title, static_cast<std::size_t>(left - 1));
+  EXPECT_LT(title + std::string(menu.Title).size(), right + 1);
+  EXPECT_EQ(first.Attrs[top][title + 2], c.Title);
+  for (std::size_t k = 0; k < menu.Items.size(); ++k) {
+    const Shot& shot = Shots[k];
+    SCOPED_TRACE(menu.Items[k].Label);
+    // The item under the bar shows its help on row 1.
+    EXPECT_EQ(shot.Rows[1], PadEnd(menu.Items[k].Help, 80));
+    EXPECT_EQ(shot.Attrs[1][1], c.Help);
+    for (std::size_t j = 0; j < menu.Items.size(); ++j) {
+      const Item& item = menu.Items[j];
+      const int row = top + 1 + static_cast<int>(j);
+      const std::string label = " " + std::string(item.Label);
+      EXPECT_EQ(shot.Rows[row].substr(left, label.size()), label) << shot.Rows[row];
+      const int hotColumn = left + 1 + item.Hot;  // after the frame and the leading blank
+      if (j == k) {
+        EXPECT_EQ(shot.Attrs[row][left + 1], c.Selected);
+        EXPECT_EQ(shot.Attrs[row][hotColumn], c.Selected);
+      } else {
+        EXPECT_EQ(shot.Attrs[row][left + 1], c.Body);
+        EXPECT_EQ(shot.Attrs[row][hotColumn], c.Hot);
+        EXPECT_EQ(shot.Attrs[row][hotColumn + 1], c.Body);
       }
-      EXPECT_EQ(Record(), "");  // Esc ran nothing
     }
   }
+  EXPECT_EQ(Record(), "");  // Esc ran nothing
 }
+
+INSTANTIATE_TEST_SUITE_P(OptionMenusTest, EveryMenuTest,
+                         ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(Menus)), kstr_test::CaseName());
 
 // Backspace in the PAK add menu shows the command keys and the menu then still chooses.
 std::string CommandKeysScreen;

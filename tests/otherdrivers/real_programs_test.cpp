@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "../common/param_name.h"
 #include "../drivers/driver_fixture.h"
 #include "platform/run_program.h"
 #include "core/file_list.h"
@@ -58,7 +59,7 @@ class OtherDriversRealTest : public DriverFixture {
     DriverFixture::SetUp();
     dos_ = KSTR_DOS_DIR;
     for (const char* program : {"COMMAND.COM", "ARC.COM", "ARCA.COM", "ARCE.COM", "PKPAK.EXE", "PKUNPAK.EXE", "PAK.EXE"})
-      if (!fs::exists(dos_ / program)) GTEST_SKIP() << program << " not built";
+      ASSERT_TRUE(fs::exists(dos_ / program)) << dos_ / program << " is not built";
     oldPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("COMSPEC", (dos_ / "COMMAND.COM").c_str(), 1);
     setenv("PATH", (dos_.string() + ":" + oldPath_).c_str(), 1);
@@ -86,37 +87,43 @@ class OtherDriversRealTest : public DriverFixture {
   std::string oldPath_;
 };
 
-TEST_F(OtherDriversRealTest, TaggedFilesBecomeAnArchiveTheProgramTestsAndExtracts) {
-  for (const RealRun& run : Runs) {
-    SCOPED_TRACE(std::string("system ") + std::to_string(run.System) + " password \"" + run.Password + "\"");
-    TearDown();
-    SetUp();
-    for (const char* name : FileNames) AddFile("left", name, Contents(name));
-    StartReal(run.System, run.Password);
-    TagFirst(3);
-    Command(ScanF1, std::string("WORK\r") + run.AddKey);
-    const fs::path archive = root_ / "right" / run.Archive;
-    ASSERT_TRUE(fs::exists(archive));
-    EXPECT_FALSE(fs::exists(root_ / "left" / ResponseFileName));
-    const std::string tested = Printed(run.TestCommand);
-    for (const char* name : FileNames)
-      EXPECT_NE(tested.find(std::string("Testing ") + name + " ... OK"), std::string::npos) << tested;
-    EXPECT_NE(tested.find("3 members tested, 0 errors."), std::string::npos) << tested;
-    // The password reached the archiver: without it the members do not test clean.
-    if (*run.UnlockedTest) {
-      const std::string locked = Printed(run.UnlockedTest);
-      EXPECT_EQ(locked.find("3 members tested, 0 errors."), std::string::npos) << locked;
-      EXPECT_NE(locked.find("Testing ONE.TXT ... failed"), std::string::npos) << locked;
-    }
-
-    // The archive alone in the left window, extracted by the driver into the empty right one.
-    for (const char* name : FileNames) fs::remove(root_ / "left" / name);
-    fs::rename(archive, root_ / "left" / run.Archive);
-    StartReal(run.System, run.Password);
-    Command(ScanF2, run.ExtractKey);
-    for (const char* name : FileNames) EXPECT_EQ(ReadAll(root_ / "right" / name), Contents(name)) << name;
-  }
+void PrintTo(const RealRun& run, std::ostream* os) {
+  *os << (std::string("system ") + std::to_string(run.System) + " password \"" + run.Password + "\"");
 }
+
+class TaggedFilesBecomeAnArchiveTheProgramTestsAndExtractsTest
+    : public OtherDriversRealTest, public ::testing::WithParamInterface<RealRun> {};
+
+TEST_P(TaggedFilesBecomeAnArchiveTheProgramTestsAndExtractsTest, Case) {
+  const auto& run = GetParam();
+  for (const char* name : FileNames) AddFile("left", name, Contents(name));
+  StartReal(run.System, run.Password);
+  TagFirst(3);
+  Command(ScanF1, std::string("WORK\r") + run.AddKey);
+  const fs::path archive = root_ / "right" / run.Archive;
+  ASSERT_TRUE(fs::exists(archive));
+  EXPECT_FALSE(fs::exists(root_ / "left" / ResponseFileName));
+  const std::string tested = Printed(run.TestCommand);
+  for (const char* name : FileNames)
+    EXPECT_NE(tested.find(std::string("Testing ") + name + " ... OK"), std::string::npos) << tested;
+  EXPECT_NE(tested.find("3 members tested, 0 errors."), std::string::npos) << tested;
+  // The password reached the archiver: without it the members do not test clean.
+  if (*run.UnlockedTest) {
+    const std::string locked = Printed(run.UnlockedTest);
+    EXPECT_EQ(locked.find("3 members tested, 0 errors."), std::string::npos) << locked;
+    EXPECT_NE(locked.find("Testing ONE.TXT ... failed"), std::string::npos) << locked;
+  }
+
+  // The archive alone in the left window, extracted by the driver into the empty right one.
+  for (const char* name : FileNames) fs::remove(root_ / "left" / name);
+  fs::rename(archive, root_ / "left" / run.Archive);
+  StartReal(run.System, run.Password);
+  Command(ScanF2, run.ExtractKey);
+  for (const char* name : FileNames) EXPECT_EQ(ReadAll(root_ / "right" / name), Contents(name)) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(OtherDriversRealTest, TaggedFilesBecomeAnArchiveTheProgramTestsAndExtractsTest,
+                         ::testing::ValuesIn(Runs), kstr_test::CaseName());
 
 
 // Every file under the folder, by its path below it, leaving out one subfolder.
@@ -165,74 +172,97 @@ std::string StoredArc(const std::vector<std::pair<std::string, std::string>>& me
 
 // ARCE gets its target and switch after the member names; a batch filled to the limit must
 // keep them, so that testing writes nothing and extracting writes only into the target.
-TEST_F(OtherDriversRealTest, ThirtyMemberArceBatchesWriteOnlyIntoTheTarget) {
-  struct ArceItem {
-    const char* Key;
-    bool Writes;
-    bool Replaces;  // the target holds older copies that the item replaces
-  };
-  const ArceItem items[] = {{"x", true, false}, {"r", true, true}, {"t", false, false}};
-  for (const ArceItem& item : items) {
-    SCOPED_TRACE(item.Key);
-    TearDown();
-    SetUp();
-    fs::create_directory(root_ / "src");
-    std::vector<std::string> names{"AAAAA.TXT"};  // full lines then reach 119 before the suffix
-    for (int i = 1; i < 30; ++i) names.push_back("MEMBER" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".TXT");
-    std::string list;
-    for (const std::string& name : names) {
-      AddFile("src", name, "new " + name);
-      list += "C:\\SRC\\" + name + "\r\n";
-      if (item.Replaces) AddFile("right", name, "old");
-    }
-    AddFile("src", "LIST.LST", list);
-    StartReal(KindArca, "");
-    ASSERT_EQ(RunProgram("ARCA C:\\LEFT\\A.ARC @C:\\SRC\\LIST.LST >NUL"), 0);
-    StartReal(KindArca, "");
-    ASSERT_EQ(ReadArchiveDirectory("C:\\LEFT\\A.ARC"), 30);
-    for (int i = 0; i < 30; ++i) MemberTable.Tags[i] = 1;
-    TaggedCount = 30;
-    MemberCount = 30;
-    CheckedArchive = "C:\\LEFT\\A.ARC";
-    const std::set<std::string> before = FilesBelow(root_, "right");
-    Command(ScanF2, item.Key);
-    EXPECT_EQ(FilesBelow(root_, "right"), before);
-    for (const std::string& name : names) {
-      const fs::path written = root_ / "right" / name;
-      if (item.Writes)
-        EXPECT_EQ(ReadAll(written), "new " + name) << name;
-      else
-        EXPECT_FALSE(fs::exists(written)) << name;
-    }
+struct ArceBatchCase {
+  const char* Key;
+  bool Writes;
+  bool Replaces;  // the target holds older copies that the item replaces
+};
+const ArceBatchCase ThirtyMemberArceBatchesWriteOnlyIntoTheTargetCases[] = {
+    {"x", true, false},
+    {"r", true, true},
+    {"t", false, false},
+};
+
+void PrintTo(const ArceBatchCase& item, std::ostream* os) { *os << (item.Key); }
+
+class ThirtyMemberArceBatchesWriteOnlyIntoTheTargetTest
+    : public OtherDriversRealTest,
+      public ::testing::WithParamInterface<ArceBatchCase> {};
+
+TEST_P(ThirtyMemberArceBatchesWriteOnlyIntoTheTargetTest, Case) {
+  const auto& item = GetParam();
+  fs::create_directory(root_ / "src");
+  std::vector<std::string> names{"AAAAA.TXT"};  // full lines then reach 119 before the suffix
+  for (int i = 1; i < 30; ++i) names.push_back("MEMBER" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".TXT");
+  std::string list;
+  for (const std::string& name : names) {
+    AddFile("src", name, "new " + name);
+    list += "C:\\SRC\\" + name + "\r\n";
+    if (item.Replaces) AddFile("right", name, "old");
+  }
+  AddFile("src", "LIST.LST", list);
+  StartReal(KindArca, "");
+  ASSERT_EQ(RunProgram("ARCA C:\\LEFT\\A.ARC @C:\\SRC\\LIST.LST >NUL"), 0);
+  StartReal(KindArca, "");
+  ASSERT_EQ(ReadArchiveDirectory("C:\\LEFT\\A.ARC"), 30);
+  for (int i = 0; i < 30; ++i) MemberTable.Tags[i] = 1;
+  TaggedCount = 30;
+  MemberCount = 30;
+  CheckedArchive = "C:\\LEFT\\A.ARC";
+  const std::set<std::string> before = FilesBelow(root_, "right");
+  Command(ScanF2, item.Key);
+  EXPECT_EQ(FilesBelow(root_, "right"), before);
+  for (const std::string& name : names) {
+    const fs::path written = root_ / "right" / name;
+    if (item.Writes)
+      EXPECT_EQ(ReadAll(written), "new " + name) << name;
+    else
+      EXPECT_FALSE(fs::exists(written)) << name;
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(OtherDriversRealTest, ThirtyMemberArceBatchesWriteOnlyIntoTheTargetTest,
+                         ::testing::ValuesIn(ThirtyMemberArceBatchesWriteOnlyIntoTheTargetCases),
+                         kstr_test::CaseName());
+
 // A member whose stored name holds a blank is extracted alone, with its own contents, beside
 // members named like its two halves.
-TEST_F(OtherDriversRealTest, AMemberNameWithABlankIsExtractedAsOneName) {
-  struct BlankCase {
-    std::uint8_t System;
-    const char* Archive;
-    const char* Key;
-  };
-  const BlankCase cases[] = {{KindArca, "B.ARC", "x"}, {KindArc, "B.ARC", "x"}, {KindPak, "B.PAK", "e"}};
-  for (const BlankCase& c : cases) {
-    SCOPED_TRACE(c.Archive + std::string(" ") + c.Key);
-    TearDown();
-    SetUp();
-    AddFile("left", c.Archive, StoredArc({{"FILE.TXT", "file\r\n"}, {"MY", "my\r\n"}, {"MY FILE.TXT", "blank\r\n"}}));
-    StartReal(c.System, "");
-    const std::string path = std::string("C:\\LEFT\\") + c.Archive;
-    ASSERT_EQ(ReadArchiveDirectory(path), 3);
-    for (int k = 1; k <= 3; ++k) MemberTable.Tags[k - 1] = MemberName(k) == "MY FILE.TXT";
-    TaggedCount = 1;
-    MemberCount = 3;
-    CheckedArchive = path;
-    Command(ScanF2, c.Key);
-    EXPECT_EQ(ReadAll(root_ / "right" / "MY FILE.TXT"), "blank\r\n");
-    EXPECT_EQ(FilesBelow(root_ / "right", ""), std::set<std::string>{"MY FILE.TXT"});
-  }
+struct BlankNameCase {
+  std::uint8_t System;
+  const char* Archive;
+  const char* Key;
+};
+const BlankNameCase AMemberNameWithABlankIsExtractedAsOneNameCases[] = {
+    {KindArca, "B.ARC", "x"},
+    {KindArc, "B.ARC", "x"},
+    {KindPak, "B.PAK", "e"},
+};
+
+void PrintTo(const BlankNameCase& c, std::ostream* os) {
+  *os << (c.Archive + std::string(" ") + c.Key);
 }
+
+class AMemberNameWithABlankIsExtractedAsOneNameTest
+    : public OtherDriversRealTest,
+      public ::testing::WithParamInterface<BlankNameCase> {};
+
+TEST_P(AMemberNameWithABlankIsExtractedAsOneNameTest, Case) {
+  const auto& c = GetParam();
+  AddFile("left", c.Archive, StoredArc({{"FILE.TXT", "file\r\n"}, {"MY", "my\r\n"}, {"MY FILE.TXT", "blank\r\n"}}));
+  StartReal(c.System, "");
+  const std::string path = std::string("C:\\LEFT\\") + c.Archive;
+  ASSERT_EQ(ReadArchiveDirectory(path), 3);
+  for (int k = 1; k <= 3; ++k) MemberTable.Tags[k - 1] = MemberName(k) == "MY FILE.TXT";
+  TaggedCount = 1;
+  MemberCount = 3;
+  CheckedArchive = path;
+  Command(ScanF2, c.Key);
+  EXPECT_EQ(ReadAll(root_ / "right" / "MY FILE.TXT"), "blank\r\n");
+  EXPECT_EQ(FilesBelow(root_ / "right", ""), std::set<std::string>{"MY FILE.TXT"});
+}
+
+INSTANTIATE_TEST_SUITE_P(OtherDriversRealTest, AMemberNameWithABlankIsExtractedAsOneNameTest,
+                         ::testing::ValuesIn(AMemberNameWithABlankIsExtractedAsOneNameCases), kstr_test::CaseName());
 
 }  // namespace
 }  // namespace driver_test

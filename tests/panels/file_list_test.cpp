@@ -11,6 +11,7 @@
 #include <set>
 #include <vector>
 
+#include "../common/scratch_folder.h"
 #include "core/sort.h"
 #include "platform/dos_errors.h"
 #include "platform/heap.h"
@@ -28,8 +29,7 @@ void CountScreenSide() { ++ScreenSideCalls; }
 class FileList : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("kstr_list_" + std::to_string(::getpid()));
-        fs::remove_all(root);
+        root = kstr_test::MakeScratchFolder("kstr-list");
         fs::create_directories(root / "WORK");
         ASSERT_TRUE(DosInitHostWith("C=" + root.string() + ";A=" + (root / "nomedium").string() + ":removable",
                                     "C:\\WORK", 'C'));
@@ -44,7 +44,7 @@ protected:
         TakeErrorCode();
         Settings = DefaultSettings();
         HeapInit();
-        fs::remove_all(root);
+        kstr_test::RemoveScratchFolder(root);
         DosInitHostWith("");
     }
     void UseLimit(std::uint16_t limit) {

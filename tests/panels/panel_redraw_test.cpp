@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/headless_start.h"
 #include "app/main_loop.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -31,14 +32,13 @@ namespace {
 class PanelRedrawTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kstr-redraw-XXXXXX";
-    root_ = mkdtemp(tmpl);
+    root_ = kstr_test::MakeScratchFolder("kstr-redraw");
     for (const char* folder : {"c/left", "c/right", "d"}) fs::create_directories(root_ / folder);
     std::ofstream(root_ / "c" / "KSTR.EXE") << "program";
   }
   void TearDown() override {
     SetExhaustedKeysHook(nullptr);
-    fs::remove_all(root_);
+    kstr_test::RemoveScratchFolder(root_);
   }
 
   void Files(const std::string& folder, int count, const char* prefix = "F") {
@@ -50,16 +50,10 @@ class PanelRedrawTest : public ::testing::Test {
   }
 
   void Start() {
-    ASSERT_TRUE(DosInitHostWith("C=" + (root_ / "c").string() + ";D=" + (root_ / "d").string(), "C:\\;D:\\", 'C'));
-    Settings = DefaultSettings();
-    Settings.ArchiveSystem = 1;
-    Settings.LeftStartPath = "C:\\LEFT";
-    Settings.RightStartPath = "C:\\RIGHT";
+    Settings = kstr_test::HeadlessSettings();
     Settings.FileLimit = fileLimit_;
-    HeapInit();
-    EmsConfigure(false, 0);
-    StartHeadlessScreen();
-    std::uint16_t count = StartProgram({});
+    std::uint16_t count = kstr_test::StartHeadless(
+        {.Drives = "C=" + (root_ / "c").string() + ";D=" + (root_ / "d").string(), .Dirs = "C:\\;D:\\"});
     InstallCommandBarHooks();
     MainLoopStart(0, count);
     MainLoopTurn();

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "../common/scratch_folder.h"
 #include "app/settings.h"
 #include "platform/host/dos.h"
 
@@ -23,7 +24,7 @@ void CaptureBox(std::string_view message) {
 class DosErrors : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("kstr_errors_" + std::to_string(::getpid()));
+        root = kstr_test::MakeScratchFolder("kstr-errors");
         fs::create_directories(root / "c");
         fs::create_directories(root / "d");
         SetErrorBox(CaptureBox);
@@ -35,7 +36,7 @@ protected:
         SetErrorBox(nullptr);
         TakeErrorCode();
         Settings = DefaultSettings();
-        fs::remove_all(root);
+        kstr_test::RemoveScratchFolder(root);
         DosInitHostWith("");
     }
     fs::path root;

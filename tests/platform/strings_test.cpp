@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "../common/scratch_folder.h"
 #include "platform/heap.h"
 #include "platform/host/dos_drives.h"
 
@@ -156,7 +157,8 @@ namespace {
 // The default source asks the DOS view for the drive's current directory.
 TEST(Paths, ExpandPathThroughTheDosView) {
     namespace fs = std::filesystem;
-    fs::path root = fs::temp_directory_path() / ("kstr_expand_" + std::to_string(::getpid()));
+    const kstr_test::ScopedScratchFolder scratch("kstr-expand");
+    const fs::path& root = scratch.Path();
     fs::create_directories(root / "c" / "WORK");
     fs::create_directories(root / "d" / "DATA");
     ASSERT_TRUE(DosInitHostWith("C=" + (root / "c").string() + ";D=" + (root / "d").string(),
@@ -167,7 +169,6 @@ TEST(Paths, ExpandPathThroughTheDosView) {
     ASSERT_EQ(DosChDir("C:\\"), 0);
     EXPECT_EQ(ExpandPath("FILE"), "C:\\FILE");
     DosInitHostWith("");
-    fs::remove_all(root);
 }
 
 }  // namespace

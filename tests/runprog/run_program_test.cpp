@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../common/scratch_folder.h"
 #include "platform/heap.h"
 #include "platform/host/dos_drives.h"
 #include "platform/screen/headless.h"
@@ -21,8 +22,7 @@ namespace {
 class RunProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kstr-run-XXXXXX";
-    root_ = mkdtemp(tmpl);
+    root_ = kstr_test::MakeScratchFolder("kstr-run");
     record_ = root_ / "record.txt";
     fs::path comspec = fs::path(RECORDING_COMSPEC);
     setenv("KSTR_RECORD", record_.c_str(), 1);
@@ -33,7 +33,7 @@ class RunProgramTest : public ::testing::Test {
   }
   void TearDown() override {
     unsetenv("KSTR_RECORD");
-    fs::remove_all(root_);
+    kstr_test::RemoveScratchFolder(root_);
   }
   std::string Record() {
     std::ifstream in(record_);

@@ -3,6 +3,7 @@
 // current directory come back; members tagged on a hit reach the UnArchive command.
 #include <cstring>
 
+#include "../common/param_name.h"
 #include "archive/member_table.h"
 #include "platform/host/dos_drives.h"
 #include "search_fixture.h"
@@ -139,69 +140,83 @@ TEST_F(ArchiveSearchTest, MembersAreFoundWithoutRegardToCase) {
 }
 
 // F1 on a hit goes on to the next archive, Esc ends the whole search, over the drive list.
-TEST_F(ArchiveSearchTest, F1GoesOnAndEscStops) {
-    struct Case {
-        std::vector<std::vector<std::uint16_t>> Answers;
-        std::size_t Viewers;
-    };
-    const Case cases[] = {
-        {{{F1Key}, {F1Key}, {F1Key}}, 3},
-        {{{F1Key}, {EscKey}}, 2},
-        {{{EscKey}}, 1},
-    };
+struct F1GoesOnAndEscStopsCase {
+    std::vector<std::vector<std::uint16_t>> Answers;
+    std::size_t Viewers;
+};
+const F1GoesOnAndEscStopsCase F1GoesOnAndEscStopsCases[] = {
+    {{{F1Key}, {F1Key}, {F1Key}}, 3},
+    {{{F1Key}, {EscKey}}, 2},
+    {{{EscKey}}, 1},
+};
+
+void PrintTo(const F1GoesOnAndEscStopsCase& c, std::ostream* os) { *os << (c.Viewers); }
+
+class F1GoesOnAndEscStopsTest
+    : public ArchiveSearchTest, public ::testing::WithParamInterface<F1GoesOnAndEscStopsCase> {};
+
+TEST_P(F1GoesOnAndEscStopsTest, Case) {
+    const auto& c = GetParam();
     const char* titles[] = {" D:\\A.ZIP ", " C:\\ARCH\\B.ZIP ", " C:\\ARCH\\SUB\\C.ZIP "};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Viewers);
-        TearDown();
-        SetUp();
-        MakeZip(d_ / "A.ZIP", d_ / "work", {"README.TXT"});
-        MakeZip(c_ / "ARCH" / "B.ZIP", c_ / "work1", {"X.TXT", "README.TXT"});
-        MakeZip(c_ / "ARCH" / "SUB" / "C.ZIP", c_ / "work2", {"README.TXT", "Y.TXT"});
-        Start();
-        Settings.DriveList = "DC";
-        std::vector<ViewerSeen> seen;
-        bool sorry = false;
-        AnswerViewers(seen, c.Answers, sorry);
-        Search(' ', "*:README.TXT");
-        ASSERT_EQ(seen.size(), c.Viewers);
-        for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_TRUE(Holds(seen[i].Title, titles[i])) << seen[i].Title;
-        EXPECT_EQ(seen[1 % seen.size()].BarRow, seen.size() > 1 ? 2 : 1);
-        EXPECT_FALSE(sorry);
-        EXPECT_EQ(Settings.LeftPathSpec.Str(), "C:\\LEFT\\*.*");
-    }
+    MakeZip(d_ / "A.ZIP", d_ / "work", {"README.TXT"});
+    MakeZip(c_ / "ARCH" / "B.ZIP", c_ / "work1", {"X.TXT", "README.TXT"});
+    MakeZip(c_ / "ARCH" / "SUB" / "C.ZIP", c_ / "work2", {"README.TXT", "Y.TXT"});
+    Start();
+    Settings.DriveList = "DC";
+    std::vector<ViewerSeen> seen;
+    bool sorry = false;
+    AnswerViewers(seen, c.Answers, sorry);
+    Search(' ', "*:README.TXT");
+    ASSERT_EQ(seen.size(), c.Viewers);
+    for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_TRUE(Holds(seen[i].Title, titles[i])) << seen[i].Title;
+    EXPECT_EQ(seen[1 % seen.size()].BarRow, seen.size() > 1 ? 2 : 1);
+    EXPECT_FALSE(sorry);
+    EXPECT_EQ(Settings.LeftPathSpec.Str(), "C:\\LEFT\\*.*");
 }
 
+INSTANTIATE_TEST_SUITE_P(ArchiveSearchTest, F1GoesOnAndEscStopsTest,
+                         ::testing::ValuesIn(F1GoesOnAndEscStopsCases), kstr_test::CaseName());
+
 // The archive mask follows the active system; a system that handles none finds nothing.
-TEST_F(ArchiveSearchTest, OnlyTheActiveSystemsArchivesAreLookedAt) {
-    struct Case {
-        std::uint8_t System;
-        const char* Title;
-    };
-    const Case cases[] = {{4, " D:\\CPM.ARC "}, {3, " D:\\CPM.ARC "}, {0, " D:\\CPM.ARC "},
-                          {2, " D:\\CPM.PAK "}, {1, " D:\\CPM.ZIP "}, {5, nullptr}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.System));
-        TearDown();
-        SetUp();
-        fs::copy_file(ArcSamples / "cpm.arc", d_ / "CPM.ARC");
-        fs::copy_file(ArcSamples / "cpm.arc", d_ / "CPM.PAK");  // the same header format
-        MakeZip(d_ / "CPM.ZIP", d_ / "work", {"READ.COM"});
-        Start(c.System);
-        std::vector<ViewerSeen> seen;
-        bool sorry = false;
-        AnswerViewers(seen, c.Title ? std::vector<std::vector<std::uint16_t>>{{F1Key}} : std::vector<std::vector<std::uint16_t>>{},
-                      sorry);
-        Search('Y', "D:READ.COM");
-        if (!c.Title) {
-            EXPECT_TRUE(sorry);
-            continue;
-        }
-        ASSERT_EQ(seen.size(), 1u);
-        EXPECT_TRUE(Holds(seen[0].Title, c.Title)) << seen[0].Title;
-        EXPECT_TRUE(Holds(seen[0].Rows[seen[0].BarRow - 1], "READ.COM"));
-        EXPECT_FALSE(sorry);
-    }
+struct ActiveSystemCase {
+    std::uint8_t System;
+    const char* Title;
+};
+const ActiveSystemCase OnlyTheActiveSystemsArchivesAreLookedAtCases[] = {
+    {4, " D:\\CPM.ARC "}, {3, " D:\\CPM.ARC "}, {0, " D:\\CPM.ARC "},
+    {2, " D:\\CPM.PAK "}, {1, " D:\\CPM.ZIP "}, {5, nullptr}};
+
+void PrintTo(const ActiveSystemCase& c, std::ostream* os) {
+  *os << (static_cast<int>(c.System));
 }
+
+class OnlyTheActiveSystemsArchivesAreLookedAtTest
+    : public ArchiveSearchTest, public ::testing::WithParamInterface<ActiveSystemCase> {};
+
+TEST_P(OnlyTheActiveSystemsArchivesAreLookedAtTest, Case) {
+    const auto& c = GetParam();
+    fs::copy_file(ArcSamples / "cpm.arc", d_ / "CPM.ARC");
+    fs::copy_file(ArcSamples / "cpm.arc", d_ / "CPM.PAK");  // the same header format
+    MakeZip(d_ / "CPM.ZIP", d_ / "work", {"READ.COM"});
+    Start(c.System);
+    std::vector<ViewerSeen> seen;
+    bool sorry = false;
+    AnswerViewers(seen,
+                  c.Title ? std::vector<std::vector<std::uint16_t>>{{F1Key}} : std::vector<std::vector<std::uint16_t>>{},
+                  sorry);
+    Search('Y', "D:READ.COM");
+    if (!c.Title) {
+        EXPECT_TRUE(sorry);
+        return;
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(Holds(seen[0].Title, c.Title)) << seen[0].Title;
+    EXPECT_TRUE(Holds(seen[0].Rows[seen[0].BarRow - 1], "READ.COM"));
+    EXPECT_FALSE(sorry);
+}
+
+INSTANTIATE_TEST_SUITE_P(ArchiveSearchTest, OnlyTheActiveSystemsArchivesAreLookedAtTest,
+                         ::testing::ValuesIn(OnlyTheActiveSystemsArchivesAreLookedAtCases), kstr_test::CaseName());
 
 // A member tagged on a hit still belongs to its archive when later archives were read, and
 // goes to the UnArchive command with that archive.

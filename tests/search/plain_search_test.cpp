@@ -1,6 +1,7 @@
 // The " File Search " dialog and the plain-file search, driven by keys through the main loop.
 #include <cstring>
 
+#include "../common/param_name.h"
 #include "search/file_search.h"
 #include "search_fixture.h"
 #include "ui/windows.h"
@@ -10,35 +11,50 @@ namespace {
 
 std::string CursorName() { return EntryFileName(ActiveList[CursorIndex - 1]); }
 
-TEST_F(SearchTest, QuestionNamesTheActiveKindAndEscLeavesTheScreenAsItWas) {
-    struct Case {
-        std::uint8_t System;
-        const char* Word;
-    };
-    const Case cases[] = {{1, "ZIP"}, {2, "PAK"}, {4, "ARC"}, {3, "ARC"}, {0, "ARC"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Word);
-        TearDown();
-        SetUp();
-        Put(c_ / "LEFT" / "ONE.TXT");
-        Put(c_ / "LEFT" / "TWO.TXT");
-        Start(c.System);
-        QueueKey(MakeKeyCode(ScanDown, 0));
-        MainLoopTurn();
-        std::vector<ScreenCell> before(VideoRam, VideoRam + 80 * 25);
-        std::string question;
-        Stages().push_back([&] {
-            question = DialogRow(2);
-            QueueKey(EscKey);
-        });
-        QueueKey(MakeKeyCode(ScanF11, 0));
-        MainLoopTurn();
-        EXPECT_EQ(question.substr(0, 36), std::string("Search inside ") + c.Word + " files (Y/n/ESC))? ");
-        EXPECT_EQ(std::memcmp(before.data(), VideoRam, before.size() * sizeof(ScreenCell)), 0);
-        EXPECT_EQ(CursorIndex, 2);
-        EXPECT_EQ(Settings.LeftPathSpec.Str(), "C:\\LEFT\\*.*");
-    }
+struct QuestionCase {
+    std::uint8_t System;
+    const char* Word;
+};
+const QuestionCase QuestionNamesTheActiveKindAndEscLeavesTheScreenAsItWasCases[] = {
+    {1, "ZIP"},
+    {2, "PAK"},
+    {4, "ARC"},
+    {3, "ARC"},
+    {0, "ARC"},
+};
+
+void PrintTo(const QuestionCase& c, std::ostream* os) {
+  *os << (c.Word);
 }
+
+class QuestionNamesTheActiveKindAndEscLeavesTheScreenAsItWasTest
+    : public SearchTest,
+      public ::testing::WithParamInterface<QuestionCase> {};
+
+TEST_P(QuestionNamesTheActiveKindAndEscLeavesTheScreenAsItWasTest, Case) {
+    const auto& c = GetParam();
+    Put(c_ / "LEFT" / "ONE.TXT");
+    Put(c_ / "LEFT" / "TWO.TXT");
+    Start(c.System);
+    QueueKey(MakeKeyCode(ScanDown, 0));
+    MainLoopTurn();
+    std::vector<ScreenCell> before(VideoRam, VideoRam + 80 * 25);
+    std::string question;
+    Stages().push_back([&] {
+        question = DialogRow(2);
+        QueueKey(EscKey);
+    });
+    QueueKey(MakeKeyCode(ScanF11, 0));
+    MainLoopTurn();
+    EXPECT_EQ(question.substr(0, 36), std::string("Search inside ") + c.Word + " files (Y/n/ESC))? ");
+    EXPECT_EQ(std::memcmp(before.data(), VideoRam, before.size() * sizeof(ScreenCell)), 0);
+    EXPECT_EQ(CursorIndex, 2);
+    EXPECT_EQ(Settings.LeftPathSpec.Str(), "C:\\LEFT\\*.*");
+}
+
+INSTANTIATE_TEST_SUITE_P(SearchTest, QuestionNamesTheActiveKindAndEscLeavesTheScreenAsItWasTest,
+                         ::testing::ValuesIn(QuestionNamesTheActiveKindAndEscLeavesTheScreenAsItWasCases),
+                         kstr_test::CaseName());
 
 TEST_F(SearchTest, AnEmptyNameClosesWithoutSearching) {
     Put(c_ / "LEFT" / "ONE.TXT");
@@ -110,105 +126,115 @@ TEST_F(SearchTest, WildcardTakesTheFirstMatchOfEachDirectoryAndBecomesTheMask) {
 
 // "*" walks the drive list in its order; Y or Esc at a hit ends the search there, N and Space
 // go on. Hits all passed over leave the window on the path the search set last, showing it.
-TEST_F(SearchTest, StarSearchesTheDriveListInOrder) {
-    struct Case {
-        std::uint16_t Answers[2];
-        std::size_t Hits;
-        const char* Path;
-        const char* DriveList = "DC";
-    };
-    const Case cases[] = {
-        {{Letter('n'), Letter('y')}, 2, "C:\\RIGHT\\*.*"},
-        {{SpaceKey, EscKey}, 2, "C:\\RIGHT\\*.*"},
-        {{Letter('Y'), 0}, 1, "D:\\*.*"},
-        {{EscKey, 0}, 1, "D:\\*.*"},
-        {{Letter('n'), Letter('N')}, 2, "C:\\*.*"},
-        // A drive that is not ready is passed over without taking the window.
-        {{Letter('n'), 0}, 1, "D:\\*.*", "DA"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Path);
-        TearDown();
-        SetUp();
-        Put(d_ / "README.TXT");
-        Put(c_ / "RIGHT" / "README.TXT");
-        Start();
-        Settings.DriveList = c.DriveList;
-        std::vector<std::string> seen;
-        for (std::uint16_t key : c.Answers)
-            if (key) AnswerAtHit(seen, key);
-        Search('n', "*:README.TXT");
-        ASSERT_EQ(seen.size(), c.Hits);
-        EXPECT_TRUE(Holds(seen[0], "Found README.TXT in D:\\")) << seen[0];
-        if (c.Hits > 1) {
-            EXPECT_TRUE(Holds(seen[1], "Found README.TXT in C:\\RIGHT")) << seen[1];
-        }
-        EXPECT_EQ(Settings.LeftPathSpec.Str(), c.Path);
-        // The list is the directory of the path shown.
-        EXPECT_TRUE(Holds(ScreenRowText(3), c.Path));
-        bool hasReadme = false, hasKstr = false;
-        for (std::uint16_t i = 0; i < ActiveCount; ++i) {
-            hasReadme |= EntryFileName(ActiveList[i]) == "README.TXT";
-            hasKstr |= EntryFileName(ActiveList[i]) == "KSTR.EXE";
-        }
-        EXPECT_EQ(hasKstr, std::string(c.Path) == "C:\\*.*");
-        EXPECT_EQ(hasReadme, std::string(c.Path) != "C:\\*.*");
+struct StarCase {
+    std::uint16_t Answers[2];
+    std::size_t Hits;
+    const char* Path;
+    const char* DriveList = "DC";
+};
+const StarCase StarSearchesTheDriveListInOrderCases[] = {
+    {{Letter('n'), Letter('y')}, 2, "C:\\RIGHT\\*.*"},
+    {{SpaceKey, EscKey}, 2, "C:\\RIGHT\\*.*"},
+    {{Letter('Y'), 0}, 1, "D:\\*.*"},
+    {{EscKey, 0}, 1, "D:\\*.*"},
+    {{Letter('n'), Letter('N')}, 2, "C:\\*.*"},
+    // A drive that is not ready is passed over without taking the window.
+    {{Letter('n'), 0}, 1, "D:\\*.*", "DA"},
+};
+
+void PrintTo(const StarCase& c, std::ostream* os) { *os << (c.Path); }
+
+class StarSearchesTheDriveListInOrderTest
+    : public SearchTest, public ::testing::WithParamInterface<StarCase> {};
+
+TEST_P(StarSearchesTheDriveListInOrderTest, Case) {
+    const auto& c = GetParam();
+    Put(d_ / "README.TXT");
+    Put(c_ / "RIGHT" / "README.TXT");
+    Start();
+    Settings.DriveList = c.DriveList;
+    std::vector<std::string> seen;
+    for (std::uint16_t key : c.Answers)
+        if (key) AnswerAtHit(seen, key);
+    Search('n', "*:README.TXT");
+    ASSERT_EQ(seen.size(), c.Hits);
+    EXPECT_TRUE(Holds(seen[0], "Found README.TXT in D:\\")) << seen[0];
+    if (c.Hits > 1) {
+        EXPECT_TRUE(Holds(seen[1], "Found README.TXT in C:\\RIGHT")) << seen[1];
     }
+    EXPECT_EQ(Settings.LeftPathSpec.Str(), c.Path);
+    // The list is the directory of the path shown.
+    EXPECT_TRUE(Holds(ScreenRowText(3), c.Path));
+    bool hasReadme = false, hasKstr = false;
+    for (std::uint16_t i = 0; i < ActiveCount; ++i) {
+        hasReadme |= EntryFileName(ActiveList[i]) == "README.TXT";
+        hasKstr |= EntryFileName(ActiveList[i]) == "KSTR.EXE";
+    }
+    EXPECT_EQ(hasKstr, std::string(c.Path) == "C:\\*.*");
+    EXPECT_EQ(hasReadme, std::string(c.Path) != "C:\\*.*");
 }
+
+INSTANTIATE_TEST_SUITE_P(SearchTest, StarSearchesTheDriveListInOrderTest,
+                         ::testing::ValuesIn(StarSearchesTheDriveListInOrderCases), kstr_test::CaseName());
 
 // Nothing reported: the Sorry text, then the window back on its directory with its cursor and
 // its tags.
-TEST_F(SearchTest, MissShowsSorryAndLeavesTheWindowAsItWas) {
-    struct Case {
-        const char* Typed;
-        const char* DriveList;
-    };
-    const Case cases[] = {
-        {"NOSUCH.TXT", "CD"},
-        {"D:README.TXT", "CD"},    // only on C:
-        {"Q:README.TXT", "CD"},    // a drive that maps nowhere
-        {"*:README.TXT", ""},      // an empty drive list searches no drive
-        {"*:README.TXT", "QD"},    // the unmapped drive is passed, D: has none
-        {"A:README.TXT", "CD"},    // drive not ready: no error box, no search
-        {"*:README.TXT", "AD"},
-        {"D:", "CD"},              // a prefix without a name
-        {"D:*.TXT", "CD"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Typed);
-        TearDown();
-        SetUp();
-        Put(c_ / "LEFT" / "ONE.TXT");
-        Put(c_ / "LEFT" / "TWO.TXT");
-        Put(c_ / "LEFT" / "THREE.TXT");
-        Put(c_ / "LEFT" / "README.TXT");
-        Put(d_ / "SUB" / "OTHER.DAT");
-        Start();
-        Settings.DriveList = c.DriveList;
-        QueueKey(MakeKeyCode(ScanDown, 0));
-        MainLoopTurn();
-        QueueKey(SpaceKey);  // tags entry 2, moves to 3
-        MainLoopTurn();
-        ASSERT_EQ(CursorIndex, 3);
-        const std::string tagged = EntryFileName(ActiveList[1]);
-        std::string sorry;
-        Stages().push_back([&] {
-            sorry = DialogRow(8);
-            QueueKey(EnterKey);
-        });
-        Search('N', c.Typed);
-        EXPECT_EQ(sorry.substr(0, 43), "Sorry, file not found.  Any key continues..");
-        EXPECT_EQ(Settings.LeftPathSpec.Str(), "C:\\LEFT\\*.*");
-        EXPECT_EQ(Settings.LeftDrive.Str(), "C:");
-        EXPECT_EQ(ActiveCount, 4);
-        EXPECT_EQ(CursorIndex, 3);
-        EXPECT_EQ(TaggedFileCount, 1);
-        EXPECT_EQ(EntryFileName(ActiveList[1]), tagged);
-        EXPECT_EQ(TagFlags[1], 1);
-        EXPECT_EQ(OpenWindowCount(), 2);
-        EXPECT_TRUE(Holds(ScreenRowText(3), "C:\\LEFT\\*.*"));
-    }
+struct MissCase {
+    const char* Typed;
+    const char* DriveList;
+};
+const MissCase MissShowsSorryAndLeavesTheWindowAsItWasCases[] = {
+    {"NOSUCH.TXT", "CD"},
+    {"D:README.TXT", "CD"},    // only on C:
+    {"Q:README.TXT", "CD"},    // a drive that maps nowhere
+    {"*:README.TXT", ""},      // an empty drive list searches no drive
+    {"*:README.TXT", "QD"},    // the unmapped drive is passed, D: has none
+    {"A:README.TXT", "CD"},    // drive not ready: no error box, no search
+    {"*:README.TXT", "AD"},
+    {"D:", "CD"},              // a prefix without a name
+    {"D:*.TXT", "CD"},
+};
+
+void PrintTo(const MissCase& c, std::ostream* os) { *os << (c.Typed); }
+
+class MissShowsSorryAndLeavesTheWindowAsItWasTest
+    : public SearchTest, public ::testing::WithParamInterface<MissCase> {};
+
+TEST_P(MissShowsSorryAndLeavesTheWindowAsItWasTest, Case) {
+    const auto& c = GetParam();
+    Put(c_ / "LEFT" / "ONE.TXT");
+    Put(c_ / "LEFT" / "TWO.TXT");
+    Put(c_ / "LEFT" / "THREE.TXT");
+    Put(c_ / "LEFT" / "README.TXT");
+    Put(d_ / "SUB" / "OTHER.DAT");
+    Start();
+    Settings.DriveList = c.DriveList;
+    QueueKey(MakeKeyCode(ScanDown, 0));
+    MainLoopTurn();
+    QueueKey(SpaceKey);  // tags entry 2, moves to 3
+    MainLoopTurn();
+    ASSERT_EQ(CursorIndex, 3);
+    const std::string tagged = EntryFileName(ActiveList[1]);
+    std::string sorry;
+    Stages().push_back([&] {
+        sorry = DialogRow(8);
+        QueueKey(EnterKey);
+    });
+    Search('N', c.Typed);
+    EXPECT_EQ(sorry.substr(0, 43), "Sorry, file not found.  Any key continues..");
+    EXPECT_EQ(Settings.LeftPathSpec.Str(), "C:\\LEFT\\*.*");
+    EXPECT_EQ(Settings.LeftDrive.Str(), "C:");
+    EXPECT_EQ(ActiveCount, 4);
+    EXPECT_EQ(CursorIndex, 3);
+    EXPECT_EQ(TaggedFileCount, 1);
+    EXPECT_EQ(EntryFileName(ActiveList[1]), tagged);
+    EXPECT_EQ(TagFlags[1], 1);
+    EXPECT_EQ(OpenWindowCount(), 2);
+    EXPECT_TRUE(Holds(ScreenRowText(3), "C:\\LEFT\\*.*"));
 }
+
+INSTANTIATE_TEST_SUITE_P(SearchTest, MissShowsSorryAndLeavesTheWindowAsItWasTest,
+                         ::testing::ValuesIn(MissShowsSorryAndLeavesTheWindowAsItWasCases), kstr_test::CaseName());
 
 TEST(SearchNameTest, DrivePrefixes) {
     Settings.DriveList = "DCA";

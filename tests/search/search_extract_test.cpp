@@ -13,8 +13,8 @@ protected:
     void SetUp() override {
         SearchTest::SetUp();
         const fs::path dos = KSTR_DOS_DIR;
-        if (!fs::exists(dos / "PKUNZIP.EXE") || !fs::exists(dos / "COMMAND.COM"))
-            GTEST_SKIP() << "no DOS programs built";
+        for (const char* program : {"PKUNZIP.EXE", "COMMAND.COM"})
+            ASSERT_TRUE(fs::exists(dos / program)) << dos / program << " is not built";
         oldPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
         oldComspec_ = std::getenv("COMSPEC") ? std::getenv("COMSPEC") : "";
         setenv("COMSPEC", (dos / "COMMAND.COM").c_str(), 1);

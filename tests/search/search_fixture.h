@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/headless_start.h"
 #include "app/main_loop.h"
 #include "app/search_command.h"
 #include "app/settings.h"
@@ -70,10 +71,8 @@ inline std::uint16_t Letter(char c) {
 class SearchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char c[] = "/tmp/kstr-search-c-XXXXXX";
-        char d[] = "/tmp/kstr-search-d-XXXXXX";
-        c_ = mkdtemp(c);
-        d_ = mkdtemp(d);
+        c_ = kstr_test::MakeScratchFolder("kstr-search-c");
+        d_ = kstr_test::MakeScratchFolder("kstr-search-d");
         fs::create_directory(c_ / "LEFT");
         fs::create_directory(c_ / "RIGHT");
         std::ofstream(c_ / "KSTR.EXE") << "program";
@@ -82,10 +81,8 @@ protected:
     void TearDown() override {
         SetExhaustedKeysHook(nullptr);
         Stages().clear();
-        // The DOS view may have made a drive folder the working directory.
-        fs::current_path(fs::temp_directory_path());
-        fs::remove_all(c_);
-        fs::remove_all(d_);
+        kstr_test::RemoveScratchFolder(c_);
+        kstr_test::RemoveScratchFolder(d_);
     }
 
     static void Put(const fs::path& file, std::size_t size = 1) {
@@ -106,18 +103,11 @@ protected:
 
     // Start-up and the first turn; the left window on C:\LEFT has the focus.
     void Start(std::uint8_t archiveSystem = 1, const std::string& moreDrives = "") {
-        ASSERT_TRUE(DosInitHostWith("C=" + c_.string() + ";D=" + d_.string() + ";A=" + (c_ / "NOMEDIUM").string() +
-                                    ":removable" + moreDrives,
-                                "C:\\", 'C'));
-        Settings = DefaultSettings();
-        Settings.ArchiveSystem = archiveSystem;
-        Settings.LeftStartPath = "C:\\LEFT";
-        Settings.RightStartPath = "C:\\RIGHT";
-        HeapInit();
-        EmsConfigure(false, 0);
-        StartHeadlessScreen();
-        SetExhaustedKeysHook(RunNextStage);
-        std::uint16_t count = StartProgram({});
+        Settings = kstr_test::HeadlessSettings(archiveSystem);
+        std::uint16_t count = kstr_test::StartHeadless(
+            {.Drives = "C=" + c_.string() + ";D=" + d_.string() + ";A=" + (c_ / "NOMEDIUM").string() + ":removable" +
+                       moreDrives,
+             .KeysHook = RunNextStage});
         InstallSearchHooks();
         MainLoopStart(0, count);
         MainLoopTurn();

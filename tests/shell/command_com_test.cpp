@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/scratch_folder.h"
 #include "platform/host/dos_drives.h"
 #include "platform/host/host_exec.h"
 
@@ -49,11 +50,10 @@ void WriteFile(const fs::path& p, const std::string& text, bool executable = fal
 class CommandCom : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kstr-shell-XXXXXX";
-    root_ = mkdtemp(tmpl);
+    root_ = kstr_test::MakeScratchFolder("kstr-shell");
     fs::create_directory(root_ / "sub");
   }
-  void TearDown() override { fs::remove_all(root_); }
+  void TearDown() override { kstr_test::RemoveScratchFolder(root_); }
 
   // Runs COMMAND.COM with the command text handed over privately, as the program does.
   Result Run(const std::string& commandText, const std::vector<std::string>& extraEnv = {}) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -36,6 +38,7 @@ TEST_F(SafeWriteTest, CommitReplacesTheTargetAndKeepsItsMode) {
   ASSERT_TRUE(BeginSafeWrite(w, target));
   ASSERT_TRUE(SafeWriteBytes(w, "new data", 8));
   EXPECT_EQ(Read(target), "old");  // nothing visible before the commit
+  EXPECT_EQ(EntryCount(), 1u);     // not even a name: a kill now leaves nothing behind
   ASSERT_TRUE(CommitSafeWrite(w));
   EXPECT_EQ(Read(target), "new data");
   EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
@@ -68,6 +71,68 @@ TEST_F(SafeWriteTest, FailedRenameRemovesTheTemporaryFile) {
   EXPECT_FALSE(CommitSafeWrite(w));
   EXPECT_TRUE(fs::is_directory(dir / "SUB" / "INNER"));
   EXPECT_EQ(EntryCount(), 1u);
+}
+
+TEST_F(SafeWriteTest, NamedTemporariesSayWhoseTheyAreAndGoWithTheirProcess) {
+  // A folder this process has not written into yet: the first write there sweeps it.
+  fs::path folder = dir / "SWEEP";
+  fs::create_directory(folder);
+  std::string file = (folder / "ARCHIVE.ARC").string();
+  // A process that is gone left two temporary files; a live one (our parent) left one.
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  std::string dead = ".kstr-" + std::to_string(gone) + "-";
+  std::ofstream(folder / (dead + "abcDEF")) << "left by a kill";
+  std::ofstream(folder / (dead + "123456")) << "left by a kill";
+  std::string alive = ".kstr-" + std::to_string(getppid()) + "-abcdef";
+  std::ofstream(folder / alive) << "still being written";
+  std::ofstream(folder / ".kstr-notmine") << "no process id";
+  std::ofstream(file) << "old";
+  SafeWriteNamedTempsOnly(true);
+  for (bool commit : {false, true}) {
+    SafeWrite w;
+    ASSERT_TRUE(BeginSafeWrite(w, file));
+    // The folder refuses unnamed files (as told): the temporary name carries our process id.
+    EXPECT_EQ(fs::path(w.temp).filename().string().rfind(".kstr-" + std::to_string(getpid()) + "-", 0), 0u)
+        << w.temp;
+    SafeWriteBytes(w, "new", 3);
+    if (commit) {
+      EXPECT_TRUE(CommitSafeWrite(w));
+    }
+  }
+  SafeWriteNamedTempsOnly(false);
+  EXPECT_EQ(Read(file), "new");
+  EXPECT_FALSE(fs::exists(folder / (dead + "abcDEF")));
+  EXPECT_FALSE(fs::exists(folder / (dead + "123456")));
+  EXPECT_TRUE(fs::exists(folder / alive));
+  EXPECT_TRUE(fs::exists(folder / ".kstr-notmine"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 3);
+}
+
+TEST_F(SafeWriteTest, MovedWritesCarryTheirFile) {
+  SafeWrite moved;
+  {
+    SafeWrite w;
+    w.sync = SafeWriteSync::WhenReplacing;
+    ASSERT_TRUE(BeginSafeWrite(w, target));
+    SafeWriteBytes(w, "made", 4);
+    moved = std::move(w);
+    EXPECT_EQ(w.fd, -1);
+  }  // the moved-from write abandons nothing
+  ASSERT_TRUE(CommitSafeWrite(moved));
+  EXPECT_EQ(Read(target), "made");
+  EXPECT_EQ(EntryCount(), 1u);
+}
+
+TEST_F(SafeWriteTest, ScratchFilesAreNeverListed) {
+  setenv("TMPDIR", dir.c_str(), 1);
+  int fd = OpenScratchFile();
+  unsetenv("TMPDIR");
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(write(fd, "spill", 5), 5);
+  EXPECT_EQ(EntryCount(), 0u);
+  close(fd);
 }
 
 TEST_F(SafeWriteTest, MissingFolderFailsToBegin) {

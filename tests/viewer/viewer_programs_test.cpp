@@ -27,9 +27,9 @@ class ViewerProgramsTest : public ViewerFixture {
 protected:
     void SetUp() override {
         ViewerFixture::SetUp();
-        if (!fs::exists(DosDir / "COMMAND.COM") || !fs::exists(DosDir / "LIST.COM"))
-            GTEST_SKIP() << "the build's DOS programs are not built";
-        if (!fs::exists(Samples / "LICENSE")) GTEST_SKIP() << "no ARC and PAK samples at " << Samples;
+        for (const char* program : {"COMMAND.COM", "LIST.COM"})
+            ASSERT_TRUE(fs::exists(DosDir / program)) << DosDir / program << " is not built";
+        ASSERT_TRUE(fs::exists(Samples / "LICENSE")) << "no ARC and PAK samples at " << Samples;
         paged_ = Root / "paged.txt";
         setenv("COMSPEC", (DosDir / "COMMAND.COM").c_str(), 1);
         setenv("PATH", (DosDir.string() + ":/usr/bin:/bin").c_str(), 1);
@@ -74,8 +74,8 @@ class ViewerZipProgramsTest : public ViewerFixture {
 protected:
     void SetUp() override {
         ViewerFixture::SetUp();
-        if (!fs::exists(DosDir / "COMMAND.COM") || !fs::exists(DosDir / "LIST.COM") || !fs::exists(DosDir / "PKUNZIP.EXE"))
-            GTEST_SKIP() << "the build's DOS programs are not built";
+        for (const char* program : {"COMMAND.COM", "LIST.COM", "PKUNZIP.EXE"})
+            ASSERT_TRUE(fs::exists(DosDir / program)) << DosDir / program << " is not built";
         paged_ = Root / "paged.txt";
         setenv("COMSPEC", (DosDir / "COMMAND.COM").c_str(), 1);
         setenv("PATH", (DosDir.string() + ":/usr/bin:/bin").c_str(), 1);

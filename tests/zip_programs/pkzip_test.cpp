@@ -65,8 +65,10 @@ class PkzipTest : public ZipProgramTest {
       zip_uint8_t system = 0xFF;
       zip_uint32_t attributes = 0;
       ASSERT_EQ(zip_file_get_external_attributes(z, i, 0, &system, &attributes), 0);
-      EXPECT_EQ(system, ZIP_OPSYS_DOS) << headers[i].name;
-      EXPECT_EQ(attributes & ~0x27u, 0u) << "DOS file attributes only: " << headers[i].name;
+      // Made by Unix: the file's mode in the high half, the DOS attribute bits in the low byte.
+      EXPECT_EQ(system, ZIP_OPSYS_UNIX) << headers[i].name;
+      EXPECT_EQ((attributes >> 16) & S_IFMT, static_cast<zip_uint32_t>(S_IFREG)) << headers[i].name;
+      EXPECT_EQ(attributes & 0xFFFF & ~0x27u, 0u) << "DOS file attributes in the low byte: " << headers[i].name;
     }
     zip_discard(z);
   }
@@ -307,27 +309,61 @@ TEST_F(PkzipTest, CompressionFactorsApplyToTextAndBinarySeparately) {
   ExpectSoundArchive("BEST1.ZIP");
 }
 
-// A file too large to hold in memory is compressed by libzip while it writes: the same
-// local-header, date-time and attribute rules hold.
-TEST_F(PkzipTest, LargeFilesAreStreamedWithTheSameHeaders) {
-  std::string line = "A line of a large text file, repeated to make it big.\r\n";
-  std::string text;
-  text.reserve(70u << 20);
-  while (text.size() < (70u << 20)) text += line;
+// A file too large to hold in memory (above 64 MB) is deflated in pieces on every processor
+// while libzip writes it: the joined stream must inflate to the very bytes (each piece leans on
+// the one before through its dictionary), and the same local-header, date-time and attribute
+// rules hold. The size leaves a short last piece.
+TEST_F(PkzipTest, LargeFilesAreStreamedInPiecesAndExtractTheSameBytes) {
+  const std::string text = TextData((67u << 20) + 12345, 11);
   WriteFile("L/HUGE.TXT", text, 1100000000);
-  text.clear();
   RunOptions options;
   options.cwdSub = "L";
-  RunResult r = Zip("-a -EA1 C:\\LARGE HUGE.TXT", options);
+  RunResult r = Zip("-a -EA2 C:\\LARGE HUGE.TXT", options);
   ASSERT_EQ(r.status, 0) << r.out;
   std::vector<LocalHeader> headers = ReadLocalHeaders(Host("LARGE.ZIP"));
   ASSERT_EQ(headers.size(), 1u);
   EXPECT_EQ(headers[0].method, 8);
-  EXPECT_EQ(headers[0].size, std::filesystem::file_size(Host("L/HUGE.TXT")));
+  EXPECT_EQ(headers[0].size, text.size());
+  EXPECT_LT(headers[0].compressedSize, text.size() / 2);
   EXPECT_EQ(headers[0].dosTime, DosTimeOf(Host("L/HUGE.TXT")));
   ExpectSoundArchive("LARGE.ZIP");
-  RunResult t = Unzip("-t C:\\LARGE.ZIP");
-  EXPECT_EQ(t.status, 0) << t.out;
+  EXPECT_TRUE(ArchiveMemberData(Host("LARGE.ZIP"), "HUGE.TXT") == text) << "inflated bytes differ";
+  std::filesystem::create_directory(Host("X"));
+  RunResult x = Unzip("-x C:\\LARGE.ZIP C:\\X");
+  ASSERT_EQ(x.status, 0) << x.out;
+  EXPECT_TRUE(ReadFile("X/HUGE.TXT") == text) << "PKUNZIP's bytes differ";
+}
+
+// Every factor: every member comes back byte for byte (text, compressible binary, noise, one
+// byte, empty), noise is stored, and a higher factor never packs the compressible files larger.
+TEST_F(PkzipTest, EveryFactorRoundTripsAndHigherFactorsPackSmaller) {
+  const std::map<std::string, std::string> files = {
+      {"PROSE.DOC", TextData(300000, 21)}, {"TABLE.DAT", StructuredBinary(200000, 22)},
+      {"NOISE.BIN", BinaryData(40000, 23)}, {"ONE.TXT", "x"}, {"EMPTY.TXT", ""}};
+  for (const auto& [name, data] : files) WriteFile("F/" + name, data);
+  std::map<std::string, uint32_t> previous;
+  for (int factor = 1; factor <= 4; ++factor) {
+    SCOPED_TRACE("factor " + std::to_string(factor));
+    const std::string f = std::to_string(factor), archive = "PK" + f + ".ZIP";
+    RunOptions options;
+    options.cwdSub = "F";
+    ASSERT_EQ(Zip("-a -EA" + f + " -EB" + f + " C:\\PK" + f + " *.*", options).status, 0);
+    ExpectSoundArchive(archive);
+    std::vector<LocalHeader> headers = ReadLocalHeaders(Host(archive));
+    ASSERT_EQ(headers.size(), files.size());
+    for (const LocalHeader& h : headers) {
+      EXPECT_TRUE(ArchiveMemberData(Host(archive), h.name) == files.at(h.name)) << h.name;
+      if (h.name == "NOISE.BIN" || h.name == "ONE.TXT" || h.name == "EMPTY.TXT") {
+        EXPECT_EQ(h.method, 0) << h.name << " gains nothing from deflating";
+      } else {
+        EXPECT_EQ(h.method, 8) << h.name;
+        if (previous.count(h.name) != 0) {
+          EXPECT_LE(h.compressedSize, previous[h.name]) << h.name;
+        }
+        previous[h.name] = h.compressedSize;
+      }
+    }
+  }
 }
 
 TEST_F(PkzipTest, AsksForTheArchiveComment) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <utime.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <csignal>
@@ -210,4 +211,80 @@ std::string StructuredBinary(size_t size, unsigned seed) {
   }
   data.resize(size);
   return data;
+}
+
+namespace {
+
+void Put16(std::string& out, uint32_t v) {
+  out += static_cast<char>(v & 0xFF);
+  out += static_cast<char>(v >> 8 & 0xFF);
+}
+void Put32(std::string& out, uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+
+std::string RawDeflate(const std::string& data) {
+  z_stream z{};
+  deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&z, data.size()) + 16, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+}  // namespace
+
+std::string RawZip(const std::vector<RawMember>& members, size_t padding, bool offsetsCountPadding) {
+  std::string out, central;
+  size_t uncounted = 0;
+  for (const RawMember& m : members) {
+    std::string packed = m.deflate ? RawDeflate(m.data) : m.data;
+    uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(m.data.data()), static_cast<uInt>(m.data.size())));
+    uint32_t size = m.declaredSize >= 0 ? static_cast<uint32_t>(m.declaredSize) : static_cast<uint32_t>(m.data.size());
+    uint32_t offset = static_cast<uint32_t>(out.size() - uncounted);
+    const uint32_t dosTime = 0x5A8C6000;  // 2025-04-12 12:00
+    auto common = [&](std::string& to) {
+      Put16(to, 20);
+      Put16(to, m.flags);
+      Put16(to, m.deflate ? 8 : 0);
+      Put32(to, dosTime);
+      Put32(to, crc);
+      Put32(to, static_cast<uint32_t>(packed.size()));
+      Put32(to, size);
+      Put16(to, static_cast<uint32_t>(m.name.size()));
+      Put16(to, 0);
+    };
+    Put32(out, 0x04034b50);
+    common(out);
+    out += m.name;
+    out += packed;
+    Put32(central, 0x02014b50);
+    Put16(central, static_cast<uint32_t>(m.madeBy) << 8 | 20);
+    common(central);
+    Put16(central, 0);  // comment
+    Put16(central, 0);  // disk
+    Put16(central, 0);  // internal attributes
+    Put32(central, m.external);
+    Put32(central, offset);
+    central += m.name;
+    out += std::string(padding, '\x5A');
+    if (!offsetsCountPadding) uncounted += padding;
+  }
+  uint32_t directoryOffset = static_cast<uint32_t>(out.size() - uncounted);
+  out += central;
+  Put32(out, 0x06054b50);
+  Put16(out, 0);
+  Put16(out, 0);
+  Put16(out, static_cast<uint32_t>(members.size()));
+  Put16(out, static_cast<uint32_t>(members.size()));
+  Put32(out, static_cast<uint32_t>(central.size()));
+  Put32(out, directoryOffset);
+  Put16(out, 0);
+  return out;
 }

@@ -1,14 +1,26 @@
 #include "common/safe_write.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <set>
 #include <vector>
 
+#include "platform/host/dos_names.h"
+
 namespace {
+
+constexpr char TempPrefix[] = ".kstr-";
+bool NamedOnly = false;
 
 std::string FolderOf(const std::string& path) {
   size_t cut = path.rfind('/');
@@ -17,13 +29,104 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, cut);
 }
 
+std::string NameOf(const std::string& path) {
+  size_t cut = path.rfind('/');
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
 mode_t CreationMode() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
+  static const mode_t mode = [] {
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+  }();
+  return mode;
+}
+
+// The process a temporary name belongs to: ".kstr-<pid>-" and six more characters; 0 for
+// any other name.
+pid_t OwnerOfTemp(const char* name) {
+  size_t prefix = sizeof TempPrefix - 1;
+  if (std::strncmp(name, TempPrefix, prefix) != 0) return 0;
+  char* end = nullptr;
+  long pid = std::strtol(name + prefix, &end, 10);
+  if (end == name + prefix || *end != '-' || std::strlen(end + 1) != 6 || pid <= 0) return 0;
+  return static_cast<pid_t>(pid);
+}
+
+bool ProcessGone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
+
+// Removes the temporary files that killed processes left in a folder. Once per folder and
+// process: a folder is read whole only the first time this process writes into it.
+void SweepFolder(const std::string& folder) {
+  static std::mutex lock;
+  static std::set<std::string> swept;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    if (!swept.insert(folder).second) return;
+  }
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> stale;
+  while (dirent* d = readdir(dir)) {
+    pid_t owner = OwnerOfTemp(d->d_name);
+    if (owner != 0 && owner != getpid() && ProcessGone(owner)) stale.emplace_back(d->d_name);
+  }
+  for (const std::string& name : stale) {
+    DosNamesEdit edit;
+    BeginDosNamesEdit(edit, folder);
+    bool gone = unlinkat(dirfd(dir), name.c_str(), 0) == 0;
+    EndDosNamesEdit(edit, gone ? name : std::string(), {});
+  }
+  closedir(dir);
+}
+
+// A free temporary name in the folder for this process: ".kstr-<pid>-" and six random
+// characters.
+std::string TempName() {
+  static constexpr char Chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937 random(std::random_device{}());
+  std::string name = TempPrefix + std::to_string(getpid()) + "-";
+  for (int i = 0; i < 6; ++i) name += Chars[random() % (sizeof Chars - 1)];
+  return name;
+}
+
+// Gives the unnamed file a name (through /proc: linking by the descriptor itself needs a
+// privilege).
+bool LinkUnnamed(int fd, const std::string& path) {
+  std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  return linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+bool SyncNeeded(const SafeWrite& w, bool replacing) { return w.sync == SafeWriteSync::Always || replacing; }
+
+bool TargetExists(const std::string& target) {
+  struct stat st;
+  return lstat(target.c_str(), &st) == 0;
 }
 
 }  // namespace
+
+SafeWrite::SafeWrite(SafeWrite&& other) noexcept
+    : target(std::move(other.target)), temp(std::move(other.temp)), fd(other.fd), failed(other.failed),
+      sync(other.sync) {
+  other.fd = -1;
+  other.temp.clear();
+}
+
+SafeWrite& SafeWrite::operator=(SafeWrite&& other) noexcept {
+  if (this != &other) {
+    AbandonSafeWrite(*this);
+    target = std::move(other.target);
+    temp = std::move(other.temp);
+    fd = other.fd;
+    failed = other.failed;
+    sync = other.sync;
+    other.fd = -1;
+    other.temp.clear();
+  }
+  return *this;
+}
 
 SafeWrite::~SafeWrite() {
   if (fd >= 0 || !temp.empty()) AbandonSafeWrite(*this);
@@ -33,17 +136,27 @@ bool BeginSafeWrite(SafeWrite& w, const std::string& hostTarget) {
   AbandonSafeWrite(w);
   w.target = hostTarget;
   w.failed = false;
-  // A leading dot keeps the temporary file hidden in DOS listings.
-  std::string pattern = FolderOf(hostTarget) + "/.kstr-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  int fd = mkstemp(name.data());
+  std::string folder = FolderOf(hostTarget);
+  SweepFolder(folder);
+  // An unnamed file is named through /proc later: without it, names from the start.
+  static const bool CanName = access("/proc/self/fd", F_OK) == 0;
+  bool named = NamedOnly || !CanName;
+  int fd = named ? -1 : open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (named || (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))) {
+    // No unnamed files here: a name that says whose it is.
+    std::string pattern = folder + "/" + TempPrefix + std::to_string(getpid()) + "-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    DosNamesEdit edit;
+    BeginDosNamesEdit(edit, folder);
+    fd = mkostemp(name.data(), O_CLOEXEC);
+    EndDosNamesEdit(edit, {}, fd >= 0 ? NameOf(name.data()) : std::string());
+    if (fd >= 0) w.temp = name.data();
+  }
   if (fd < 0) return false;
   w.fd = fd;
-  w.temp = name.data();
   struct stat old;
-  mode_t mode = stat(hostTarget.c_str(), &old) == 0 ? (old.st_mode & 07777) : CreationMode();
-  fchmod(fd, mode);
+  fchmod(fd, stat(hostTarget.c_str(), &old) == 0 ? (old.st_mode & 07777) : CreationMode());
   return true;
 }
 
@@ -68,20 +181,74 @@ bool CommitSafeWrite(SafeWrite& w) {
     AbandonSafeWrite(w);
     return false;
   }
-  bool ok = fsync(w.fd) == 0;
-  ok = close(w.fd) == 0 && ok;
-  w.fd = -1;
-  if (ok) ok = rename(w.temp.c_str(), w.target.c_str()) == 0;
-  if (!ok) {
-    unlink(w.temp.c_str());
+  bool replacing = TargetExists(w.target);
+  bool ok = !SyncNeeded(w, replacing) || fsync(w.fd) == 0;
+  std::string folder = FolderOf(w.target), name = NameOf(w.target);
+  DosNamesEdit edit;
+  if (ok && w.temp.empty()) {
+    BeginDosNamesEdit(edit, folder);
+    // A new target takes the name directly; an existing one is replaced through a name of
+    // our own, since a link cannot replace.
+    bool linked = !replacing && LinkUnnamed(w.fd, w.target);
+    if (!linked && (replacing || errno == EEXIST)) {
+      std::string temp;
+      for (int tries = 0; tries < 100 && !linked; ++tries) {
+        temp = folder + "/" + TempName();
+        linked = LinkUnnamed(w.fd, temp);
+        if (!linked && errno != EEXIST) break;
+      }
+      if (linked && rename(temp.c_str(), w.target.c_str()) != 0) {
+        int err = errno;
+        unlink(temp.c_str());
+        errno = err;
+        linked = false;
+      }
+      replacing = true;
+    }
+    ok = linked;
+    EndDosNamesEdit(edit, {}, ok && !replacing ? name : std::string());
   }
-  w.temp.clear();
+  int err = errno;
+  if (close(w.fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  w.fd = -1;
+  if (!w.temp.empty()) {
+    BeginDosNamesEdit(edit, folder);
+    if (ok) ok = rename(w.temp.c_str(), w.target.c_str()) == 0;
+    err = ok ? err : errno;
+    if (!ok) unlink(w.temp.c_str());
+    EndDosNamesEdit(edit, NameOf(w.temp), ok && !replacing ? name : std::string());
+    w.temp.clear();
+  }
+  errno = err;
   return ok;
 }
 
 void AbandonSafeWrite(SafeWrite& w) {
   if (w.fd >= 0) close(w.fd);
   w.fd = -1;
-  if (!w.temp.empty()) unlink(w.temp.c_str());
+  if (!w.temp.empty()) {
+    DosNamesEdit edit;
+    BeginDosNamesEdit(edit, FolderOf(w.temp));
+    bool gone = unlink(w.temp.c_str()) == 0;
+    EndDosNamesEdit(edit, gone ? NameOf(w.temp) : std::string(), {});
+  }
   w.temp.clear();
 }
+
+int OpenScratchFile() {
+  const char* env = std::getenv("TMPDIR");
+  std::string folder = env && *env ? env : "/tmp";
+  int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+  std::string pattern = folder + "/" + TempPrefix + std::to_string(getpid()) + "-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) unlink(name.data());
+  return fd;
+}
+
+void SafeWriteNamedTempsOnly(bool on) { NamedOnly = on; }

@@ -1,26 +1,46 @@
-// Writing a file so that a failure never leaves a half-written target: the data go to a
-// temporary file beside the target, which is renamed over it only when everything was written.
+// Writing a file so that neither a failure nor a kill ever leaves a half-written target or a
+// stray file: the data go to an unnamed temporary file in the target's folder, which gets a
+// name only when it is complete and is renamed over the target at once. Where the folder's
+// file system has no unnamed files, the temporary file is named ".kstr-<pid>-XXXXXX" (hidden
+// in DOS listings), and the first write of a later process into that folder removes such
+// files of processes that are gone.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
+enum class SafeWriteSync : unsigned char {
+  Always,         // the new file is on disk before it gets the target's name
+  WhenReplacing,  // only when it replaces a file: a new file (say, extracted) loses nothing
+};
+
 struct SafeWrite {
   std::string target;  // host path of the file being made or replaced
-  std::string temp;    // host path of the temporary file beside it
+  std::string temp;    // host path of the named temporary file; empty for an unnamed one
   int fd = -1;
   bool failed = false;  // a write went wrong: commit refuses
+  SafeWriteSync sync = SafeWriteSync::Always;
   SafeWrite() = default;
+  SafeWrite(SafeWrite&& other) noexcept;
+  SafeWrite& operator=(SafeWrite&& other) noexcept;
   SafeWrite(const SafeWrite&) = delete;
   SafeWrite& operator=(const SafeWrite&) = delete;
   ~SafeWrite();  // abandons a write that was neither committed nor abandoned
 };
 
 // Creates the temporary file. A target that exists lends the new file its permission bits.
+// False (errno set) when the folder cannot take a new file.
 bool BeginSafeWrite(SafeWrite& w, const std::string& hostTarget);
 bool SafeWriteBytes(SafeWrite& w, const void* data, size_t size);
-// Flushes, closes and renames into place; on any failure the temporary file is removed and
-// the old target (if any) is left as it was.
+// Syncs (by w.sync), names and renames into place; on any failure the temporary file is
+// removed and the old target (if any) is left as it was.
 bool CommitSafeWrite(SafeWrite& w);
 // Closes and removes the temporary file; the target is untouched.
 void AbandonSafeWrite(SafeWrite& w);
+
+// A read-write scratch file that no folder ever lists (in $TMPDIR or /tmp), gone when closed
+// or when the process dies; -1 when none can be made.
+int OpenScratchFile();
+
+// Tests: behave as on a file system without unnamed files.
+void SafeWriteNamedTempsOnly(bool on);

@@ -4,6 +4,7 @@
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -60,74 +61,34 @@ bool ReadSample(const std::string& path, std::vector<uint8_t>& sample, int& erro
   return true;
 }
 
-// One raw deflate stream (no zlib header), as ZIP method 8 stores it, into a buffer sized
-// for the whole input.
-struct DeflateStream {
-  z_stream z{};
-  bool open = false;
-  ~DeflateStream() {
-    if (open) deflateEnd(&z);
+// One libdeflate compressor per level and thread: allocating one costs more than packing a
+// small file.
+struct Compressors {
+  libdeflate_compressor* byLevel[13] = {};
+  ~Compressors() {
+    for (libdeflate_compressor* c : byLevel) libdeflate_free_compressor(c);
   }
 };
 
-bool BeginDeflate(DeflateStream& s, int level, int memLevel, size_t inputSize, std::vector<uint8_t>& out) {
-  if (deflateInit2(&s.z, level, Z_DEFLATED, -MAX_WBITS, memLevel, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-  s.open = true;
-  out.resize(deflateBound(&s.z, inputSize) + 16);  // and one block end on the way
-  s.z.next_out = out.data();
-  s.z.avail_out = static_cast<uInt>(out.size());
-  return true;
+libdeflate_compressor* CompressorFor(int level) {
+  thread_local Compressors compressors;
+  level = std::clamp(level, 1, 12);
+  libdeflate_compressor*& c = compressors.byLevel[level];
+  if (c == nullptr) c = libdeflate_alloc_compressor(level);
+  return c;
 }
 
-// Z_BLOCK ends the current block, so total_out is then the exact size so far; Z_FINISH ends
-// the stream.
-bool FeedDeflate(DeflateStream& s, const uint8_t* in, size_t size, int flush) {
-  s.z.next_in = const_cast<Bytef*>(in);
-  s.z.avail_in = static_cast<uInt>(size);
-  int rc = deflate(&s.z, flush);
-  return flush == Z_FINISH ? rc == Z_STREAM_END : rc == Z_OK && s.z.avail_in == 0;
-}
-
-// False when deflating does not pay: the data are then stored.
-bool EndDeflate(DeflateStream& s, size_t inputSize, std::vector<uint8_t>& out) {
-  if (s.z.total_out >= inputSize) return false;
-  out.resize(s.z.total_out);
+// One raw deflate stream (no zlib header), as ZIP method 8 stores it, in one pass. False when
+// deflating does not pay (the output would not be smaller): the data are then stored.
+bool DeflateWhole(const std::vector<uint8_t>& in, int zlibLevel, std::vector<uint8_t>& out) {
+  libdeflate_compressor* compressor = CompressorFor(LibdeflateLevel(zlibLevel));
+  if (compressor == nullptr || in.size() < 2) return false;
+  out.resize(in.size() - 1);
+  size_t n = libdeflate_deflate_compress(compressor, in.data(), in.size(), out.data(), out.size());
+  if (n == 0) return false;
+  out.resize(n);
   out.shrink_to_fit();
   return true;
-}
-
-bool DeflateWhole(const uint8_t* in, size_t size, int level, int memLevel, std::vector<uint8_t>& out) {
-  DeflateStream s;
-  return BeginDeflate(s, level, memLevel, size, out) && FeedDeflate(s, in, size, Z_FINISH) && EndDeflate(s, size, out);
-}
-
-// zlib ends a deflate block when its symbol buffer is full; which buffer size (16 K symbols
-// at memLevel 8, 8 K at 7) suits a file depends on how often its statistics change. Above the
-// fastest level the first 64 KB go into one stream of each kind, each ending a block there;
-// the smaller goes on with the rest. A file no larger than the sample is packed both ways. A
-// start that does not shrink (packed data) is checked by a quick sample from the middle
-// before the whole file is deflated for nothing.
-bool DeflateBest(const std::vector<uint8_t>& in, int level, std::vector<uint8_t>& out) {
-  const size_t sample = TextSampleSize;
-  if (level < 2) return DeflateWhole(in.data(), in.size(), level, 8, out);
-  std::vector<uint8_t> other;
-  if (in.size() <= sample) {
-    bool packed8 = DeflateWhole(in.data(), in.size(), level, 8, out);
-    bool packed7 = DeflateWhole(in.data(), in.size(), level, 7, other);
-    if (packed7 && (!packed8 || other.size() < out.size())) out.swap(other);
-    return packed8 || packed7;
-  }
-  DeflateStream s8, s7;
-  if (!BeginDeflate(s8, level, 8, in.size(), out) || !FeedDeflate(s8, in.data(), sample, Z_BLOCK)) return false;
-  DeflateStream* chosen = &s8;
-  if (s8.z.total_out >= sample) {
-    if (!DeflateWhole(in.data() + in.size() / 2 - sample / 2, sample, 1, 8, other)) return false;
-  } else if (BeginDeflate(s7, level, 7, in.size(), other) && FeedDeflate(s7, in.data(), sample, Z_BLOCK) &&
-             s7.z.total_out < s8.z.total_out) {
-    chosen = &s7;
-    out.swap(other);
-  }
-  return FeedDeflate(*chosen, in.data() + sample, in.size() - sample, Z_FINISH) && EndDeflate(*chosen, in.size(), out);
 }
 
 void PackOne(PackPool& pool, PackJob& job, bool hold) {
@@ -146,9 +107,9 @@ void PackOne(PackPool& pool, PackJob& job, bool hold) {
   job.size = raw.size();
   job.isText = LooksLikeText(raw.data(), std::min(raw.size(), TextSampleSize));
   job.level = job.isText ? levels.text : levels.binary;
-  job.crc = static_cast<uint32_t>(crc32(crc32(0, nullptr, 0), raw.data(), static_cast<uInt>(raw.size())));
+  job.crc = libdeflate_crc32(0, raw.data(), raw.size());
   std::vector<uint8_t> packed;
-  if (!raw.empty() && DeflateBest(raw, job.level, packed)) {
+  if (DeflateWhole(raw, job.level, packed)) {
     job.method = ZIP_CM_DEFLATE;
     job.data = std::move(packed);
   } else {
@@ -167,7 +128,9 @@ void WorkerLoop(PackPool& pool) {
       i = pool.nextJob++;
     }
     struct stat st;
-    uint64_t size = stat(pool.jobs[i].hostPath.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    bool known = stat(pool.jobs[i].hostPath.c_str(), &st) == 0;
+    uint64_t size = known ? static_cast<uint64_t>(st.st_size) : 0;
+    pool.jobs[i].hostMode = known ? static_cast<uint32_t>(st.st_mode) : 0;
     bool hold;
     {
       // Past the budget the rest are streamed by libzip: holding them could exhaust memory.
@@ -176,6 +139,7 @@ void WorkerLoop(PackPool& pool) {
       if (hold) pool.heldBytes += size;
     }
     PackJob& job = pool.jobs[i];
+    job.reserved = hold ? size : 0;
     PackOne(pool, job, hold);
     {
       std::lock_guard<std::mutex> guard(pool.lock);
@@ -188,7 +152,8 @@ void WorkerLoop(PackPool& pool) {
 struct SourceState {
   PackPool* pool;
   size_t index;
-  uint8_t dosAttributes;
+  uint32_t externalAttributes;
+  uint8_t hostSystem;
   uint64_t offset = 0;
   zip_error_t error;
 };
@@ -228,9 +193,9 @@ zip_int64_t PackedSourceCallback(void* userdata, void* data, zip_uint64_t length
       attributes->valid = ZIP_FILE_ATTRIBUTES_HOST_SYSTEM | ZIP_FILE_ATTRIBUTES_ASCII |
                           ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES |
                           ZIP_FILE_ATTRIBUTES_VERSION_NEEDED;
-      attributes->host_system = ZIP_OPSYS_DOS;
+      attributes->host_system = state->hostSystem;
       attributes->ascii = job.isText ? 1 : 0;
-      attributes->external_file_attributes = state->dosAttributes;
+      attributes->external_file_attributes = state->externalAttributes;
       attributes->version_needed = job.method == ZIP_CM_DEFLATE ? 20 : 10;
       return sizeof(zip_file_attributes_t);
     }
@@ -247,6 +212,269 @@ zip_int64_t PackedSourceCallback(void* userdata, void* data, zip_uint64_t length
                                             ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
     default:
       zip_error_set(&state->error, ZIP_ER_OPNOTSUPP, 0);
+      return -1;
+  }
+}
+
+// Large files: pieces deflated in parallel and joined. Each piece but the last ends with a
+// sync flush (an empty stored block: byte-aligned, not final), so the next, deflated on its
+// own with the 32 KB before it as dictionary, simply follows; the last piece ends the stream.
+// A piece end costs about 20 bytes (a block ended early, the empty block): 0.002% at 1 MB.
+constexpr size_t PieceSize = 1 << 20;
+constexpr size_t DictionarySize = 32 << 10;
+
+struct Piece {
+  uint64_t number = 0;  // which piece of the file the slot holds once ready
+  bool ready = false;
+  int errorNumber = 0;  // read failure
+  bool shrunk = false;  // the file ended early
+  uint32_t crc = 0;
+  size_t size = 0;      // input bytes
+  std::vector<uint8_t> out;
+};
+
+struct StreamState {
+  PackPool* pool = nullptr;
+  size_t index = 0;
+  uint32_t externalAttributes = 0;
+  uint8_t hostSystem = 0;
+  std::string hostPath;
+  int level = 6;
+  bool isText = false;
+  uint64_t fileSize = 0;
+  zip_error_t error{};
+
+  int fd = -1;
+  uint64_t pieceCount = 0;
+  std::mutex lock;
+  std::condition_variable changed;
+  std::vector<Piece> window;  // piece n in slot n % size: bounds the memory in flight
+  uint64_t nextPiece = 0;     // next to deflate
+  uint64_t readPiece = 0;     // next to hand to libzip
+  size_t readOffset = 0;      // within it
+  bool stopping = false;
+  bool failed = false;        // a worker could not start
+  std::vector<std::thread> workers;
+  uint32_t crc = 0;
+  uint64_t size = 0;
+  bool finished = false;
+};
+
+bool ReadAt(int fd, uint8_t* to, size_t size, uint64_t offset, size_t& got, int& errorNumber) {
+  got = 0;
+  while (got < size) {
+    ssize_t n = pread(fd, to + got, size - got, static_cast<off_t>(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      errorNumber = errno;
+      return false;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool DeflatePiece(z_stream& z, const uint8_t* in, size_t dictionary, size_t size, bool last, std::vector<uint8_t>& out) {
+  if (deflateReset(&z) != Z_OK) return false;
+  if (dictionary > 0 && deflateSetDictionary(&z, in, static_cast<uInt>(dictionary)) != Z_OK) return false;
+  out.resize(deflateBound(&z, size) + 64);  // and the sync flush's empty block
+  z.next_in = const_cast<Bytef*>(in + dictionary);
+  z.avail_in = static_cast<uInt>(size);
+  const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+  for (;;) {
+    z.next_out = out.data() + z.total_out;
+    z.avail_out = static_cast<uInt>(out.size() - z.total_out);
+    int rc = deflate(&z, flush);
+    if (last ? rc == Z_STREAM_END : rc == Z_OK && z.avail_in == 0 && z.avail_out > 0) break;
+    if (rc != Z_OK && rc != Z_BUF_ERROR) return false;
+    out.resize(out.size() * 2);
+  }
+  out.resize(z.total_out);
+  return true;
+}
+
+// zlib's settings for the pieces at each level. Info-ZIP zip's deflate packs text a little
+// smaller than zlib's at the same level (0.07% at 6): measured on 64 MB of text, zlib needs
+// the larger symbol buffer of memory level 9 and one level more to be no larger than zip at
+// levels 1 and 6 (level 6 with memory level 9 alone stays 0.001% above, and the pieces add
+// to that); that costs 30% more time per processor than zlib's level 6. At 8 and 9 zlib's
+// best stays 0.01% larger than zip's.
+struct PieceSetting {
+  int level;
+  int memLevel;
+};
+constexpr PieceSetting PieceSettings[] = {{1, 8}, {2, 9}, {3, 9}, {4, 9}, {5, 9},
+                                          {6, 9}, {7, 9}, {8, 9}, {9, 9}, {9, 9}};
+
+void PieceWorker(StreamState& s) {
+  z_stream z{};
+  const PieceSetting setting = PieceSettings[std::clamp(s.level, 0, 9)];
+  if (deflateInit2(&z, setting.level, Z_DEFLATED, -MAX_WBITS, setting.memLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.failed = true;
+    s.changed.notify_all();
+    return;
+  }
+  std::vector<uint8_t> in(DictionarySize + PieceSize);
+  for (;;) {
+    uint64_t n;
+    {
+      std::unique_lock<std::mutex> guard(s.lock);
+      s.changed.wait(guard, [&] {
+        return s.stopping || s.nextPiece >= s.pieceCount || s.nextPiece < s.readPiece + s.window.size();
+      });
+      if (s.stopping || s.nextPiece >= s.pieceCount) break;
+      n = s.nextPiece++;
+    }
+    Piece piece;
+    piece.number = n;
+    const uint64_t offset = n * PieceSize;
+    const size_t dictionary = static_cast<size_t>(std::min<uint64_t>(offset, DictionarySize));
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(PieceSize, s.fileSize - offset));
+    const bool last = n + 1 == s.pieceCount;
+    size_t got = 0;
+    Piece& slot = s.window[n % s.window.size()];
+    piece.out.swap(slot.out);  // the slot is free: its buffer is reused
+    const bool read = ReadAt(s.fd, in.data(), dictionary + want, offset - dictionary, got, piece.errorNumber);
+    if (read && got < dictionary + want) {
+      piece.shrunk = true;
+    } else if (read) {
+      piece.size = want;
+      piece.crc = static_cast<uint32_t>(libdeflate_crc32(0, in.data() + dictionary, want));
+      if (!DeflatePiece(z, in.data(), dictionary, want, last, piece.out)) piece.errorNumber = ENOMEM;
+    }
+    {
+      std::lock_guard<std::mutex> guard(s.lock);
+      piece.ready = true;
+      slot = std::move(piece);
+    }
+    s.changed.notify_all();
+  }
+  deflateEnd(&z);
+}
+
+void StopPieceWorkers(StreamState& s) {
+  {
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.stopping = true;
+  }
+  s.changed.notify_all();
+  for (std::thread& worker : s.workers) worker.join();
+  s.workers.clear();
+  if (s.fd >= 0) close(s.fd);
+  s.fd = -1;
+}
+
+bool StartPieceWorkers(StreamState& s) {
+  s.fd = open(s.hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (s.fd < 0) {
+    zip_error_set(&s.error, ZIP_ER_OPEN, errno);
+    return false;
+  }
+  const unsigned workers = UsableProcessors();
+  s.pieceCount = std::max<uint64_t>(1, (s.fileSize + PieceSize - 1) / PieceSize);
+  // One piece in hand per worker and two ready ahead of libzip keep every worker busy.
+  s.window.assign(workers + 2, Piece{});
+  s.nextPiece = s.readPiece = 0;
+  s.readOffset = 0;
+  s.stopping = s.failed = s.finished = false;
+  s.crc = 0;
+  s.size = 0;
+  for (unsigned w = 0; w < workers; ++w) s.workers.emplace_back(PieceWorker, std::ref(s));
+  return true;
+}
+
+// Hands libzip the joined pieces in order; false with the error set.
+zip_int64_t ReadPieces(StreamState& s, uint8_t* to, uint64_t length) {
+  uint64_t copied = 0;
+  while (copied < length && !s.finished) {
+    Piece* piece;
+    {
+      std::unique_lock<std::mutex> guard(s.lock);
+      Piece& slot = s.window[s.readPiece % s.window.size()];
+      s.changed.wait(guard, [&] { return s.failed || (slot.ready && slot.number == s.readPiece); });
+      if (s.failed) {
+        zip_error_set(&s.error, ZIP_ER_MEMORY, 0);
+        return -1;
+      }
+      piece = &slot;
+    }
+    // A ready slot is left alone by the workers until readPiece moves past it.
+    if (piece->errorNumber != 0) {
+      zip_error_set(&s.error, ZIP_ER_READ, piece->errorNumber);
+      return -1;
+    }
+    if (piece->shrunk) {
+      zip_error_set(&s.error, ZIP_ER_CHANGED, 0);
+      return -1;
+    }
+    uint64_t n = std::min<uint64_t>(length - copied, piece->out.size() - s.readOffset);
+    std::memcpy(to + copied, piece->out.data() + s.readOffset, n);
+    copied += n;
+    s.readOffset += n;
+    if (s.readOffset == piece->out.size()) {
+      s.crc = static_cast<uint32_t>(crc32_combine(s.crc, piece->crc, static_cast<z_off_t>(piece->size)));
+      s.size += piece->size;
+      {
+        std::lock_guard<std::mutex> guard(s.lock);
+        piece->ready = false;
+        ++s.readPiece;
+        s.readOffset = 0;
+        s.finished = s.readPiece == s.pieceCount;
+      }
+      s.changed.notify_all();
+    }
+  }
+  return static_cast<zip_int64_t>(copied);
+}
+
+zip_int64_t StreamedSourceCallback(void* userdata, void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
+  auto* s = static_cast<StreamState*>(userdata);
+  switch (cmd) {
+    case ZIP_SOURCE_OPEN:
+      return StartPieceWorkers(*s) ? 0 : -1;
+    case ZIP_SOURCE_READ:
+      return ReadPieces(*s, static_cast<uint8_t*>(data), length);
+    case ZIP_SOURCE_CLOSE:
+      StopPieceWorkers(*s);
+      return 0;
+    case ZIP_SOURCE_STAT: {
+      zip_stat_t* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &s->error);
+      if (st == nullptr) return -1;
+      zip_stat_init(st);
+      // The CRC is known once every piece has been handed over; libzip asks again then.
+      st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD | (s->finished ? ZIP_STAT_CRC : 0);
+      st->size = s->finished ? s->size : s->fileSize;
+      st->comp_method = ZIP_CM_DEFLATE;
+      st->crc = s->crc;
+      st->encryption_method = ZIP_EM_NONE;
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
+      auto* attributes = ZIP_SOURCE_GET_ARGS(zip_file_attributes_t, data, length, &s->error);
+      if (attributes == nullptr) return -1;
+      attributes->valid = ZIP_FILE_ATTRIBUTES_HOST_SYSTEM | ZIP_FILE_ATTRIBUTES_ASCII |
+                          ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES;
+      attributes->host_system = s->hostSystem;
+      attributes->ascii = s->isText ? 1 : 0;
+      attributes->external_file_attributes = s->externalAttributes;
+      return sizeof(zip_file_attributes_t);
+    }
+    case ZIP_SOURCE_ERROR:
+      return zip_error_to_data(&s->error, data, length);
+    case ZIP_SOURCE_FREE:
+      StopPieceWorkers(*s);
+      ReleaseJob(*s->pool, s->index);
+      zip_error_fini(&s->error);
+      delete s;
+      return 0;
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                            ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                            ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
+    default:
+      zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
       return -1;
   }
 }
@@ -285,6 +513,9 @@ void ReleaseJob(PackPool& pool, size_t i) {
   std::lock_guard<std::mutex> guard(pool.lock);
   PackJob& job = pool.jobs[i];
   std::vector<uint8_t>().swap(job.data);
+  // Its room in the budget goes back, so that a long run keeps holding files in memory.
+  pool.heldBytes -= std::min(pool.heldBytes, job.reserved);
+  job.reserved = 0;
 }
 
 void StopPackPool(PackPool& pool) {
@@ -292,8 +523,41 @@ void StopPackPool(PackPool& pool) {
   pool.workers.clear();
 }
 
-zip_source_t* MakePackedSource(zip_t* archive, PackPool& pool, size_t i, uint8_t dosAttributes) {
-  auto* state = new SourceState{&pool, i, dosAttributes, 0, {}};
+int LibdeflateLevel(int zlibLevel) {
+  // Measured on 2,346 headers, scripts, shared libraries and .gz files: libdeflate's level n
+  // packs them 1-4% smaller than zlib's and Info-ZIP zip's level n, in 0.2 to 0.5 of the time.
+  return std::clamp(zlibLevel, 1, 9);
+}
+
+zip_source_t* MakeStreamedSource(zip_t* archive, PackPool& pool, size_t i, uint32_t externalAttributes,
+                                 uint8_t hostSystem) {
+  const PackJob& job = pool.jobs[i];
+  struct stat st;
+  if (stat(job.hostPath.c_str(), &st) != 0) {
+    zip_error_set(zip_get_error(archive), ZIP_ER_READ, errno);
+    return nullptr;
+  }
+  auto* state = new StreamState;
+  state->pool = &pool;
+  state->index = i;
+  state->externalAttributes = externalAttributes;
+  state->hostSystem = hostSystem;
+  state->hostPath = job.hostPath;
+  state->level = job.level;
+  state->isText = job.isText;
+  state->fileSize = static_cast<uint64_t>(st.st_size);
+  zip_error_init(&state->error);
+  zip_source_t* source = zip_source_function(archive, StreamedSourceCallback, state);
+  if (source == nullptr) {
+    zip_error_fini(&state->error);
+    delete state;
+  }
+  return source;
+}
+
+zip_source_t* MakePackedSource(zip_t* archive, PackPool& pool, size_t i, uint32_t externalAttributes,
+                               uint8_t hostSystem) {
+  auto* state = new SourceState{&pool, i, externalAttributes, hostSystem, 0, {}};
   zip_error_init(&state->error);
   zip_source_t* source = zip_source_function(archive, PackedSourceCallback, state);
   if (source == nullptr) {

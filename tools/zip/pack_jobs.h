@@ -1,7 +1,9 @@
 // Compressing the files of one PKZIP run on every core before libzip writes the archive.
 // libzip writes members one after another; the deflate work is done beforehand, in parallel,
 // and handed to libzip as already-compressed data, so the archive is still written in one
-// sequential pass (temporary file beside the archive, renamed into place).
+// sequential pass (temporary file beside the archive, renamed into place). A file held whole
+// in memory is deflated in one pass by libdeflate; a larger one is deflated while libzip
+// writes it, in pieces on every core (see MakeStreamedSource).
 #pragma once
 
 #include <zip.h>
@@ -13,7 +15,8 @@
 #include <thread>
 #include <vector>
 
-// Deflate levels (1 fastest .. 9 smallest) for text and for other files.
+// Deflate levels (1 fastest .. 9 smallest, as zlib and Info-ZIP zip count them) for text and
+// for other files.
 struct PackLevels {
   int text = 6;
   int binary = 6;
@@ -24,13 +27,15 @@ struct PackJob {
   std::string hostPath;
   // Results, valid once done is set.
   bool done = false;
-  bool inMemory = false;     // data holds the member's bytes; otherwise libzip compresses
+  bool inMemory = false;     // data holds the member's bytes; otherwise MakeStreamedSource packs it
   int errorNumber = 0;       // errno of a read failure (done with no data)
   bool isText = false;
   int level = 6;             // the level chosen for this file
   uint16_t method = ZIP_CM_STORE;
   uint32_t crc = 0;
   uint64_t size = 0;
+  uint32_t hostMode = 0;     // st_mode of the file (0: not known)
+  uint64_t reserved = 0;     // bytes of the memory budget this job holds until released
   std::vector<uint8_t> data;  // deflated stream or the stored bytes
 };
 
@@ -54,7 +59,20 @@ void ReleaseJob(PackPool& pool, size_t i);
 void StopPackPool(PackPool& pool);
 
 // A libzip source that hands over job i's bytes: deflated data pass through unchanged.
-zip_source_t* MakePackedSource(zip_t* archive, PackPool& pool, size_t i, uint8_t dosAttributes);
+// The external attributes are recorded as made by hostSystem (ZIP_OPSYS_*).
+zip_source_t* MakePackedSource(zip_t* archive, PackPool& pool, size_t i, uint32_t externalAttributes,
+                               uint8_t hostSystem);
+
+// A libzip source that deflates the file at hostPath (job i's, too large to hold) while libzip
+// reads it: pieces of the file are deflated on every processor, each primed with the 32 KB
+// before it and ended on a byte boundary, and joined in order into one deflate stream. Only a
+// bounded window of pieces is in memory. A file that shrinks while it is read fails the write.
+zip_source_t* MakeStreamedSource(zip_t* archive, PackPool& pool, size_t i, uint32_t externalAttributes,
+                                 uint8_t hostSystem);
+
+// The libdeflate level that packs at least as small as zlib's level, found by measuring both
+// on mixed files (libdeflate's levels are its own).
+int LibdeflateLevel(int zlibLevel);
 
 // Processors this process may run on (its CPU affinity), at least 1.
 unsigned UsableProcessors();

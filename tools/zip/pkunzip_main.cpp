@@ -1,7 +1,14 @@
 // PKUNZIP.EXE: extracts, tests, lists, prints or shows members of a ZIP archive.
 //   PKUNZIP [-x|-o|-n|-t|-v|-c|-C|-pa|-pb] [-d] archive[.ZIP] [members ...] [@list ...] [target\]
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
 
+#include <dirent.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -20,6 +27,7 @@
 #include "zip/zip_archive.h"
 #include "zip/zip_cmdline.h"
 #include "zip/zip_extract.h"
+#include "zip/zip_text.h"
 
 namespace {
 
@@ -56,6 +64,29 @@ constexpr SwitchRow Switches[] = {
 // Messages of the console form go to the error stream: standard output carries the member.
 FILE* Messages = stdout;
 
+// Members are the reader's entries, by index: the directory is held once, names included.
+using MemberList = std::vector<uint32_t>;
+
+struct Members {
+  const ZipLayout& layout;
+  const ZipEntry& At(uint32_t i) const { return layout.Entries[i]; }
+  std::string Name(uint32_t i) const { return EntryName(layout, layout.Entries[i]); }
+  bool Utf8(uint32_t i) const { return (layout.Entries[i].Flags & 0x800) != 0; }
+  bool IsFolder(uint32_t i) const {
+    const ZipEntry& e = layout.Entries[i];
+    return e.NameLength > 0 && layout.Names[e.NameOffset + e.NameLength - 1] == '/';
+  }
+  // The name as the terminal may show it: no control byte from the archive reaches it.
+  std::string Shown(uint32_t i) const { return ShownText(Name(i), Utf8(i)); }
+};
+
+// Pads a shown name to width characters (not bytes: glyphs take several).
+std::string Padded(const std::string& text, size_t width) {
+  size_t characters = 0;
+  for (char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return characters >= width ? text : text + std::string(width - characters, ' ');
+}
+
 // The console form names members only (the viewer passes one, never a target); the other
 // forms take an existing folder, or a word ending in "\" or ":", as the target.
 bool IsFolderWord(const std::string& word, bool membersOnly) {
@@ -73,7 +104,7 @@ bool ParseRequest(const std::vector<std::string>& words, UnzipRequest& request, 
   bool actionSet = false, overwriteSet = false;
   for (const std::string& word : words) {
     if (!IsSwitchWord(word)) {
-      plain.push_back(word);
+      plain.push_back(DosFormOfWord(word));
       continue;
     }
     std::string low = word;
@@ -117,24 +148,27 @@ bool ParseRequest(const std::vector<std::string>& words, UnzipRequest& request, 
 }
 
 // Members named on the command line (all when none is named); unmatched names are reported.
-std::vector<const ZipMember*> SelectMembers(const std::vector<ZipMember>& members, const std::vector<std::string>& names,
-                                            int& warnings) {
-  std::vector<const ZipMember*> chosen;
+MemberList SelectMembers(const Members& members, const std::vector<std::string>& names, int& warnings) {
+  MemberList chosen;
+  const auto count = static_cast<uint32_t>(members.layout.Entries.size());
   if (names.empty()) {
-    for (const ZipMember& m : members) chosen.push_back(&m);
+    chosen.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) chosen.push_back(i);
     return chosen;
   }
-  std::set<uint64_t> taken;
   std::vector<bool> used(names.size(), false);
-  for (const ZipMember& m : members) {
-    std::string flat = FlattenMemberName(m.Name);
+  for (uint32_t m = 0; m < count; ++m) {
+    std::string name = members.Name(m);
+    std::string flat = FlattenMemberName(name);
+    bool taken = false;
     for (size_t i = 0; i < names.size(); ++i) {
-      const std::string& name = names[i];
-      bool match = HasWildcard(name) ? (MatchDosPattern(name, m.Name) || MatchDosPattern(name, flat))
-                                     : (UpperCase(name) == UpperCase(m.Name) || UpperCase(name) == UpperCase(flat));
+      const std::string& wanted = names[i];
+      bool match = HasWildcard(wanted) ? (MatchDosPattern(wanted, name) || MatchDosPattern(wanted, flat))
+                                       : (UpperCase(wanted) == UpperCase(name) || UpperCase(wanted) == UpperCase(flat));
       if (!match) continue;
       used[i] = true;
-      if (taken.insert(m.Index).second) chosen.push_back(&m);
+      if (!taken) chosen.push_back(m);
+      taken = true;
     }
   }
   for (size_t i = 0; i < names.size(); ++i) {
@@ -174,17 +208,18 @@ const char* MethodText(uint16_t method) {
   }
 }
 
-int RunView(zip_t* archive, const std::vector<const ZipMember*>& chosen, const std::string& archiveName) {
+int RunView(const Members& members, const MemberList& chosen, const std::string& archiveName) {
   std::printf("Archive: %s\n\n", archiveName.c_str());
   std::printf(" Length  Method     Size  Ratio    Date    Time    CRC-32  Name\n");
   std::printf(" ------  ------     ----  -----    ----    ----    ------  ----\n");
   uint64_t total = 0, totalPacked = 0;
-  for (const ZipMember* m : chosen) {
+  for (uint32_t i : chosen) {
+    const ZipEntry* m = &members.At(i);
     unsigned ratio = m->Size > 0 && m->CompressedSize < m->Size
                          ? static_cast<unsigned>(100 - m->CompressedSize * 100 / m->Size) : 0;
     std::printf("%7llu  %-8s %7llu  %3u%%  %s  %s  %08x  %s\n", static_cast<unsigned long long>(m->Size),
                 MethodText(m->Method), static_cast<unsigned long long>(m->CompressedSize), ratio,
-                DateText(m->DosDateTime).c_str(), TimeText(m->DosDateTime).c_str(), m->Crc, m->Name.c_str());
+                DateText(m->DosDateTime).c_str(), TimeText(m->DosDateTime).c_str(), m->Crc, members.Shown(i).c_str());
     total += m->Size;
     totalPacked += m->CompressedSize;
   }
@@ -192,47 +227,52 @@ int RunView(zip_t* archive, const std::vector<const ZipMember*>& chosen, const s
   std::printf(" ------          -------  -----                            ----\n");
   std::printf("%7llu          %7llu  %3u%%                            %zu\n", static_cast<unsigned long long>(total),
               static_cast<unsigned long long>(totalPacked), ratio, chosen.size());
-  std::string comment = ZipArchiveComment(archive);
-  if (!comment.empty()) std::printf("\nZIP file comment:\n%s\n", comment.c_str());
+  const std::string& comment = members.layout.Comment;
+  if (!comment.empty()) std::printf("\nZIP file comment:\n%s\n", ShownText(comment, false, true).c_str());
   return ExitOk;
 }
 
-int RunTest(const std::string& archiveHost, const std::vector<const ZipMember*>& chosen, int warnings) {
-  std::vector<uint64_t> indexes;
-  for (const ZipMember* m : chosen) {
-    if (!m->IsFolder) indexes.push_back(m->Index);
+int RunTest(ZipReader& reader, const Members& members, const MemberList& chosen, int warnings) {
+  MemberList files;
+  files.reserve(chosen.size());
+  for (uint32_t i : chosen) {
+    if (!members.IsFolder(i)) files.push_back(i);
   }
-  std::vector<TaskResult> results = TestMembers(archiveHost, indexes);
+  // In batches: the results held at once stay bounded however many members there are.
+  constexpr size_t Batch = 1 << 16;
   int errors = 0;
-  size_t r = 0;
-  for (const ZipMember* m : chosen) {
-    if (m->IsFolder) continue;
-    const TaskResult& result = results[r++];
-    std::printf("Testing: %-24s %s\n", m->Name.c_str(), result.Ok ? "OK" : result.Problem.c_str());
-    if (!result.Ok) ++errors;
+  for (size_t from = 0; from < files.size(); from += Batch) {
+    MemberList batch(files.begin() + static_cast<std::ptrdiff_t>(from),
+                     files.begin() + static_cast<std::ptrdiff_t>(std::min(files.size(), from + Batch)));
+    std::vector<TaskResult> results = TestMembers(reader, batch);
+    for (size_t r = 0; r < batch.size(); ++r) {
+      const TaskResult& result = results[r];
+      std::printf("Testing: %s %s\n", Padded(members.Shown(batch[r]), 24).c_str(), result.Ok ? "OK" : result.Problem.c_str());
+      if (!result.Ok) ++errors;
+    }
   }
   if (errors == 0) {
-    std::printf("No errors detected in %zu members.\n", indexes.size());
+    std::printf("No errors detected in %zu members.\n", files.size());
     return warnings > 0 ? ExitWarning : ExitOk;
   }
-  std::printf("%d of %zu members have errors.\n", errors, indexes.size());
+  std::printf("%d of %zu members have errors.\n", errors, files.size());
   return ExitArchive;
 }
 
 // The printer takes text with CR LF line ends; a binary member goes unchanged.
-int RunCopyOut(zip_t* archive, const std::vector<const ZipMember*>& chosen, UnzipAction action, int warnings) {
+int RunCopyOut(ZipReader& reader, const Members& members, const MemberList& chosen, UnzipAction action, int warnings) {
   bool toPrinter = action != UnzipAction::Console;
   if (toPrinter) OpenPrinterChannel();
   int status = warnings > 0 ? ExitWarning : ExitOk;
-  for (const ZipMember* m : chosen) {
-    if (m->IsFolder) continue;
+  for (uint32_t i : chosen) {
+    if (members.IsFolder(i)) continue;
     std::string problem;
     bool lastWasCr = false;
-    auto sink = [&](const void* data, size_t size) -> bool {
+    auto sink = [&](const uint8_t* data, size_t size) -> bool {
       if (action == UnzipAction::Console) return std::fwrite(data, 1, size, stdout) == size;
       if (action == UnzipAction::PrintBinary) return PrinterWrite(data, size);
       std::string text;
-      const char* bytes = static_cast<const char*>(data);
+      const char* bytes = reinterpret_cast<const char*>(data);
       for (size_t i = 0; i < size; ++i) {
         if (bytes[i] == '\n' && !lastWasCr) text += '\r';
         lastWasCr = bytes[i] == '\r';
@@ -240,11 +280,11 @@ int RunCopyOut(zip_t* archive, const std::vector<const ZipMember*>& chosen, Unzi
       }
       return PrinterWrite(text.data(), text.size());
     };
-    if (!CopyMember(archive, m->Index, sink, problem)) {
-      std::fprintf(Messages, "%s: %s\n", m->Name.c_str(), problem.c_str());
+    if (!CopyMember(reader, i, sink, problem)) {
+      std::fprintf(Messages, "%s: %s\n", members.Shown(i).c_str(), problem.c_str());
       status = ExitArchive;
     } else if (toPrinter) {
-      std::printf("Printing: %s\n", m->Name.c_str());
+      std::printf("Printing: %s\n", members.Shown(i).c_str());
     }
   }
   std::fflush(stdout);
@@ -258,64 +298,46 @@ int RunCopyOut(zip_t* archive, const std::vector<const ZipMember*>& chosen, Unzi
   return status;
 }
 
-// Where a member goes below the target folder, or why it does not ("" target: skipped).
-bool PlanTarget(const ZipMember& m, bool folders, std::string& relative, std::string& problem) {
-  MemberNameCheck check = CheckMemberName(m.Name, true);
-  if (m.IsFolder && check == MemberNameCheck::Empty && m.Name.size() > 1) check = CheckMemberName(m.Name.substr(0, m.Name.size() - 1), true);
-  if (check != MemberNameCheck::Ok) {
-    problem = MemberNameProblemText(check);
-    return false;
+// The folders below the target that planning has looked into: opened without following links,
+// and their names read once, so that an existing file is found in any case, as DOS would.
+struct PlannedFolder {
+  int fd = -1;
+  std::map<std::string, std::string> byUpperName;
+};
+
+struct FolderPlanner {
+  int targetFd = -1;
+  std::map<std::string, PlannedFolder> folders;
+  ~FolderPlanner() {
+    for (auto& entry : folders) close(entry.second.fd);
   }
-  if (folders) {
-    relative = m.Name;
-    for (char& c : relative) c = c == '\\' ? '/' : c;
-    while (!relative.empty() && relative.back() == '/') relative.pop_back();
-    // "A/./B" or "A//B" would name a folder where a file is meant, or the target itself.
-    size_t start = 0;
-    for (;;) {
-      size_t end = relative.find('/', start);
-      std::string part = relative.substr(start, end == std::string::npos ? std::string::npos : end - start);
-      if (part.empty() || part == ".") {
-        problem = MemberNameProblemText(MemberNameCheck::Empty);
-        return false;
+  // The folder, created when missing; null with the problem (throughLink: a step is a link).
+  PlannedFolder* Open(const std::string& relative, std::string& problem, bool& throughLink) {
+    auto found = folders.find(relative);
+    if (found != folders.end()) return &found->second;
+    if (folders.size() > 256) {
+      for (auto& entry : folders) close(entry.second.fd);
+      folders.clear();
+    }
+    int fd = OpenFolderBelow(targetFd, relative, true, problem);
+    throughLink = fd < 0 && errno == ELOOP;
+    if (fd < 0) return nullptr;
+    PlannedFolder folder;
+    folder.fd = fd;
+    if (int listFd = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); listFd >= 0) {
+      if (DIR* dir = fdopendir(listFd)) {
+        while (dirent* e = readdir(dir)) folder.byUpperName.emplace(UpperCase(e->d_name), e->d_name);
+        closedir(dir);
+      } else {
+        close(listFd);
       }
-      if (end == std::string::npos) break;
-      start = end + 1;
     }
-    return true;
+    return &folders.emplace(relative, std::move(folder)).first->second;
   }
-  if (m.IsFolder) {
-    relative.clear();
-    return true;
-  }
-  relative = FlattenMemberName(m.Name);
-  check = CheckMemberName(relative, false);
-  if (check != MemberNameCheck::Ok) {
-    problem = MemberNameProblemText(check);
-    return false;
-  }
-  return true;
-}
+};
 
-bool MakeFolders(const std::string& base, const std::string& relative, bool includeLast) {
-  size_t pos = 0;
-  for (;;) {
-    size_t slash = relative.find('/', pos);
-    if (slash == std::string::npos && !includeLast) return true;
-    std::string path = base + "/" + relative.substr(0, slash);
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) {
-      if (mkdir(path.c_str(), 0777) != 0) return false;
-    } else if (!S_ISDIR(st.st_mode)) {
-      return false;
-    }
-    if (slash == std::string::npos) return true;
-    pos = slash + 1;
-  }
-}
-
-int RunExtract(const UnzipRequest& request, const std::string& archiveHost,
-               const std::vector<const ZipMember*>& chosen, int warnings) {
+int RunExtract(const UnzipRequest& request, ZipReader& reader, const Members& members, const MemberList& chosen,
+               int warnings) {
   std::string targetHost;
   std::string targetDos = request.target.empty() ? std::string(".") : request.target;
   uint16_t error = HostPathFor(targetDos, targetHost, true);
@@ -324,94 +346,122 @@ int RunExtract(const UnzipRequest& request, const std::string& archiveHost,
     std::printf("Target folder %s not found.\n", targetDos.c_str());
     return ExitUsage;
   }
-  std::string dosBase = targetDos;
-  if (dosBase.back() != '\\' && dosBase.back() != ':') dosBase += '\\';
+  FolderPlanner planner;
+  planner.targetFd = open(targetHost.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (planner.targetFd < 0) {
+    std::printf("Target folder %s not found.\n", targetDos.c_str());
+    return ExitUsage;
+  }
 
   std::vector<ExtractTask> tasks;
-  std::vector<const ZipMember*> taskMembers;
-  std::map<std::string, size_t> plannedTargets;  // upper-case host path -> task
-  for (const ZipMember* m : chosen) {
+  MemberList taskMembers;
+  std::map<std::string, size_t> plannedTargets;  // upper-case relative host path -> task
+  for (uint32_t i : chosen) {
+    const std::string name = members.Name(i);
+    const bool isFolder = members.IsFolder(i);
+    const std::string shown = members.Shown(i);
     std::string relative, problem;
-    if (!PlanTarget(*m, request.folders, relative, problem)) {
-      std::printf("Refused: %s (%s)\n", m->Name.c_str(), problem.c_str());
+    if (!PlanMemberTarget(name, isFolder, request.folders, relative, problem)) {
+      std::printf("Refused: %s (%s)\n", shown.c_str(), problem.c_str());
       ++warnings;
       continue;
     }
     if (relative.empty()) continue;  // a folder entry in a flat extraction
-    if (m->IsFolder) {
-      if (!MakeFolders(targetHost, relative, true)) {
-        std::printf("Cannot create folder %s\n", relative.c_str());
-        ++warnings;
-      }
-      continue;
-    }
-    if (m->Encrypted) {
-      std::printf("Skipped: %s (encrypted member)\n", m->Name.c_str());
-      ++warnings;
-      continue;
-    }
-    if (request.folders && !MakeFolders(targetHost, relative, false)) {
-      std::printf("Cannot create the folders of %s\n", m->Name.c_str());
-      ++warnings;
-      continue;
-    }
-    // An existing file is found by its DOS name, in any case, as DOS would.
-    std::string dosPath = dosBase + relative;
-    for (char& c : dosPath) c = c == '/' ? '\\' : c;
-    std::string host;
-    if (HostPathFor(dosPath, host, false) != 0) host = targetHost + "/" + relative;
-    // Two members that flatten to one name: the later one is judged against the earlier.
-    auto planned = plannedTargets.find(UpperCase(host));
-    if (planned != plannedTargets.end()) {
-      const ZipMember* earlier = taskMembers[planned->second];
-      bool replace = request.overwrite == Overwrite::Always ||
-                     (request.overwrite == Overwrite::WhenNewer && m->DosDateTime > earlier->DosDateTime) ||
-                     (request.overwrite == Overwrite::Ask && AskYesNo(relative + " exists. Overwrite (y/n)? "));
-      if (replace) {
-        std::printf("Replacing %s by %s\n", earlier->Name.c_str(), m->Name.c_str());
-        tasks[planned->second] = ExtractTask{m->Index, host, m->DosDateTime};
-        taskMembers[planned->second] = m;
+    // Stored names are code page 437 unless flagged UTF-8; the host's names are UTF-8.
+    std::string hostRelative = HostNameFromStored(relative, members.Utf8(i));
+    size_t slash = hostRelative.rfind('/');
+    std::string folder = isFolder ? hostRelative : slash == std::string::npos ? "" : hostRelative.substr(0, slash);
+    std::string file = slash == std::string::npos ? hostRelative : hostRelative.substr(slash + 1);
+    bool throughLink = false;
+    PlannedFolder* place = planner.Open(folder, problem, throughLink);
+    if (place == nullptr) {
+      if (throughLink) {
+        std::printf("Refused: %s (%s)\n", shown.c_str(), problem.c_str());
+      } else if (isFolder) {
+        std::printf("Cannot create folder %s\n", ShownText(relative, members.Utf8(i)).c_str());
       } else {
-        std::printf("Skipped: %s (same name as %s)\n", m->Name.c_str(), earlier->Name.c_str());
+        std::printf("Cannot create the folders of %s\n", shown.c_str());
+      }
+      ++warnings;
+      continue;
+    }
+    if (isFolder) continue;
+    if (members.At(i).Flags & 1) {
+      std::printf("Skipped: %s (encrypted member)\n", shown.c_str());
+      ++warnings;
+      continue;
+    }
+    auto same = place->byUpperName.find(UpperCase(file));
+    if (same != place->byUpperName.end()) file = same->second;
+    const std::string key = UpperCase(folder + "/" + file);
+    // Two members that flatten to one name: the later one is judged against the earlier.
+    auto planned = plannedTargets.find(key);
+    if (planned != plannedTargets.end()) {
+      uint32_t earlier = taskMembers[planned->second];
+      bool replace = request.overwrite == Overwrite::Always ||
+                     (request.overwrite == Overwrite::WhenNewer && members.At(i).DosDateTime > members.At(earlier).DosDateTime) ||
+                     (request.overwrite == Overwrite::Ask && AskYesNo(ShownText(relative, members.Utf8(i)) + " exists. Overwrite (y/n)? "));
+      if (replace) {
+        std::printf("Replacing %s by %s\n", members.Shown(earlier).c_str(), shown.c_str());
+        tasks[planned->second].Entry = i;
+        taskMembers[planned->second] = i;
+      } else {
+        std::printf("Skipped: %s (same name as %s)\n", shown.c_str(), members.Shown(earlier).c_str());
       }
       continue;
     }
+    ExtractTask task;
+    task.Entry = i;
+    task.Folder = folder;
+    task.Name = file;
+    bool fromArchive = false;
+    task.Mode = MemberMode(members.At(i), fromArchive);
     struct stat existing;
-    if (lstat(host.c_str(), &existing) == 0) {
+    if (same != place->byUpperName.end() && fstatat(place->fd, file.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
       if (S_ISDIR(existing.st_mode)) {
-        std::printf("Skipped: %s (a folder of that name exists)\n", m->Name.c_str());
+        std::printf("Skipped: %s (a folder of that name exists)\n", shown.c_str());
         ++warnings;
         continue;
       }
+      std::string host = targetHost + (folder.empty() ? "" : "/" + folder) + "/" + file;
       uint8_t attr = 0;
       if (HostGetDosAttr(host, attr) == 0 && (attr & DosAttrReadOnly) != 0) {
-        std::printf("Skipped: %s (the file is read-only)\n", m->Name.c_str());
+        std::printf("Skipped: %s (the file is read-only)\n", shown.c_str());
         ++warnings;
         continue;
       }
       bool replace = false;
       switch (request.overwrite) {
         case Overwrite::Always: replace = true; break;
-        case Overwrite::WhenNewer: replace = m->DosDateTime > DosTimeFromHost(existing.st_mtime); break;
-        case Overwrite::Ask: replace = AskYesNo(relative + " exists. Overwrite (y/n)? "); break;
+        case Overwrite::WhenNewer: replace = members.At(i).DosDateTime > DosTimeFromHost(existing.st_mtime); break;
+        case Overwrite::Ask: replace = AskYesNo(ShownText(relative, members.Utf8(i)) + " exists. Overwrite (y/n)? "); break;
       }
       if (!replace) {
-        if (request.overwrite == Overwrite::WhenNewer) std::printf("Skipped: %s (not newer)\n", m->Name.c_str());
+        if (request.overwrite == Overwrite::WhenNewer) std::printf("Skipped: %s (not newer)\n", shown.c_str());
         continue;
       }
+      task.Replaces = true;
+      // A member from a DOS writer keeps the permissions of the file it replaces.
+      if (!fromArchive && !S_ISLNK(existing.st_mode)) {
+        task.Mode = existing.st_mode & 0777;
+        task.KeepMode = true;
+      }
     }
-    plannedTargets.emplace(UpperCase(host), tasks.size());
-    tasks.push_back(ExtractTask{m->Index, host, m->DosDateTime});
-    taskMembers.push_back(m);
+    plannedTargets.emplace(key, tasks.size());
+    tasks.push_back(std::move(task));
+    taskMembers.push_back(i);
   }
-  std::vector<TaskResult> results = ExtractToFiles(archiveHost, tasks);
+  std::vector<TaskResult> results = ExtractToFiles(reader, targetHost, tasks);
+  close(planner.targetFd);
+  planner.targetFd = -1;
   int failures = 0;
-  for (size_t i = 0; i < tasks.size(); ++i) {
-    const char* verb = taskMembers[i]->Method == ZIP_CM_STORE ? "Extracting" : " Inflating";
-    if (results[i].Ok) {
-      std::printf("%s: %s\n", verb, taskMembers[i]->Name.c_str());
+  for (size_t t = 0; t < tasks.size(); ++t) {
+    uint32_t i = taskMembers[t];
+    const char* verb = members.At(i).Method == ZIP_CM_STORE ? "Extracting" : " Inflating";
+    if (results[t].Ok) {
+      std::printf("%s: %s\n", verb, members.Shown(i).c_str());
     } else {
-      std::printf("%s: %s -- failed: %s\n", verb, taskMembers[i]->Name.c_str(), results[i].Problem.c_str());
+      std::printf("%s: %s -- failed: %s\n", verb, members.Shown(i).c_str(), results[t].Problem.c_str());
       ++failures;
     }
   }
@@ -422,6 +472,8 @@ int RunExtract(const UnzipRequest& request, const std::string& archiveHost,
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The zone named once: unnamed, the C library looks at /etc/localtime again for every date.
+  setenv("TZ", ":/etc/localtime", 0);
   DosInitHost();
   UnzipRequest request;
   std::string message;
@@ -438,24 +490,32 @@ int main(int argc, char** argv) {
     std::fprintf(Messages, "PKUNZIP: %s: %s\n", request.archive.c_str(), DosErrorText(error).c_str());
     return ExitArchive;
   }
-  zip_t* archive = OpenZipArchive(archiveHost, ZipOpenMode::ReadOnly, message);
-  if (archive == nullptr) {
+  ZipReader reader;
+  if (!OpenZipReader(archiveHost, reader, message)) {
     std::fprintf(Messages, "PKUNZIP: %s: %s\n", request.archive.c_str(), message.c_str());
     return ExitArchive;
   }
-  std::vector<ZipMember> members = ListZipMembers(archive);
+  if (reader.Layout.Irregular) {
+    std::fprintf(Messages, "Warning: %s has %llu bytes in front of its first record; its offsets are read shifted by them.\n",
+                 request.archive.c_str(), static_cast<unsigned long long>(reader.Layout.Shift));
+  }
+  Members members{reader.Layout};
   int warnings = 0;
-  std::vector<const ZipMember*> chosen = SelectMembers(members, request.names, warnings);
+  MemberList chosen = SelectMembers(members, request.names, warnings);
   int status = ExitOk;
   switch (request.action) {
-    case UnzipAction::View: status = RunView(archive, chosen, request.archive); break;
-    case UnzipAction::Test: status = RunTest(archiveHost, chosen, warnings); break;
+    case UnzipAction::View: status = RunView(members, chosen, request.archive); break;
+    case UnzipAction::Test: status = RunTest(reader, members, chosen, warnings); break;
     case UnzipAction::Console:
     case UnzipAction::PrintText:
-    case UnzipAction::PrintBinary: status = RunCopyOut(archive, chosen, request.action, warnings); break;
-    case UnzipAction::Extract: status = RunExtract(request, archiveHost, chosen, warnings); break;
+    case UnzipAction::PrintBinary: status = RunCopyOut(reader, members, chosen, request.action, warnings); break;
+    case UnzipAction::Extract: status = RunExtract(request, reader, members, chosen, warnings); break;
   }
-  zip_discard(archive);
+  if (reader.SawMovedHeader && !reader.Layout.Irregular) {
+    std::fprintf(Messages, "Warning: %s has members away from where its directory says; they were found near there.\n",
+                 request.archive.c_str());
+  }
+  CloseZipReader(reader);
   std::fflush(stdout);
   return status;
 }

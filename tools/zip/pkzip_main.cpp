@@ -19,6 +19,7 @@
 #include "platform/host/dos_find.h"
 #include "zip/zip_archive.h"
 #include "zip/zip_cmdline.h"
+#include "zip/zip_text.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ bool ParseRequest(const std::vector<std::string>& words, ZipRequest& request, st
   std::vector<std::string> plain;
   for (const std::string& word : words) {
     if (!IsSwitchWord(word)) {
-      plain.push_back(word);
+      plain.push_back(DosFormOfWord(word));
       continue;
     }
     std::string up = UpperCase(word);
@@ -105,7 +106,7 @@ void FindFiles(const std::string& pattern, const std::string& archiveHost, std::
 }
 
 bool AskComment(const std::string& archive, const std::string& current, std::string& comment) {
-  if (!current.empty()) std::printf("Current comment of %s:\n%s\n", archive.c_str(), current.c_str());
+  if (!current.empty()) std::printf("Current comment of %s:\n%s\n", archive.c_str(), ShownText(current, false, true).c_str());
   std::printf("Enter the comment for %s (an empty line ends it; none keeps the old one):\n", archive.c_str());
   std::string line;
   comment.clear();
@@ -155,7 +156,7 @@ int RunDelete(const ZipRequest& request, zip_t* archive, const std::string& arch
     return ExitWrite;
   }
   for (const ZipMember& m : members) {
-    if (chosen.count(m.Index) != 0) std::printf("  Deleting: %s\n", m.Name.c_str());
+    if (chosen.count(m.Index) != 0) std::printf("  Deleting: %s\n", ShownText(m.Name, false).c_str());
   }
   return warnings > 0 ? ExitWarning : ExitOk;
 }
@@ -298,12 +299,18 @@ int main(int argc, char** argv) {
   }
   bool needsArchive = request.action == ZipAction::Delete || request.action == ZipAction::Freshen ||
                       request.action == ZipAction::MoveFreshen;
-  zip_t* archive = OpenZipArchive(archiveHost, needsArchive ? ZipOpenMode::Existing : ZipOpenMode::CreateIfMissing, message);
+  uint64_t unadjusted = 0;
+  zip_t* archive = OpenZipArchive(archiveHost, needsArchive ? ZipOpenMode::Existing : ZipOpenMode::CreateIfMissing,
+                                  message, &unadjusted);
   if (archive == nullptr) {
     std::printf("PKZIP: %s: %s\n", request.archive.c_str(), message.c_str());
     return ExitArchive;
   }
   std::printf("Archive: %s\n", request.archive.c_str());
+  if (unadjusted > 0) {
+    std::printf("Warning: %s has %llu bytes in front of its first record; they are kept, and the new offsets count them.\n",
+                request.archive.c_str(), static_cast<unsigned long long>(unadjusted));
+  }
   int status = request.action == ZipAction::Delete ? RunDelete(request, archive, archiveHost)
                                                    : RunAdd(request, archive, archiveHost);
   std::fflush(stdout);

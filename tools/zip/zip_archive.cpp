@@ -1,6 +1,8 @@
 #include "zip/zip_archive.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -9,6 +11,8 @@
 
 #include "common/safe_write.h"
 #include "platform/host/dos_time.h"
+#include "zip/zip_layout.h"
+#include "zip/zip_safe_source.h"
 
 namespace {
 
@@ -61,6 +65,161 @@ bool WriteEmptyArchive(const std::string& hostPath, const std::string& comment, 
   return true;
 }
 
+// An archive with bytes in front of its first record (a program stub) goes to libzip through
+// this source: libzip reads the archive as its offsets count it (from shift on), and writes
+// the new one after a copy of the stub, with every offset counted from the file's start, so
+// the result is a regular archive that keeps its stub. The new file is unnamed until it is
+// complete and synced, then renamed over the old one.
+struct StubSource {
+  std::string path;
+  int fd = -1;              // the old archive
+  uint64_t shift = 0;       // where libzip's offset 0 lies in the file
+  uint64_t length = 0;      // bytes libzip sees
+  uint64_t stubLength = 0;  // bytes copied in front of the new archive
+  uint64_t position = 0;
+  SafeWrite out;             // the new archive
+  zip_error_t error;
+};
+
+bool CopyStub(StubSource& s) {
+  std::vector<uint8_t> buffer(1 << 16);
+  for (uint64_t done = 0; done < s.stubLength;) {
+    size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size(), s.stubLength - done));
+    ZipInput input{s.fd, nullptr, s.shift + s.length, 0};
+    if (!ReadZipInput(input, done, buffer.data(), n) || !SafeWriteBytes(s.out, buffer.data(), n)) return false;
+    done += n;
+  }
+  return true;
+}
+
+// The new archive goes through the one replace-by-rename: unnamed until complete and synced.
+bool BeginStubWrite(StubSource& s) {
+  if (!BeginSafeWrite(s.out, s.path)) return false;
+  if (CopyStub(s)) return true;
+  int saved = errno;
+  AbandonSafeWrite(s.out);
+  errno = saved;
+  return false;
+}
+
+bool CommitStubWrite(StubSource& s) { return CommitSafeWrite(s.out); }
+
+void RollbackStubWrite(StubSource& s) {
+  if (s.out.fd >= 0) AbandonSafeWrite(s.out);
+}
+
+zip_int64_t StubSourceCallback(void* userdata, void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
+  auto* s = static_cast<StubSource*>(userdata);
+  auto fail = [&](int code) -> zip_int64_t {
+    zip_error_set(&s->error, code, errno);
+    return -1;
+  };
+  switch (cmd) {
+    case ZIP_SOURCE_OPEN:
+      s->position = 0;
+      return 0;
+    case ZIP_SOURCE_READ: {
+      uint64_t n = std::min<uint64_t>(length, s->length - std::min(s->position, s->length));
+      ZipInput input{s->fd, nullptr, s->shift + s->length, 0};
+      if (n > 0 && !ReadZipInput(input, s->shift + s->position, data, static_cast<size_t>(n))) return fail(ZIP_ER_READ);
+      s->position += n;
+      return static_cast<zip_int64_t>(n);
+    }
+    case ZIP_SOURCE_CLOSE:
+      return 0;
+    case ZIP_SOURCE_SEEK: {
+      zip_int64_t at = zip_source_seek_compute_offset(s->position, s->length, data, length, &s->error);
+      if (at < 0) return -1;
+      s->position = static_cast<uint64_t>(at);
+      return 0;
+    }
+    case ZIP_SOURCE_TELL:
+      return static_cast<zip_int64_t>(s->position);
+    case ZIP_SOURCE_STAT: {
+      zip_stat_t* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &s->error);
+      if (st == nullptr) return -1;
+      zip_stat_init(st);
+      st->valid = ZIP_STAT_SIZE;
+      st->size = s->length;
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_BEGIN_WRITE:
+      return BeginStubWrite(*s) ? 0 : fail(ZIP_ER_TMPOPEN);
+    case ZIP_SOURCE_WRITE: {
+      return SafeWriteBytes(s->out, data, length) ? static_cast<zip_int64_t>(length) : fail(ZIP_ER_WRITE);
+    }
+    case ZIP_SOURCE_SEEK_WRITE: {
+      // Offsets of the new archive are file positions: the stub counts.
+      auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &s->error);
+      if (args == nullptr) return -1;
+      return lseek(s->out.fd, args->offset, args->whence) < 0 ? fail(ZIP_ER_SEEK) : 0;
+    }
+    case ZIP_SOURCE_TELL_WRITE: {
+      off_t at = lseek(s->out.fd, 0, SEEK_CUR);
+      return at < 0 ? fail(ZIP_ER_TELL) : static_cast<zip_int64_t>(at);
+    }
+    case ZIP_SOURCE_COMMIT_WRITE:
+      return CommitStubWrite(*s) ? 0 : fail(ZIP_ER_RENAME);
+    case ZIP_SOURCE_ROLLBACK_WRITE:
+      RollbackStubWrite(*s);
+      return 0;
+    case ZIP_SOURCE_REMOVE:
+      return unlink(s->path.c_str()) == 0 ? 0 : fail(ZIP_ER_REMOVE);
+    case ZIP_SOURCE_ERROR:
+      return zip_error_to_data(&s->error, data, length);
+    case ZIP_SOURCE_FREE:
+      RollbackStubWrite(*s);
+      if (s->fd >= 0) close(s->fd);
+      zip_error_fini(&s->error);
+      delete s;
+      return 0;
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_SEEK,
+                                            ZIP_SOURCE_TELL, ZIP_SOURCE_STAT, ZIP_SOURCE_BEGIN_WRITE,
+                                            ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE,
+                                            ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_REMOVE,
+                                            ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+      zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
+      return -1;
+  }
+}
+
+enum class StubKind { None, Stub, Misplaced };
+
+// The stub of an existing archive: the bytes before its first record, as the directory tells.
+// None when there are none or the archive cannot be read this way (libzip then judges it);
+// Misplaced when a member is not where the shifted offsets say (libzip could not copy it).
+StubKind FindStub(const std::string& hostPath, uint64_t& shift, uint64_t& stubLength, uint64_t& size) {
+  int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st;
+  if (fd < 0) return StubKind::None;
+  StubKind found = StubKind::None;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    ZipInput input = FileInput(fd, static_cast<uint64_t>(st.st_size));
+    ZipLayout layout;
+    std::string problem;
+    if (ReadZipLayout(input, layout, problem) == ZipLayoutStatus::Ok) {
+      uint64_t first = layout.DirectoryStart - layout.Shift;
+      for (const ZipEntry& e : layout.Entries) first = std::min(first, e.LocalOffset);
+      shift = layout.Shift;
+      stubLength = layout.Shift + first;
+      size = input.size;
+      found = stubLength > 0 ? StubKind::Stub : StubKind::None;
+      for (const ZipEntry& e : layout.Entries) {
+        uint64_t dataStart = 0;
+        bool moved = false;
+        std::string problem;
+        if (found == StubKind::Stub && (!LocateMemberData(input, layout, e, dataStart, moved, problem) || moved)) {
+          found = StubKind::Misplaced;
+        }
+      }
+    }
+  }
+  close(fd);
+  return found;
+}
+
 }  // namespace
 
 int LevelForFactor(int factor) {
@@ -68,10 +227,45 @@ int LevelForFactor(int factor) {
   return factor >= 0 && factor <= 4 ? Levels[factor] : 6;
 }
 
-zip_t* OpenZipArchive(const std::string& hostPath, ZipOpenMode mode, std::string& message) {
+zip_t* OpenZipArchive(const std::string& hostPath, ZipOpenMode mode, std::string& message, uint64_t* unadjusted) {
+  if (unadjusted != nullptr) *unadjusted = 0;
+  uint64_t shift = 0, stubLength = 0, size = 0;
+  StubKind stub = mode == ZipOpenMode::ReadOnly ? StubKind::None : FindStub(hostPath, shift, stubLength, size);
+  if (stub == StubKind::Misplaced) {
+    message = "its members are not where its directory says; it is not changed";
+    return nullptr;
+  }
+  if (stub == StubKind::Stub) {
+    auto* state = new StubSource;
+    state->path = hostPath;
+    state->fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    state->shift = shift;
+    state->length = size - shift;
+    state->stubLength = stubLength;
+    zip_error_init(&state->error);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = state->fd >= 0 ? zip_source_function_create(StubSourceCallback, state, &error) : nullptr;
+    zip_t* archive = source != nullptr ? zip_open_from_source(source, 0, &error) : nullptr;
+    if (archive == nullptr) {
+      message = OpenErrorText(zip_error_code_zip(&error));
+      if (source != nullptr) {
+        zip_source_free(source);
+      } else {
+        if (state->fd >= 0) close(state->fd);
+        zip_error_fini(&state->error);
+        delete state;
+      }
+    } else if (unadjusted != nullptr) {
+      *unadjusted = shift;
+    }
+    zip_error_fini(&error);
+    return archive;
+  }
   int flags = mode == ZipOpenMode::ReadOnly ? ZIP_RDONLY : (mode == ZipOpenMode::CreateIfMissing ? ZIP_CREATE : 0);
   int code = 0;
-  zip_t* archive = zip_open(hostPath.c_str(), flags, &code);
+  zip_t* archive = mode == ZipOpenMode::ReadOnly ? zip_open(hostPath.c_str(), flags, &code)
+                                                 : OpenZipForChanges(hostPath, flags, code);
   if (archive == nullptr) message = OpenErrorText(code);
   return archive;
 }
@@ -137,8 +331,13 @@ bool WriteZipChanges(zip_t* archive, const std::string& hostPath, const ZipChang
     AddOutcome& outcome = outcomes[i];
     outcome.ErrorNumber = job.errorNumber;
     if (job.errorNumber != 0) continue;  // unreadable: the old member, if any, stays
-    zip_source_t* source = job.inMemory ? MakePackedSource(archive, pool, i, add.DosAttributes)
-                                        : zip_source_file(archive, add.HostPath.c_str(), 0, -1);
+    // Unix permissions ride in the high half, as Info-ZIP writes them; every DOS reader still
+    // finds its attribute bits in the low byte.
+    const bool unixMode = S_ISREG(job.hostMode);
+    const uint32_t external = (unixMode ? (job.hostMode & 0xFFFF) << 16 : 0) | add.DosAttributes;
+    const uint8_t madeBy = unixMode ? ZIP_OPSYS_UNIX : ZIP_OPSYS_DOS;
+    zip_source_t* source = job.inMemory ? MakePackedSource(archive, pool, i, external, madeBy)
+                                        : MakeStreamedSource(archive, pool, i, external, madeBy);
     if (source == nullptr) {
       failed = true;
       break;
@@ -159,7 +358,7 @@ bool WriteZipChanges(zip_t* archive, const std::string& hostPath, const ZipChang
     zip_set_file_compression(archive, at, method, method == ZIP_CM_DEFLATE ? static_cast<zip_uint32_t>(job.level) : 0);
     zip_file_set_dostime(archive, at, static_cast<zip_uint16_t>(add.DosDateTime & 0xFFFF),
                          static_cast<zip_uint16_t>(add.DosDateTime >> 16), 0);
-    zip_file_set_external_attributes(archive, at, 0, ZIP_OPSYS_DOS, add.DosAttributes);
+    zip_file_set_external_attributes(archive, at, 0, madeBy, external);
     if (add.ReplaceIndex < 0) ++survivors;
     outcome.Added = true;
     outcome.Method = method;

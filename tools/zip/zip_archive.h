@@ -25,7 +25,11 @@ struct ZipMember {
 enum class ZipOpenMode { ReadOnly, Existing, CreateIfMissing };
 
 // Opens an archive. On failure returns nullptr and a message ("not found", "damaged ...").
-zip_t* OpenZipArchive(const std::string& hostPath, ZipOpenMode mode, std::string& message);
+// An archive to be changed that has a stub in front keeps it: the new archive is written
+// after it, offsets counted from the file's start. unadjusted: the bytes the old offsets
+// did not count (0 for a regular archive).
+zip_t* OpenZipArchive(const std::string& hostPath, ZipOpenMode mode, std::string& message,
+                      uint64_t* unadjusted = nullptr);
 std::vector<ZipMember> ListZipMembers(zip_t* archive);
 std::string ZipArchiveComment(zip_t* archive);
 // Text of libzip's last error on the archive.
@@ -58,8 +62,8 @@ struct ZipChanges {
   PackLevels Levels;
 };
 
-// Applies the changes and writes the archive (libzip builds it in a temporary file beside the
-// old one and renames it into place). Always consumes the handle. False with a message when
+// Applies the changes and writes the archive (libzip builds it through SafeWrite, which puts
+// it in place whole). Always consumes the handle. False with a message when
 // nothing was written; then the old archive, if any, is untouched. Outcomes follow Adds.
 bool WriteZipChanges(zip_t* archive, const std::string& hostPath, const ZipChanges& changes,
                      std::vector<AddOutcome>& outcomes, std::string& message);

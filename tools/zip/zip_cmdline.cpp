@@ -1,5 +1,7 @@
 #include "zip/zip_cmdline.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 
 #include "common/tool_args.h"
@@ -18,6 +20,15 @@ std::string WithZipExtension(const std::string& dosName) {
   start = start == std::string::npos ? 0 : start + 1;
   if (dosName.find('.', start) != std::string::npos) return dosName;
   return dosName + ".ZIP";
+}
+
+std::string DosFormOfWord(const std::string& word) {
+  if (word.size() < 2 || word[0] != '/') return word;
+  std::string folder = word.substr(0, word.find_last_of('/') + 1);
+  struct stat st;
+  if (stat(word.c_str(), &st) != 0 && stat(folder.c_str(), &st) != 0) return word;
+  std::string dos = HostToDosPath(word);
+  return dos.empty() ? word : dos;
 }
 
 uint16_t HostPathFor(const std::string& dosPath, std::string& hostPath, bool mustExist) {

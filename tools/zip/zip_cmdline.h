@@ -23,6 +23,10 @@ std::string WithZipExtension(const std::string& dosName);
 // message when a list cannot be read.
 bool ExpandNameLists(std::vector<std::string> words, std::vector<std::string>& names, std::string& message);
 
+// A word typed in a Linux shell as a Unix absolute path ("/data/x.zip") is a path: its DOS
+// form when it lies on a drive (and its folder exists); any other word is returned as it is.
+std::string DosFormOfWord(const std::string& word);
+
 // A host path for a DOS path; the DOS error number (0 on success).
 uint16_t HostPathFor(const std::string& dosPath, std::string& hostPath, bool mustExist);
 

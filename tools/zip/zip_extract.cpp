@@ -1,24 +1,22 @@
 #include "zip/zip_extract.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <thread>
+#include <unordered_map>
 
-#include "common/safe_write.h"
-#include "zip/pack_jobs.h"
+#include "common/member_path.h"
 #include "platform/host/dos_time.h"
+#include "zip/pack_jobs.h"
 
 namespace {
-
-std::string ReadProblem(zip_file_t* file) {
-  zip_error_t* error = zip_file_get_error(file);
-  if (zip_error_code_zip(error) == ZIP_ER_CRC) return "CRC error";
-  return zip_error_strerror(error);
-}
 
 std::string WriteProblem(int errorNumber) {
   if (errorNumber == ENOSPC || errorNumber == EFBIG || errorNumber == EDQUOT) return "disk full";
@@ -26,84 +24,62 @@ std::string WriteProblem(int errorNumber) {
   return std::strerror(errorNumber);
 }
 
-TaskResult ExtractOne(zip_t* archive, const ExtractTask& task) {
-  TaskResult result;
-  SafeWrite out;
-  if (!BeginSafeWrite(out, task.HostTarget)) {
-    result.Problem = "cannot create: " + WriteProblem(errno);
-    return result;
-  }
-  int writeError = 0;
-  std::string problem;
-  bool copied = CopyMember(archive, task.Index, [&](const void* data, size_t size) {
-    if (SafeWriteBytes(out, data, size)) return true;
-    writeError = errno;
-    return false;
-  }, problem);
-  if (!copied) {
-    AbandonSafeWrite(out);
-    result.Problem = writeError != 0 ? WriteProblem(writeError) : problem;
-    return result;
-  }
-  time_t when = HostTimeFromDos(task.DosDateTime);
-  struct timespec times[2] = {{when, 0}, {when, 0}};
-  futimens(out.fd, times);
-  if (!CommitSafeWrite(out)) {
-    result.Problem = WriteProblem(errno);
-    return result;
-  }
-  result.Ok = true;
-  return result;
-}
-
-// Runs work(archive, i) for i in 0 .. count-1 on several threads, each with its own handle:
-// a libzip archive handle is not shared between threads.
-template <typename Work>
-std::vector<TaskResult> RunParallel(const std::string& hostArchive, size_t count, Work work) {
-  std::vector<TaskResult> results(count);
-  std::atomic<size_t> next{0};
-  auto worker = [&] {
-    int code = 0;
-    zip_t* archive = zip_open(hostArchive.c_str(), ZIP_RDONLY, &code);
-    for (size_t i = next++; i < count; i = next++) {
-      if (archive == nullptr) {
-        results[i].Problem = "cannot open the archive";
-        continue;
-      }
-      results[i] = work(archive, i);
-    }
+// Members of methods our reader does not know (bzip2, LZMA, ...) go through libzip, one handle
+// per thread, opened on the archive as its offsets count it.
+struct LibzipFallback {
+  const ZipReader* owner = nullptr;
+  zip_t* archive = nullptr;
+  ~LibzipFallback() {
     if (archive != nullptr) zip_discard(archive);
-  };
-  unsigned threads = std::max(1u, std::min<unsigned>(UsableProcessors(), static_cast<unsigned>(count)));
-  std::vector<std::thread> pool;
-  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(worker);
-  worker();
-  for (std::thread& t : pool) t.join();
-  return results;
+  }
+};
+
+zip_t* FallbackArchive(const ZipReader& reader) {
+  static thread_local LibzipFallback fallback;
+  if (fallback.owner == &reader) return fallback.archive;
+  if (fallback.archive != nullptr) zip_discard(fallback.archive);
+  fallback.owner = &reader;
+  fallback.archive = nullptr;
+  zip_error_t error;
+  zip_error_init(&error);
+  const ZipLayout& layout = reader.Layout;
+  zip_source_t* source = zip_source_file_create(reader.HostPath.c_str(), layout.Shift,
+                                                static_cast<zip_int64_t>(layout.FileSize - layout.Shift), &error);
+  if (source != nullptr) {
+    fallback.archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (fallback.archive == nullptr) zip_source_free(source);
+  }
+  zip_error_fini(&error);
+  return fallback.archive;
 }
 
-}  // namespace
-
-bool CopyMember(zip_t* archive, uint64_t index, const std::function<bool(const void*, size_t)>& sink,
-                std::string& problem) {
-  zip_file_t* file = zip_fopen_index(archive, index, 0);
+bool CopyThroughLibzip(const ZipReader& reader, uint32_t entry, const std::function<bool(const uint8_t*, size_t)>& sink,
+                       std::string& problem) {
+  zip_t* archive = FallbackArchive(reader);
+  zip_file_t* file = archive != nullptr ? zip_fopen_index(archive, entry, 0) : nullptr;
   if (file == nullptr) {
-    zip_error_t* error = zip_get_error(archive);
-    problem = zip_error_code_zip(error) == ZIP_ER_COMPNOTSUPP ? "unsupported compression method"
-              : zip_error_code_zip(error) == ZIP_ER_NOPASSWD  ? "encrypted member"
-                                                              : zip_error_strerror(error);
+    problem = "unsupported compression method";
     return false;
   }
+  const uint64_t declared = reader.Layout.Entries[entry].Size;
   static thread_local uint8_t buffer[1 << 17];
+  uint64_t written = 0;
   bool ok = true;
   for (;;) {
     zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
     if (n < 0) {
-      problem = ReadProblem(file);
+      zip_error_t* error = zip_file_get_error(file);
+      problem = zip_error_code_zip(error) == ZIP_ER_CRC ? "CRC error" : zip_error_strerror(error);
       ok = false;
       break;
     }
     if (n == 0) break;
+    if (static_cast<uint64_t>(n) > declared - written) {
+      problem = "damaged: larger than its declared size";
+      ok = false;
+      break;
+    }
+    written += static_cast<uint64_t>(n);
     if (!sink(buffer, static_cast<size_t>(n))) {
       problem = "write failed";
       ok = false;
@@ -114,15 +90,273 @@ bool CopyMember(zip_t* archive, uint64_t index, const std::function<bool(const v
   return ok;
 }
 
-std::vector<TaskResult> ExtractToFiles(const std::string& hostArchive, const std::vector<ExtractTask>& tasks) {
-  return RunParallel(hostArchive, tasks.size(),
-                     [&](zip_t* archive, size_t i) { return ExtractOne(archive, tasks[i]); });
+// Unnamed files (O_TMPFILE) get their name through /proc; without it, a temporary name that
+// says whose it is.
+bool ProcLinksWork() {
+  static const bool works = access("/proc/self/fd", X_OK) == 0;
+  return works;
 }
 
-std::vector<TaskResult> TestMembers(const std::string& hostArchive, const std::vector<uint64_t>& indexes) {
-  return RunParallel(hostArchive, indexes.size(), [&](zip_t* archive, size_t i) {
-    TaskResult result;
-    result.Ok = CopyMember(archive, indexes[i], [](const void*, size_t) { return true; }, result.Problem);
+std::string TempName() {
+  static std::atomic<unsigned> counter{0};
+  char name[48];
+  std::snprintf(name, sizeof name, ".kstr-%d-%u.tmp", static_cast<int>(getpid()), counter++);
+  return name;
+}
+
+// Gives the complete file fd its name in dirFd: a new name is linked at once; an existing
+// file is replaced by a rename, so that it is either the old or the new one.
+bool NameWrittenFile(int fd, int dirFd, const std::string& tempName, const std::string& name, bool replaces) {
+  if (!tempName.empty()) {
+    if (renameat(dirFd, tempName.c_str(), dirFd, name.c_str()) == 0) return true;
+    int saved = errno;
+    unlinkat(dirFd, tempName.c_str(), 0);
+    errno = saved;
+    return false;
+  }
+  char procPath[40];
+  std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
+  if (!replaces && linkat(AT_FDCWD, procPath, dirFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (!replaces && errno != EEXIST) return false;
+  std::string temp = TempName();
+  if (linkat(AT_FDCWD, procPath, dirFd, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
+  return NameWrittenFile(fd, dirFd, temp, name, true);
+}
+
+TaskResult ExtractOne(ZipReader& reader, int dirFd, const ExtractTask& task) {
+  TaskResult result;
+  std::string tempName;
+  mode_t mode = task.Mode & 0777;
+  int fd = -1;
+  if (ProcLinksWork()) fd = openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  if (fd < 0) {
+    tempName = TempName();
+    fd = openat(dirFd, tempName.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, mode);
+  }
+  if (fd < 0) {
+    result.Problem = "cannot create: " + WriteProblem(errno);
     return result;
+  }
+  auto abandon = [&](const std::string& problem) {
+    close(fd);
+    if (!tempName.empty()) unlinkat(dirFd, tempName.c_str(), 0);
+    result.Problem = problem;
+    return result;
+  };
+  int writeError = 0;
+  std::string problem;
+  bool copied = CopyMember(reader, task.Entry, [&](const uint8_t* data, size_t size) {
+    while (size > 0) {
+      ssize_t n = write(fd, data, size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        writeError = n < 0 ? errno : ENOSPC;
+        return false;
+      }
+      data += n;
+      size -= static_cast<size_t>(n);
+    }
+    return true;
+  }, problem);
+  if (!copied) return abandon(writeError != 0 ? WriteProblem(writeError) : problem);
+  time_t when = HostTimeFromDos(reader.Layout.Entries[task.Entry].DosDateTime);
+  struct timespec times[2] = {{when, 0}, {when, 0}};
+  futimens(fd, times);
+  if (task.KeepMode) fchmod(fd, mode);
+  // A new file loses nothing in a crash (the archive still holds it); a replaced one would.
+  if (task.Replaces && fsync(fd) != 0) return abandon(WriteProblem(errno));
+  if (!NameWrittenFile(fd, dirFd, tempName, task.Name, task.Replaces)) {
+    int saved = errno;
+    tempName.clear();
+    return abandon(WriteProblem(saved));
+  }
+  close(fd);
+  result.Ok = true;
+  return result;
+}
+
+// Runs work(state, i) for i in 0 .. count-1 on as many threads as there are processors to
+// use; each thread has a State of its own.
+template <typename State, typename Work>
+void RunParallel(size_t count, Work work) {
+  std::atomic<size_t> next{0};
+  auto worker = [&] {
+    State state;
+    for (size_t i = next++; i < count; i = next++) work(state, i);
+  };
+  unsigned threads = std::max(1u, std::min<unsigned>(UsableProcessors(), static_cast<unsigned>(count)));
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(worker);
+  worker();
+  for (std::thread& t : pool) t.join();
+}
+
+// The folders one thread has opened: each is opened part by part only once.
+struct OpenFolders {
+  std::unordered_map<std::string, int> byPath;
+  void CloseAll() {
+    for (auto& entry : byPath) close(entry.second);
+    byPath.clear();
+  }
+  ~OpenFolders() { CloseAll(); }
+};
+
+}  // namespace
+
+bool OpenZipReader(const std::string& hostPath, ZipReader& reader, std::string& message) {
+  reader.HostPath = hostPath;
+  int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    message = fd < 0 && errno == ENOENT ? "archive not found" : fd < 0 ? std::strerror(errno) : "not a ZIP archive";
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  reader.Input = FileInput(fd, static_cast<uint64_t>(st.st_size));
+  std::string problem;
+  switch (ReadZipLayout(reader.Input, reader.Layout, problem)) {
+    case ZipLayoutStatus::Ok: return true;
+    case ZipLayoutStatus::NotZip: message = "not a ZIP archive"; break;
+    case ZipLayoutStatus::Damaged: message = "archive is damaged: " + problem; break;
+  }
+  CloseZipReader(reader);
+  return false;
+}
+
+void CloseZipReader(ZipReader& reader) {
+  if (reader.Input.fd >= 0) close(reader.Input.fd);
+  reader.Input.fd = -1;
+}
+
+bool CopyMember(ZipReader& reader, uint32_t entry, const std::function<bool(const uint8_t*, size_t)>& sink,
+                std::string& problem) {
+  bool moved = false;
+  ZipReadStatus status = ReadMemberData(reader.Input, reader.Layout, reader.Layout.Entries[entry], sink, problem, &moved);
+  if (moved) reader.SawMovedHeader = true;
+  if (status == ZipReadStatus::Unsupported) return CopyThroughLibzip(reader, entry, sink, problem);
+  if (status == ZipReadStatus::SinkFailed) problem = "write failed";
+  return status == ZipReadStatus::Ok;
+}
+
+int OpenFolderBelow(int baseFd, const std::string& relative, bool create, std::string& problem) {
+  int fd = openat(baseFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  bool link = false;
+  size_t start = 0;
+  while (fd >= 0 && start < relative.size()) {
+    size_t end = relative.find('/', start);
+    if (end == std::string::npos) end = relative.size();
+    std::string part = relative.substr(start, end - start);
+    start = end + 1;
+    int next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0 && errno == ENOENT && create && (mkdirat(fd, part.c_str(), 0777) == 0 || errno == EEXIST)) {
+      next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    if (next < 0) {
+      struct stat st;
+      if (errno == ELOOP || (fstatat(fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))) {
+        problem = "the folder " + part + " is a symbolic link";
+        link = true;
+      } else if (errno == ENOTDIR) {
+        problem = part + " is not a folder";
+      } else {
+        problem = "cannot create folder " + part + ": " + WriteProblem(errno);
+      }
+    }
+    close(fd);
+    fd = next;
+  }
+  if (link) errno = ELOOP;
+  return fd;
+}
+
+bool PlanMemberTarget(const std::string& name, bool isFolder, bool folders, std::string& relative, std::string& problem) {
+  // A NUL would cut the host name short: "..\0x" would open "..".
+  if (name.find('\0') != std::string::npos) {
+    problem = "a NUL byte in the name";
+    return false;
+  }
+  MemberNameCheck check = CheckMemberName(name, true);
+  if (isFolder && check == MemberNameCheck::Empty && name.size() > 1) check = CheckMemberName(name.substr(0, name.size() - 1), true);
+  if (check != MemberNameCheck::Ok) {
+    problem = MemberNameProblemText(check);
+    return false;
+  }
+  if (folders) {
+    relative = name;
+    for (char& c : relative) c = c == '\\' ? '/' : c;
+    while (!relative.empty() && relative.back() == '/') relative.pop_back();
+    // "A/./B" or "A//B" would name a folder where a file is meant, or the target itself.
+    size_t start = 0;
+    for (;;) {
+      size_t end = relative.find('/', start);
+      std::string part = relative.substr(start, end == std::string::npos ? std::string::npos : end - start);
+      if (part.empty() || part == ".") {
+        problem = MemberNameProblemText(MemberNameCheck::Empty);
+        return false;
+      }
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    return true;
+  }
+  if (isFolder) {
+    relative.clear();
+    return true;
+  }
+  relative = FlattenMemberName(name);
+  check = CheckMemberName(relative, false);
+  if (check != MemberNameCheck::Ok) {
+    problem = MemberNameProblemText(check);
+    return false;
+  }
+  return true;
+}
+
+mode_t MemberMode(const ZipEntry& entry, bool& fromArchive) {
+  constexpr uint8_t UnixHost = 3;
+  uint32_t unixMode = entry.ExternalAttributes >> 16;
+  uint32_t type = unixMode & S_IFMT;
+  fromArchive = entry.HostSystem == UnixHost && (unixMode & 0777) != 0 && (type == 0 || type == S_IFREG);
+  return fromArchive ? static_cast<mode_t>(unixMode & 0777) : 0666;
+}
+
+std::vector<TaskResult> ExtractToFiles(ZipReader& reader, const std::string& targetHost,
+                                       const std::vector<ExtractTask>& tasks) {
+  std::vector<TaskResult> results(tasks.size());
+  int targetFd = open(targetHost.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (targetFd < 0) {
+    for (TaskResult& r : results) r.Problem = "cannot open the target folder";
+    return results;
+  }
+  RunParallel<OpenFolders>(tasks.size(), [&](OpenFolders& open, size_t i) {
+    auto& folders = open.byPath;
+    if (folders.size() > 256) open.CloseAll();
+    const ExtractTask& task = tasks[i];
+    int dirFd = targetFd;
+    if (!task.Folder.empty()) {
+      auto found = folders.find(task.Folder);
+      if (found == folders.end()) {
+        std::string problem;
+        int fd = OpenFolderBelow(targetFd, task.Folder, true, problem);
+        if (fd < 0) {
+          results[i].Problem = problem;
+          return;
+        }
+        found = folders.emplace(task.Folder, fd).first;
+      }
+      dirFd = found->second;
+    }
+    results[i] = ExtractOne(reader, dirFd, task);
   });
+  close(targetFd);
+  return results;
+}
+
+std::vector<TaskResult> TestMembers(ZipReader& reader, const std::vector<uint32_t>& entries) {
+  std::vector<TaskResult> results(entries.size());
+  struct NoState {};
+  RunParallel<NoState>(entries.size(), [&](NoState&, size_t i) {
+    results[i].Ok = CopyMember(reader, entries[i], [](const uint8_t*, size_t) { return true; }, results[i].Problem);
+  });
+  return results;
 }

@@ -100,6 +100,10 @@ std::string LastComponent(const std::string& path) {
 uint8_t HostDosAttrOf(const std::string& hostPath, const std::string& hostName) {
   struct stat st;
   if (stat(hostPath.c_str(), &st) != 0 && lstat(hostPath.c_str(), &st) != 0) return 0;
+  return HostDosAttrOf(hostPath, hostName, st);
+}
+
+uint8_t HostDosAttrOf(const std::string& hostPath, const std::string& hostName, struct stat st) {
   if (S_ISLNK(st.st_mode)) st.st_mode = S_IFSOCK;  // a link to nothing: nothing to open
   return AttrFromStat(hostPath, st, !hostName.empty() && hostName[0] == '.');
 }

@@ -1,5 +1,7 @@
 // DOS file attributes of host files.
 #pragma once
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 
@@ -21,6 +23,8 @@ uint16_t HostGetDosAttr(const std::string& hostPath, uint8_t& attr);
 uint16_t HostSetDosAttr(const std::string& hostPath, uint8_t attr);
 // The DOS attributes of a host entry whose name (last component) is known.
 uint8_t HostDosAttrOf(const std::string& hostPath, const std::string& hostName);
+// The same with the entry's stat (of the link's target, else of the link) already at hand.
+uint8_t HostDosAttrOf(const std::string& hostPath, const std::string& hostName, struct stat st);
 
 // True when the folder's file system keeps user extended attributes (hidden, system and a
 // cleared archive bit survive); without them the archive bit always reads as set.

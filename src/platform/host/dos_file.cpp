@@ -13,6 +13,7 @@
 #include "platform/host/dos_attr.h"
 #include "platform/host/dos_drives.h"
 #include "platform/host/dos_error.h"
+#include "platform/host/dos_names.h"
 #include "platform/host/dos_resolve.h"
 
 namespace {
@@ -41,6 +42,21 @@ uint16_t ResolveExisting(const std::string& dosPath, DosResolved& r) {
   uint16_t err = DosResolvePath(dosPath, r, true);
   if (err == DosOk && r.IsRoot) err = DosErrAccessDenied;
   return err;
+}
+
+std::string HostNameOf(const std::string& hostPath) { return hostPath.substr(hostPath.find_last_of('/') + 1); }
+
+// Runs a host call that changes a folder's names, telling the kept listing what it did so
+// that the folder need not be read again. call() returns true when it succeeded.
+template <typename Call>
+bool EditFolder(const std::string& hostDir, const std::string& removed, const std::string& added, Call call) {
+  DosNamesEdit edit;
+  BeginDosNamesEdit(edit, hostDir);
+  bool ok = call();
+  int err = errno;
+  EndDosNamesEdit(edit, ok ? removed : std::string(), ok ? added : std::string());
+  errno = err;
+  return ok;
 }
 
 }  // namespace
@@ -79,7 +95,11 @@ uint16_t DosCreate(const std::string& dosPath, uint8_t attr, uint16_t& handle) {
     return Done(DosOk);
   }
   if (r.Exists && (IsFolder(r.HostPath) || IsReadOnly(r.HostPath))) return Done(DosErrAccessDenied);
-  int fd = open(r.HostPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  int fd = -1;
+  EditFolder(r.HostDir, {}, r.Exists ? std::string() : HostNameOf(r.HostPath), [&] {
+    fd = open(r.HostPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    return fd >= 0;
+  });
   if (fd < 0) return FromErrno();
   // The new file carries the asked attributes; the handle stays writable even when one of
   // them is read-only, as with DOS.
@@ -155,7 +175,8 @@ uint16_t DosDelete(const std::string& dosPath) {
   struct stat st;
   if (lstat(r.HostPath.c_str(), &st) != 0) return FromErrno();
   if (r.IsDevice || S_ISDIR(st.st_mode) || IsReadOnly(r.HostPath)) return Done(DosErrAccessDenied);
-  if (unlink(r.HostPath.c_str()) != 0) return FromErrno();
+  if (!EditFolder(r.HostDir, HostNameOf(r.HostPath), {}, [&] { return unlink(r.HostPath.c_str()) == 0; }))
+    return FromErrno();
   return Done(DosOk);
 }
 
@@ -170,10 +191,15 @@ uint16_t DosRename(const std::string& oldPath, const std::string& newPath) {
   if (to.Drive != from.Drive) return Done(DosErrNotSameDevice);
   if (to.IsRoot || to.Exists) return Done(DosErrAccessDenied);
   // Never over an existing name, even one that appeared since the lookup.
-  if (renameat2(AT_FDCWD, from.HostPath.c_str(), AT_FDCWD, to.HostPath.c_str(), RENAME_NOREPLACE) != 0) {
+  bool sameFolder = from.HostDir == to.HostDir;
+  bool renamed = EditFolder(from.HostDir, HostNameOf(from.HostPath), sameFolder ? HostNameOf(to.HostPath) : std::string(), [&] {
+    return renameat2(AT_FDCWD, from.HostPath.c_str(), AT_FDCWD, to.HostPath.c_str(), RENAME_NOREPLACE) == 0;
+  });
+  if (!renamed) {
     if (errno == EEXIST) return Done(DosErrAccessDenied);
     return FromErrno();
   }
+  if (!sameFolder) EditFolder(to.HostDir, {}, HostNameOf(to.HostPath), [] { return true; });
   return Done(DosOk);
 }
 
@@ -183,7 +209,8 @@ uint16_t DosMkDir(const std::string& dosPath) {
   if (err == DosErrFileNotFound) err = DosErrPathNotFound;
   if (err == DosOk && (r.IsRoot || r.Exists)) err = DosErrAccessDenied;
   if (err != DosOk) return Done(err);
-  if (mkdir(r.HostPath.c_str(), 0777) != 0) return Done(errno == EEXIST ? DosErrAccessDenied : DosErrorFromErrno(errno));
+  if (!EditFolder(r.HostDir, {}, HostNameOf(r.HostPath), [&] { return mkdir(r.HostPath.c_str(), 0777) == 0; }))
+    return Done(errno == EEXIST ? DosErrAccessDenied : DosErrorFromErrno(errno));
   return Done(DosOk);
 }
 
@@ -196,7 +223,7 @@ uint16_t DosRmDir(const std::string& dosPath) {
   if (r.IsDevice || !IsFolder(r.HostPath)) return Done(DosErrPathNotFound);
   // DOS will not remove the directory it stands in for a drive.
   if (r.FullPath == DosCurDirOf(r.Drive)) return Done(DosErrCurrentDirectory);
-  if (rmdir(r.HostPath.c_str()) != 0) {
+  if (!EditFolder(r.HostDir, HostNameOf(r.HostPath), {}, [&] { return rmdir(r.HostPath.c_str()) == 0; })) {
     if (errno == ENOTEMPTY || errno == EEXIST) return Done(DosErrAccessDenied);
     return FromErrno();
   }

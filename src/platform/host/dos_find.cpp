@@ -1,5 +1,7 @@
-// Find first / find next. The folder is read once, at find first, into the search record's
-// private state; find next walks that snapshot, as a DOS search walks the directory.
+// Find first / find next. The folder's names are read once, at find first, into the search
+// record's private state; find next walks that snapshot as a DOS search walks the directory,
+// looking at each entry (attributes, size, date) only when it gets there, so the first
+// matches of a huge folder come at once.
 #include "platform/host/dos_find.h"
 
 #include <sys/stat.h>
@@ -21,7 +23,11 @@ struct DosFindState {
     uint32_t Stamp;
     uint32_t Size;
   };
-  std::vector<Found> Entries;
+  std::vector<Found> Ahead;  // "." and "..", or the one entry a name without wildcards found
+  size_t NextAhead = 0;
+  std::shared_ptr<DosFolderSnapshot> Folder;  // walked for a pattern
+  std::string HostDir, Pattern;
+  uint8_t Attr = 0;
   size_t Next = 0;
 };
 
@@ -65,11 +71,20 @@ void Fill(DosSearchRec& rec, const DosFindState::Found& f) {
   std::strncpy(rec.Name, f.Name.c_str(), sizeof rec.Name - 1);
 }
 
-DosFindState::Found Describe(const std::string& hostPath, const std::string& dosName, uint8_t attr) {
-  struct stat st {};
-  if (stat(hostPath.c_str(), &st) != 0) lstat(hostPath.c_str(), &st);
+DosFindState::Found Describe(const struct stat& st, const std::string& dosName, uint8_t attr) {
   uint64_t size = S_ISDIR(st.st_mode) ? 0 : uint64_t(st.st_size);
   return {dosName, attr, DosTimeFromHost(st.st_mtime), size > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(size)};
+}
+
+// The stat of an entry (of a link's target, else of the link); false when it is gone.
+bool StatEntry(const std::string& hostPath, struct stat& st) {
+  return stat(hostPath.c_str(), &st) == 0 || lstat(hostPath.c_str(), &st) == 0;
+}
+
+DosFindState::Found Describe(const std::string& hostPath, const std::string& dosName, uint8_t attr) {
+  struct stat st {};
+  StatEntry(hostPath, st);
+  return Describe(st, dosName, attr);
 }
 
 // DOS lists an entry when it has no hidden, system or directory bit the search did not ask for.
@@ -111,32 +126,47 @@ uint16_t DosFindFirst(const std::string& spec, uint8_t attr, DosSearchRec& rec) 
       if (parent.empty()) parent = "/";
       for (const char* dots : {".", ".."})
         if (DosNameMatches(pattern, dots))
-          state->Entries.push_back(Describe(dots[1] ? parent : dir.HostPath, dots, DosAttrDirectory));
+          state->Ahead.push_back(Describe(dots[1] ? parent : dir.HostPath, dots, DosAttrDirectory));
     }
-    std::vector<DosNamedEntry> entries;
     DosNamedEntry named;
     // A name without wildcards is a lookup, which also knows host names.
-    bool lookedUp = !HasDosWildcard(pattern) && FindDosEntry(dir.HostPath, pattern, named);
-    if (lookedUp) {
-      entries.push_back(named);
+    if (!HasDosWildcard(pattern) && FindDosEntry(dir.HostPath, pattern, named)) {
+      std::string host = JoinHost(dir.HostPath, named.HostName);
+      uint8_t a = HostDosAttrOf(host, named.HostName);
+      if (AttrAllowed(a, attr)) state->Ahead.push_back(Describe(host, named.DosName, a));
     } else {
-      int e = ListDosFolder(dir.HostPath, entries);
-      if (e != 0) return DosErrorFromErrno(e);
-    }
-    for (const DosNamedEntry& entry : entries) {
-      if (!lookedUp && !DosNameMatches(pattern, entry.DosName)) continue;
-      std::string host = JoinHost(dir.HostPath, entry.HostName);
-      uint8_t a = HostDosAttrOf(host, entry.HostName);
-      if (AttrAllowed(a, attr)) state->Entries.push_back(Describe(host, entry.DosName, a));
+      int e = 0;
+      state->Folder = SnapshotDosFolder(dir.HostPath, e);
+      if (!state->Folder) return DosErrorFromErrno(e);
+      state->HostDir = dir.HostPath;
+      state->Pattern = pattern;
+      state->Attr = attr;
     }
   }
-  if (state->Entries.empty()) return DosErrFileNotFound;
   rec.State = state;
-  return DosFindNext(rec) == DosOk ? DosOk : DosErrFileNotFound;
+  if (DosFindNext(rec) == DosOk) return DosOk;
+  rec.State.reset();
+  return DosErrFileNotFound;
 }
 
 uint16_t DosFindNext(DosSearchRec& rec) {
-  if (!rec.State || rec.State->Next >= rec.State->Entries.size()) return DosErrNoMoreFiles;
-  Fill(rec, rec.State->Entries[rec.State->Next++]);
-  return DosOk;
+  if (!rec.State) return DosErrNoMoreFiles;
+  DosFindState& s = *rec.State;
+  if (s.NextAhead < s.Ahead.size()) {
+    Fill(rec, s.Ahead[s.NextAhead++]);
+    return DosOk;
+  }
+  DosNamedEntry entry;
+  while (s.Folder && DosFolderEntryAt(*s.Folder, s.Next++, entry)) {
+    if (!DosNameMatches(s.Pattern, entry.DosName)) continue;
+    std::string host = JoinHost(s.HostDir, entry.HostName);
+    struct stat st;
+    if (!StatEntry(host, st)) continue;  // gone since the search began
+    uint8_t a = HostDosAttrOf(host, entry.HostName, st);
+    if (!AttrAllowed(a, s.Attr)) continue;
+    Fill(rec, Describe(st, entry.DosName, a));
+    return DosOk;
+  }
+  s.Folder.reset();
+  return DosErrNoMoreFiles;
 }

@@ -1,5 +1,8 @@
 // Host names as DOS sees them: upper-case 8.3 names, and short aliases for the rest.
 #pragma once
+#include <cstddef>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,26 @@ int ListDosFolder(const std::string& hostDir, std::vector<DosNamedEntry>& out);
 // Drops the kept folder listings (a folder's listing is kept while its change time shows
 // it unchanged; a caller that knows better, such as after a child program, may drop it).
 void ForgetDosNames();
+
+// A folder's entries as one search sees them: read once, in host-name byte order, with DOS
+// names worked out only as far as the search goes (a plain 8.3 name needs none of its
+// neighbours; only an alias depends on the names before it).
+struct DosFolderSnapshot;
+std::shared_ptr<DosFolderSnapshot> SnapshotDosFolder(const std::string& hostDir, int& err);
+// The entry at index of the snapshot; false past its end.
+bool DosFolderEntryAt(DosFolderSnapshot& snapshot, size_t index, DosNamedEntry& out);
+
+// A change this process makes to one host folder's names (create, delete, rename). The kept
+// listing is brought up to date in place instead of being read again: begin before the host
+// call, end after it with the name it removed and the name it added (either may be empty).
+// Edits of all threads take turns; no other DOS name call may run between begin and end.
+struct DosNamesEdit {
+  std::string HostDir;
+  bool Current = false;  // the kept listing matched the folder when the edit began
+  std::unique_lock<std::mutex> Lock;
+};
+void BeginDosNamesEdit(DosNamesEdit& edit, const std::string& hostDir);
+void EndDosNamesEdit(DosNamesEdit& edit, const std::string& removed, const std::string& added);
 // The DOS names of a list of host names of one folder (any order in, byte order out).
 std::vector<DosNamedEntry> AssignDosNames(std::vector<std::string> hostNames);
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "arc_codec.h"
+#include "common/safe_write.h"
 
 namespace arc {
 
@@ -110,8 +111,8 @@ void CloseArcArchive(ArcArchive& archive);
 
 // Decodes member index into sink, ungarbling with password when it is not empty (the password
 // is upper-cased, as ARC does). UnknownMethod for a method other than 1..11, CorruptData for a
-// code stream that breaks its method's rules, SizeMismatch when fewer bytes come out than the
-// header says (output stops at that size), BadCrc when the data decode but the CRC differs; a
+// code stream that breaks its method's rules, SizeMismatch when fewer or more bytes come out
+// than the header says (output stops at that size), BadCrc when the data decode but the CRC differs; a
 // wrong password shows as one of the last three. The sink has then received the bad bytes: a caller writing a file
 // uses ExtractMemberToFile.
 ArcError ExtractMember(const ArcArchive& archive, size_t index, const ByteSink& sink,
@@ -126,12 +127,13 @@ ArcError ExtractMemberToStream(const ArcArchive& archive, size_t index, std::ost
 ArcError ExtractMemberToFile(const ArcArchive& archive, size_t index, const std::string& hostPath,
                              std::string_view password = {});
 // ExtractMemberToFile in two steps, so that several members decode at once while they are
-// still put in place in archive order: DecodeMemberToTemp decodes into a temporary file beside
-// hostPath (safe to call from several threads on one archive); PlaceDecodedFile renames it
-// over hostPath when it decoded with a good CRC and removes it otherwise, returning the error.
+// still put in place in archive order: DecodeMemberToTemp decodes into an unnamed temporary
+// file in hostPath's folder (safe to call from several threads on one archive);
+// PlaceDecodedFile puts it in place as hostPath when it decoded with a good CRC and drops it
+// otherwise, returning the error.
 struct ArcDecodedFile {
   std::string HostPath;
-  std::string TempPath;  // empty once placed or removed
+  SafeWrite Output;  // closed once placed or dropped
   ArcError Error = ArcError::None;
 };
 ArcDecodedFile DecodeMemberToTemp(const ArcArchive& archive, size_t index,

@@ -81,8 +81,9 @@ struct DecodeResult {
 };
 
 // Decodes one member's data. source gives exactly the compressed bytes (already ungarbled);
-// originalSize bounds the output: decoding stops there, and a stream that ends short of it is
-// CorruptData. The CRC is computed but not compared: the caller compares it with the header's.
+// originalSize bounds the output: nothing past it reaches the sink, and data that would go on
+// past it are SizeMismatch, as soon as the first byte too many comes out. The CRC is computed
+// but not compared: the caller compares it with the header's.
 DecodeResult DecodeMember(unsigned method, const ByteSource& source, uint64_t originalSize,
                           const ByteSink& sink);
 

@@ -58,6 +58,7 @@ DecodeResult DecodeMember(unsigned method, const ByteSource& source, uint64_t or
   stage.Flush();
   if (error == ArcError::None && in.Failed()) error = ArcError::ReadFailed;
   if (error == ArcError::None && stage.SinkFailed()) error = ArcError::WriteFailed;
+  if (error == ArcError::None && stage.Overran()) error = ArcError::SizeMismatch;
   result.Error = error;
   result.Produced = stage.Produced();
   result.Crc = stage.Crc();

@@ -213,31 +213,24 @@ ArcDecodedFile DecodeMemberToTemp(const ArcArchive& archive, size_t index,
     file.Error = ArcError::ReadFailed;
     return file;
   }
-  TempFile temp;
-  if (!CreateTempBeside(hostPath, temp)) {
+  // A new file loses nothing in a crash (the archive still holds it): only a replaced one
+  // is synced before it takes the name.
+  file.Output.sync = SafeWriteSync::WhenReplacing;
+  if (!BeginSafeWrite(file.Output, hostPath)) {
     file.Error = ArcError::OpenFailed;
     return file;
   }
-  file.Error = ExtractMemberToFd(archive, index, temp.Fd, password);
+  file.Error = ExtractMemberToFd(archive, index, file.Output.fd, password);
   const MemberHeader& header = archive.Directory.Members[index].Header;
-  if (file.Error == ArcError::None && !FinishTemp(temp, DosToHostTime(header.Date, header.Time)))
-    file.Error = ArcError::WriteFailed;
-  if (file.Error == ArcError::None) {
-    file.TempPath = temp.Path;
-    temp.Path.clear();  // kept for PlaceDecodedFile
-  }
-  DiscardTemp(temp);
+  if (file.Error == ArcError::None) SetFileTime(file.Output.fd, DosToHostTime(header.Date, header.Time));
+  if (file.Error != ArcError::None) AbandonSafeWrite(file.Output);
   return file;
 }
 
 ArcError PlaceDecodedFile(ArcDecodedFile& file) {
-  if (file.TempPath.empty()) return file.Error == ArcError::None ? ArcError::WriteFailed : file.Error;
-  TempFile temp;
-  temp.Path = file.TempPath;
-  file.TempPath.clear();
-  if (file.Error == ArcError::None && !RenameTempOver(temp, file.HostPath))
-    file.Error = ArcError::RenameFailed;
-  DiscardTemp(temp);
+  if (file.Output.fd < 0) return file.Error == ArcError::None ? ArcError::WriteFailed : file.Error;
+  if (file.Error == ArcError::None && !CommitSafeWrite(file.Output)) file.Error = ArcError::RenameFailed;
+  AbandonSafeWrite(file.Output);
   return file.Error;
 }
 

@@ -1,10 +1,27 @@
 // The spill stream.
 #include "arc_spill.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
+#include "common/safe_write.h"
+
 namespace arc {
+
+namespace {
+
+// A file no folder lists, gone with the process however it ends.
+std::FILE* OpenScratch() {
+  int fd = OpenScratchFile();
+  if (fd < 0) return nullptr;
+  std::FILE* file = fdopen(fd, "w+b");
+  if (!file) close(fd);
+  return file;
+}
+
+}  // namespace
 
 SpillStream::~SpillStream() {
   if (file_) std::fclose(file_);
@@ -17,7 +34,7 @@ bool SpillStream::Write(const uint8_t* data, size_t size) {
   size_t here = file_ ? 0 : std::min(room, size);
   memory_.insert(memory_.end(), data, data + here);
   if (here == size) return true;
-  if (!file_ && !(file_ = std::tmpfile())) return !(failed_ = true);
+  if (!file_ && !(file_ = OpenScratch())) return !(failed_ = true);
   if (std::fwrite(data + here, 1, size - here, file_) != size - here) failed_ = true;
   return !failed_;
 }

@@ -69,15 +69,21 @@ class OutputStage {
       : sink_(sink), limit_(limit), buffer_(kStreamBlock) {
     SetRoom();
   }
-  // False once the bound is reached or the sink failed: the decoder stops.
+  // False for a byte past the bound (Overran) or after the sink failed: the decoder stops.
+  // Reaching the bound exactly does not stop it, so a stream that would go on shows itself.
   bool Put(uint8_t byte) {
-    if (fill_ >= room_) return false;
+    if (fill_ >= room_) {
+      overran_ = !failed_;
+      return false;
+    }
     buffer_[fill_++] = byte;
     return fill_ < room_ || AfterFull();
   }
   bool Full() const { return Produced() >= limit_; }
   bool Flush();
   bool SinkFailed() const { return failed_; }
+  // The data held more than the bound; nothing past it reached the sink.
+  bool Overran() const { return overran_; }
   uint64_t Produced() const { return flushed_ + fill_; }
   uint16_t Crc() const { return crc_; }
 
@@ -87,7 +93,7 @@ class OutputStage {
   }
   // The buffer reached room_: at the block's end it goes to the sink.
   bool AfterFull() {
-    if (Full()) return false;
+    if (Full()) return true;
     return Flush() && room_ > fill_;
   }
   const ByteSink& sink_;
@@ -95,6 +101,7 @@ class OutputStage {
   uint64_t flushed_ = 0;
   uint16_t crc_ = 0;
   bool failed_ = false;
+  bool overran_ = false;
   std::vector<uint8_t> buffer_;
   size_t fill_ = 0, room_ = 0;
 };
@@ -115,8 +122,8 @@ class Rle90Output {
       return true;
     }
     if (byte == 0x90) {
-      pending_ = true;
-      return !out_.Full();
+      pending_ = true;  // the next byte tells whether anything comes out
+      return true;
     }
     last_ = byte;
     return out_.Put(byte);
@@ -140,8 +147,8 @@ class DecodedOutput {
   bool useRle_;
 };
 
-// The method decoders; each returns None or CorruptData (stopping early at a full output is
-// not an error).
+// The method decoders; each returns None or CorruptData (stopping where the output refuses a
+// byte is not an error of theirs: the output stage knows why).
 ArcError DecodeStored(InputBuffer& in, DecodedOutput& out);
 ArcError DecodeSqueezed(InputBuffer& in, DecodedOutput& out);
 ArcError DecodeOldCrunch(InputBuffer& in, DecodedOutput& out, bool newHash);

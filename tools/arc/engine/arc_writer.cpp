@@ -215,9 +215,9 @@ ArcError CommitArcWrite(const ArcWritePlan& plan, const ArcArchive* old,
                         const std::string& archivePath, const ArcWriteProgress& progress,
                         size_t* failedEntry) {
   if (failedEntry) *failedEntry = SIZE_MAX;
-  TempFile temp;
-  if (!CreateTempBeside(archivePath, temp)) return ArcError::OpenFailed;
-  FdWriter out(temp.Fd);
+  SafeWrite temp;
+  if (!BeginSafeWrite(temp, archivePath)) return ArcError::OpenFailed;
+  FdWriter out(temp.fd);
   uint64_t written = 0;
   ByteSink counted = [&](const uint8_t* data, size_t size) {
     written += size;
@@ -260,9 +260,8 @@ ArcError CommitArcWrite(const ArcWritePlan& plan, const ArcArchive* old,
   if (error == ArcError::None && !WriteTrailers(plan, out, written + sizeof end))
     error = ArcError::WriteFailed;
   if (error == ArcError::None && !out.Flush()) error = ArcError::WriteFailed;
-  if (error == ArcError::None && !FinishTemp(temp, -1)) error = ArcError::WriteFailed;
-  if (error == ArcError::None && !RenameTempOver(temp, archivePath)) error = ArcError::RenameFailed;
-  DiscardTemp(temp);
+  if (error == ArcError::None && !CommitSafeWrite(temp)) error = ArcError::RenameFailed;
+  AbandonSafeWrite(temp);
   return error;
 }
 

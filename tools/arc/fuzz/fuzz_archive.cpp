@@ -4,15 +4,21 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "arc_archive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::string path = [] {
-    char name[] = "/tmp/arcfuzz.XXXXXX";
+  // One scratch file in TMPDIR (ctest gives the work folder), gone when the run ends; the name
+  // is a plain array so that it outlives the exit handler.
+  static char name[4096];
+  static const std::string path = [] {
+    const char* tmp = std::getenv("TMPDIR");
+    std::snprintf(name, sizeof name, "%s/arcfuzz.XXXXXX", tmp && *tmp ? tmp : "/tmp");
     int fd = mkstemp(name);
     if (fd >= 0) close(fd);
+    std::atexit([] { std::remove(name); });
     return std::string(name);
   }();
   std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -22,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   arc::ArcArchive archive;
   if (arc::OpenArcArchive(path, archive) == arc::ArcError::None) {
     for (size_t i = 0; i < archive.Directory.Members.size() && i < 16; ++i) {
-      if (archive.Directory.Members[i].Header.OriginalSize > (1u << 22)) continue;
+      // The decoders have targets of their own: a small bound keeps each run quick.
+      if (archive.Directory.Members[i].Header.OriginalSize > (1u << 18)) continue;
       arc::TestMember(archive, i);
       arc::TestMember(archive, i, "SECRET");
     }

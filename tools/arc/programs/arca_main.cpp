@@ -7,15 +7,22 @@
 
 using namespace arctool;
 
+namespace {
+
+const char* const Usage =
+    "Usage: ARCA <archive>[.ARC] [names | @list] [/D]\n"
+    "Appends the files to the archive; /D deletes them afterwards.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
   StartTool("ARCA");
   std::vector<std::string> words;
-  if (!ReadCommandWords(argc, argv, words)) return ExitFatal;
+  if (!ReadCommandWords(argc, argv, words, {"/D"})) return ExitFatal;
   std::vector<std::string> switches = TakeSlashSwitches(words);
   if (words.empty()) {
-    std::cout << "Usage: ARCA <archive>[.ARC] [names | @list] [/D]\n"
-                 "Appends the files to the archive; /D deletes them afterwards.\n";
-    return switches.empty() ? ExitOk : ExitFatal;
+    std::cout << Usage;
+    return ExitFatal;
   }
   AddRequest request;
   request.Append = true;
@@ -23,8 +30,13 @@ int main(int argc, char** argv) {
   request.Methods = arc::MethodBit(arc::MethodStored) | arc::MethodBit(arc::MethodPacked) |
                     arc::MethodBit(arc::MethodCrunched);
   for (const std::string& s : switches) {
-    if (UpperText(s) == "/D") request.Move = true;
-    else Complain("unknown switch " + s + " ignored");
+    if (UpperText(s) == "/D") {
+      request.Move = true;
+      continue;
+    }
+    Complain("unknown switch " + s);
+    std::cout << Usage;
+    return ExitFatal;
   }
   ArchiveName archive;
   if (ResolveArchive(words[0], ".ARC", false, archive) != 0) {

@@ -6,16 +6,23 @@
 
 using namespace arctool;
 
+namespace {
+
+const char* const Usage =
+    "Usage: ARCE <archive>[.ARC] [names] [d:outpath] [/R] [/P] [/T] [/Q] [/Gpassword]\n"
+    "/R replaces existing files, /P writes to standard output, /T tests,\n"
+    "/Q works quietly.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
   StartTool("ARCE");
   std::vector<std::string> words;
-  if (!ReadCommandWords(argc, argv, words)) return ExitFatal;
+  if (!ReadCommandWords(argc, argv, words, {"/R", "/P", "/T", "/Q"})) return ExitFatal;
   std::vector<std::string> switches = TakeSlashSwitches(words);
   if (words.empty()) {
-    std::cout << "Usage: ARCE <archive>[.ARC] [names] [d:outpath] [/R] [/P] [/T] [/Q] [/Gpassword]\n"
-                 "/R replaces existing files, /P writes to standard output, /T tests,\n"
-                 "/Q works quietly.\n";
-    return switches.empty() ? ExitOk : ExitFatal;
+    std::cout << Usage;
+    return ExitFatal;
   }
   ExtractRequest request;
   for (const std::string& s : switches) {
@@ -25,7 +32,11 @@ int main(int argc, char** argv) {
     else if (upper == "/T") request.Mode = ExtractMode::Test;
     else if (upper == "/Q") request.Quiet = true;
     else if (upper.rfind("/G", 0) == 0) request.Password = s.substr(2);
-    else Complain("unknown switch " + s + " ignored");
+    else {
+      Complain("unknown switch " + s);
+      std::cout << Usage;
+      return ExitFatal;
+    }
   }
   ArchiveName archive;
   if (ResolveArchive(words[0], ".ARC", true, archive) != 0) {

@@ -1,19 +1,50 @@
 #include "command_words.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cctype>
 
 #include "arc_tool.h"
 #include "common/tool_args.h"
+#include "platform/host/dos_drives.h"
 
 namespace arctool {
 
-bool ReadCommandWords(int argc, char** argv, std::vector<std::string>& words) {
+namespace {
+
+bool IsExactSwitch(const std::string& word, std::initializer_list<std::string_view> switches) {
+  const std::string upper = UpperText(word);
+  return std::find(switches.begin(), switches.end(), upper) != switches.end();
+}
+
+bool IsHostPathWord(const std::string& word) {
+  if (word.size() < 2 || word[0] != '/') return false;
+  struct stat st;
+  if (lstat(word.c_str(), &st) == 0) return true;
+  const size_t slash = word.find_last_of('/');
+  return slash > 0 && stat(word.substr(0, slash).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+bool ReadCommandWords(int argc, char** argv, std::vector<std::string>& words,
+                      std::initializer_list<std::string_view> switches) {
   words = ToolCommandWords(argc, argv);
   std::string failed;
   int error = ExpandListWords(words, failed);
-  if (error == 0) return true;
-  Complain("cannot read the name list " + failed + " (DOS error " + std::to_string(error) + ")");
-  return false;
+  if (error != 0) {
+    Complain("cannot read the name list " + failed + " (DOS error " + std::to_string(error) + ")");
+    return false;
+  }
+  for (std::string& word : words) {
+    if (IsExactSwitch(word, switches) || !IsHostPathWord(word)) continue;
+    std::string dos = HostToDosPath(word);
+    if (dos.empty()) continue;  // outside every drive: the word's own message follows
+    if (word.back() == '/' && dos.back() != '\\') dos += '\\';
+    word = dos;
+  }
+  return true;
 }
 
 std::vector<std::string> TakeSlashSwitches(std::vector<std::string>& words) {

@@ -1,13 +1,20 @@
 // Reading an ARC-family program's command line: the DOS words with "@lists" read in.
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace arctool {
 
-// False (after a message) when a list file could not be read.
-bool ReadCommandWords(int argc, char** argv, std::vector<std::string>& words);
+// False (after a message) when a list file could not be read. A word that is a Linux absolute
+// path (the program run by hand from a shell) becomes its DOS form, unless it is one of the
+// program's exact switch words (any case). A word counts as a Linux path when it exists on the
+// host or its folder (other than the root) does, so "/T" and "/GSECRET" stay switches while
+// "/data/cpm.arc" and "/tmp/out" are paths.
+bool ReadCommandWords(int argc, char** argv, std::vector<std::string>& words,
+                      std::initializer_list<std::string_view> switches = {});
 
 // Takes the switch words ("/R", "/GSECRET") out of words, in order.
 std::vector<std::string> TakeSlashSwitches(std::vector<std::string>& words);

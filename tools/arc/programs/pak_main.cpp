@@ -24,11 +24,11 @@ const char* const Usage =
 int main(int argc, char** argv) {
   StartTool("PAK");
   std::vector<std::string> words;
-  if (!ReadCommandWords(argc, argv, words)) return ExitFatal;
+  if (!ReadCommandWords(argc, argv, words, {"/R", "/WP", "/WO", "/WA"})) return ExitFatal;
   std::vector<std::string> switches = TakeSlashSwitches(words);
   if (words.size() < 2) {
     std::cout << Usage;
-    return words.empty() && switches.empty() ? ExitOk : ExitFatal;
+    return ExitFatal;
   }
   if (words[0].size() != 1) {
     Complain("unknown command " + words[0]);
@@ -46,7 +46,11 @@ int main(int argc, char** argv) {
     else if (upper == "/WP") policy = Overwrite::Ask;
     else if (upper == "/WO") policy = Overwrite::IfNewer;
     else if (upper == "/WA") policy = Overwrite::Always;
-    else Complain("unknown switch " + s + " ignored");
+    else {
+      Complain("unknown switch " + s);
+      std::cout << Usage;
+      return ExitFatal;
+    }
   }
   bool adding = command == 'A' || command == 'F' || command == 'U' || command == 'M';
   ArchiveName archive;

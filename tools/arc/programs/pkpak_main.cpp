@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
   if (!ReadCommandWords(argc, argv, words)) return ExitFatal;
   if (words.size() < 2) {
     std::cout << Usage;
-    return words.empty() ? ExitOk : ExitFatal;
+    return ExitFatal;
   }
   std::string letters, password;
   SplitCommandWord(words[0], letters, password);

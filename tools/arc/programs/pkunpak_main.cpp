@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
   if (!ReadCommandWords(argc, argv, words)) return ExitFatal;
   if (words.empty()) {
     std::cout << Usage;
-    return ExitOk;
+    return ExitFatal;
   }
   // The switch may be left out: plain extraction, as "PKUNPAK X.ARC".
   std::string letters = "x", password;

@@ -4,6 +4,7 @@
 
 #include "arc_tool.h"
 #include "common/file_args.h"
+#include "common/shown_text.h"
 #include "platform/host/dos_attr.h"
 #include "platform/host/dos_drives.h"
 
@@ -36,7 +37,7 @@ const char* ProgramName() { return CurrentProgram; }
 
 void Complain(const std::string& text) {
   std::cout << std::flush;
-  std::cerr << CurrentProgram << ": " << text << std::endl;
+  std::cerr << CurrentProgram << ": " << ShownText(text) << std::endl;
 }
 
 bool StartTool(const char* name) {

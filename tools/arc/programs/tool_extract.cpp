@@ -10,6 +10,7 @@
 #include "archive_access.h"
 #include "common/console_prompt.h"
 #include "common/member_path.h"
+#include "common/shown_text.h"
 #include "common/wildcard.h"
 #include "extract_queue.h"
 #include "platform/host/dos_drives.h"
@@ -21,7 +22,8 @@ namespace arctool {
 namespace {
 
 std::string WithBackslash(const std::string& folder) {
-  if (folder.empty() || folder.back() == '\\' || folder.back() == ':') return folder;
+  if (folder.empty() || folder.back() == '\\' || folder.back() == '/' || folder.back() == ':')
+    return folder;
   return folder + "\\";
 }
 
@@ -74,15 +76,15 @@ bool MayReplace(const ExtractRequest& request, const arc::MemberHeader& header,
   switch (request.Policy) {
     case Overwrite::Always: return true;
     case Overwrite::Never:
-      std::cout << dosPath << " exists: skipped\n";
+      std::cout << ShownText(dosPath) << " exists: skipped\n";
       return false;
     case Overwrite::IfNewer: {
       uint32_t member = static_cast<uint32_t>(header.Date) << 16 | header.Time;
       if (member > DosTimeFromHost(st.st_mtime)) return true;
-      std::cout << dosPath << " is not older than the member: skipped\n";
+      std::cout << ShownText(dosPath) << " is not older than the member: skipped\n";
       return false;
     }
-    case Overwrite::Ask: return AskYesNo(dosPath + " exists. Overwrite (Y/N)? ");
+    case Overwrite::Ask: return AskYesNo(ShownText(dosPath) + " exists. Overwrite (Y/N)? ");
   }
   return false;
 }
@@ -119,7 +121,7 @@ int RunExtract(const ArchiveName& name, const ExtractRequest& request) {
   std::vector<std::string> placing(members.size());
   ExtractQueue queue(archive, request.Password, [&](size_t i, arc::ArcError error) {
     if (!request.Quiet)
-      std::cout << "Extracting " << placing[i] << " ... "
+      std::cout << "Extracting " << ShownText(placing[i]) << " ... "
                 << (error == arc::ArcError::None ? "OK\n" : "failed\n") << std::flush;
     settle(i, error);
   });
@@ -131,7 +133,7 @@ int RunExtract(const ArchiveName& name, const ExtractRequest& request) {
     arc::ArcError error = arc::ArcError::None;
     switch (request.Mode) {
       case ExtractMode::Test: {
-        if (!request.Quiet) std::cout << "Testing " << member.Name << " ... " << std::flush;
+        if (!request.Quiet) std::cout << "Testing " << ShownText(member.Name) << " ... " << std::flush;
         error = arc::TestMember(archive, i, request.Password);
         ++tested;
         if (error == arc::ArcError::None && !request.Quiet) std::cout << "OK\n";
@@ -205,7 +207,7 @@ int RunExtract(const ArchiveName& name, const ExtractRequest& request) {
     plan.Entries = std::move(kept);
     if (!CommitPlan(plan, &archive, name)) return ExitFatal;
     std::cout << extracted.size() << (extracted.size() == 1 ? " member" : " members")
-              << " removed from " << name.DosPath << "\n";
+              << " removed from " << ShownText(name.DosPath) << "\n";
   }
   return status;
 }

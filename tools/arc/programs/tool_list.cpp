@@ -4,6 +4,7 @@
 
 #include "arc_tool.h"
 #include "archive_access.h"
+#include "common/shown_text.h"
 #include "common/wildcard.h"
 
 namespace arctool {
@@ -32,11 +33,11 @@ int RunList(const ArchiveName& name, const std::vector<std::string>& words, List
   OpenedArchive opened;
   if (!OpenForReading(name, opened)) return ExitFatal;
   const arc::ArcDirectory& dir = opened.Archive.Directory;
-  std::cout << "Archive " << name.DosPath << "\n";
+  std::cout << "Archive " << ShownText(name.DosPath) << "\n";
   if (style == ListStyle::Comments && !dir.ArchiveComment.empty())
-    std::cout << "Archive comment: " << dir.ArchiveComment << "\n";
+    std::cout << "Archive comment: " << ShownText(dir.ArchiveComment) << "\n";
   if (style == ListStyle::Remarks && !dir.ArchiveRemark.empty())
-    std::cout << "Archive remark: " << dir.ArchiveRemark << "\n";
+    std::cout << "Archive remark: " << ShownText(dir.ArchiveRemark) << "\n";
   std::cout << "\n";
   bool verbose = style != ListStyle::Brief;
   char heading[160];
@@ -55,18 +56,18 @@ int RunList(const ArchiveName& name, const std::vector<std::string>& words, List
     const arc::MemberHeader& h = member.Header;
     char line[160];
     if (verbose)
-      std::snprintf(line, sizeof line, "%-12s  %8u  %-9s  %8u  %s  %s  %s  %04X",
-                    member.Name.c_str(), h.OriginalSize, arc::MethodName(h.Method),
-                    h.CompressedSize, Ratio(h.OriginalSize, h.CompressedSize).c_str(),
+      std::snprintf(line, sizeof line, "  %8u  %-9s  %8u  %s  %s  %s  %04X", h.OriginalSize,
+                    arc::MethodName(h.Method), h.CompressedSize,
+                    Ratio(h.OriginalSize, h.CompressedSize).c_str(),
                     DosDateText(h.Date).c_str(), DosTimeText(h.Time).c_str(), h.Crc);
     else
-      std::snprintf(line, sizeof line, "%-12s  %8u  %s  %s", member.Name.c_str(), h.OriginalSize,
-                    DosDateText(h.Date).c_str(), DosTimeText(h.Time).c_str());
-    std::cout << line << "\n";
+      std::snprintf(line, sizeof line, "  %8u  %s  %s", h.OriginalSize, DosDateText(h.Date).c_str(),
+                    DosTimeText(h.Time).c_str());
+    std::cout << ShownTextPadded(member.Name, 12) << line << "\n";
     if (style == ListStyle::Comments && !member.Comment.empty())
-      std::cout << "    Comment: " << member.Comment << "\n";
+      std::cout << "    Comment: " << ShownText(member.Comment) << "\n";
     if (style == ListStyle::Remarks && !member.Remark.empty())
-      std::cout << "    Remark: " << member.Remark << "\n";
+      std::cout << "    Remark: " << ShownText(member.Remark) << "\n";
     totalOriginal += h.OriginalSize;
     totalCompressed += h.CompressedSize;
     ++count;

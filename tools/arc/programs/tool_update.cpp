@@ -9,6 +9,7 @@
 #include "archive_access.h"
 #include "common/console_prompt.h"
 #include "common/file_args.h"
+#include "common/shown_text.h"
 #include "common/wildcard.h"
 #include "platform/host/dos_attr.h"
 #include "platform/host/dos_file.h"
@@ -134,16 +135,16 @@ int RunAdd(const ArchiveName& name, const AddRequest& request) {
     arc::ArcWriteEntry& placed = plan.Entries[static_cast<size_t>(at)];
     std::string text;
     if (request.AskFileComments &&
-        ReadConsoleLine("Comment for " + file.Name + ": ", CommentLength, text) && !text.empty())
+        ReadConsoleLine("Comment for " + ShownText(file.Name) + ": ", CommentLength, text) && !text.empty())
       placed.Comment = text;
     if (request.AskRemarks &&
-        ReadConsoleLine("Remark for " + file.Name + ": ", RemarkLength, text) && !text.empty())
+        ReadConsoleLine("Remark for " + ShownText(file.Name) + ": ", RemarkLength, text) && !text.empty())
       placed.Remark = text;
     chosen.push_back(file);
   }
   if (chosen.empty()) {
     if (request.Kind == AddKind::Freshen || request.Kind == AddKind::Update)
-      std::cout << "No file needed to " << KindVerb(request.Kind) << " " << name.DosPath << ".\n";
+      std::cout << "No file needed to " << KindVerb(request.Kind) << " " << ShownText(name.DosPath) << ".\n";
     else
       Complain("nothing to add; " + name.DosPath + (name.Exists ? " is unchanged" : " was not made"));
     return someMissing || (request.Kind != AddKind::Freshen && request.Kind != AddKind::Update)
@@ -164,12 +165,12 @@ int RunAdd(const ArchiveName& name, const AddRequest& request) {
   if (plan.Trailer == arc::TrailerKind::None && hasComments) plan.Trailer = arc::TrailerKind::Pkpak;
   if (plan.Trailer == arc::TrailerKind::None && hasRemarks) plan.Trailer = arc::TrailerKind::Pak;
 
-  std::cout << (name.Exists ? "Updating " : "Creating ") << name.DosPath << "\n";
+  std::cout << (name.Exists ? "Updating " : "Creating ") << ShownText(name.DosPath) << "\n";
   auto progress = [](const arc::ArcWriteNote& note) {
     if (!note.Entry || note.Entry->FromOld) return;
     const arc::MemberHeader& h = note.Header;
     long saved = h.OriginalSize ? 100 - static_cast<long>(uint64_t{h.CompressedSize} * 100 / h.OriginalSize) : 0;
-    std::cout << "  " << note.Entry->Name << "  " << arc::MethodName(h.Method) << ", "
+    std::cout << "  " << ShownText(note.Entry->Name) << "  " << arc::MethodName(h.Method) << ", "
               << (saved < 0 ? 0 : saved) << "% saved\n";
   };
   if (!CommitPlan(plan, old, name, progress)) return ExitFatal;
@@ -210,7 +211,7 @@ int RunDelete(const ArchiveName& name, const std::vector<std::string>& words) {
       kept.push_back(entry);
       continue;
     }
-    std::cout << "Deleting " << entry.Name << "\n";
+    std::cout << "Deleting " << ShownText(entry.Name) << "\n";
     ++removed;
   }
   int status = ExitOk;
@@ -223,7 +224,7 @@ int RunDelete(const ArchiveName& name, const std::vector<std::string>& words) {
   plan.Entries = std::move(kept);
   if (!CommitPlan(plan, &opened.Archive, name)) return ExitFatal;
   std::cout << removed << (removed == 1 ? " member" : " members") << " deleted from "
-            << name.DosPath << "\n";
+            << ShownText(name.DosPath) << "\n";
   return status;
 }
 

@@ -1,0 +1,390 @@
+// PKUNZIP.EXE side by side with Info-ZIP unzip on three corpora the benchmark builds itself:
+//   small:  2,346 flat files (about 46 MB) from this machine: C headers from /usr/include, text
+//           and shared libraries from /usr/lib and /usr/share, already-compressed .gz files;
+//   large:  one member of 2 GiB (the small corpus over and over), zipped by Info-ZIP zip -1;
+//   empty:  70,000 empty members (testing and extracting them: time and peak memory).
+// Each program runs as a process pinned to 1, 2, 4 and all processors (as taskset -c would),
+// PKUNZIP and unzip in turns so that both meet the same load;
+// the time is the child's wall time and the peak memory its maximum resident set, from
+// /usr/bin/time -f %M. Every extraction is compared with its source byte for byte.
+// At the end a table gives the medians and the ratios PKUNZIP / unzip.
+//   KSTR_BENCH_LARGE_MB=512 makes the large member smaller (default 2048).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Root;  // temporary folder: drive C:
+uint64_t SmallBytes = 0, LargeBytes = 0;
+size_t SmallFiles = 0;
+constexpr size_t EmptyMembers = 70000;
+
+struct Sample {
+  double seconds;
+  long peakKb;
+};
+std::map<std::string, std::vector<Sample>> Samples;  // by label
+std::vector<std::string> Failures;
+
+unsigned AllProcessors() {
+  cpu_set_t set;
+  return sched_getaffinity(0, sizeof set, &set) == 0 ? static_cast<unsigned>(CPU_COUNT(&set)) : 1;
+}
+
+// Files below a folder matching a test, in sorted order.
+std::vector<fs::path> FilesUnder(const std::string& root, bool (*take)(const fs::path&, uintmax_t)) {
+  std::vector<fs::path> found;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
+       it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    std::error_code e2;
+    if (!it->is_regular_file(e2) || it->is_symlink(e2)) continue;
+    uintmax_t size = it->file_size(e2);
+    // Plain names only: a ":" would read as a drive to a DOS program.
+    std::string name = it->path().filename().string();
+    bool plain = std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("._+-", c); });
+    if (!e2 && plain && take(it->path(), size)) found.push_back(it->path());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// Every k-th of the list so that count are taken from all over it.
+std::vector<fs::path> Spread(const std::vector<fs::path>& all, size_t count) {
+  std::vector<fs::path> taken;
+  if (all.empty()) return taken;
+  for (size_t i = 0; i < count && i < all.size(); ++i) taken.push_back(all[i * all.size() / std::min(count, all.size())]);
+  return taken;
+}
+
+bool EndsWith(const std::string& s, const char* tail) {
+  size_t n = std::strlen(tail);
+  return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+void MakeSmallCorpus() {
+  const std::string dir = Root + "/SMALL";
+  fs::create_directories(dir);
+  struct Kind {
+    const char* root;
+    size_t count;
+    bool (*take)(const fs::path&, uintmax_t);
+  } kinds[] = {
+      {"/usr/include", 1483, [](const fs::path& p, uintmax_t) { return EndsWith(p.string(), ".h"); }},
+      {"/usr/lib", 541, [](const fs::path& p, uintmax_t s) {
+         return s > 0 && s < (1 << 20) && (EndsWith(p.string(), ".py") || EndsWith(p.string(), ".txt"));
+       }},
+      {"/usr/lib", 118, [](const fs::path& p, uintmax_t s) {
+         return s > (50 << 10) && s < (400 << 10) && p.string().find(".so") != std::string::npos;
+       }},
+      {"/usr/share", 204, [](const fs::path& p, uintmax_t s) { return s > 0 && EndsWith(p.string(), ".gz"); }},
+  };
+  size_t n = 0;
+  for (const Kind& kind : kinds) {
+    for (const fs::path& source : Spread(FilesUnder(kind.root, kind.take), kind.count)) {
+      char prefix[16];
+      std::snprintf(prefix, sizeof prefix, "%04zu_", n++);
+      std::error_code ec;
+      fs::copy_file(source, dir + "/" + prefix + source.filename().string(), ec);
+      if (!ec) {
+        ++SmallFiles;
+        SmallBytes += fs::file_size(source, ec);
+      }
+    }
+  }
+}
+
+// Runs argv in cwd on the first cpus processors; wall seconds and peak memory, or -1. The peak
+// comes from /usr/bin/time where it is installed (the child's own, not the forked benchmark's).
+Sample TimeRun(std::vector<std::string> argv, const std::string& cwd, unsigned cpus) {
+  const std::string peakFile = Root + "/peak.txt";
+  const bool timed = access("/usr/bin/time", X_OK) == 0;
+  if (timed) argv.insert(argv.begin(), {"/usr/bin/time", "-f", "%M", "-o", peakFile});
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    cpu_set_t set, mine;
+    sched_getaffinity(0, sizeof mine, &mine);
+    CPU_ZERO(&set);
+    // The last processors: the first ones take more of the machine's interrupts.
+    for (int c = CPU_SETSIZE - 1, taken = 0; c >= 0 && taken < static_cast<int>(cpus); --c) {
+      if (CPU_ISSET(c, &mine)) {
+        CPU_SET(c, &set);
+        ++taken;
+      }
+    }
+    sched_setaffinity(0, sizeof set, &set);
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    setenv("KSTRDRIVES", ("C=" + Root).c_str(), 1);
+    unsetenv("KSTRCMDLINE");
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  long peak = usage.ru_maxrss;
+  if (timed) {
+    std::ifstream in(peakFile);
+    in >> peak;
+  }
+  return {ok ? seconds : -1, peak};
+}
+
+bool SameTree(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  size_t count = 0;
+  for (auto& e : fs::directory_iterator(a)) {
+    std::string other = b + "/" + e.path().filename().string();
+    if (fs::file_size(e.path(), ec) != fs::file_size(other, ec)) return false;
+    std::ifstream x(e.path(), std::ios::binary), y(other, std::ios::binary);
+    std::vector<char> bx(1 << 20), by(1 << 20);
+    while (x && y) {
+      x.read(bx.data(), static_cast<std::streamsize>(bx.size()));
+      y.read(by.data(), static_cast<std::streamsize>(by.size()));
+      if (x.gcount() != y.gcount() || std::memcmp(bx.data(), by.data(), static_cast<size_t>(x.gcount())) != 0) return false;
+    }
+    ++count;
+  }
+  size_t others = static_cast<size_t>(std::distance(fs::directory_iterator(b), fs::directory_iterator()));
+  return count == others;
+}
+
+void Put16(std::string& out, uint64_t v) {
+  out += static_cast<char>(v & 0xFF);
+  out += static_cast<char>(v >> 8 & 0xFF);
+}
+void Put32(std::string& out, uint64_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16 & 0xFFFF);
+}
+void Put64(std::string& out, uint64_t v) {
+  Put32(out, v & 0xFFFFFFFF);
+  Put32(out, v >> 32);
+}
+
+// 70,000 stored empty members, with the Zip64 end records a count above 65,535 needs.
+void MakeEmptyArchive(const std::string& path) {
+  std::string out, central;
+  for (size_t i = 0; i < EmptyMembers; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "E%06zu.TXT", i);
+    uint64_t offset = out.size();
+    auto common = [&](std::string& to) {
+      Put16(to, 10);
+      Put16(to, 0);
+      Put16(to, 0);
+      Put32(to, 0x5A8C6000);
+      Put32(to, 0);
+      Put32(to, 0);
+      Put32(to, 0);
+      Put16(to, std::strlen(name));
+      Put16(to, 0);
+    };
+    Put32(out, 0x04034b50);
+    common(out);
+    out += name;
+    Put32(central, 0x02014b50);
+    Put16(central, 10);
+    common(central);
+    Put16(central, 0);
+    Put16(central, 0);
+    Put16(central, 0);
+    Put32(central, 0x20);
+    Put32(central, offset);
+    central += name;
+  }
+  uint64_t directoryOffset = out.size();
+  out += central;
+  uint64_t zip64End = out.size();
+  Put32(out, 0x06064b50);
+  Put64(out, 44);
+  Put16(out, 45);
+  Put16(out, 45);
+  Put32(out, 0);
+  Put32(out, 0);
+  Put64(out, EmptyMembers);
+  Put64(out, EmptyMembers);
+  Put64(out, central.size());
+  Put64(out, directoryOffset);
+  Put32(out, 0x07064b50);
+  Put32(out, 0);
+  Put64(out, zip64End);
+  Put32(out, 1);
+  Put32(out, 0x06054b50);
+  Put16(out, 0);
+  Put16(out, 0);
+  Put16(out, 0xFFFF);
+  Put16(out, 0xFFFF);
+  Put32(out, central.size());
+  Put32(out, directoryOffset);
+  Put16(out, 0);
+  std::ofstream(path, std::ios::binary) << out;
+}
+
+bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+void MakeCorpora() {
+  char pattern[] = "/tmp/kstr-unzipbench-XXXXXX";
+  Root = mkdtemp(pattern);
+  MakeSmallCorpus();
+  if (!Shell("cd " + Root + "/SMALL && zip -q -6 -X ../SMALL.ZIP *")) Failures.push_back("zip of the small corpus");
+  // The large member: the small corpus again and again (mixed text, code and packed data).
+  uint64_t want = static_cast<uint64_t>(std::getenv("KSTR_BENCH_LARGE_MB") ? std::atoll(std::getenv("KSTR_BENCH_LARGE_MB")) : 2048) << 20;
+  fs::create_directories(Root + "/LARGE");
+  {
+    std::ofstream big(Root + "/LARGE/BIG.DAT", std::ios::binary);
+    std::vector<char> buffer(1 << 20);
+    while (LargeBytes < want) {
+      for (auto& e : fs::directory_iterator(Root + "/SMALL")) {
+        std::ifstream in(e.path(), std::ios::binary);
+        while (in && LargeBytes < want) {
+          in.read(buffer.data(), static_cast<std::streamsize>(std::min<uint64_t>(buffer.size(), want - LargeBytes)));
+          big.write(buffer.data(), in.gcount());
+          LargeBytes += static_cast<uint64_t>(in.gcount());
+        }
+        if (LargeBytes >= want) break;
+      }
+    }
+  }
+  if (!Shell("cd " + Root + "/LARGE && zip -q -1 -X ../LARGE.ZIP BIG.DAT")) Failures.push_back("zip of the large member");
+  MakeEmptyArchive(Root + "/EMPTY.ZIP");
+}
+
+std::string Pkunzip() { return std::string(KSTR_DOS_DIR) + "/PKUNZIP.EXE"; }
+
+void Record(benchmark::State& state, const std::string& label, Sample sample) {
+  if (sample.seconds < 0) {
+    state.SkipWithError((label + ": the program failed").c_str());
+    Failures.push_back(label + ": the program failed");
+    return;
+  }
+  if (label.find(" pk ") != std::string::npos) state.SetIterationTime(sample.seconds);
+  Samples[label].push_back(sample);
+}
+
+// One run of PKUNZIP and one of unzip on the same work, in turns (the order changes every
+// round), so that both meet the same load on a shared machine. The iteration time is PKUNZIP's.
+void Round(benchmark::State& state, const std::string& work, unsigned cpus) {
+  const std::string c = " " + std::to_string(cpus);
+  const bool empty = work.rfind("EMPTY", 0) == 0;
+  const bool extract = work != "EMPTY-t";
+  const std::string corpus = empty ? "EMPTY" : work;
+  size_t round = 0;
+  for (auto _ : state) {
+    Sample taken[2];
+    for (int k = 0; k < 2; ++k) {
+      const bool pk = (k + round) % 2 == 0;
+      const std::string out = Root + "/X_" + corpus + (pk ? "_pk" : "_info");
+      fs::remove_all(out);
+      fs::create_directory(out);
+      if (!empty) Shell("sync");
+      std::vector<std::string> argv;
+      if (pk) {
+        argv = extract ? std::vector<std::string>{Pkunzip(), "-o", "C:\\" + corpus + ".ZIP", "C:\\X_" + corpus + "_pk"}
+                       : std::vector<std::string>{Pkunzip(), "-t", "C:\\" + corpus + ".ZIP"};
+      } else {
+        argv = extract ? std::vector<std::string>{"/usr/bin/unzip", "-q", "-o", Root + "/" + corpus + ".ZIP", "-d", out}
+                       : std::vector<std::string>{"/usr/bin/unzip", "-tq", Root + "/" + corpus + ".ZIP"};
+      }
+      taken[pk ? 0 : 1] = TimeRun(argv, Root, cpus);
+    }
+    ++round;
+    Record(state, work + " pk" + c, taken[0]);
+    Record(state, work + " info" + c, taken[1]);
+  }
+  for (const char* who : {"_pk", "_info"}) {
+    const std::string out = Root + "/X_" + corpus + who;
+    if (!empty && !SameTree(Root + "/" + corpus, out)) Failures.push_back(work + who + c + ": the extracted files differ from their sources");
+    if (empty && extract && static_cast<size_t>(std::distance(fs::directory_iterator(out), fs::directory_iterator())) != EmptyMembers) {
+      Failures.push_back(work + who + c + ": not every member was extracted");
+    }
+    fs::remove_all(out);
+  }
+}
+
+std::vector<unsigned> ProcessorCounts() {
+  std::vector<unsigned> counts;
+  for (unsigned c : {1u, 2u, 4u, AllProcessors()}) {
+    if (c <= AllProcessors() && std::find(counts.begin(), counts.end(), c) == counts.end()) counts.push_back(c);
+  }
+  return counts;
+}
+
+Sample Median(std::vector<Sample> v) {
+  if (v.empty()) return {0, 0};
+  std::sort(v.begin(), v.end(), [](const Sample& a, const Sample& b) { return a.seconds < b.seconds; });
+  long peak = 0;
+  for (const Sample& s : v) peak = std::max(peak, s.peakKb);
+  return {v[v.size() / 2].seconds, peak};
+}
+
+void PrintSummary() {
+  std::printf("\nCorpora in %s: SMALL %zu files, %.1f MB; LARGE one member of %.0f MiB; EMPTY %zu empty members\n",
+              Root.c_str(), SmallFiles, static_cast<double>(SmallBytes) / 1e6, static_cast<double>(LargeBytes) / (1 << 20),
+              EmptyMembers);
+  std::printf("%-24s %5s %11s %11s %9s %12s %12s\n", "work", "cpus", "PKUNZIP", "unzip", "ratio", "PK peak KB",
+              "unzip peak KB");
+  for (const char* corpus : {"SMALL", "LARGE", "EMPTY-t", "EMPTY-x"}) {
+    for (unsigned cpus : ProcessorCounts()) {
+      std::string c = " " + std::to_string(cpus);
+      if (Samples.count(std::string(corpus) + " pk" + c) == 0) continue;
+      Sample a = Median(Samples[std::string(corpus) + " pk" + c]), b = Median(Samples[std::string(corpus) + " info" + c]);
+      std::printf("%-24s %5u %10.3fs %10.3fs %9.3f %12ld %12ld\n", corpus, cpus, a.seconds, b.seconds,
+                  b.seconds > 0 ? a.seconds / b.seconds : 0, a.peakKb, b.peakKb);
+    }
+  }
+  for (const std::string& f : Failures) std::printf("FAILED: %s\n", f.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  MakeCorpora();
+  for (unsigned cpus : ProcessorCounts()) {
+    const std::string c = std::to_string(cpus);
+    struct Work {
+      const char* name;
+      int rounds;
+      bool allCounts;  // also on 2 and 4 processors
+    } works[] = {{"SMALL", 5, true}, {"LARGE", 2, true}, {"EMPTY-t", 3, false}, {"EMPTY-x", 3, false}};
+    for (const Work& w : works) {
+      if (!w.allCounts && cpus != 1 && cpus != AllProcessors()) continue;
+      std::string name = w.name;
+      benchmark::RegisterBenchmark((name + "/" + c).c_str(), [=](benchmark::State& s) { Round(s, name, cpus); })
+          ->Iterations(w.rounds)->UseManualTime()->Unit(benchmark::kMillisecond);
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  PrintSummary();
+  fs::remove_all(Root);
+  return Failures.empty() ? 0 : 1;
+}

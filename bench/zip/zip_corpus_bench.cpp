@@ -1,0 +1,333 @@
+// PKZIP.EXE side by side with Info-ZIP zip and with tar | pigz on two corpora the benchmark
+// builds itself:
+//   small: 2,346 flat files (about 46-49 MB) from this machine: C headers from /usr/include,
+//          text and shared libraries from /usr/lib, already-compressed .gz files from /usr/share;
+//   large: one member of generated text, 1 GiB by default (KSTR_BENCH_LARGE_MB=256 makes it
+//          smaller).
+// Each program runs as a process pinned to 1, 2, 4 and all processors (as taskset -c 0..n-1
+// would); the time is the child's wall time, the median of the runs. Every PKZIP archive is
+// checked with unzip -t and its extraction compared with the sources byte for byte.
+// pigz is left out of the table where it is not installed. Not a ctest test: several minutes.
+//   KSTR_BENCH_RUNS=5 sets the runs on the small corpus (default 3; the large one runs once);
+//   KSTR_BENCH_ONLY=SMALL or LARGE runs one corpus.
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Root;  // temporary folder: drive C:
+uint64_t SmallBytes = 0, LargeBytes = 0;
+size_t SmallFiles = 0;
+std::map<std::string, std::vector<double>> Times;  // seconds, by label
+std::map<std::string, uint64_t> Sizes;             // archive bytes, by label
+std::vector<std::string> Failures;
+
+unsigned AllProcessors() {
+  cpu_set_t set;
+  return sched_getaffinity(0, sizeof set, &set) == 0 ? static_cast<unsigned>(CPU_COUNT(&set)) : 1;
+}
+
+std::vector<unsigned> ProcessorCounts() {
+  std::vector<unsigned> counts;
+  for (unsigned c : {1u, 2u, 4u, AllProcessors()}) {
+    if (c <= AllProcessors() && std::find(counts.begin(), counts.end(), c) == counts.end()) counts.push_back(c);
+  }
+  return counts;
+}
+
+bool EndsWith(const std::string& s, const char* tail) {
+  size_t n = std::strlen(tail);
+  return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+// Files below a folder matching a test, in sorted order.
+std::vector<fs::path> FilesUnder(const std::string& root, bool (*take)(const fs::path&, uintmax_t)) {
+  std::vector<fs::path> found;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
+       it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    std::error_code e2;
+    if (!it->is_regular_file(e2) || it->is_symlink(e2)) continue;
+    uintmax_t size = it->file_size(e2);
+    // Plain names only: a ":" would read as a drive to a DOS program.
+    std::string name = it->path().filename().string();
+    bool plain = std::all_of(name.begin(), name.end(),
+                             [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("._+-", c); });
+    if (!e2 && plain && take(it->path(), size)) found.push_back(it->path());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// Every k-th of the list so that count are taken from all over it.
+std::vector<fs::path> Spread(const std::vector<fs::path>& all, size_t count) {
+  std::vector<fs::path> taken;
+  for (size_t i = 0; i < count && i < all.size(); ++i) taken.push_back(all[i * all.size() / std::min(count, all.size())]);
+  return taken;
+}
+
+void MakeSmallCorpus() {
+  const std::string dir = Root + "/SMALL";
+  fs::create_directories(dir);
+  struct Kind {
+    const char* root;
+    size_t count;
+    bool (*take)(const fs::path&, uintmax_t);
+  } kinds[] = {
+      {"/usr/include", 1483, [](const fs::path& p, uintmax_t) { return EndsWith(p.string(), ".h"); }},
+      {"/usr/lib", 541, [](const fs::path& p, uintmax_t s) {
+         return s > 0 && s < (1 << 20) && (EndsWith(p.string(), ".py") || EndsWith(p.string(), ".txt"));
+       }},
+      {"/usr/lib", 118, [](const fs::path& p, uintmax_t s) {
+         return s > (50 << 10) && s < (400 << 10) && p.string().find(".so") != std::string::npos;
+       }},
+      {"/usr/share", 204, [](const fs::path& p, uintmax_t s) { return s > 0 && EndsWith(p.string(), ".gz"); }},
+  };
+  size_t n = 0;
+  for (const Kind& kind : kinds) {
+    for (const fs::path& source : Spread(FilesUnder(kind.root, kind.take), kind.count)) {
+      char prefix[16];
+      std::snprintf(prefix, sizeof prefix, "%04zu_", n++);
+      std::error_code ec;
+      fs::copy_file(source, dir + "/" + prefix + source.filename().string(), ec);
+      if (!ec) {
+        ++SmallFiles;
+        SmallBytes += fs::file_size(source, ec);
+      }
+    }
+  }
+}
+
+// Lines of words drawn with a skewed frequency from a fixed vocabulary: text that deflates
+// about as well as prose does.
+void MakeLargeText(uint64_t want) {
+  fs::create_directories(Root + "/LARGE");
+  std::mt19937 rng(1989);
+  auto word = [&] {
+    static const char letters[] = "etaoinshrdlucmfwypvbgkqjxz";
+    std::string w;
+    for (size_t i = 0, length = 2 + rng() % 8; i < length; ++i) w += letters[std::min(rng() % 26, rng() % 26)];
+    return w;
+  };
+  std::vector<std::string> vocabulary;
+  for (int i = 0; i < 5000; ++i) vocabulary.push_back(word());
+  std::ofstream big(Root + "/LARGE/BIG.TXT", std::ios::binary);
+  std::string chunk;
+  while (LargeBytes < want) {
+    chunk.clear();
+    while (chunk.size() < (1 << 20)) {
+      for (size_t w = 0, line = 4 + rng() % 12; w < line; ++w) {
+        chunk += vocabulary[std::min(rng() % vocabulary.size(), rng() % vocabulary.size())];
+        chunk += ' ';
+      }
+      chunk += "\r\n";
+    }
+    size_t n = static_cast<size_t>(std::min<uint64_t>(chunk.size(), want - LargeBytes));
+    big.write(chunk.data(), static_cast<std::streamsize>(n));
+    LargeBytes += n;
+  }
+}
+
+// Runs argv in cwd on the first cpus processors; wall seconds, or -1 on failure.
+double TimeRun(const std::vector<std::string>& argv, const std::string& cwd, unsigned cpus) {
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    cpu_set_t set, mine;
+    sched_getaffinity(0, sizeof mine, &mine);
+    CPU_ZERO(&set);
+    for (int c = 0, taken = 0; c < CPU_SETSIZE && taken < static_cast<int>(cpus); ++c) {
+      if (CPU_ISSET(c, &mine)) {
+        CPU_SET(c, &set);
+        ++taken;
+      }
+    }
+    sched_setaffinity(0, sizeof set, &set);
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    setenv("KSTRDRIVES", ("C=" + Root).c_str(), 1);
+    unsetenv("KSTRCMDLINE");
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
+bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+uint64_t FileSize(const std::string& path) {
+  std::error_code ec;
+  uintmax_t size = fs::file_size(path, ec);
+  return ec ? 0 : static_cast<uint64_t>(size);
+}
+
+void Record(const std::string& label, double seconds, const std::string& archive) {
+  if (seconds < 0) {
+    Failures.push_back(label + ": the program failed");
+    return;
+  }
+  Times[label].push_back(seconds);
+  Sizes[label] = FileSize(archive);
+  std::printf("%-28s %8.3fs %12llu bytes\n", label.c_str(), seconds, static_cast<unsigned long long>(Sizes[label]));
+  std::fflush(stdout);
+}
+
+// A source and its member share a key: the number the small corpus puts before every name
+// (the member has the file's DOS name), or else the name in capitals.
+std::string Key(const std::string& name) {
+  if (name.size() > 5 && name[4] == '_') return name.substr(0, 5);
+  std::string key = name;
+  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return key;
+}
+
+bool SameBytes(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  if (fs::file_size(a, ec) != fs::file_size(b, ec)) return false;
+  std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+  std::vector<char> bx(1 << 20), by(1 << 20);
+  while (x && y) {
+    x.read(bx.data(), static_cast<std::streamsize>(bx.size()));
+    y.read(by.data(), static_cast<std::streamsize>(by.size()));
+    if (x.gcount() != y.gcount() || std::memcmp(bx.data(), by.data(), static_cast<size_t>(x.gcount())) != 0) return false;
+  }
+  return true;
+}
+
+// unzip -t, then every member extracted by unzip and compared with its source.
+void Verify(const std::string& label, const std::string& archive, const std::string& sources) {
+  if (!Shell("unzip -tqq '" + archive + "'")) Failures.push_back(label + ": unzip -t failed");
+  const std::string out = Root + "/VERIFY";
+  fs::remove_all(out);
+  fs::create_directories(out);
+  std::map<std::string, fs::path> byKey;
+  for (auto& e : fs::directory_iterator(sources)) byKey[Key(e.path().filename().string())] = e.path();
+  size_t same = 0;
+  if (Shell("unzip -qq -o '" + archive + "' -d '" + out + "'")) {
+    for (auto& e : fs::directory_iterator(out)) {
+      auto source = byKey.find(Key(e.path().filename().string()));
+      if (source != byKey.end() && SameBytes(source->second, e.path())) ++same;
+    }
+  }
+  if (same != byKey.size()) Failures.push_back(label + ": the extracted files differ from their sources");
+  fs::remove_all(out);
+}
+
+std::string Pkzip() { return std::string(KSTR_DOS_DIR) + "/PKZIP.EXE"; }
+bool HavePigz() { return access("/usr/bin/pigz", X_OK) == 0; }
+
+// zip's level for each compression factor (the deflate level the factor picks).
+const std::pair<int, int> Factors[] = {{1, 1}, {2, 6}, {3, 8}, {4, 9}};
+
+// One archive of corpus ("SMALL", "LARGE") by program on cpus processors.
+void Pack(const std::string& corpus, const std::string& program, int factor, int level, unsigned cpus, int runs) {
+  const std::string label = corpus + " " + program + " " + std::to_string(factor) + " " + std::to_string(cpus);
+  const std::string dir = Root + "/" + corpus;
+  const std::string archive = Root + "/OUT/" + corpus.substr(0, 1) + static_cast<char>(std::toupper(program[0])) +
+                              std::to_string(factor) + (program == "pigz" ? ".TGZ" : ".ZIP");
+  for (int r = 0; r < runs; ++r) {
+    fs::remove(archive);
+    Shell("sync");
+    double seconds = -1;
+    if (program == "pk") {
+      const std::string f = std::to_string(factor);
+      seconds = TimeRun({Pkzip(), "-a", "-EA" + f, "-EB" + f, "C:\\OUT\\" + fs::path(archive).filename().string(), "*.*"}, dir, cpus);
+    } else if (program == "zip") {
+      seconds = TimeRun({"/bin/sh", "-c", "exec zip -q -X -" + std::to_string(level) + " '" + archive + "' *"}, dir, cpus);
+    } else {
+      seconds = TimeRun({"/bin/sh", "-c", "tar -cf - . | pigz -" + std::to_string(level) + " > '" + archive + "'"}, dir, cpus);
+    }
+    Record(label, seconds, archive);
+  }
+  if (program == "pk") Verify(label, archive, dir);
+  fs::remove(archive);
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void Row(const std::string& work, unsigned cpus, const std::string& pk, const std::string& peer) {
+  if (Times.count(pk) == 0 || Times.count(peer) == 0) return;
+  double a = Median(Times[pk]), b = Median(Times[peer]);
+  std::printf("%-34s %5u %9.3fs %9.3fs %7.3f %12llu %12llu %7.4f\n", work.c_str(), cpus, a, b, b > 0 ? a / b : 0,
+              static_cast<unsigned long long>(Sizes[pk]), static_cast<unsigned long long>(Sizes[peer]),
+              Sizes[peer] ? static_cast<double>(Sizes[pk]) / static_cast<double>(Sizes[peer]) : 0);
+}
+
+void PrintSummary() {
+  std::printf("\nCorpora in %s: SMALL %zu files, %.1f MB; LARGE one text member of %.0f MiB\n", Root.c_str(), SmallFiles,
+              static_cast<double>(SmallBytes) / 1e6, static_cast<double>(LargeBytes) / (1 << 20));
+  std::printf("%-34s %5s %10s %10s %7s %12s %12s %7s\n", "compare", "cpus", "PKZIP", "peer", "time", "PK bytes",
+              "peer bytes", "size");
+  for (unsigned cpus : ProcessorCounts()) {
+    const std::string c = " " + std::to_string(cpus);
+    for (auto [factor, level] : Factors) {
+      const std::string f = std::to_string(factor), l = std::to_string(level);
+      Row("SMALL -EA" + f + " -EB" + f + " / zip -" + l, cpus, "SMALL pk " + f + c, "SMALL zip " + f + c);
+    }
+    Row("SMALL -EA2 -EB2 / tar | pigz -6", cpus, "SMALL pk 2" + c, "SMALL pigz 2" + c);
+    Row("LARGE -EA2 / zip -6", cpus, "LARGE pk 2" + c, "LARGE zip 2 1");
+  }
+  std::printf("(LARGE: zip is single-threaded; its one run on 1 processor stands for every row)\n");
+  if (!HavePigz()) std::printf("pigz is not installed: no comparison with it\n");
+  for (const std::string& f : Failures) std::printf("FAILED: %s\n", f.c_str());
+}
+
+}  // namespace
+
+int main() {
+  char pattern[] = "/tmp/kstr-zipbench-XXXXXX";
+  Root = mkdtemp(pattern);
+  fs::create_directories(Root + "/OUT");
+  const char* large = std::getenv("KSTR_BENCH_LARGE_MB");
+  const char* runsText = std::getenv("KSTR_BENCH_RUNS");
+  const int runs = runsText ? std::max(1, std::atoi(runsText)) : 3;
+  const std::string only = std::getenv("KSTR_BENCH_ONLY") ? std::getenv("KSTR_BENCH_ONLY") : "";
+  const bool small = only != "LARGE", big = only != "SMALL";
+  if (small) MakeSmallCorpus();
+  if (big) MakeLargeText(static_cast<uint64_t>(large ? std::atoll(large) : 1024) << 20);
+  for (unsigned cpus : ProcessorCounts()) {
+    if (big) Pack("LARGE", "pk", 2, 6, cpus, 1);
+    if (!small) continue;
+    for (auto [factor, level] : Factors) {
+      // Every factor on one and on all processors; the default one on every count.
+      if (factor != 2 && cpus != 1 && cpus != AllProcessors()) continue;
+      Pack("SMALL", "pk", factor, level, cpus, runs);
+      Pack("SMALL", "zip", factor, level, cpus, runs);
+    }
+    if (HavePigz()) Pack("SMALL", "pigz", 2, 6, cpus, runs);
+  }
+  if (big) Pack("LARGE", "zip", 2, 6, 1, 1);
+  PrintSummary();
+  fs::remove_all(Root);
+  return Failures.empty() ? 0 : 1;
+}

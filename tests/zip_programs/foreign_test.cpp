@@ -1,0 +1,269 @@
+// Archives from other writers and hostile ones: stubs in front, padding between records, Unix
+// permissions, members lying about their size, names that would drive the terminal, links in
+// the target folder, names in code page 437 and UTF-8.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "zip_test_support.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+mode_t CurrentUmask() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+
+bool HaveInfoZip() { return access("/usr/bin/zip", X_OK) == 0 && access("/usr/bin/unzip", X_OK) == 0; }
+
+class ForeignArchiveTest : public ZipProgramTest {
+ protected:
+  void SetUp() override {
+    ZipProgramTest::SetUp();
+    files_ = {{"alpha.txt", TextData(30000, 1)}, {"noise.bin", BinaryData(20000, 2)}, {"empty.dat", ""}};
+    for (const auto& [name, data] : files_) WriteFile("SRC/" + name, data);
+  }
+  std::vector<RawMember> RawMembers() const {
+    std::vector<RawMember> members;
+    for (const auto& [name, data] : files_) members.push_back({name, data, name != "noise.bin"});
+    return members;
+  }
+  // Tests and extracts the archive; every member comes out byte for byte.
+  void ExpectReadsWhole(const std::string& archive, size_t warnings) {
+    RunResult r = Unzip("-t C:\\" + archive);
+    EXPECT_EQ(r.status, 0) << archive << "\n" << r.out;
+    EXPECT_EQ(Count(r.out, " OK"), files_.size()) << archive << "\n" << r.out;
+    EXPECT_EQ(Count(r.out, "Warning"), warnings) << archive << "\n" << r.out;
+    std::filesystem::remove_all(Host("OUT"));
+    std::filesystem::create_directory(Host("OUT"));
+    r = Unzip("-o C:\\" + archive + " C:\\OUT");
+    EXPECT_EQ(r.status, 0) << archive << "\n" << r.out;
+    for (const auto& [name, data] : files_) EXPECT_TRUE(ReadFile("OUT/" + name) == data) << archive << " " << name;
+  }
+  std::vector<std::pair<std::string, std::string>> files_;
+};
+
+TEST_F(ForeignArchiveTest, StubsAndPaddingAreReadAsInfoZipReadsThem) {
+  const std::string plain = RawZip(RawMembers());
+  const std::string stub = BinaryData(30000, 9);
+  WriteFile("SFX.ZIP", stub + plain);                           // offsets not adjusted
+  WriteFile("PADDED.ZIP", RawZip(RawMembers(), 37, true));      // offsets count the padding
+  WriteFile("SHORT.ZIP", RawZip(RawMembers(), 37, false));      // offsets miss it: headers searched
+  ExpectReadsWhole("SFX.ZIP", 1);
+  ExpectReadsWhole("PADDED.ZIP", 0);
+  ExpectReadsWhole("SHORT.ZIP", 1);
+  if (HaveInfoZip()) {
+    WriteFile("ADJ.ZIP", stub + plain);
+    RunResult z = Shell({"/usr/bin/zip", "-q", "-A", Host("ADJ.ZIP")});
+    ASSERT_EQ(z.status, 0) << z.out;
+    ExpectReadsWhole("ADJ.ZIP", 0);
+    // Methods our reader leaves to libzip (bzip2) are read shifted the same way.
+    RunResult b = Shell({"/usr/bin/zip", "-q", "-Z", "bzip2", Host("BZ.ZIP"), "alpha.txt", "noise.bin", "empty.dat"}, Host("SRC"));
+    if (b.status == 0) {
+      WriteFile("BZSFX.ZIP", stub + ReadFile("BZ.ZIP"));
+      ExpectReadsWhole("BZSFX.ZIP", 1);
+    }
+  }
+  // Nothing outside the file: a directory that points past the end is damage, not a crash.
+  std::string broken = stub + plain;
+  broken.resize(broken.size() - 30);
+  WriteFile("CUT.ZIP", broken);
+  EXPECT_EQ(Unzip("-t C:\\CUT.ZIP").status, 3);
+}
+
+TEST_F(ForeignArchiveTest, PkzipUpdatesAStubbedArchiveAndKeepsTheStub) {
+  const std::string stub = BinaryData(30000, 9);
+  WriteFile("SFX.ZIP", stub + RawZip(RawMembers()));
+  WriteFile("NEW.TXT", TextData(5000, 7));
+  RunResult r = Zip("-a C:\\SFX.ZIP C:\\NEW.TXT");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(Count(r.out, "Warning"), 1u) << r.out;
+  const std::string written = ReadFile("SFX.ZIP");
+  EXPECT_EQ(written.substr(0, stub.size()), stub);
+  if (HaveInfoZip()) {
+    RunResult t = Shell({"/usr/bin/unzip", "-t", Host("SFX.ZIP")});
+    EXPECT_EQ(t.status, 0) << t.out << t.err;  // 1 would be the extra-bytes warning
+    EXPECT_EQ(Count(t.out, " OK"), 4u) << t.out;
+  }
+  // The result is a regular archive now: read without a warning, the old members intact.
+  files_.push_back({"NEW.TXT", TextData(5000, 7)});
+  ExpectReadsWhole("SFX.ZIP", 0);
+  // Deleting keeps the stub too, and no temporary file is left beside the archive.
+  r = Zip("-d C:\\SFX.ZIP NEW.TXT");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(ReadFile("SFX.ZIP").substr(0, stub.size()), stub);
+  files_.pop_back();
+  ExpectReadsWhole("SFX.ZIP", 0);
+  // Members away from their recorded places cannot be copied by offset: refused, untouched.
+  const std::string misplaced = RawZip(RawMembers(), 37, false);
+  WriteFile("SHORT.ZIP", misplaced);
+  r = Zip("-a C:\\SHORT.ZIP C:\\NEW.TXT");
+  EXPECT_EQ(r.status, 3) << r.out;
+  EXPECT_NE(r.out.find("not where its directory says"), std::string::npos) << r.out;
+  EXPECT_TRUE(ReadFile("SHORT.ZIP") == misplaced);
+  Names left = FolderNames("");
+  EXPECT_EQ(left, (Names{"NEW.TXT", "OUT", "SFX.ZIP", "SHORT.ZIP", "SRC"}));
+}
+
+TEST_F(ForeignArchiveTest, UnixPermissionsTravelBothWays) {
+  WriteFile("SRC/run.sh", "#!/bin/sh\necho ran\n");
+  ASSERT_EQ(chmod(Host("SRC/run.sh").c_str(), 0750), 0);
+  RunResult r = Zip("-a C:\\S.ZIP C:\\SRC\\RUN.SH C:\\SRC\\ALPHA.TXT");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const mode_t mask = CurrentUmask();
+  std::filesystem::create_directories(Host("OUT"));
+  ASSERT_EQ(Unzip("-o C:\\S.ZIP C:\\OUT").status, 0);
+  EXPECT_EQ(ModeOf(Host("OUT/RUN.SH")), 0750 & ~mask);
+  EXPECT_EQ(ModeOf(Host("OUT/ALPHA.TXT")), ModeOf(Host("SRC/alpha.txt")) & ~mask);
+  if (HaveInfoZip()) {
+    std::filesystem::create_directories(Host("IZ"));
+    RunResult u = Shell({"/usr/bin/unzip", "-q", Host("S.ZIP"), "-d", Host("IZ")});
+    ASSERT_EQ(u.status, 0) << u.out;
+    EXPECT_EQ(ModeOf(Host("IZ/RUN.SH")), 0750u);
+    RunResult z = Shell({"/usr/bin/zip", "-q", Host("IZ.ZIP"), "run.sh"}, Host("SRC"));
+    ASSERT_EQ(z.status, 0) << z.out;
+    std::filesystem::create_directories(Host("OUT2"));
+    ASSERT_EQ(Unzip("-o C:\\IZ.ZIP C:\\OUT2").status, 0);
+    EXPECT_EQ(ModeOf(Host("OUT2/run.sh")), 0750 & ~mask);
+  }
+  // setuid, setgid and sticky never come from an archive; DOS members get the default mode.
+  WriteFile("RAW.ZIP", RawZip({{"SUID", "x", false, 0, 3, (0106777u << 16) | 0x20},
+                               {"DOSFILE", "y", false, 0, 0, 0x20}}));
+  ASSERT_EQ(Unzip("-o C:\\RAW.ZIP C:\\OUT").status, 0);
+  EXPECT_EQ(ModeOf(Host("OUT/SUID")), 0777 & ~mask);
+  EXPECT_EQ(ModeOf(Host("OUT/DOSFILE")), 0666 & ~mask);
+}
+
+// A member is never larger than it says: the run fails and leaves no file behind.
+TEST_F(ForeignArchiveTest, MemberLargerThanDeclaredIsDamagedAndLeavesNothing) {
+  const std::string big = TextData(100000, 3);
+  for (bool deflate : {true, false}) {
+    WriteFile("LIE.ZIP", RawZip({{"LIE.TXT", big, deflate, 0, 0, 0x20, 10}, {"OK.TXT", "fine", false}}));
+    std::filesystem::remove_all(Host("OUT"));
+    std::filesystem::create_directory(Host("OUT"));
+    RunResult r = Unzip("-o C:\\LIE.ZIP C:\\OUT");
+    EXPECT_NE(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("larger than its declared size"), std::string::npos) << r.out;
+    EXPECT_EQ(FolderNames("OUT"), (Names{"OK.TXT"}));
+    r = Unzip("-t C:\\LIE.ZIP");
+    EXPECT_EQ(r.status, 3) << r.out;
+    r = Unzip("-c C:\\LIE.ZIP LIE.TXT");
+    EXPECT_NE(r.status, 0);
+    EXPECT_LE(r.out.size(), 10u);
+  }
+}
+
+// No byte of a name reaches the terminal as a control character, in any form of the program.
+TEST_F(ForeignArchiveTest, HostileNamesPrintNoControlBytes) {
+  WriteFile("ESC.ZIP", RawZip({{"esc\x1b[31mred\x07.txt", "data", false}, {"t\x1b]0;title\x07", "x", true}}));
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    RunOptions options;
+    options.env = {{"LC_ALL", locale}};
+    std::filesystem::remove_all(Host("OUT"));
+    std::filesystem::create_directory(Host("OUT"));
+    for (const char* command : {"-t C:\\ESC.ZIP", "-v C:\\ESC.ZIP", "-o C:\\ESC.ZIP C:\\OUT", "-d -o C:\\ESC.ZIP C:\\OUT"}) {
+      RunResult r = Unzip(command, options);
+      EXPECT_EQ(r.status, 0) << command << "\n" << r.out;
+      for (char c : r.out + r.err) {
+        auto byte = static_cast<unsigned char>(c);
+        EXPECT_TRUE(byte >= 0x20 || c == '\n') << locale << " " << command << ": byte " << int(byte) << "\n" << r.out;
+        if (byte < 0x20 && c != '\n') break;
+      }
+      EXPECT_NE(r.out.find("red"), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(ReadFile("OUT/esc\x1b[31mred\x07.txt"), "data");
+  }
+  RunOptions utf8;
+  utf8.env = {{"LC_ALL", "C.UTF-8"}};
+  EXPECT_NE(Unzip("-t C:\\ESC.ZIP", utf8).out.find("esc\u2190[31mred\u2022.txt"), std::string::npos);
+  EXPECT_NE(Unzip("-t C:\\ESC.ZIP").out.find("esc^[[31mred^G.txt"), std::string::npos);
+}
+
+TEST_F(ForeignArchiveTest, LinksInTheTargetFolderAreNeverFollowed) {
+  std::filesystem::create_directories(Host("ELSEWHERE"));
+  std::filesystem::create_directories(Host("OUT"));
+  std::filesystem::create_directory_symlink(Host("ELSEWHERE"), Host("OUT/sub"));
+  WriteFile("L.ZIP", RawZip({{"sub/x.txt", "through the link", false}, {"sub/deeper/y.txt", "y", false},
+                             {"plain.txt", "plain", false}}));
+  RunResult r = Unzip("-d -o C:\\L.ZIP C:\\OUT");
+  EXPECT_NE(r.status, 0) << r.out;
+  EXPECT_EQ(Count(r.out, "symbolic link"), 2u) << r.out;
+  EXPECT_TRUE(FolderNames("ELSEWHERE").empty());
+  EXPECT_EQ(ReadFile("OUT/plain.txt"), "plain");
+  // A link in place of the file itself is replaced, never written through.
+  std::filesystem::remove(Host("OUT/plain.txt"));
+  std::filesystem::create_symlink(Host("ELSEWHERE/victim"), Host("OUT/plain.txt"));
+  r = Unzip("-o C:\\L.ZIP plain.txt C:\\OUT");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_FALSE(Exists("ELSEWHERE/victim"));
+  EXPECT_FALSE(std::filesystem::is_symlink(Host("OUT/plain.txt")));
+}
+
+TEST_F(ForeignArchiveTest, NamesBecomeUtf8HostNames) {
+  WriteFile("N.ZIP", RawZip({{"caf\x82.txt", "cp437", false}, {"na\xc3\xafve.txt", "utf8", false, 0x800}}));
+  std::filesystem::create_directory(Host("OUT"));
+  RunResult r = Unzip("-o C:\\N.ZIP C:\\OUT");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(FolderNames("OUT"), (Names{"caf\xc3\xa9.txt", "na\xc3\xafve.txt"}));
+  RunOptions utf8;
+  utf8.env = {{"LC_ALL", "C.UTF-8"}};
+  r = Unzip("-t C:\\N.ZIP", utf8);
+  EXPECT_NE(r.out.find("caf\xc3\xa9.txt"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("na\xc3\xafve.txt"), std::string::npos) << r.out;
+}
+
+// Run by hand: a Unix path is a path, a folder is a target without its backslash, and a
+// usage error ends with a failure status.
+TEST_F(ForeignArchiveTest, ShellCommandLines) {
+  WriteFile("A.ZIP", RawZip(RawMembers()));
+  std::filesystem::create_directory(Host("OUT"));
+  RunResult r = Unzip("-o " + Host("A.ZIP") + " " + Host("OUT"));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(ReadFile("OUT/alpha.txt") == files_[0].second);
+  std::filesystem::remove_all(Host("OUT"));
+  std::filesystem::create_directory(Host("OUT"));
+  r = Unzip("-o C:\\A.ZIP C:\\OUT");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(ReadFile("OUT/noise.bin") == files_[1].second);
+  r = Zip("-a " + Host("B.ZIP") + " " + Host("SRC/alpha.txt"));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(ArchiveNames(Host("B.ZIP")), (Names{"ALPHA.TXT"}));
+  for (const char* bad : {"", "-q C:\\A.ZIP", "-t -v C:\\A.ZIP"}) EXPECT_NE(Unzip(bad).status, 0) << bad;
+  for (const char* bad : {"", "-q C:\\A.ZIP", "-a -d C:\\A.ZIP"}) EXPECT_NE(Zip(bad).status, 0) << bad;
+}
+
+}  // namespace
+
+namespace {
+
+// A NUL would cut the host name short: "..\0x" must not open "..".
+TEST_F(ForeignArchiveTest, NamesWithNulAreRefused) {
+  WriteFile("ZERO.ZIP", RawZip({{std::string("..\0x/evil.txt", 14), "out", false}, {std::string("ok\0.txt", 7), "x", false},
+                               {"fine.txt", "fine", false}}));
+  std::filesystem::create_directory(Host("OUT"));
+  for (const char* command : {"-d -o C:\\ZERO.ZIP C:\\OUT", "-o C:\\ZERO.ZIP C:\\OUT"}) {
+    RunResult r = Unzip(command);
+    EXPECT_EQ(r.status, 1) << command << "\n" << r.out;
+    EXPECT_EQ(Count(r.out, "NUL byte"), 2u) << command << "\n" << r.out;
+    EXPECT_FALSE(Exists("evil.txt"));
+    EXPECT_FALSE(Exists("x"));
+    EXPECT_EQ(FolderNames("OUT"), (Names{"fine.txt"}));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// Where a ZIP archive's records lie, read from its central directory by our own code: libzip
+// offers no local-header offsets, refuses archives with data in front, and holds one copy of
+// the directory per handle. Here the directory is held once, compactly, for every thread, and
+// members are read through pread on one descriptor. Bytes in front of the first record (a
+// program stub, offsets not adjusted) are found from where the directory really is, and every
+// offset is read shifted by them. Nothing is ever read outside the file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// The archive's bytes: a host file (pread) or memory (tests, fuzzing).
+struct ZipInput {
+  int fd = -1;
+  const uint8_t* memory = nullptr;
+  uint64_t size = 0;
+  uint64_t identity = 0;  // tells one opened file from another for the read-ahead (0: none)
+};
+// An opened host file as input, with an identity of its own.
+ZipInput FileInput(int fd, uint64_t size);
+// Reads exactly size bytes at offset; false when they are not all there.
+bool ReadZipInput(const ZipInput& input, uint64_t offset, void* buffer, size_t size);
+
+struct ZipEntry {
+  uint64_t LocalOffset = 0;     // as recorded (add ZipLayout::Shift)
+  uint64_t CompressedSize = 0;
+  uint64_t Size = 0;
+  uint32_t Crc = 0;
+  uint32_t DosDateTime = 0;     // date high word, time low word
+  uint32_t ExternalAttributes = 0;
+  uint32_t NameOffset = 0;      // into ZipLayout::Names
+  uint16_t NameLength = 0;
+  uint16_t Method = 0;
+  uint16_t Flags = 0;           // bit 0 encrypted, bit 11 name in UTF-8
+  uint8_t HostSystem = 0;       // high byte of "version made by": 0 DOS, 3 Unix
+};
+
+struct ZipLayout {
+  uint64_t FileSize = 0;
+  uint64_t Shift = 0;           // bytes in front of what the offsets count from
+  uint64_t DirectoryStart = 0;  // where the central directory really starts
+  bool Irregular = false;       // read shifted, or a member found near its recorded place
+  std::vector<ZipEntry> Entries;
+  std::string Names;            // every stored name, one after another
+  std::string Comment;
+};
+
+enum class ZipLayoutStatus { Ok, NotZip, Damaged };
+
+// Reads the end record (searched from the end) and the central directory. Damaged comes with
+// the reason in problem.
+ZipLayoutStatus ReadZipLayout(const ZipInput& input, ZipLayout& layout, std::string& problem);
+
+inline std::string EntryName(const ZipLayout& layout, const ZipEntry& entry) {
+  return layout.Names.substr(entry.NameOffset, entry.NameLength);
+}
+
+// Where a member's data lie: its local header is taken at the recorded offset (shifted), or
+// searched for within a small window around it; a member whose header is not found, or
+// whose data would run past the end of the file, is damaged. moved is set when the header
+// was not where the directory says.
+bool LocateMemberData(const ZipInput& input, const ZipLayout& layout, const ZipEntry& entry,
+                      uint64_t& dataStart, bool& moved, std::string& problem);
+
+// Passes the member's bytes to the sink, never more than the entry declares: a member whose
+// data inflate past its declared size is damaged at once. CRC and size are checked at the
+// end. Stored and deflated members only; unsupported tells the caller to use another way.
+enum class ZipReadStatus { Ok, Damaged, SinkFailed, Unsupported };
+ZipReadStatus ReadMemberData(const ZipInput& input, const ZipLayout& layout, const ZipEntry& entry,
+                             const std::function<bool(const uint8_t*, size_t)>& sink, std::string& problem,
+                             bool* moved = nullptr);
