@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/settings.h"
-#include "panels/file_list.h"
-#include "panels/sort.h"
+#include "core/file_list.h"
+#include "core/sort.h"
 #include "platform/dos_errors.h"
 #include "platform/heap.h"
 #include "platform/host/dos.h"

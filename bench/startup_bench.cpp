@@ -10,7 +10,7 @@
 #include "app/main_loop.h"
 #include "app/settings.h"
 #include "app/startup.h"
-#include "panels/file_list.h"
+#include "core/file_list.h"
 #include "platform/ems.h"
 #include "platform/heap.h"
 #include "platform/host/dos_drives.h"

@@ -9,6 +9,7 @@
 #include "archivers/archiver_profiles.h"
 #include "archivers/batch_runners.h"
 #include "archivers/response_file.h"
+#include "core/checked_archive.h"
 #include "panels/panel_commands.h"
 #include "panels/panel_display.h"
 #include "platform/dos_errors.h"
@@ -16,7 +17,6 @@
 #include "platform/screen/screen.h"
 #include "platform/screen/sound.h"
 #include "platform/strings.h"
-#include "settings/checked_archive.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "app/main_loop.h"
-#include "panels/file_list.h"
+#include "core/file_list.h"
 
 LoopNext ArchiveCommand(bool singleArchives);
 LoopNext UnArchiveCommand();

@@ -3,7 +3,7 @@
 #include "app/settings.h"
 #include "archivers/batch_runners.h"
 #include "archivers/conversion.h"
-#include "panels/file_list.h"
+#include "core/file_list.h"
 #include "panels/panel_commands.h"
 #include "panels/panel_display.h"
 #include "platform/screen/screen.h"
@@ -43,10 +43,10 @@ LoopNext ConvertCommand(std::uint8_t functionKey) {
   ConvertPlan plan;
   if (!PlanConversion(functionKey, plan)) return LoopNext::RefreshCursor;
   if (TaggedFileCount == 0) TagCurrent();
-  DosScreenState screen;
-  PrepareDosScreen(screen);
-  ConvertArchives(plan.ExtractCommand, plan.AddCommand, plan.Direction, ActiveCount);
-  RestoreDosScreen(screen);
+  {
+    DosScreen screen;
+    ConvertArchives(plan.ExtractCommand, plan.AddCommand, plan.Direction, ActiveCount);
+  }
   const PanelGeometry& left = GeometryOf(false);
   SetWindow(left.TextLeft, left.TextTop, left.TextRight, left.TextBottom);
   if (!Settings.KeepTags || LeftDirectory() == RightDirectory()) ClearTags();

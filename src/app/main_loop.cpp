@@ -6,20 +6,17 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "archivers/response_file.h"
+#include "core/file_list.h"
 #include "panels/dir_view.h"
-#include "panels/file_list.h"
 #include "panels/panel_commands.h"
 #include "panels/panel_display.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/sound.h"
-#include "settings/status_panel.h"
+#include "status_panel/status_panel.h"
 #include "ui/mouse.h"
 
-MainLoopHooks LoopHooks;
 bool ReapplyTagsAtRestart = false;
-bool FileView = true;
-bool RereadPending = false;
 
 namespace {
 
@@ -75,8 +72,6 @@ bool IsMoveKey(const LoopKey& key) {
 bool IsLetterOrDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
-
-LoopNext Call(LoopNext (*hook)(), LoopNext otherwise) { return hook ? hook() : otherwise; }
 
 const FileEntry* CurrentEntry() {
   if (!FileView || ActiveCount == 0 || CursorIndex < 1 || CursorIndex > ActiveCount) return nullptr;
@@ -206,124 +201,113 @@ LoopCommand TranslateKey(const LoopKey& key) {
   return LoopCommand::None;
 }
 
+namespace {
+
+// What a key's command needs before its handler runs; without it the key only puts the cursor
+// back.
+enum KeyNeeds : std::uint8_t { NeedsNothing = 0, NeedsLeft = 1, NeedsFileView = 2 };
+
+struct KeyTurn {
+  const LoopKey& Key;
+  LoopCommand Command;
+  const FileEntry* Current;
+};
+
+struct KeyHandler {
+  LoopCommand Command;
+  std::uint8_t Needs;
+  LoopNext (*Run)(const KeyTurn& turn);
+};
+
+LoopNext ArchiveKey(bool single) {
+  SingleArchivesRequested = false;
+  if (RightWindowActive) return LoopNext::RefreshCursor;
+  return LoopHooks.Archive(single);
+}
+
+// A row per command; a command without a row does nothing.
+constexpr KeyHandler KeyHandlers[] = {
+    {LoopCommand::CommandBar, NeedsNothing, [](const KeyTurn&) { return LoopHooks.CommandBar(); }},
+    {LoopCommand::ResetMask, NeedsFileView, [](const KeyTurn&) { ResetMask(); return LoopNext::Redraw; }},
+    {LoopCommand::Exit, NeedsNothing, [](const KeyTurn&) -> LoopNext { ExitProgram(); }},
+    {LoopCommand::SingleArchives, NeedsLeft, [](const KeyTurn&) { return ArchiveKey(true); }},
+    {LoopCommand::Ins, NeedsNothing, [](const KeyTurn&) {
+       if (!FileView) return LoopHooks.CreateDirectory();
+       MarkKey(MarkCommand::Ins);
+       return LoopNext::RefreshCursor;
+     }},
+    {LoopCommand::Del, NeedsNothing, [](const KeyTurn&) {
+       if (!FileView) return LoopHooks.RemoveDirectory();
+       if (RightWindowActive) MarkKey(MarkCommand::Del);
+       return LoopNext::RefreshCursor;
+     }},
+    {LoopCommand::ArchiveDates, NeedsLeft, [](const KeyTurn&) { return LoopHooks.ArchiveDates(); }},
+    {LoopCommand::Enter, NeedsNothing, [](const KeyTurn& turn) {
+       if (!FileView) return LoopHooks.ChooseDirectory();
+       if (!turn.Current) return LoopNext::RefreshCursor;
+       if (turn.Current->Attr & 0x10) return OpenDirectoryEntry(*turn.Current);
+       OpenEntry(*turn.Current, EntryCommand::Enter);
+       // Members tagged in the viewer may have been extracted: the windows are drawn anew.
+       return IsArchiveEntry(*turn.Current) ? LoopNext::Redraw : LoopNext::RefreshCursor;
+     }},
+    {LoopCommand::Edit, NeedsFileView, [](const KeyTurn& turn) {
+       if (turn.Current && !Settings.EditorName.Empty()) OpenEntry(*turn.Current, EntryCommand::Edit);
+       return LoopNext::RefreshCursor;
+     }},
+    {LoopCommand::UpdateHotArchives, NeedsLeft, [](const KeyTurn&) { return LoopHooks.UpdateHotArchives(); }},
+    {LoopCommand::Masks, NeedsFileView, [](const KeyTurn&) { return LoopHooks.Masks(); }},
+    {LoopCommand::F7, NeedsLeft, [](const KeyTurn&) { return LoopHooks.Convert(7); }},
+    {LoopCommand::F8, NeedsLeft, [](const KeyTurn&) { return LoopHooks.Convert(8); }},
+    {LoopCommand::F9, NeedsLeft, [](const KeyTurn&) { return LoopHooks.Convert(9); }},
+    {LoopCommand::F10, NeedsLeft, [](const KeyTurn&) { return LoopHooks.Convert(10); }},
+    {LoopCommand::F4, NeedsFileView, [](const KeyTurn&) { ExchangeWindows(); return LoopNext::Redraw; }},
+    {LoopCommand::DeleteTagged, NeedsLeft, [](const KeyTurn&) {
+       return TaggedFileCount > 0 ? LoopHooks.DeleteTagged() : LoopNext::RefreshCursor;
+     }},
+    {LoopCommand::RereadLeft, NeedsLeft, [](const KeyTurn&) { RereadLeft(); return LoopNext::Redraw; }},
+    {LoopCommand::FileSearch, NeedsLeft | NeedsFileView, [](const KeyTurn&) { return LoopHooks.FileSearch(); }},
+    {LoopCommand::Refresh, NeedsNothing, [](const KeyTurn&) { RefreshActive(); return LoopNext::Redraw; }},
+    {LoopCommand::Help, NeedsNothing, [](const KeyTurn&) { LoopHooks.Help(); return LoopNext::RefreshCursor; }},
+    // F1 takes the Alt-S request with it, in either window.
+    {LoopCommand::F1, NeedsNothing, [](const KeyTurn&) { return ArchiveKey(SingleArchivesRequested); }},
+    {LoopCommand::F2, NeedsLeft, [](const KeyTurn& turn) {
+       if ((turn.Current && IsArchiveEntry(*turn.Current)) || TaggedFileCount > 0) return LoopHooks.UnArchive();
+       return LoopNext::RefreshCursor;
+     }},
+    {LoopCommand::Switch, NeedsFileView, [](const KeyTurn&) { SwitchWindows(false); return LoopNext::Redraw; }},
+    {LoopCommand::F3, NeedsNothing, [](const KeyTurn&) { return ChangeDriveCommand(); }},
+    {LoopCommand::F5, NeedsNothing, [](const KeyTurn&) {
+       return FileView ? LoopHooks.EnterDirectoryView(false) : LoopHooks.LeaveDirectoryView();
+     }},
+    {LoopCommand::Rescan, NeedsFileView, [](const KeyTurn&) { return LoopHooks.EnterDirectoryView(true); }},
+    {LoopCommand::TagAll, NeedsLeft | NeedsFileView, [](const KeyTurn&) { TagAll(); return LoopNext::Redraw; }},
+    {LoopCommand::TaggedOnly, NeedsLeft, [](const KeyTurn&) { ToggleTaggedOnly(); return LoopNext::Redraw; }},
+    {LoopCommand::UntagAll, NeedsLeft, [](const KeyTurn&) { UntagAll(); return LoopNext::Redraw; }},
+    {LoopCommand::Letter, NeedsNothing, [](const KeyTurn& turn) {
+       JumpToLetter(static_cast<char>(turn.Key.Char));
+       return LoopNext::Wait;
+     }},
+    {LoopCommand::Move, NeedsNothing, [](const KeyTurn& turn) { return MoveCommand(turn.Key); }},
+};
+
+bool NeedsMet(std::uint8_t needs) {
+  return (!(needs & NeedsLeft) || !RightWindowActive) && (!(needs & NeedsFileView) || FileView);
+}
+
+}  // namespace
+
 LoopNext DispatchKey(const LoopKey& key) {
   if (ActiveCount == 0 && key.Scan == ScanUp && key.Char == 0) return LoopNext::RefreshCursor;
   const FileEntry* current = CurrentEntry();
   // A on an archive in the right window compares it with the left window's files.
   if (key.Scan == ScanA && RightWindowActive && current && IsArchiveEntry(*current)) {
-    if (LoopHooks.NewerFileCheck) LoopHooks.NewerFileCheck();
+    LoopHooks.NewerFileCheck();
     return LoopNext::RefreshCursor;
   }
-  LoopCommand cmd = TranslateKey(key);
-  bool left = !RightWindowActive;
-  switch (cmd) {
-    case LoopCommand::CommandBar:
-      return Call(LoopHooks.CommandBar, LoopNext::RefreshCursor);
-    case LoopCommand::ResetMask:
-      if (!FileView) return LoopNext::RefreshCursor;
-      ResetMask();
-      return LoopNext::Redraw;
-    case LoopCommand::Exit:
-      ExitProgram();
-    default:
-      break;
-  }
-  if (cmd == LoopCommand::SingleArchives) {
-    if (!left) return LoopNext::RefreshCursor;
-    SingleArchivesRequested = true;
-    cmd = LoopCommand::F1;
-  }
-  switch (cmd) {
-    case LoopCommand::Ins:
-      if (FileView) {
-        MarkKey(MarkCommand::Ins);
-        return LoopNext::RefreshCursor;
-      }
-      return Call(LoopHooks.CreateDirectory, LoopNext::Redraw);
-    case LoopCommand::Del:
-      if (FileView) {
-        if (!left) MarkKey(MarkCommand::Del);
-        return LoopNext::RefreshCursor;
-      }
-      return Call(LoopHooks.RemoveDirectory, LoopNext::Redraw);
-    case LoopCommand::ArchiveDates:
-      return left ? Call(LoopHooks.ArchiveDates, LoopNext::RefreshCursor) : LoopNext::RefreshCursor;
-    case LoopCommand::Enter:
-      if (!FileView) return Call(LoopHooks.ChooseDirectory, LoopNext::Restart);
-      if (!current) return LoopNext::RefreshCursor;
-      if (current->Attr & 0x10) return OpenDirectoryEntry(*current);
-      OpenEntry(*current, EntryCommand::Enter);
-      // Members tagged in the viewer may have been extracted: the windows are drawn anew.
-      return IsArchiveEntry(*current) ? LoopNext::Redraw : LoopNext::RefreshCursor;
-    case LoopCommand::Edit:
-      if (FileView && current && !Settings.EditorName.Empty()) OpenEntry(*current, EntryCommand::Edit);
-      return LoopNext::RefreshCursor;
-    case LoopCommand::UpdateHotArchives:
-      return left ? Call(LoopHooks.UpdateHotArchives, LoopNext::RefreshCursor) : LoopNext::RefreshCursor;
-    case LoopCommand::Masks:
-      return FileView ? Call(LoopHooks.Masks, LoopNext::Redraw) : LoopNext::RefreshCursor;
-    case LoopCommand::F7: case LoopCommand::F8: case LoopCommand::F9: case LoopCommand::F10:
-      if (!left || !LoopHooks.Convert) return LoopNext::RefreshCursor;
-      return LoopHooks.Convert(static_cast<std::uint8_t>(7 + (static_cast<int>(cmd) - static_cast<int>(LoopCommand::F7))));
-    case LoopCommand::F4:
-      if (!FileView) return LoopNext::RefreshCursor;
-      ExchangeWindows();
-      return LoopNext::Redraw;
-    case LoopCommand::DeleteTagged:
-      return left && TaggedFileCount > 0 ? Call(LoopHooks.DeleteTagged, LoopNext::Redraw) : LoopNext::RefreshCursor;
-    case LoopCommand::RereadLeft:
-      if (!left) return LoopNext::RefreshCursor;
-      RereadLeft();
-      return LoopNext::Redraw;
-    case LoopCommand::FileSearch:
-      return left && FileView ? Call(LoopHooks.FileSearch, LoopNext::RefreshCursor) : LoopNext::RefreshCursor;
-    case LoopCommand::Refresh:
-      RefreshActive();
-      return LoopNext::Redraw;
-    case LoopCommand::Help:
-      if (LoopHooks.Help) LoopHooks.Help();
-      return LoopNext::RefreshCursor;
-    case LoopCommand::F1: {
-      bool single = SingleArchivesRequested;
-      SingleArchivesRequested = false;
-      if (!left || !LoopHooks.Archive) return LoopNext::RefreshCursor;
-      return LoopHooks.Archive(single);
-    }
-    case LoopCommand::F2:
-      if (left && ((current && IsArchiveEntry(*current)) || TaggedFileCount > 0))
-        return Call(LoopHooks.UnArchive, LoopNext::Redraw);
-      return LoopNext::RefreshCursor;
-    case LoopCommand::Switch:
-      if (!FileView) return LoopNext::RefreshCursor;
-      SwitchWindows(false);
-      return LoopNext::Redraw;
-    case LoopCommand::F3:
-      return ChangeDriveCommand();
-    case LoopCommand::F5:
-      if (FileView) return LoopHooks.EnterDirectoryView ? LoopHooks.EnterDirectoryView(false) : LoopNext::RefreshCursor;
-      return Call(LoopHooks.LeaveDirectoryView, LoopNext::Redraw);
-    case LoopCommand::Rescan:
-      if (FileView && LoopHooks.EnterDirectoryView) return LoopHooks.EnterDirectoryView(true);
-      return LoopNext::RefreshCursor;
-    case LoopCommand::TagAll:
-      if (!left || !FileView) return LoopNext::RefreshCursor;
-      TagAll();
-      return LoopNext::Redraw;
-    case LoopCommand::TaggedOnly:
-      if (!left) return LoopNext::RefreshCursor;
-      ToggleTaggedOnly();
-      return LoopNext::Redraw;
-    case LoopCommand::UntagAll:
-      if (!left) return LoopNext::RefreshCursor;
-      UntagAll();
-      return LoopNext::Redraw;
-    case LoopCommand::Letter:
-      return JumpToLetter(static_cast<char>(key.Char)) ? LoopNext::Wait : LoopNext::Wait;
-    case LoopCommand::Move:
-      return MoveCommand(key);
-    default:
-      return LoopNext::RefreshCursor;
-  }
+  const KeyTurn turn{key, TranslateKey(key), current};
+  for (const KeyHandler& row : KeyHandlers)
+    if (row.Command == turn.Command) return NeedsMet(row.Needs) ? row.Run(turn) : LoopNext::RefreshCursor;
+  return LoopNext::RefreshCursor;
 }
 
 void ContinueAt(LoopNext next, std::uint16_t count) {

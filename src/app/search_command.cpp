@@ -4,7 +4,7 @@
 
 #include "app/settings.h"
 #include "archive/viewer.h"
-#include "panels/file_list.h"
+#include "core/file_list.h"
 #include "panels/panel_display.h"
 #include "search/search_dialog.h"
 
@@ -13,7 +13,7 @@ LoopNext FileSearchCommand() {
     const std::uint16_t previousCursor = CursorIndex;
     TaggedCount = 0;
     const bool found = FileSearchDialog();
-    if (TaggedCount > 0 && LoopHooks.UnArchive) LoopHooks.UnArchive();
+    if (TaggedCount > 0) LoopHooks.UnArchive();
     TaggedCount = 0;
     if (Settings.LeftPathSpec.View() == previousPath.View()) {
         // The list may have been read again meanwhile (the search without a hit, an extraction

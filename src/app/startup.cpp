@@ -16,10 +16,12 @@
 #include "app/version.h"
 #include "archive/member_table.h"
 #include "archive/viewer.h"
-#include "archivers/run_program.h"
+#include "commandbar/command_bar.h"
+#include "core/file_list.h"
+#include "core/program_state.h"
+#include "dialogs/dialogs.h"
 #include "panels/dir_tree.h"
 #include "panels/dir_view.h"
-#include "panels/file_list.h"
 #include "platform/dos_errors.h"
 #include "platform/ems.h"
 #include "platform/host/dos_attr.h"
@@ -27,31 +29,18 @@
 #include "platform/host/dos_env.h"
 #include "platform/host/dos_find.h"
 #include "platform/host/printer.h"
+#include "platform/run_program.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/sound.h"
-#include "settings/command_bar.h"
-#include "settings/dialogs.h"
 #include "ui/line_editor.h"
 #include "ui/menus.h"
 #include "ui/mouse.h"
 #include "ui/windows.h"
 
-PString<79> ProgramPath;
-std::string ProgramFile;
-std::uint8_t StartupAttr = 0x07;
-TextWindow* LeftWindow = nullptr;
-TextWindow* RightWindow = nullptr;
-bool LeftDirListStale = true;
-bool RightDirListStale = true;
-
 namespace {
 
 constexpr std::uint8_t ArchiverNotChosen = 5;
-
-// The colour table before a monochrome start copied MonoAttrs over it.
-std::uint8_t UserColourAttrs[AttrCount];
-bool MonoCopiedOver = false;
 
 std::string RealFile(const std::string& path) {
   char resolved[PATH_MAX];
@@ -105,7 +94,6 @@ bool IsArchiveName(const std::string& dosPath) {
 // The archive named on the command line, opened once the main loop has started.
 std::string StartArchivePath;
 
-[[noreturn]] void EndProgram(int status, const std::string& why = "");
 
 // The commands that live in their own modules take their keys from the main loop.
 void InstallCommandHooks() {
@@ -161,20 +149,6 @@ std::string HostJoin(const std::string& folder, const std::string& name) {
   return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-// The user's own folder in the temporary folder: one that someone else made, or a link, is
-// not used.
-std::string UserTempFolder() {
-  const char* tmp = getenv("TMPDIR");
-  std::string base = tmp && tmp[0] == '/' ? tmp : "/tmp";
-  std::string folder = HostJoin(base, "kstr" + std::to_string(getuid()));
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
-  struct stat st;
-  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
-      (st.st_mode & 077) != 0)
-    return {};
-  return folder;
-}
-
 }  // namespace
 
 std::vector<std::string> DosFormOfArguments(std::vector<std::string> args, const std::string& hostStartDir) {
@@ -192,14 +166,6 @@ std::vector<std::string> DosFormOfArguments(std::vector<std::string> args, const
 }
 
 const std::string& StartArchive() { return StartArchivePath; }
-
-std::string FolderForTemporaryFiles(const std::string& dosFolder) {
-  std::string host;
-  if (DosToHostPath(dosFolder, host, true) == 0 && access(host.c_str(), W_OK) == 0) return dosFolder;
-  std::string temp = UserTempFolder();
-  std::string dos = temp.empty() ? std::string() : HostToDosPath(temp);
-  return dos.empty() || dos.size() > 64 ? dosFolder : dos;
-}
 
 std::string SearchPathFor(const std::string& name, const std::string& variable) {
   if (IsPlainFile(name)) return name;
@@ -240,10 +206,6 @@ std::string RunningProgramFile(const char* argv0) {
     start = end + 1;
   }
   return "";
-}
-
-void PutBackUserColours(SettingsBlock& block) {
-  if (MonoCopiedOver) std::memcpy(block.ColourAttrs, UserColourAttrs, AttrCount);
 }
 
 void LocateProgram() {
@@ -300,7 +262,10 @@ void SetPanelFromParam(PString<79>& pathSpec, const PString<12>& mask, PString<2
   if (!remembered.empty()) DosChDir(remembered);
 }
 
-std::uint16_t StartProgram(std::vector<std::string> params) {
+namespace {
+
+// The screen, the mouse and the limits in force before anything is read.
+void StartScreen() {
   InitModules();
   // Step 3: a multitasker's shadow buffer, the video driver again, the mouse.
   ShadowDetect = true;
@@ -315,7 +280,10 @@ std::uint16_t StartProgram(std::vector<std::string> params) {
   Settings.DirLimitInUse = Settings.DirLimit;
   Settings.MemberLimitInUse = Settings.MemberLimit;
   ClearWindow();
+}
 
+// The program's own file, the archive system, and both windows' start folders and masks.
+void PlaceStartPaths() {
   LocateProgram();
   if (Settings.ArchiveSystem == ArchiverNotChosen) DetectArchiver();
 
@@ -339,9 +307,16 @@ std::uint16_t StartProgram(std::vector<std::string> params) {
     Settings.RightDrive = Settings.LeftPathSpec.View().substr(0, 2);
     Settings.RightPathSpec = Settings.RightDrive.Str() + "\\" + Settings.RightMask.Str();
   }
+}
 
-  CurrentAttr = 0x07;
+// The command-line words as the start-up reads them.
+struct StartWords {
+  std::vector<std::string> Params;  // upper case, cut to 79; an archive replaced by its folder
+  bool ArchiveAlone = false;        // an archive was the only word (with "-E" or not)
+  bool UseEms = true;               // no "-E" at the end
+};
 
+StartWords ReadStartWords(std::vector<std::string> params) {
   for (std::string& p : params) p = CutText(ToUpper(p), 79);
   // An archive names the left window's folder and opens in the viewer; alone it sets the left
   // window rather than the right.
@@ -355,11 +330,17 @@ std::uint16_t StartProgram(std::vector<std::string> params) {
     p = DirectoryPart(full);
   }
   bool useEms = true;
-  bool expandedLimitsOnHeap = false;
   if (!params.empty() && params.back() == "-E") {
     params.pop_back();
     useEms = false;
   }
+  return {std::move(params), archiveAlone, useEms};
+}
+
+// Takes four pages of expanded memory for the lists when there are; true when the limits for
+// expanded memory are in force but the lists must go on the heap.
+bool TakeExpandedMemory(bool useEms) {
+  bool expandedLimitsOnHeap = false;
   if (useEms && EmsPresent() && EmsFreePages() > 4) {
     Settings.FileLimitInUse = Settings.FileLimitEms;
     Settings.DirLimitInUse = Settings.DirLimitEms;
@@ -380,7 +361,13 @@ std::uint16_t StartProgram(std::vector<std::string> params) {
       expandedLimitsOnHeap = true;
     }
   }
+  return expandedLimitsOnHeap;
+}
 
+// "M", NO_COLOR and the folders named on the command line.
+void ApplyStartWords(const StartWords& words) {
+  const std::vector<std::string>& params = words.Params;
+  const bool archiveAlone = words.ArchiveAlone;
   // NO_COLOR (set to anything) asks for what "M" asks: monochrome for this run.
   if (std::getenv("NO_COLOR") != nullptr) ColourScreen = 0;
   if (!params.empty()) {
@@ -395,16 +382,13 @@ std::uint16_t StartProgram(std::vector<std::string> params) {
       SetPanelFromParam(Settings.RightPathSpec, Settings.RightMask, Settings.RightDrive, params, 2);
     }
   }
-  std::memcpy(UserColourAttrs, Settings.ColourAttrs, AttrCount);
-  MonoCopiedOver = ColourScreen == 0;
+  NoteUserColours(ColourScreen == 0);
   if (ColourScreen == 0)
     for (int i = 0; i < AttrCount; ++i) Settings.ColourAttrs[i] = Settings.MonoAttrs[i];
+}
 
-  LeftDirListStale = true;
-  RightDirListStale = true;
-  UseNoCursor();
-  DrawTitleRows();
-
+// The file lists, the tag flags and the member table, in expanded memory or on the heap.
+void PlaceLists(bool expandedLimitsOnHeap) {
   if ((!Settings.EmsInUse || expandedLimitsOnHeap) && !PlaceListsOnHeap() && expandedLimitsOnHeap) {
     // Not even the heap holds them: the limits without expanded memory, which it does.
     Settings.FileLimitInUse = Settings.FileLimit;
@@ -414,7 +398,10 @@ std::uint16_t StartProgram(std::vector<std::string> params) {
   AllocateTagFlags();
   AllocateMemberTable();
   MarkDirListNotRead(true);
+}
 
+// Reads both windows and opens them, the right one active; its count.
+std::uint16_t ReadAndOpenWindows() {
   std::uint16_t error = 0;
   RightPanel.Count = ReadPanel(Settings.RightPathSpec, RightPanel.Files, error, true);
   LeftPanel.Count = ReadPanel(Settings.LeftPathSpec, LeftPanel.Files, error, true);
@@ -427,21 +414,19 @@ std::uint16_t StartProgram(std::vector<std::string> params) {
   return RightPanel.Count;
 }
 
-namespace {
-
-void EndProgram(int status, const std::string& why) {
-  if (Settings.EmsInUse) EmsRelease(EmsHandle);
-  UseLineCursor();
-  CurrentAttr = StartupAttr;
-  SetWindow(1, 1, static_cast<std::uint8_t>(ScreenCols), static_cast<std::uint8_t>(ScreenRows));
-  ClearWindow();
-  if (Settings.MousePresent) RestoreMouseDriverState();
-  ClosePrinterChannel();
-  ShutdownScreen();
-  if (!why.empty()) std::fprintf(stderr, "%s\n", why.c_str());
-  std::exit(status);
-}
-
 }  // namespace
 
-void ExitProgram() { EndProgram(0); }
+std::uint16_t StartProgram(std::vector<std::string> params) {
+  StartScreen();
+  PlaceStartPaths();
+  CurrentAttr = 0x07;
+  const StartWords words = ReadStartWords(std::move(params));
+  const bool expandedLimitsOnHeap = TakeExpandedMemory(words.UseEms);
+  ApplyStartWords(words);
+  LeftDirListStale = true;
+  RightDirListStale = true;
+  UseNoCursor();
+  DrawTitleRows();
+  PlaceLists(expandedLimitsOnHeap);
+  return ReadAndOpenWindows();
+}

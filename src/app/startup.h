@@ -7,33 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "core/program_state.h"
 #include "platform/strings.h"
 
-struct TextWindow;
-
-// Full path of the program's own executable as found (its DOS path; the host path when no
-// drive reaches it); empty until found.
-extern PString<79> ProgramPath;
-// Host path of the file this process was started from: the file Save to Disk rewrites, so a
-// saved program name can never point the program at another file. main sets it before
-// StartProgram; empty (tests) leaves LocateProgram to search by ProgramName.
-extern std::string ProgramFile;
 // The file the running program was started from: /proc/self/exe, else argv0 (searched on
 // the host PATH when it has no slash); empty when neither names a file.
 std::string RunningProgramFile(const char* argv0);
 
-// A monochrome start ("M", a monochrome screen) draws with MonoAttrs copied over ColourAttrs
-// for that run only: a block to be saved gets the colour table back as it was at start.
-struct SettingsBlock;
-void PutBackUserColours(SettingsBlock& block);
-// The screen attribute at start: the plain DOS screen while children run, and at exit.
-extern std::uint8_t StartupAttr;
-// The two directory windows.
-extern TextWindow* LeftWindow;
-extern TextWindow* RightWindow;
-// Whether a window's directory list must be read before it is shown.
-extern bool LeftDirListStale;
-extern bool RightDirListStale;
 
 // Looks for a plain file by name in the current directory, then in each folder of the
 // environment variable's list (";"-separated). The folder and the name, the bare name for a
@@ -57,15 +37,7 @@ std::vector<std::string> DosFormOfArguments(std::vector<std::string> args, const
 // put its folder in the left window. Opened once the main loop runs.
 const std::string& StartArchive();
 
-// Where a temporary file of the program goes: the DOS folder itself when its host folder takes
-// new files, else the user's own folder in the temporary folder (made when needed), else the
-// folder all the same.
-std::string FolderForTemporaryFiles(const std::string& dosFolder);
 
 // Start-up up to the point where the main loop takes over; returns the right window's count.
 // params: the DOS command-line words.
 std::uint16_t StartProgram(std::vector<std::string> params);
-
-// The one normal way out: releases expanded memory, restores the screen and the mouse driver,
-// ends with exit code 0.
-[[noreturn]] void ExitProgram();

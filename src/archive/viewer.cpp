@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "app/settings.h"
-#include "app/startup.h"
 #include "archive/listing_printout.h"
 #include "archive/member_line.h"
 #include "archive/member_table.h"
@@ -11,11 +10,12 @@
 #include "archivers/batch_runners.h"
 #include "archivers/member_names.h"
 #include "archivers/response_file.h"
-#include "archivers/run_program.h"
-#include "panels/file_list.h"
-#include "panels/list_cursor.h"
+#include "core/file_list.h"
+#include "core/list_cursor.h"
+#include "core/program_state.h"
 #include "platform/dos_errors.h"
 #include "platform/host/dos.h"
+#include "platform/run_program.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/sound.h"
@@ -203,12 +203,10 @@ void ShowMember(const Viewer& v) {
     }
     if (useList) print = MemberPrintCommand(Settings.ArchiveSystem, v.Path, "@" + listFile) + redirect;
 
-    std::uint16_t cursorPos = 0, cursorShape = 0;
-    SaveCursor(cursorPos, cursorShape);
+    CursorKept cursor;
     const WindowCorners window = ScreenWindow;
     // The plain DOS screen the archivers run on, cleared, as for every archiver call.
-    DosScreenState dosScreen;
-    PrepareDosScreen(dosScreen);
+    DosScreen dosScreen(true, true);
 
     bool shown = false;
     if (!CommandFits(print)) {
@@ -235,9 +233,9 @@ void ShowMember(const Viewer& v) {
     if (useList) DosDelete(listFile);
     TakeErrorCode();  // a file that was never made is no error to show
 
-    RestoreDosScreen(dosScreen, true);
+    dosScreen.Restore();
     ScreenWindow = window;  // the viewer's text area, cursor left as saved
-    RestoreCursor(cursorPos, cursorShape);
+    cursor.Restore();
     UseNoCursor();
 }
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "archive/member_table.h"
-#include "panels/sort.h"
+#include "core/sort.h"
 #include "platform/strings.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // Opening an archive entry of a window in the contents viewer, and handing the members tagged
 // there to the UnArchive command.
-#include "app/main_loop.h"
 #include "app/settings.h"
 #include "archive/arc_directory.h"
 #include "archive/viewer.h"
 #include "archive/zip_directory.h"
+#include "core/checked_archive.h"
+#include "core/loop_hooks.h"
 #include "panels/panel_commands.h"
-#include "settings/checked_archive.h"
 #include "platform/strings.h"
 
 namespace {
@@ -38,7 +38,7 @@ void OpenArchiveFromWindow(const std::string& archivePath) {
         taggingAllowed = system != SystemPkzip && (ext != "PAK" || system == SystemPak);
     }
     ViewArchive(archivePath, 0, count, taggingAllowed);
-    if (TaggedCount > 0 && LoopHooks.UnArchive) LoopHooks.UnArchive();
+    if (TaggedCount > 0) LoopHooks.UnArchive();
     TaggedCount = 0;
 }
 

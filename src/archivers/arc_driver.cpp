@@ -8,7 +8,7 @@
 #include "archivers/archiver_profiles.h"
 #include "archivers/batch_runners.h"
 #include "archivers/response_file.h"
-#include "settings/checked_archive.h"
+#include "core/checked_archive.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <array>
 
 #include "app/settings.h"
-#include "app/startup.h"
 #include "archivers/arc_driver.h"
 #include "archivers/pak_driver.h"
 #include "archivers/pkpak_driver.h"
 #include "archivers/zip_driver.h"
-#include "settings/dialogs.h"
+#include "core/program_state.h"
+#include "dialogs/dialogs.h"
 
 bool SingleArchives = false;
 bool AddRan = false;

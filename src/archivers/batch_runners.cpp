@@ -3,13 +3,13 @@
 #include <cstring>
 
 #include "app/settings.h"
-#include "app/startup.h"
 #include "archive/member_table.h"
 #include "archive/viewer.h"
 #include "archivers/archiver_profiles.h"
 #include "archivers/member_names.h"
-#include "archivers/run_program.h"
-#include "panels/file_list.h"
+#include "core/file_list.h"
+#include "core/program_state.h"
+#include "platform/run_program.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/sound.h"
@@ -181,8 +181,7 @@ std::uint16_t TaggedMembersAmong(std::uint16_t count) {
 }
 
 void RunSingleArchives(std::string_view command, std::uint16_t n) {
-  DosScreenState screen;
-  PrepareDosScreen(screen);
+  DosScreen screen;
   bool deleteAfter = !command.empty() && command.front() == '*';
   if (deleteAfter) command.remove_prefix(1);
   const std::string right = WithBackslash(RightDirectory());
@@ -201,14 +200,12 @@ void RunSingleArchives(std::string_view command, std::uint16_t n) {
   BatchEndMs = ClockMs();
   NewLine();
   EndOfBatch(TaggedFilesAmong(n));
-  RestoreDosScreen(screen);
 }
 
 void RunUpdate(std::uint16_t n, std::uint16_t m) {
   const ArchiverProfile* profile = ActiveProfile();
   if (!profile) return;  // no system: no archive is of its kind
-  DosScreenState screen;
-  PrepareDosScreen(screen);
+  DosScreen screen;
   BatchStartMs = ClockMs();
   const std::string right = WithBackslash(RightDirectory());
   const std::string left = WithBackslash(LeftDirectory());
@@ -229,13 +226,11 @@ void RunUpdate(std::uint16_t n, std::uint16_t m) {
   BatchEndMs = ClockMs();
   NewLine();
   EndOfBatch(calls);
-  RestoreDosScreen(screen);
 }
 
 void RunPerArchive(std::string_view commandText, std::uint16_t n) {
   const std::string command(commandText);
-  DosScreenState screen;
-  PrepareDosScreen(screen);
+  DosScreen screen;
   const std::string target = RightDirectory();
   BatchStartMs = ClockMs();
   std::uint16_t handled = 0;
@@ -263,13 +258,11 @@ void RunPerArchive(std::string_view commandText, std::uint16_t n) {
   BatchEndMs = ClockMs();
   NewLine();
   EndOfBatch(handled);
-  RestoreDosScreen(screen);
 }
 
 void RunMemberBatches(std::string_view commandText, std::uint16_t count) {
   const std::string command(commandText);
-  DosScreenState screen;
-  PrepareDosScreen(screen, false);
+  DosScreen screen(false);
   const std::string target = RightDirectory();
   const bool arca = Settings.ArchiveSystem == KindArca;
   const bool withTarget = Settings.ArchiveSystem == KindArc || Settings.ArchiveSystem == KindPak;
@@ -314,13 +307,11 @@ void RunMemberBatches(std::string_view commandText, std::uint16_t count) {
   ExtractRan = true;
   EndOfBatch(TaggedMembersAmong(count));
   TaggedCount = 0;
-  RestoreDosScreen(screen);
 }
 
 void RunFileBatches(std::string_view commandText, std::uint16_t n, bool move) {
   const std::string command(commandText);
-  DosScreenState screen;
-  PrepareDosScreen(screen);
+  DosScreen screen(true, true);
   const std::string suffix = move ? " /D" : "";
   std::string line = command + " ";
   bool lineHasFiles = false;
@@ -350,17 +341,14 @@ void RunFileBatches(std::string_view commandText, std::uint16_t n, bool move) {
   if (lineHasFiles) RunBatchCall(line + suffix);
   BatchEndMs = ClockMs();
   EndOfBatch(TaggedFilesAmong(n));
-  RestoreDosScreen(screen, true);
 }
 
 void RunOneCommand(std::string_view command) {
-  DosScreenState screen;
-  PrepareDosScreen(screen);
+  DosScreen screen;
   BatchStartMs = ClockMs();
   RunBatchCall(std::string(command));
   ExtractRan = true;
   BatchEndMs = ClockMs();
   NewLine();
   EndOfBatch(0);
-  RestoreDosScreen(screen);
 }

@@ -27,6 +27,26 @@ struct DosScreenState {
 };
 void PrepareDosScreen(DosScreenState& state, bool lineCursor = true);
 void RestoreDosScreen(DosScreenState& state, bool restoreAttr = false);
+// The plain DOS screen for the life of the guard: prepared at construction, restored when it
+// goes (an early return included) or at Restore; restoreAttr puts the attribute back too.
+class DosScreen {
+public:
+  explicit DosScreen(bool lineCursor = true, bool restoreAttr = false) : RestoreAttr(restoreAttr) {
+    PrepareDosScreen(State, lineCursor);
+  }
+  ~DosScreen() { Restore(); }
+  DosScreen(const DosScreen&) = delete;
+  DosScreen& operator=(const DosScreen&) = delete;
+  void Restore() {
+    if (Prepared) RestoreDosScreen(State, RestoreAttr);
+    Prepared = false;
+  }
+
+private:
+  DosScreenState State;
+  bool RestoreAttr;
+  bool Prepared = true;
+};
 
 // One archiver call of a batch: true when it ran and ended with exit code 0. A line longer than
 // the command processor takes whole is not run (a cut line names other files or drops its

@@ -4,10 +4,10 @@
 
 #include "app/settings.h"
 #include "archivers/batch_runners.h"
-#include "archivers/run_program.h"
-#include "panels/file_list.h"
+#include "core/file_list.h"
 #include "platform/dos_errors.h"
 #include "platform/host/dos.h"
+#include "platform/run_program.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
 #include "platform/strings.h"

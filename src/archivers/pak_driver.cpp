@@ -7,8 +7,8 @@
 #include "archive/viewer.h"
 #include "archivers/archiver_profiles.h"
 #include "archivers/batch_runners.h"
-#include "settings/checked_archive.h"
-#include "settings/command_keys.h"
+#include "core/checked_archive.h"
+#include "dialogs/command_keys.h"
 
 namespace {
 

@@ -1,19 +1,19 @@
 #include "archivers/response_file.h"
 
 #include "app/settings.h"
-#include "app/startup.h"
 #include "archive/member_table.h"
 #include "archive/viewer.h"
 #include "archivers/archiver_profiles.h"
 #include "archivers/batch_runners.h"
 #include "archivers/member_names.h"
-#include "archivers/run_program.h"
-#include "panels/file_list.h"
+#include "core/checked_archive.h"
+#include "core/file_list.h"
+#include "core/program_state.h"
 #include "platform/dos_errors.h"
 #include "platform/host/dos.h"
+#include "platform/run_program.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
-#include "settings/checked_archive.h"
 
 PString<79> ResponseFile;
 
@@ -51,61 +51,81 @@ void FixResponseFilePath() {
   ResponseFile = WithBackslash(FolderForTemporaryFiles(LeftDirectory())) + ResponseFileName;
 }
 
-void RunWithResponseFile(std::string_view commandText, std::uint16_t count, bool members, bool deleting) {
+ResponseRun PlanResponseRun(std::string_view commandText, std::uint16_t count, bool members, bool deleting,
+                            const std::string& listPath) {
+  ResponseRun run;
   const std::string command(commandText);
-  if (ResponseFile.Empty()) FixResponseFilePath();
-  DosScreenState screen;
   if (Settings.ArchiveSystem == KindPkzip && SwitchIs(command, "-i")) {
-    PrepareDosScreen(screen);
-    BatchStartMs = ClockMs();
-    RunBatchCall(command);
-    AddRan = true;
-    ExtractRan = true;
-    BatchEndMs = ClockMs();
-    WriteConsoleLine("");
-    EndOfBatch(0);
-    if (members) TaggedCount = 0;
-    RestoreDosScreen(screen);
+    run.Mode = ResponseMode::Alone;
+    run.Line = command;
+    return run;
+  }
+  const std::string tail = " @" + listPath;
+  run.Mode = SwitchIs(command, "-vc") ? ResponseMode::PerFile : ResponseMode::List;
+  if (run.Mode == ResponseMode::List) run.Line = command + tail;
+  if (members && !deleting) run.Line += " " + RightDirectory();
+  if (members && deleting && Settings.ArchiveSystem == KindPkzip) run.Line = command + CheckedArchive.Str() + tail;
+  if (run.Mode == ResponseMode::PerFile) run.PerFilePrefix = command + WithBackslash(LeftDirectory());
+  for (std::uint16_t i = 1; i <= count; ++i) {
+    if (members) {
+      if (!MemberTable.Tags || i > MemberTable.Limit || !MemberTable.Tags[i - 1]) continue;
+      std::string member = MemberName(i);  // a ZIP name whole, not its 64-character slot
+      const bool fits = MemberNameFitsResponseFile(member);
+      run.Names.push_back({std::move(member), !fits, false});
+      continue;
+    }
+    if (!TagFlags || i > Settings.FileLimitInUse || !TagFlags[i - 1]) continue;
+    run.Names.push_back({EntryFileName(LeftPanel.Files[i - 1]), false, run.Mode == ResponseMode::PerFile});
+  }
+  return run;
+}
+
+namespace {
+
+// PKZIP "-i": the command alone, the archiver picks the changed files.
+void RunAlone(const ResponseRun& run, bool members) {
+  DosScreen screen;
+  BatchStartMs = ClockMs();
+  RunBatchCall(run.Line);
+  AddRan = true;
+  ExtractRan = true;
+  BatchEndMs = ClockMs();
+  WriteConsoleLine("");
+  EndOfBatch(0);
+  if (members) TaggedCount = 0;
+}
+
+}  // namespace
+
+void RunWithResponseFile(std::string_view commandText, std::uint16_t count, bool members, bool deleting) {
+  if (ResponseFile.Empty()) FixResponseFilePath();
+  const std::string path = ResponseFile.Str();
+  const ResponseRun run = PlanResponseRun(commandText, count, members, deleting, path);
+  if (run.Mode == ResponseMode::Alone) {
+    RunAlone(run, members);
     return;
   }
   NameWriter writer;
-  const std::string path = ResponseFile.Str();
   if (DosCreate(path, 0, writer.Handle) != 0) {
     TakeErrorCode();
     ReportError(ErrNoResponseFile);
     return;
   }
-  const std::string tail = " @" + path;
-  const bool perFile = SwitchIs(command, "-vc");
-  std::string line;
-  if (!perFile) line = command + tail;
-  if (members && !deleting) line += " " + RightDirectory();
-  if (members && deleting && Settings.ArchiveSystem == KindPkzip) line = command + CheckedArchive.Str() + tail;
 
-  PrepareDosScreen(screen);
+  DosScreen screen;
   BatchStartMs = ClockMs();
-  const std::string left = WithBackslash(LeftDirectory());
   std::uint16_t names = 0;
-  for (std::uint16_t i = 1; i <= count; ++i) {
-    if (members) {
-      if (!MemberTable.Tags || i > MemberTable.Limit || !MemberTable.Tags[i - 1]) continue;
-      std::string member = MemberName(i);  // a ZIP name whole, not its 64-character slot
-      if (!MemberNameFitsResponseFile(member)) {
-        ReportSkippedMember(member);
-        continue;
-      }
-      writer.Line(member);
-      ++names;
+  for (const ResponseName& name : run.Names) {
+    if (name.Skipped) {
+      ReportSkippedMember(name.Name);
       continue;
     }
-    if (!TagFlags || i > Settings.FileLimitInUse || !TagFlags[i - 1]) continue;
-    std::string name = EntryFileName(LeftPanel.Files[i - 1]);
     ++names;
-    if (!perFile) {
-      writer.Line(name);
+    if (!name.RunsAlone) {
+      writer.Line(name.Name);
       continue;
     }
-    RunBatchCall(command + left + name);
+    RunBatchCall(run.PerFilePrefix + name.Name);
     WriteConsoleLine("");
     if (Settings.PauseAfterOps) {
       WriteConsoleText("Press any key for the next file....");
@@ -116,7 +136,7 @@ void RunWithResponseFile(std::string_view commandText, std::uint16_t count, bool
   TakeErrorCode();
   if (writer.Failed) {
     // A short list would make the archiver work on part of the names as if on all of them.
-    RestoreDosScreen(screen);
+    screen.Restore();
     DosDelete(path);
     TakeErrorCode();
     ReportError(ErrNoResponseFile);
@@ -126,8 +146,8 @@ void RunWithResponseFile(std::string_view commandText, std::uint16_t count, bool
   ExtractRan = true;
   // An empty member list would have the archiver work on every member.
   const bool nothingToName = members && names == 0;
-  if (!perFile) {
-    if (!nothingToName) RunBatchCall(line);
+  if (run.Mode == ResponseMode::List) {
+    if (!nothingToName) RunBatchCall(run.Line);
     BatchEndMs = ClockMs();
     WriteConsoleLine("");
     EndOfBatch(names);
@@ -136,7 +156,7 @@ void RunWithResponseFile(std::string_view commandText, std::uint16_t count, bool
     EndOfBatch(names);
   }
   if (members) TaggedCount = 0;
-  RestoreDosScreen(screen);
+  screen.Restore();
   DosDelete(path);
   TakeErrorCode();
 }

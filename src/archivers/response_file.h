@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/strings.h"
 
@@ -20,3 +21,25 @@ void FixResponseFilePath();
 // so that the archiver picks the changed files; a command with "-vc" runs once per tagged file.
 // When the file cannot be made, the error box shows 0x9900 and nothing runs.
 void RunWithResponseFile(std::string_view command, std::uint16_t count, bool members, bool deleting);
+
+// How a response-file run goes, decided from the command's operation switch alone.
+enum class ResponseMode : std::uint8_t {
+  Alone,    // PKZIP "-i": the command by itself
+  List,     // the names into the response file, then one call
+  PerFile,  // "-vc": one call per tagged file
+};
+struct ResponseName {
+  std::string Name;
+  bool Skipped = false;    // a member name the response file cannot hold: told, not listed
+  bool RunsAlone = false;  // PerFile: a call of its own instead of a list line
+};
+struct ResponseRun {
+  ResponseMode Mode = ResponseMode::List;
+  std::string Line;           // the call (Alone), or the call that reads the list (List)
+  std::string PerFilePrefix;  // PerFile: the command and the left folder, before each name
+  std::vector<ResponseName> Names;
+};
+// The run RunWithResponseFile carries out, with listPath as the response file; reads the tags
+// and the tables, changes nothing.
+ResponseRun PlanResponseRun(std::string_view command, std::uint16_t count, bool members, bool deleting,
+                            const std::string& listPath);

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "app/settings.h"
-#include "app/startup.h"
-#include "panels/dir_catalog.h"
-#include "panels/file_list.h"
-#include "panels/sort.h"
+#include "core/dir_catalog.h"
+#include "core/file_list.h"
+#include "core/program_state.h"
+#include "core/sort.h"
 #include "platform/dos_errors.h"
 #include "platform/host/dos_find.h"
 #include "platform/host/dos_folder_id.h"

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "app/settings.h"
-#include "panels/dir_catalog.h"
+#include "core/dir_catalog.h"
+#include "core/file_list.h"
 #include "panels/dir_tree.h"
-#include "panels/file_list.h"
 #include "panels/panel_commands.h"
 #include "panels/panel_display.h"
 #include "platform/dos_errors.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "app/main_loop.h"
+#include "core/loop_hooks.h"
 
 // F5 (rescan false) or Ctrl-R (rescan true) in the file view.
 LoopNext EnterDirectoryView(bool rescan);

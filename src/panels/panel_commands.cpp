@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "app/settings.h"
-#include "app/startup.h"
-#include "archivers/run_program.h"
+#include "core/program_state.h"
 #include "panels/dir_tree.h"
 #include "panels/panel_display.h"
 #include "platform/dos_errors.h"
+#include "platform/hook.h"
 #include "platform/host/dos_drives.h"
 #include "platform/host/dos_find.h"
+#include "platform/run_program.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/sound.h"
@@ -23,7 +24,7 @@ bool OtherWindowRereadPending = false;
 
 namespace {
 
-OpenArchiveFunc OpenArchiveHook = nullptr;
+Hook<void(const std::string&)> OpenArchiveHook{[](const std::string&) {}};
 
 std::uint8_t Attr(std::uint8_t position) { return Settings.ColourAttrs[position]; }
 
@@ -347,13 +348,12 @@ void OpenEntry(const FileEntry& entry, EntryCommand command) {
   if (command == EntryCommand::Edit && Settings.EditorName.Empty()) return;
   std::string path = EntryPath(entry, RightWindowActive);
   if (IsArchiveEntry(entry)) {
-    if (OpenArchiveHook) OpenArchiveHook(path);
+    OpenArchiveHook(path);
     return;
   }
   std::uint8_t* screen = nullptr;
   if (!SaveRect(1, 1, static_cast<std::uint8_t>(ScreenCols), static_cast<std::uint8_t>(ScreenRows), true, screen)) return;
-  std::uint16_t cursorPos = 0, cursorShape = 0;
-  SaveCursor(cursorPos, cursorShape);
+  CursorKept cursor;
   WindowCorners corners = ScreenWindow;
   std::uint8_t attr = CurrentAttr;
   SetWindow(1, 1, static_cast<std::uint8_t>(ScreenCols), static_cast<std::uint8_t>(ScreenRows));
@@ -368,7 +368,7 @@ void OpenEntry(const FileEntry& entry, EntryCommand command) {
   DosChDir(remembered);
   CurrentAttr = attr;
   RestoreRect(1, 1, static_cast<std::uint8_t>(ScreenCols), static_cast<std::uint8_t>(ScreenRows), true, screen);
-  RestoreCursor(cursorPos, cursorShape);
+  cursor.Restore();
   UseNoCursor();
   UpdateScreen();
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "panels/file_list.h"
+#include "core/file_list.h"
 
 // The tag keys of the left window's file view (Space, "=", "-", grey + and -); false when the
 // key is not one of them.

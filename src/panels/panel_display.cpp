@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/settings.h"
+#include "platform/hook.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
 
@@ -31,7 +32,7 @@ constexpr std::uint8_t FileTimeRow = 24;
 constexpr std::uint8_t CutNoteOffset = 10;
 constexpr std::size_t CutNoteWidth = 12;
 
-StatusPanelFunc StatusDrawer = nullptr;
+Hook<void()> StatusDrawer{[] {}};
 
 std::uint8_t Attr(std::uint8_t position) { return Settings.ColourAttrs[position]; }
 
@@ -121,7 +122,7 @@ const PanelGeometry& ActiveGeometry() { return GeometryOf(RightWindowActive); }
 
 void SetStatusPanelDrawer(StatusPanelFunc drawer) { StatusDrawer = drawer; }
 void DrawStatusPanelNow() {
-  if (StatusDrawer) StatusDrawer();
+  StatusDrawer();
   StatusNeedsRedraw = false;
 }
 

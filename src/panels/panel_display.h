@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "panels/file_list.h"
-#include "panels/list_cursor.h"
+#include "core/file_list.h"
+#include "core/list_cursor.h"
 #include "platform/strings.h"
 
 // Where a window lies and which attribute positions it draws with.

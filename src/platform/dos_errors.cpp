@@ -1,7 +1,6 @@
 // Critical errors, the combined error code, the error box and the drive queries.
 #include "platform/dos_errors.h"
 
-#include "app/settings.h"
 #include "platform/host/dos.h"
 
 std::int32_t MemorySizeK = 0;
@@ -40,7 +39,10 @@ constexpr MessageRow HighBytes[] = {
     {0x99, "Cannot create temporary response file."},
 };
 
-ErrorBoxFunc Box = ShowErrorBox;
+void NoErrorBox(std::string_view) {}
+
+ErrorBoxFunc DefaultBox = NoErrorBox;
+ErrorBoxFunc Box = NoErrorBox;
 
 }  // namespace
 
@@ -82,19 +84,32 @@ void ReportErrorText(std::string_view message) {
     Box(message);
 }
 
-void SetErrorBox(ErrorBoxFunc box) { Box = box ? box : ShowErrorBox; }
+void SetDefaultErrorBox(ErrorBoxFunc box) {
+    bool followsDefault = Box == DefaultBox;
+    DefaultBox = box ? box : NoErrorBox;
+    if (followsDefault) Box = DefaultBox;
+}
+
+void SetErrorBox(ErrorBoxFunc box) { Box = box ? box : DefaultBox; }
 
 bool IsFixedDisk(char letter) {
     DosDriveParams block{};
     return DosGetDriveParams(letter - 0x40, block) != 0xFF && block.Media == 0xF8;
 }
 
+namespace {
+PString<26> UnboundDriveList;
+PString<26>* DriveListTarget = &UnboundDriveList;
+}  // namespace
+
+void BindDriveList(PString<26>* list) { DriveListTarget = list ? list : &UnboundDriveList; }
+
 void FillDriveList() {
-    if (!Settings.DriveList.Empty()) return;
+    if (!DriveListTarget->Empty()) return;
     std::string letters;
     for (char letter = 'C'; letter <= 'Z'; ++letter)
         if (IsFixedDisk(letter)) letters += letter;
-    Settings.DriveList = letters;
+    *DriveListTarget = letters;
 }
 
 bool DriveSelectable(int drive) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/strings.h"
+
 constexpr std::uint16_t ErrNotFloppy = 88;
 constexpr std::uint16_t ErrDiskFull = 101;
 constexpr std::uint16_t ErrInvalidDrive = 102;
@@ -40,15 +42,17 @@ void ReportErrorWithNote(std::uint16_t code, std::string_view note);
 // The same box with a text of the caller's (a failure that has no DOS code of its own).
 void ReportErrorText(std::string_view message);
 
-// The box itself: the " Critical Error " window, the alarm, the two texts and one key. A
-// message with a line break shows its second line two rows below the first.
-void ShowErrorBox(std::string_view message);
-// Tests may put another box in its place; null restores ShowErrorBox.
+// The box that shows the message. The DOS layer has no windows: the program installs the
+// " Critical Error " box of ui/ as the default before main; without it the message goes nowhere. Tests may put another box in its place; null restores the default.
 using ErrorBoxFunc = void (*)(std::string_view message);
+void SetDefaultErrorBox(ErrorBoxFunc box);
 void SetErrorBox(ErrorBoxFunc box);
 
 // Drive queries. Letters are 'A'..'Z'; DriveSelectable takes 0 = A.
 bool IsFixedDisk(char letter);
-void FillDriveList();  // only when Settings.DriveList is empty: the fixed disks C..Z
+// The list FillDriveList fills (the settings record's drive list, bound before main by
+// app/floor_bindings.cpp); null: a list of the DOS layer's own.
+void BindDriveList(PString<26>* list);
+void FillDriveList();  // only when the bound list is empty: the fixed disks C..Z
 bool DriveSelectable(int drive);
 void ReadMemorySize();  // MemorySizeK, then FillDriveList

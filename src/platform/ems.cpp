@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 
 std::uint16_t EmsHandle = EmsError;
 std::uint8_t* EmsFrame = nullptr;
@@ -145,7 +144,14 @@ std::uint8_t EmsDriverVersion() {
     return m.Present ? m.Version : 0;
 }
 
+namespace {
+const std::uint8_t EmsUnused = 0;
+const std::uint8_t* EmsSwitch = &EmsUnused;
+}  // namespace
+
+void BindEmsSwitch(const std::uint8_t* inUse) { EmsSwitch = inUse ? inUse : &EmsUnused; }
+
 void MapEmsPages() {
-    if (!Settings.EmsInUse) return;
+    if (!*EmsSwitch) return;
     for (int page = 0; page < EmsPhysicalPages; ++page) EmsMapPage(EmsHandle, std::uint16_t(page), page);
 }

@@ -32,5 +32,8 @@ std::uint8_t EmsDriverVersion();                  // packed decimal, 0 on error
 extern std::uint16_t EmsHandle;
 extern std::uint8_t* EmsFrame;
 
-// With Settings.EmsInUse set: maps logical pages 0-3 of EmsHandle onto physical pages 0-3.
+// The byte MapEmsPages reads (the settings record's switch, bound before main by
+// app/floor_bindings.cpp); null or never bound: expanded memory is not in use.
+void BindEmsSwitch(const std::uint8_t* inUse);
+// With the switch set: maps logical pages 0-3 of EmsHandle onto physical pages 0-3.
 void MapEmsPages();

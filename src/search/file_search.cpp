@@ -11,9 +11,10 @@
 #include "archive/viewer.h"
 #include "archive/zip_directory.h"
 #include "archivers/archiver_profiles.h"
-#include "panels/dir_catalog.h"
+#include "core/checked_archive.h"
+#include "core/dir_catalog.h"
+#include "core/file_list.h"
 #include "panels/dir_tree.h"
-#include "panels/file_list.h"
 #include "panels/panel_commands.h"
 #include "panels/panel_display.h"
 #include "platform/dos_errors.h"
@@ -22,7 +23,6 @@
 #include "platform/screen/keyboard.h"
 #include "platform/screen/sound.h"
 #include "search/search_rows.h"
-#include "settings/checked_archive.h"
 
 namespace {
 

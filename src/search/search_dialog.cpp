@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "dialogs/dialog_frame.h"
 #include "platform/screen/keyboard.h"
 #include "search/file_search.h"
 #include "search/search_rows.h"
-#include "settings/dialog_frame.h"
 #include "ui/line_editor.h"
 
 namespace {

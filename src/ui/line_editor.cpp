@@ -70,10 +70,6 @@ std::uint16_t ReadKeyForField() {
     return key;
 }
 
-bool IsBlank(const std::string& text, int index) {  // index 1-based, within the text
-    return text[index - 1] == ' ';
-}
-
 // The field: width characters of the text after the offset, blanks beyond its end.
 void DrawField(const std::string& text, std::uint8_t row, int fieldColumn, int width, int offset,
                std::uint8_t fieldAttr, std::uint8_t controlAttr) {
@@ -130,37 +126,21 @@ void EditLine(std::string_view prompt, std::uint8_t row, std::uint8_t column,
     const int maxLen = maxLength;
     const int limit = EditorOptions.FieldWidthLimit;
     const int width = (limit != 0 && limit < maxLen) ? limit : maxLen;
-    std::uint16_t position, shape;
-    SaveCursor(position, shape);
-    bool breakCheck = BreakCheck;
-    BreakCheck = false;  // Ctrl-Break only cancels the edit
+    CursorKept savedCursor;
+    BreakCheckOff breakOff;  // Ctrl-Break only cancels the edit
     cancelled = false;
-    int offset = 0;
 
     PutText(prompt, row, column, promptAttr);
     const int fieldColumn = column + static_cast<int>(prompt.size());
-    const std::string given = CutText(text, static_cast<std::size_t>(maxLen));
-    std::string work = given;
-    int cursor = 1;
-    auto startOver = [&] {
-        work = given;
-        cursor = EditorOptions.CursorAtEnd ? static_cast<int>(work.size()) + 1 : 1;
-    };
-    startOver();
-    bool insert = EditorOptions.StartInInsertMode;
-    ShowInsertMode(insert);
-    auto adjustOffset = [&] {
-        if (cursor > offset + width + 1) offset = cursor - (width + 1);
-        else if (offset + 1 > cursor) offset = cursor - 1;
-    };
+    EditBuffer edit = StartEdit(text, maxLen, width, EditorOptions.CursorAtEnd, EditorOptions.StartInInsertMode);
+    ShowInsertMode(edit.Insert);
 
-    bool done = false;
+    EditOutcome outcome = EditOutcome::GoOn;
     bool firstKey = true;
-    while (!done) {
-        if (cursor > maxLen) cursor = maxLen + 1;
-        adjustOffset();
-        DrawField(work, row, fieldColumn, width, offset, fieldAttr, controlAttr);
-        PlaceCursor(static_cast<std::uint8_t>(fieldColumn + cursor - 1 - offset), row);
+    while (outcome == EditOutcome::GoOn) {
+        ScrollToCursor(edit);
+        DrawField(edit.Text, row, fieldColumn, width, edit.Offset, fieldAttr, controlAttr);
+        PlaceCursor(static_cast<std::uint8_t>(fieldColumn + edit.Cursor - 1 - edit.Offset), row);
 
         std::uint16_t key = ReadKeyForField();
         EditorCommand command = EditorKeyMap(key);
@@ -172,112 +152,18 @@ void EditLine(std::string_view prompt, std::uint8_t row, std::uint8_t column,
                 UseBlockCursor();
                 ch = static_cast<char>(ReadKeyForField() & 0xFF);
                 command = EditType;
-                ShowInsertMode(insert);
+                ShowInsertMode(edit.Insert);
             }
         }
-        if (firstKey && EditorOptions.ClearOnFirstKey && command == EditType) {
-            work.clear();
-            cursor = 1;
-        }
+        if (firstKey && EditorOptions.ClearOnFirstKey && command == EditType) ApplyEdit(edit, EditDeleteAll, 0);
         firstKey = false;
 
-        const int length = static_cast<int>(work.size());
-        switch (command) {
-        case EditType:
-            if (!insert) {
-                if (cursor <= maxLen) {
-                    if (cursor <= length) work[cursor - 1] = ch;
-                    else work.push_back(ch);
-                    ++cursor;
-                }
-            } else if (length < maxLen) {
-                work.insert(work.begin() + (cursor - 1), ch);
-                ++cursor;
-            }
-            break;
-        case EditAccept:
-            done = true;
-            break;
-        case EditCancel:
-            startOver();
-            done = true;
-            cancelled = true;
-            break;
-        case EditRestore:
-            startOver();
-            break;
-        case EditHome:
-            cursor = 1;
-            break;
-        case EditEnd:
-            cursor = length + 1;
-            break;
-        case EditLeft:
-            if (cursor > 1) --cursor;
-            break;
-        case EditRight:
-            if (cursor <= length) ++cursor;
-            break;
-        case EditWordLeft:
-            // To the first character of the word on or before the cursor.
-            if (cursor > 1) {
-                --cursor;
-                while (cursor >= 1 && (cursor > length || IsBlank(work, cursor))) --cursor;
-                while (cursor >= 1 && !IsBlank(work, cursor)) --cursor;
-                ++cursor;
-            }
-            break;
-        case EditWordRight:
-            // To the first character of the next word, or after the end.
-            if (cursor <= length) {
-                ++cursor;
-                while (cursor <= length && !IsBlank(work, cursor)) ++cursor;
-                while (cursor <= length && IsBlank(work, cursor)) ++cursor;
-            }
-            break;
-        case EditDeleteLeft:
-            if (cursor > 1) {
-                --cursor;
-                work.erase(static_cast<std::size_t>(cursor - 1), 1);
-                if (offset > 0 && offset + width >= static_cast<int>(work.size())) --offset;
-            }
-            break;
-        case EditDeleteAtCursor:
-            if (cursor <= length) work.erase(static_cast<std::size_t>(cursor - 1), 1);
-            break;
-        case EditDeleteToEnd:
-            work.resize(static_cast<std::size_t>(std::min(cursor - 1, length)));
-            break;
-        case EditDeleteToStart:
-            work.erase(0, static_cast<std::size_t>(std::min(cursor - 1, length)));
-            cursor = 1;
-            break;
-        case EditDeleteAll:
-            work.clear();
-            cursor = 1;
-            break;
-        case EditDeleteWordRight:
-            if (cursor <= length) {
-                int end = cursor;
-                if (!IsBlank(work, end)) {
-                    while (end <= length && !IsBlank(work, end)) ++end;
-                }
-                while (end <= length && IsBlank(work, end)) ++end;
-                work.erase(static_cast<std::size_t>(cursor - 1), static_cast<std::size_t>(end - cursor));
-            }
-            break;
-        case EditToggleInsert:
-            insert = !insert;
-            ShowInsertMode(insert);
-            break;
-        case EditNothing:
-        case EditLiteral:
-            break;
-        }
+        outcome = ApplyEdit(edit, command, ch);
+        if (command == EditToggleInsert) ShowInsertMode(edit.Insert);
     }
-    adjustOffset();
-    DrawField(work, row, fieldColumn, width, offset, fieldAttr, controlAttr);
+    cancelled = outcome == EditOutcome::Cancelled;
+    ScrollToCursor(edit);
+    DrawField(edit.Text, row, fieldColumn, width, edit.Offset, fieldAttr, controlAttr);
+    const std::string& work = edit.Text;
     text = EditorOptions.TrimResult ? Trim(work) : work;
-    BreakCheck = breakCheck;
-    RestoreCursor(position, shape);
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/strings.h"
+#include "ui/edit_buffer.h"
 #include "ui/key_set.h"
 
 // Module switches read by every call.
@@ -24,28 +25,6 @@ struct LineEditorOptions {
     bool ShowAsterisks = false;     // every character of the field is shown as '*' (passwords)
 };
 extern LineEditorOptions EditorOptions;
-
-enum EditorCommand : std::uint8_t {
-    EditNothing = 0,
-    EditType = 1,
-    EditLiteral = 2,       // the next key is typed as it is
-    EditAccept = 3,
-    EditCancel = 4,
-    EditRestore = 5,       // back to the text given on entry
-    EditHome = 6,
-    EditEnd = 7,
-    EditLeft = 8,
-    EditRight = 9,
-    EditWordLeft = 10,
-    EditWordRight = 11,
-    EditDeleteLeft = 12,
-    EditDeleteAtCursor = 13,
-    EditDeleteToEnd = 14,
-    EditDeleteToStart = 15,
-    EditDeleteAll = 16,
-    EditDeleteWordRight = 17,
-    EditToggleInsert = 18,
-};
 
 // Turns a 16-bit key code (scan high, character low) into a command; may read further keys
 // with ReadEditorKey (Ctrl-Q prefix).

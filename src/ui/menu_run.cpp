@@ -158,8 +158,7 @@ Finish Act(PopupMenu* menu, std::uint8_t code) {
 std::int32_t RunMenu(PopupMenu* menu, std::uint8_t& keyCode) {
     keyCode = 0;
     if (MenuFailure || !menu || !menu->Root) return 0;
-    std::uint16_t position, shape;
-    SaveCursor(position, shape);
+    CursorKept cursor;
     UseNoCursor();
     ItemTextInForce = menu->ItemText;
     if (menu->Displayed && menu->Current) {
@@ -178,7 +177,7 @@ std::int32_t RunMenu(PopupMenu* menu, std::uint8_t& keyCode) {
         }
         finish = Act(menu, ReadMenuKeyOrMouse());
     }
-    RestoreCursor(position, shape);
+    cursor.Restore();
     keyCode = finish.Code;
     return finish.Value;
 }

@@ -77,10 +77,8 @@ void EditNumber(std::string_view prompt, std::uint8_t row, std::uint8_t column, 
 
 void AskKey(std::string_view prompt, std::uint8_t row, std::uint8_t column, std::uint8_t attr,
             const KeySet& allowed, std::uint8_t& key) {
-    std::uint16_t position, shape;
-    SaveCursor(position, shape);
-    bool breakCheck = BreakCheck;
-    BreakCheck = false;
+    CursorKept cursor;
+    BreakCheckOff breakOff;
     PutText(std::string(prompt) + " ", row, column, attr);
     auto answerColumn = static_cast<std::uint8_t>(column + prompt.size());
     if (EditorOptions.HideCursor) {
@@ -104,8 +102,6 @@ void AskKey(std::string_view prompt, std::uint8_t row, std::uint8_t column, std:
         if (allowed.test(ch)) break;
     }
     key = ch;
-    BreakCheck = breakCheck;
-    RestoreCursor(position, shape);
 }
 
 bool AskYesNo(std::string_view prompt, std::uint8_t row, std::uint8_t column, std::uint8_t attr,

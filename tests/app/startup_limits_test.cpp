@@ -9,7 +9,7 @@
 #include "../common/headless_start.h"
 #include "app/settings.h"
 #include "app/startup.h"
-#include "panels/file_list.h"
+#include "core/file_list.h"
 #include "platform/ems.h"
 #include "platform/heap.h"
 #include "platform/host/dos_drives.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/settings.h"
-#include "settings/command_bar.h"
+#include "commandbar/command_bar.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "app/startup.h"
 #include "archive/member_table.h"
 #include "archivers/archiver_profiles.h"
-#include "panels/file_list.h"
+#include "core/file_list.h"
 #include "platform/ems.h"
 #include "platform/heap.h"
 #include "platform/host/dos_drives.h"

@@ -17,14 +17,14 @@
 #include "app/main_loop.h"
 #include "app/settings.h"
 #include "app/startup.h"
-#include "panels/file_list.h"
+#include "core/file_list.h"
 #include "platform/dos_errors.h"
 #include "platform/ems.h"
 #include "platform/heap.h"
 #include "platform/host/dos_drives.h"
 #include "platform/screen/headless.h"
 #include "platform/screen/keyboard.h"
-#include "settings/dialogs.h"
+#include "dialogs/dialogs.h"
 
 namespace fs = std::filesystem;
 

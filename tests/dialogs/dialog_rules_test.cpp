@@ -1,7 +1,7 @@
 // What the dialogs take as a DOS name, path or mask.
 #include <gtest/gtest.h>
 
-#include "settings/dialog_frame.h"
+#include "dialogs/dialog_frame.h"
 
 namespace {
 

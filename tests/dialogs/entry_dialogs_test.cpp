@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "dialog_fixture.h"
-#include "panels/dir_catalog.h"
+#include "core/dir_catalog.h"
 #include "panels/dir_view.h"
 #include "panels/panel_display.h"
-#include "settings/checked_archive.h"
+#include "core/checked_archive.h"
 #include "ui/line_editor.h"
 #include "ui/windows.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "dialog_fixture.h"
-#include "settings/save_defaults.h"
+#include "dialogs/save_defaults.h"
 
 namespace {
 

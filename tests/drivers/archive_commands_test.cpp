@@ -9,7 +9,7 @@
 
 #include "../archive/archive_fixture.h"
 #include "archive/archive_directory.h"
-#include "panels/file_list.h"
+#include "core/file_list.h"
 #include "platform/host/dos_time.h"
 
 namespace driver_test {

@@ -24,13 +24,13 @@
 #include "archive/viewer.h"
 #include "archivers/archiver_profiles.h"
 #include "archivers/response_file.h"
-#include "panels/file_list.h"
+#include "core/file_list.h"
 #include "platform/ems.h"
 #include "platform/heap.h"
 #include "platform/host/dos_drives.h"
 #include "platform/screen/headless.h"
 #include "platform/screen/keyboard.h"
-#include "settings/checked_archive.h"
+#include "core/checked_archive.h"
 
 namespace driver_test {
 

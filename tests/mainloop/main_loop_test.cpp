@@ -18,7 +18,7 @@
 #include "app/main_loop.h"
 #include "app/settings.h"
 #include "app/startup.h"
-#include "panels/file_list.h"
+#include "core/file_list.h"
 #include "panels/panel_display.h"
 #include "platform/ems.h"
 #include "platform/heap.h"

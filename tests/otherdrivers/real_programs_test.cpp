@@ -7,8 +7,8 @@
 
 #include "../common/param_name.h"
 #include "../drivers/driver_fixture.h"
-#include "archivers/run_program.h"
-#include "panels/file_list.h"
+#include "platform/run_program.h"
+#include "core/file_list.h"
 
 namespace driver_test {
 namespace {

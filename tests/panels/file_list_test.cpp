@@ -1,4 +1,4 @@
-#include "panels/file_list.h"
+#include "core/file_list.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "../common/scratch_folder.h"
-#include "panels/sort.h"
+#include "core/sort.h"
 #include "platform/dos_errors.h"
 #include "platform/heap.h"
 #include "platform/host/dos.h"

@@ -14,7 +14,7 @@
 #include "app/main_loop.h"
 #include "app/settings.h"
 #include "app/startup.h"
-#include "panels/file_list.h"
+#include "core/file_list.h"
 #include "panels/panel_display.h"
 #include "platform/dos_errors.h"
 #include "platform/ems.h"
@@ -23,7 +23,7 @@
 #include "platform/host/dos_drives.h"
 #include "platform/screen/headless.h"
 #include "platform/screen/keyboard.h"
-#include "settings/command_bar.h"
+#include "commandbar/command_bar.h"
 
 namespace fs = std::filesystem;
 

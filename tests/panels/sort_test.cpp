@@ -1,4 +1,4 @@
-#include "panels/sort.h"
+#include "core/sort.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/settings.h"
-#include "panels/file_list.h"
+#include "core/file_list.h"
 
 namespace {
 

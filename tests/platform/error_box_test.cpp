@@ -9,6 +9,7 @@
 #include "platform/host/dos_error.h"
 #include "platform/screen/headless.h"
 #include "platform/screen/screen.h"
+#include "ui/error_box.h"
 #include "ui/windows.h"
 
 namespace {

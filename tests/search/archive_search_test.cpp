@@ -7,7 +7,7 @@
 #include "archive/member_table.h"
 #include "platform/host/dos_drives.h"
 #include "search_fixture.h"
-#include "settings/checked_archive.h"
+#include "core/checked_archive.h"
 #include "ui/windows.h"
 
 namespace search_test {

@@ -20,7 +20,7 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "archive/viewer.h"
-#include "panels/file_list.h"
+#include "core/file_list.h"
 #include "panels/panel_display.h"
 #include "platform/ems.h"
 #include "platform/heap.h"

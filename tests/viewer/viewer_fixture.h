@@ -12,7 +12,7 @@
 #include "../archive/archive_fixture.h"
 #include "archive/archive_directory.h"
 #include "archive/viewer.h"
-#include "panels/file_list.h"
+#include "core/file_list.h"
 #include "platform/screen/headless.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"

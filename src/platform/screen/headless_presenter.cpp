@@ -6,6 +6,7 @@
 #include <deque>
 #include <vector>
 
+#include "platform/hook.h"
 #include "platform/screen/cp437.h"
 #include "platform/screen/key_decoder.h"
 #include "platform/screen/keyboard.h"
@@ -28,7 +29,7 @@ struct HeadlessState {
     std::deque<ScriptItem> Script;
     KeyDecoder Decoder;
     bool Mouse = false;
-    ExhaustedKeysHook Hook = nullptr;
+    ::Hook<void()> Exhaust{[] {}};
     int Exhausted = 0;
     int IdleSleeps = 0;
     int Bells = 0;
@@ -66,7 +67,7 @@ void DeliverOne() {
 }
 
 void RunDry() {
-    if (Headless.Hook != nullptr) Headless.Hook();
+    Headless.Exhaust();
     if (!Headless.Script.empty()) return;
     if (++Headless.Exhausted > HeadlessExhaustedLimit) {
         std::fprintf(stderr, "headless keyboard: %d reads after the script ran out; stopping\n",
@@ -163,7 +164,7 @@ void QueueMouse(std::uint8_t column, std::uint8_t row, std::uint16_t buttons) {
 }
 
 void SetHeadlessMouse(bool present) { Headless.Mouse = present; }
-void SetExhaustedKeysHook(ExhaustedKeysHook hook) { Headless.Hook = hook; }
+void SetExhaustedKeysHook(ExhaustedKeysHook hook) { Headless.Exhaust = hook; }
 int HeadlessExhaustedReads() { return Headless.Exhausted; }
 std::size_t HeadlessQueuedKeys() { return Headless.Script.size() + BufferedKeys(); }
 

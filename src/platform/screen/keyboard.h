@@ -59,6 +59,17 @@ constexpr std::uint16_t CtrlBreakCode = 0x0000;
 // Ctrl-Break ends the program (after echoing "^C") at the next ReadKeyChar or standard-output
 // write. On at start-up; the line editor and the key prompts switch it off while they run.
 extern bool BreakCheck;
+// BreakCheck off for the life of the guard (Ctrl-Break only cancels what runs), then as it was.
+class BreakCheckOff {
+public:
+    BreakCheckOff() : Saved(BreakCheck) { BreakCheck = false; }
+    ~BreakCheckOff() { BreakCheck = Saved; }
+    BreakCheckOff(const BreakCheckOff&) = delete;
+    BreakCheckOff& operator=(const BreakCheckOff&) = delete;
+
+private:
+    bool Saved;
+};
 // What ending on Ctrl-Break does; the default restores the terminal and exits. Tests replace it.
 extern void (*BreakTermination)();
 

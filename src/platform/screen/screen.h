@@ -146,6 +146,22 @@ std::uint8_t CursorEndLine();
 // position = row * 256 + column (absolute, 1-based); shape = start * 256 + end.
 void SaveCursor(std::uint16_t& position, std::uint16_t& shape);
 void RestoreCursor(std::uint16_t position, std::uint16_t shape);
+// The cursor as it was, put back when the guard goes (an early return included) or at Restore.
+class CursorKept {
+public:
+    CursorKept() { SaveCursor(Position, Shape); }
+    ~CursorKept() { Restore(); }
+    CursorKept(const CursorKept&) = delete;
+    CursorKept& operator=(const CursorKept&) = delete;
+    void Restore() {
+        if (Kept) RestoreCursor(Position, Shape);
+        Kept = false;
+    }
+
+private:
+    std::uint16_t Position = 0, Shape = 0;
+    bool Kept = true;
+};
 
 // The character writer the program's standard output goes through: at the cursor, inside the
 // text window, in CurrentAttr, with CR, LF (scrolls on the bottom row), BS and BEL. After each

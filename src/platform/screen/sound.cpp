@@ -2,7 +2,6 @@
 // starts sounding, and a tune keeps its length.
 #include "platform/screen/sound.h"
 
-#include "app/settings.h"
 #include "platform/screen/presenter.h"
 #include "platform/screen/screen.h"
 
@@ -39,15 +38,22 @@ void WaitMsOrKey(std::uint16_t milliseconds) {
     ActivePresenter().SleepUntilKey(milliseconds);
 }
 
+namespace {
+const std::uint8_t SilentByDefault = 0;
+const std::uint8_t* SoundSwitch = &SilentByDefault;
+}  // namespace
+
+void BindSoundSwitch(const std::uint8_t* on) { SoundSwitch = on ? on : &SilentByDefault; }
+
 void Alarm() {
-    if (!Settings.SoundOn) return;
+    if (!*SoundSwitch) return;
     Tone(1400, 200);
     Tone(1000, 300);
     SpeakerOff();
 }
 
 void Chime() {
-    if (!Settings.SoundOn) return;
+    if (!*SoundSwitch) return;
     Tone(800, 100);
     Tone(1000, 100);
     Tone(1200, 100);

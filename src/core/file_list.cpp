@@ -1,10 +1,10 @@
 // The file lists: storage, directory reading under the mask lists, and the left window's tags.
-#include "panels/file_list.h"
+#include "core/file_list.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "panels/sort.h"
+#include "core/sort.h"
 #include "platform/dos_errors.h"
 #include "platform/heap.h"
 #include "platform/host/dos_find.h"

@@ -1,4 +1,4 @@
-#include "panels/dir_catalog.h"
+#include "core/dir_catalog.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,16 +1,16 @@
 // The " Delete Tagged Files " dialog, and the main loop's handlers for it and for the masks.
-#include "app/main_loop.h"
 #include "app/settings.h"
+#include "core/file_list.h"
+#include "core/loop_hooks.h"
+#include "dialogs/dialog_frame.h"
+#include "dialogs/dialogs.h"
 #include "panels/dir_view.h"
-#include "panels/file_list.h"
 #include "panels/panel_commands.h"
 #include "panels/panel_display.h"
 #include "platform/dos_errors.h"
 #include "platform/host/dos_file.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
-#include "settings/dialog_frame.h"
-#include "settings/dialogs.h"
 
 namespace {
 

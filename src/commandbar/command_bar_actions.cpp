@@ -5,21 +5,21 @@
 #include "app/main_loop.h"
 #include "app/settings.h"
 #include "app/startup.h"
-#include "archivers/run_program.h"
-#include "panels/file_list.h"
+#include "commandbar/archive_system_menu.h"
+#include "commandbar/command_bar.h"
+#include "commandbar/limit_dialog.h"
+#include "core/file_list.h"
+#include "core/sort.h"
+#include "dialogs/command_keys.h"
+#include "dialogs/dialogs.h"
+#include "dialogs/save_defaults.h"
 #include "panels/panel_commands.h"
 #include "panels/panel_display.h"
-#include "panels/sort.h"
 #include "platform/host/dos_drives.h"
+#include "platform/run_program.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
-#include "settings/archive_system_menu.h"
-#include "settings/command_bar.h"
-#include "settings/command_keys.h"
-#include "settings/dialogs.h"
-#include "settings/limit_dialog.h"
-#include "settings/save_defaults.h"
-#include "settings/status_panel.h"
+#include "status_panel/status_panel.h"
 
 namespace {
 
@@ -124,13 +124,11 @@ LoopNext AfterBar = LoopNext::RefreshCursor;
 bool RunArchiveItem(std::int32_t key) {
   if (RightWindowActive) return true;
   if (key == BarArchive) {
-    if (!LoopHooks.Archive) return true;
     WithBoxesHidden([] { AfterBar = Stronger(AfterBar, LoopHooks.Archive(false)); });
     return true;
   }
   const FileEntry* current = CursorEntry();
   if (TaggedFileCount == 0 && !(current && IsArchiveEntry(*current))) return true;
-  if (!LoopHooks.UnArchive) return true;
   WithBoxesHidden([] { AfterBar = Stronger(AfterBar, LoopHooks.UnArchive()); });
   return true;
 }
@@ -150,8 +148,7 @@ void DosShell() {
   auto cols = static_cast<std::uint8_t>(ScreenCols);
   auto rows = static_cast<std::uint8_t>(ScreenRows);
   if (!SaveRect(1, 1, cols, rows, true, screen)) return;
-  std::uint16_t cursorPos = 0, cursorShape = 0;
-  SaveCursor(cursorPos, cursorShape);
+  CursorKept cursor;
   WindowCorners corners = ScreenWindow;
   std::uint8_t attr = CurrentAttr;
   SetWindow(1, 1, cols, rows);
@@ -170,7 +167,7 @@ void DosShell() {
   CurrentAttr = attr;
   RestoreRect(1, 1, cols, rows, true, screen);
   ScreenWindow = corners;
-  RestoreCursor(cursorPos, cursorShape);
+  cursor.Restore();
   UseNoCursor();
   UpdateScreen();
 }
@@ -210,12 +207,12 @@ bool DoCommandBarItem(std::int32_t key, bool& windowsChanged) {
       return true;
     case BarMask:
       EraseMenu(Bar, false);
-      if (FileView && LoopHooks.Masks) AfterBar = Stronger(AfterBar, LoopHooks.Masks());
+      if (FileView) AfterBar = Stronger(AfterBar, LoopHooks.Masks());
       return false;
     case BarFind:
       if (RightWindowActive || !FileView) return true;
       EraseMenu(Bar, false);
-      if (LoopHooks.FileSearch) AfterBar = Stronger(AfterBar, LoopHooks.FileSearch());
+      AfterBar = Stronger(AfterBar, LoopHooks.FileSearch());
       return false;
     case BarChangePassword:
       WithBoxesHidden(PasswordDialog);

@@ -1,4 +1,6 @@
 // The " Critical Error " box: bright white on red over the middle of the screen, one key to go on.
+#include "ui/error_box.h"
+
 #include <string>
 
 #include "platform/dos_errors.h"

@@ -1,4 +1,4 @@
-#include "settings/command_keys.h"
+#include "dialogs/command_keys.h"
 
 #include <cstdint>
 #include <iterator>

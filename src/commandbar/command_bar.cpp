@@ -1,4 +1,4 @@
-#include "settings/command_bar.h"
+#include "commandbar/command_bar.h"
 
 #include <span>
 

@@ -1,4 +1,4 @@
-#include "settings/dialog_frame.h"
+#include "dialogs/dialog_frame.h"
 
 #include <algorithm>
 #include <string>

@@ -1,14 +1,14 @@
 // The " Select/Change Masks " dialog on the active window's six mask slots.
 #include <array>
 
-#include "app/main_loop.h"
 #include "app/settings.h"
-#include "panels/file_list.h"
+#include "core/file_list.h"
+#include "core/loop_hooks.h"
+#include "dialogs/dialog_frame.h"
+#include "dialogs/dialogs.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/sound.h"
-#include "settings/dialog_frame.h"
-#include "settings/dialogs.h"
 
 namespace {
 

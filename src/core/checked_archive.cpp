@@ -1,4 +1,4 @@
-#include "settings/checked_archive.h"
+#include "core/checked_archive.h"
 
 PString<79> CheckedArchive;
 bool CheckedArchiveProposed = false;

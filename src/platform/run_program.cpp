@@ -1,4 +1,4 @@
-#include "archivers/run_program.h"
+#include "platform/run_program.h"
 
 #include <signal.h>
 #include <termios.h>

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "panels/file_list.h"
+#include "core/file_list.h"
 
 constexpr std::size_t DirSlotTextLength = 64;
 

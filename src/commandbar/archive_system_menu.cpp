@@ -1,12 +1,12 @@
-#include "settings/archive_system_menu.h"
+#include "commandbar/archive_system_menu.h"
 
 #include <cstdint>
 
 #include "app/settings.h"
-#include "app/startup.h"
+#include "commandbar/command_bar.h"
+#include "core/program_state.h"
+#include "dialogs/command_keys.h"
 #include "platform/screen/keyboard.h"
-#include "settings/command_bar.h"
-#include "settings/command_keys.h"
 #include "ui/menus.h"
 
 namespace {

@@ -3,15 +3,15 @@
 #include <array>
 
 #include "app/settings.h"
+#include "core/checked_archive.h"
+#include "dialogs/dialog_frame.h"
+#include "dialogs/dialogs.h"
 #include "panels/panel_display.h"
 #include "platform/dos_errors.h"
 #include "platform/host/dos_find.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/sound.h"
-#include "settings/checked_archive.h"
-#include "settings/dialog_frame.h"
-#include "settings/dialogs.h"
 #include "ui/key_set.h"
 
 namespace {

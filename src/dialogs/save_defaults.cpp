@@ -1,7 +1,7 @@
 // Saving the defaults: the settings block is written into a copy of the program file, which
 // then replaces it. A running program cannot be rewritten in place, and the rename means a
 // save that fails half way leaves the old program whole.
-#include "settings/save_defaults.h"
+#include "dialogs/save_defaults.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "app/settings.h"
-#include "app/startup.h"
+#include "core/program_state.h"
+#include "dialogs/dialog_frame.h"
 #include "platform/dos_errors.h"
 #include "platform/host/dos_attr.h"
 #include "platform/host/dos_drives.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
-#include "settings/dialog_frame.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
 // The line-entry dialogs: a new directory, the archive password and the default paths.
-#include "settings/dialogs.h"
+#include "dialogs/dialogs.h"
 
 #include <algorithm>
 
 #include "app/settings.h"
-#include "panels/dir_catalog.h"
-#include "panels/file_list.h"
+#include "core/dir_catalog.h"
+#include "core/file_list.h"
+#include "dialogs/dialog_frame.h"
 #include "platform/dos_errors.h"
 #include "platform/host/dos_file.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/sound.h"
-#include "settings/dialog_frame.h"
 #include "ui/key_set.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // The list sorts. Every routine exchanges whole records in place and never exchanges two
 // records with equal keys.
-#include "panels/sort.h"
+#include "core/sort.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "app/settings.h"
-#include "panels/file_list.h"
+#include "core/file_list.h"
 
 namespace {
 

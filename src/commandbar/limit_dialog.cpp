@@ -1,10 +1,10 @@
-#include "settings/limit_dialog.h"
+#include "commandbar/limit_dialog.h"
 
 #include <string>
 
 #include "app/settings.h"
-#include "panels/file_list.h"
-#include "settings/command_bar.h"
+#include "commandbar/command_bar.h"
+#include "core/file_list.h"
 #include "ui/line_editor.h"
 #include "ui/windows.h"
 

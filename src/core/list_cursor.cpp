@@ -1,4 +1,4 @@
-#include "panels/list_cursor.h"
+#include "core/list_cursor.h"
 
 #include "platform/screen/keyboard.h"
 
