@@ -19,6 +19,7 @@
 #include "platform/dos_errors.h"
 #include "platform/host/dos_attr.h"
 #include "platform/host/dos_drives.h"
+#include "platform/host/safe_write.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
 
@@ -54,12 +55,6 @@ int WriteError(int hostErrno) {
         case EROFS: return ErrWriteProtect;
         default: return ErrWriteFault;
     }
-}
-
-std::string FolderOf(const std::string& path) {
-    std::size_t cut = path.rfind('/');
-    if (cut == std::string::npos) return ".";
-    return cut == 0 ? "/" : path.substr(0, cut);
 }
 
 int HostError() { return errno == ENOENT ? ErrFileNotFound : ErrAccessDenied; }
@@ -98,17 +93,6 @@ bool FindBlock(const std::vector<char>& data, std::size_t& offset) {
     return offset + sizeof(SettingsBlock) <= data.size();
 }
 
-bool WriteAll(int fd, const char* p, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = write(fd, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // A program that carries a password is kept from other users' eyes.
 mode_t SavedMode(mode_t old) {
     mode_t mode = old & 07777;
@@ -116,37 +100,17 @@ mode_t SavedMode(mode_t old) {
     return mode;
 }
 
+// Through the one replace-by-rename: the copy has no name until it is complete and synced, so
+// a kill at any moment leaves the old program or the new one, and nothing beside them.
 bool ReplaceFile(const std::string& target, const std::vector<char>& data, mode_t mode, int& error) {
-    std::string pattern = FolderOf(target) + "/.kstr-save-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());  // made 0600: nothing readable before the mode is set
-    if (fd < 0) {
-        error = WriteError(errno);
-        return false;
-    }
-    int failure = 0;
-    bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, data.data(), data.size()) && fsync(fd) == 0;
-    if (!ok) failure = errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        failure = errno;
-    }
-    if (ok && rename(name.data(), target.c_str()) != 0) {
-        ok = false;
-        failure = errno;
-    }
-    if (!ok) {
-        unlink(name.data());
-        error = WriteError(failure);
-        return false;
-    }
-    int dir = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-    return true;
+    SafeWrite w;
+    bool ok = BeginSafeWrite(w, target) && fchmod(w.fd, mode) == 0 && SafeWriteBytes(w, data.data(), data.size());
+    int failure = errno;
+    if (ok && CommitSafeWrite(w)) return true;
+    if (ok) failure = errno;
+    if (w.fd >= 0) AbandonSafeWrite(w);
+    error = WriteError(failure);
+    return false;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "app/version.h"
 #include "platform/host/dos_drives.h"
 #include "platform/host/dos_resolve.h"
+#include "platform/host/safe_write.h"
 
 extern char** environ;
 
@@ -80,24 +81,12 @@ bool ReadFile(const std::string& path, std::string& data) {
   return !in.bad();
 }
 
-// Written beside the target and renamed over it: a start that fails half way leaves the
-// old file whole.
+// Through the one replace-by-rename: a start that fails or is killed half way leaves the old
+// file whole and nothing beside it.
 bool WriteFileAtomically(const std::string& path, const std::string& data, mode_t mode) {
-  std::string temp = path + ".new-" + std::to_string(getpid());
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  bool ok = true;
-  for (std::size_t done = 0; ok && done < data.size();) {
-    ssize_t n = write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<std::size_t>(n);
-  }
-  ok = ok && fchmod(fd, mode) == 0 && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  ok = ok && rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) unlink(temp.c_str());
-  return ok;
+  SafeWrite w;
+  return BeginSafeWrite(w, path) && fchmod(w.fd, mode) == 0 && SafeWriteBytes(w, data.data(), data.size()) &&
+         CommitSafeWrite(w);
 }
 
 bool MakeFolders(const std::string& folder) {

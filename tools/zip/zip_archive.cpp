@@ -9,7 +9,7 @@
 #include <cstring>
 #include <thread>
 
-#include "common/safe_write.h"
+#include "platform/host/safe_write.h"
 #include "platform/host/dos_time.h"
 #include "zip/zip_layout.h"
 #include "zip/zip_safe_source.h"

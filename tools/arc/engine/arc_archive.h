@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "arc_codec.h"
-#include "common/safe_write.h"
+#include "platform/host/safe_write.h"
 
 namespace arc {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/safe_write.h"
+#include "platform/host/safe_write.h"
 
 namespace arc {
 

@@ -1,4 +1,4 @@
-#include "common/safe_write.h"
+#include "platform/host/safe_write.h"
 
 #include <dirent.h>
 #include <fcntl.h>
