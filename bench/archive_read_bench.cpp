@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "archive/arc_directory.h"
 #include "archive/member_line.h"
 #include "archive/member_table.h"
-#include "archive/zip_directory.h"
+#include "archive/zip_local_headers.h"
 #include "platform/heap.h"
 #include "platform/host/dos.h"
 

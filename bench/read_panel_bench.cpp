@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "core/file_list.h"
 #include "core/sort.h"
 #include "platform/dos_errors.h"

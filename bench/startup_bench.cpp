@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "app/main_loop.h"
-#include "app/settings.h"
+#include "core/settings.h"
 #include "app/startup.h"
 #include "core/file_list.h"
 #include "platform/ems.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "archive/archive_directory.h"
 #include "archive/member_table.h"
 #include "archivers/archiver_profiles.h"

@@ -1,6 +1,6 @@
 #include "app/convert_command.h"
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "archivers/batch_runners.h"
 #include "archivers/conversion.h"
 #include "core/file_list.h"

@@ -1,7 +1,7 @@
 // What the low floors take from the high ones, installed before main in every program built on
 // the floors (compiled into each program, so no static library can leave it out): the platform
 // reads the settings record's switches through pointers and shows critical errors in ui's box.
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/dos_errors.h"
 #include "platform/ems.h"
 #include "platform/screen/sound.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <span>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "app/startup.h"
 #include "archivers/response_file.h"
 #include "core/file_list.h"

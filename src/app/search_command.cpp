@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "archive/viewer.h"
 #include "core/file_list.h"
 #include "panels/panel_display.h"

@@ -12,7 +12,7 @@
 #include "app/archive_commands.h"
 #include "app/convert_command.h"
 #include "app/search_command.h"
-#include "app/settings.h"
+#include "core/settings.h"
 #include "app/version.h"
 #include "archive/member_table.h"
 #include "archive/viewer.h"

@@ -1,7 +1,7 @@
 #include "archive/archive_directory.h"
 
 #include "archive/arc_directory.h"
-#include "archive/zip_directory.h"
+#include "archive/zip_local_headers.h"
 #include "platform/strings.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/heap.h"
 #include "platform/screen/cp437.h"
 

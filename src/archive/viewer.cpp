@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "archive/listing_printout.h"
 #include "archive/member_line.h"
 #include "archive/member_table.h"

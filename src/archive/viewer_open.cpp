@@ -1,9 +1,9 @@
 // Opening an archive entry of a window in the contents viewer, and handing the members tagged
 // there to the UnArchive command.
-#include "app/settings.h"
+#include "core/settings.h"
 #include "archive/arc_directory.h"
 #include "archive/viewer.h"
-#include "archive/zip_directory.h"
+#include "archive/zip_local_headers.h"
 #include "core/checked_archive.h"
 #include "core/loop_hooks.h"
 #include "panels/panel_commands.h"

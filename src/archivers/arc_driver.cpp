@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "archive/viewer.h"
 #include "archivers/archiver_profiles.h"
 #include "archivers/batch_runners.h"

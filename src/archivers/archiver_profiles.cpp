@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "archivers/arc_driver.h"
 #include "archivers/pak_driver.h"
 #include "archivers/pkpak_driver.h"

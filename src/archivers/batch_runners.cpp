@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "archive/member_table.h"
 #include "archive/viewer.h"
 #include "archivers/archiver_profiles.h"

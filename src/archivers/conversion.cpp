@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "archivers/batch_runners.h"
 #include "core/file_list.h"
 #include "platform/dos_errors.h"

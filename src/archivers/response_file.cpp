@@ -1,6 +1,6 @@
 #include "archivers/response_file.h"
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "archive/member_table.h"
 #include "archive/viewer.h"
 #include "archivers/archiver_profiles.h"

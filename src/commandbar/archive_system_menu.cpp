@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "commandbar/command_bar.h"
 #include "core/program_state.h"
 #include "dialogs/command_keys.h"

@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/screen/keyboard.h"
 #include "platform/strings.h"
 

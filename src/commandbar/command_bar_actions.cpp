@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/main_loop.h"
-#include "app/settings.h"
+#include "core/settings.h"
 #include "app/startup.h"
 #include "commandbar/archive_system_menu.h"
 #include "commandbar/command_bar.h"

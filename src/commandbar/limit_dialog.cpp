@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "commandbar/command_bar.h"
 #include "core/file_list.h"
 #include "ui/line_editor.h"

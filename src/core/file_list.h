@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/settings.h"
+#include "core/settings.h"
 
 static_assert(std::endian::native == std::endian::little, "records are stored little-endian");
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/ems.h"
 #include "platform/host/dos_drives.h"
 #include "platform/host/printer.h"

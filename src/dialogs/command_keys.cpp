@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <iterator>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
 #include "ui/windows.h"

@@ -1,5 +1,5 @@
 // The " Delete Tagged Files " dialog, and the main loop's handlers for it and for the masks.
-#include "app/settings.h"
+#include "core/settings.h"
 #include "core/file_list.h"
 #include "core/loop_hooks.h"
 #include "dialogs/dialog_frame.h"

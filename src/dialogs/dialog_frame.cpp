@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/host/dos_names.h"
 #include "platform/screen/screen.h"
 #include "ui/windows.h"

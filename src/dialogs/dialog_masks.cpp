@@ -1,7 +1,7 @@
 // The " Select/Change Masks " dialog on the active window's six mask slots.
 #include <array>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "core/file_list.h"
 #include "core/loop_hooks.h"
 #include "dialogs/dialog_frame.h"

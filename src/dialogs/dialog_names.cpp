@@ -2,7 +2,7 @@
 // and the program's own name.
 #include <array>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "core/checked_archive.h"
 #include "dialogs/dialog_frame.h"
 #include "dialogs/dialogs.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "core/dir_catalog.h"
 #include "core/file_list.h"
 #include "dialogs/dialog_frame.h"

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "core/program_state.h"
 #include "dialogs/dialog_frame.h"
 #include "platform/dos_errors.h"

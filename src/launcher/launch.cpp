@@ -16,7 +16,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "app/version.h"
 #include "platform/host/dos_drives.h"
 #include "platform/host/dos_resolve.h"

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "core/dir_catalog.h"
 #include "core/file_list.h"
 #include "core/program_state.h"

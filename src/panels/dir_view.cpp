@@ -4,7 +4,7 @@
 #include <cctype>
 #include <string>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "core/dir_catalog.h"
 #include "core/file_list.h"
 #include "panels/dir_tree.h"

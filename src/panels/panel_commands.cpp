@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "core/program_state.h"
 #include "panels/dir_tree.h"
 #include "panels/panel_display.h"

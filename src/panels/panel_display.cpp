@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/hook.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "archive/arc_directory.h"
 #include "archive/member_table.h"
 #include "archive/viewer.h"
-#include "archive/zip_directory.h"
+#include "archive/zip_local_headers.h"
 #include "archivers/archiver_profiles.h"
 #include "core/checked_archive.h"
 #include "core/dir_catalog.h"

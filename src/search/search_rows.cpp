@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
 #include "ui/key_set.h"

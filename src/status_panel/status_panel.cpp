@@ -1,6 +1,6 @@
 #include "status_panel/status_panel.h"
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "core/file_list.h"
 #include "panels/panel_display.h"
 #include "platform/dos_errors.h"

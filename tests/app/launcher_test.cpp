@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "../common/scratch_folder.h"
-#include "app/settings.h"
+#include "core/settings.h"
 #include "app/startup.h"
 #include "launcher/launch.h"
 #include "platform/host/dos_drives.h"

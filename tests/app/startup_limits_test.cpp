@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "../common/headless_start.h"
-#include "app/settings.h"
+#include "core/settings.h"
 #include "app/startup.h"
 #include "core/file_list.h"
 #include "platform/ems.h"

@@ -1,6 +1,6 @@
 // The archives the programs write walk under the main program's own directory reader, which
 // knows only headers and the end marker: comments and remarks after it must not disturb it.
-#include "app/settings.h"
+#include "core/settings.h"
 #include "archive/arc_directory.h"
 #include "archive/member_table.h"
 #include "platform/heap.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "../common/scratch_folder.h"
-#include "app/settings.h"
+#include "core/settings.h"
 #include "archive/member_table.h"
 #include "platform/heap.h"
 #include "platform/host/dos.h"

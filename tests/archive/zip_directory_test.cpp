@@ -1,4 +1,4 @@
-#include "archive/zip_directory.h"
+#include "archive/zip_local_headers.h"
 
 #include <gtest/gtest.h>
 

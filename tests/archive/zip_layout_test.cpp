@@ -11,7 +11,7 @@
 #include "archive/arc_directory.h"
 #include "archive/member_line.h"
 #include "archive/member_table.h"
-#include "archive/zip_directory.h"
+#include "archive/zip_local_headers.h"
 #include "archive_fixture.h"
 
 namespace {

@@ -4,11 +4,11 @@
 // aborts.
 #include <cstdlib>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "archive/arc_directory.h"
 #include "archive/member_line.h"
 #include "archive/member_table.h"
-#include "archive/zip_directory.h"
+#include "archive/zip_local_headers.h"
 #include "fuzz_standins.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "app/startup.h"
 #include "platform/ems.h"
 #include "platform/heap.h"

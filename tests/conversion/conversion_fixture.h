@@ -16,7 +16,7 @@
 #include "../common/headless_start.h"
 #include "app/convert_command.h"
 #include "app/main_loop.h"
-#include "app/settings.h"
+#include "core/settings.h"
 #include "app/startup.h"
 #include "archive/member_table.h"
 #include "archivers/archiver_profiles.h"

@@ -15,7 +15,7 @@
 
 #include "../common/headless_start.h"
 #include "app/main_loop.h"
-#include "app/settings.h"
+#include "core/settings.h"
 #include "app/startup.h"
 #include "core/file_list.h"
 #include "platform/dos_errors.h"

@@ -17,7 +17,7 @@
 #include "../archive/archive_fixture.h"
 #include "app/archive_commands.h"
 #include "app/main_loop.h"
-#include "app/settings.h"
+#include "core/settings.h"
 #include "app/startup.h"
 #include "archive/archive_directory.h"
 #include "archive/member_table.h"

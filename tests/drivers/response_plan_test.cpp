@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "archivers/archiver_profiles.h"
 #include "archivers/response_file.h"
 

@@ -4,7 +4,7 @@
 #include "driver_fixture.h"
 
 #include "../archive/archive_fixture.h"
-#include "archive/zip_directory.h"
+#include "archive/zip_local_headers.h"
 #include "archivers/zip_driver.h"
 
 #include <cstring>

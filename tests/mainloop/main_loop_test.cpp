@@ -16,7 +16,7 @@
 #include "../common/headless_start.h"
 #include "../common/param_name.h"
 #include "app/main_loop.h"
-#include "app/settings.h"
+#include "core/settings.h"
 #include "app/startup.h"
 #include "core/file_list.h"
 #include "panels/panel_display.h"

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "core/file_list.h"
 
 namespace {

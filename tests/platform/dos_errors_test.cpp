@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "../common/scratch_folder.h"
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/host/dos.h"
 
 namespace fs = std::filesystem;

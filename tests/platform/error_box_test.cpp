@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/dos_errors.h"
 #include "platform/heap.h"
 #include "platform/host/dos_error.h"

@@ -1,7 +1,7 @@
 // The three key forms, Ctrl-Break, the scripted keyboard running dry, sound and delays.
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/heap.h"
 #include "platform/screen/headless.h"
 #include "platform/screen/keyboard.h"

@@ -17,7 +17,7 @@
 #include "../common/headless_start.h"
 #include "app/main_loop.h"
 #include "app/search_command.h"
-#include "app/settings.h"
+#include "core/settings.h"
 #include "app/startup.h"
 #include "archive/viewer.h"
 #include "core/file_list.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/heap.h"
 #include "platform/screen/headless.h"
 #include "platform/screen/keyboard.h"

@@ -1,4 +1,4 @@
-#include "archive/zip_directory.h"
+#include "archive/zip_local_headers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "archive/member_table.h"
-#include "archive/zip_central.h"
+#include "archive/zip_central_directory.h"
 #include "platform/ems.h"
 #include "platform/host/dos.h"
 

@@ -1,5 +1,5 @@
 // The settings record's shipped defaults, as initialised data of the executable.
-#include "app/settings.h"
+#include "core/settings.h"
 
 namespace {
 

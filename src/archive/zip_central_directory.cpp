@@ -1,4 +1,4 @@
-#include "archive/zip_central.h"
+#include "archive/zip_central_directory.h"
 
 #include <algorithm>
 #include <cstring>
