@@ -1,4 +1,4 @@
-// The drive map, the current drive, the current directory of every drive, and DOS paths.
+// The drive map, the current drive and the current directory of every drive.
 // The current directories are kept in DOS form, as DOS keeps them in its directory table;
 // each call resolves them on the host again.
 #include "platform/host/dos_drives.h"
@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr size_t MaxDosPath = 79;    // DOS paths hold at most 79 characters
 constexpr size_t MaxCurDirPath = 64; // "C:\..." of a current directory
 
 struct DriveSlot {
@@ -32,12 +31,6 @@ struct DriveSlot {
 
 std::array<DriveSlot, 27> Drives;  // index 1 = A ... 26 = Z
 int CurrentDrive = 3;              // 1 = A
-
-struct DeviceName {
-  const char* Name;
-  const char* HostPath;
-};
-constexpr DeviceName DeviceNames[] = {{"NUL", "/dev/null"}, {"CON", "/dev/tty"}};
 
 struct KindName {
   const char* Name;
@@ -108,44 +101,6 @@ bool AddDrive(const std::string& entry) {
   slot.RealFolder = RealPathOf(slot.Folder);
   slot.CurDir = "\\";
   return true;
-}
-
-// Splits a DOS path into its drive and its absolute components; "." and ".." are applied.
-uint16_t ParseDosPath(const std::string& path, int& drive, std::vector<std::string>& comps) {
-  if (path.size() > MaxDosPath) return DosErrPathNotFound;
-  std::string rest = path;
-  drive = CurrentDrive;
-  if (path.size() >= 2 && path[1] == ':') {
-    drive = DriveOfLetter(path[0]);
-    rest = path.substr(2);
-  }
-  if (!DosDriveMapped(drive)) return DosErrInvalidDrive;
-  comps.clear();
-  auto add = [&](const std::string& text) {
-    std::string piece = text;
-    for (char& c : piece)
-      if (c == '/') c = '\\';
-    for (std::string& part : Split(piece, '\\')) {
-      if (part.empty() || part == ".") continue;
-      if (part == "..") {
-        if (comps.empty()) return false;  // above the root
-        comps.pop_back();
-        continue;
-      }
-      // DOS ignores the dot of an empty extension: "README." is README.
-      while (part.size() > 1 && part.back() == '.' && part.find_first_not_of('.') != std::string::npos)
-        part.pop_back();
-      comps.push_back(part);
-    }
-    return true;
-  };
-  if (rest.empty() || (rest[0] != '\\' && rest[0] != '/'))
-    if (!add(Drives[drive].CurDir)) return DosErrPathNotFound;
-  if (!add(rest)) return DosErrPathNotFound;
-  size_t length = 3;
-  for (size_t i = 0; i < comps.size(); ++i) length += comps[i].size() + (i ? 1 : 0);
-  if (length > MaxDosPath) return DosErrPathNotFound;
-  return DosOk;
 }
 
 bool IsDirectory(const std::string& hostPath) {
@@ -264,77 +219,6 @@ bool DosInitHost() {
   const char* dirs = getenv("KSTRDOSDIRS");
   const char* drive = getenv("KSTRDOSDRIVE");
   return DosInitHostWith(map ? map : "", dirs ? dirs : "", drive ? drive[0] : 0);
-}
-
-uint16_t DosResolvePath(const std::string& dosPath, DosResolved& out, bool mustExist, DosLastPart last) {
-  out = DosResolved{};
-  std::vector<std::string> comps;
-  uint16_t err = ParseDosPath(dosPath, out.Drive, comps);
-  if (err != DosOk) return err;
-  const DriveSlot& slot = Drives[out.Drive];
-  if (!IsDirectory(slot.Folder)) {
-    // A removable drive without its medium is not ready; a missing fixed folder is a path
-    // that is not there.
-    if (slot.Kind == DosDriveKind::Removable) return DosErrorFromErrno(ENOMEDIUM);
-    return DosErrPathNotFound;
-  }
-  std::string host = slot.Folder;
-  std::string full = std::string(1, char('A' + out.Drive - 1)) + ":\\";
-  for (size_t i = 0; i + 1 < comps.size(); ++i) {
-    DosNamedEntry e;
-    if (HasDosWildcard(comps[i]) || !FindDosEntry(host, comps[i], e)) return DosErrPathNotFound;
-    host = JoinHost(host, e.HostName);
-    if (!IsDirectory(host)) return DosErrPathNotFound;
-    full += e.DosName + "\\";
-  }
-  if (comps.empty()) {
-    out.HostPath = out.HostDir = host;
-    out.FullPath = full;
-    out.IsRoot = out.Exists = true;
-    return DosOk;
-  }
-  const std::string& name = comps.back();
-  out.HostDir = host;
-  out.LastName = name;
-  // DOS device names stand for the device in every folder, whatever extension follows.
-  std::string base = DosUpper(name.substr(0, name.find('.')));
-  for (const DeviceName& dev : DeviceNames)
-    if (base == dev.Name) {
-      out.HostPath = dev.HostPath;
-      out.FullPath = full + base;
-      out.Exists = out.IsDevice = true;
-      return DosOk;
-    }
-  DosNamedEntry e;
-  bool wild = HasDosWildcard(name);
-  if (!wild && FindDosEntry(host, name, e)) {
-    out.HostPath = JoinHost(host, e.HostName);
-    out.FullPath = full + e.DosName;
-    out.Exists = true;
-    return DosOk;
-  }
-  if (mustExist || (wild && last == DosLastPart::Name)) return DosErrFileNotFound;
-  // A name the program creates is created as given.
-  out.HostPath = JoinHost(host, name);
-  out.FullPath = full + DosUpper(name);
-  return DosOk;
-}
-
-uint16_t DosToHostPath(const std::string& dosPath, std::string& hostPath, bool mustExist) {
-  DosResolved r;
-  uint16_t err = DosResolvePath(dosPath, r, mustExist, DosLastPart::Pattern);
-  if (err == DosOk) hostPath = r.HostPath;
-  return err;
-}
-
-uint16_t DosFullPath(const std::string& dosPath, std::string& fullPath) {
-  int drive = 0;
-  std::vector<std::string> comps;
-  uint16_t err = ParseDosPath(dosPath, drive, comps);
-  if (err != DosOk) return err;
-  fullPath = std::string(1, char('A' + drive - 1)) + ":\\";
-  for (size_t i = 0; i < comps.size(); ++i) fullPath += (i ? "\\" : "") + DosUpper(comps[i]);
-  return DosOk;
 }
 
 std::string HostToDosPath(const std::string& hostPath) {
