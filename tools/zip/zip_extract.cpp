@@ -97,10 +97,12 @@ bool ProcLinksWork() {
   return works;
 }
 
+// The form the shared safe writing uses (".kstr-<pid>-" and six characters), so that the next
+// write into the folder after a kill removes it.
 std::string TempName() {
   static std::atomic<unsigned> counter{0};
   char name[48];
-  std::snprintf(name, sizeof name, ".kstr-%d-%u.tmp", static_cast<int>(getpid()), counter++);
+  std::snprintf(name, sizeof name, ".kstr-%d-%06u", static_cast<int>(getpid()), counter++ % 1000000u);
   return name;
 }
 
