@@ -250,6 +250,20 @@ TEST_F(PkunzipTest, PrintsToThePrinterChannel) {
   EXPECT_EQ(raw, "alpha\nbeta\r\ngamma\n");
 }
 
+// Many folders under a low descriptor limit: the folders held open stay within it.
+TEST_F(PkunzipTest, ManyFoldersExtractUnderALowDescriptorLimit) {
+  std::vector<Member> many;
+  for (int i = 0; i < 1200; ++i) many.push_back({"d" + std::to_string(i) + "/f.txt", std::to_string(i), 0, true});
+  CraftArchive(Host("MANY.ZIP"), many);
+  RunOptions options;
+  options.openFileLimit = 128;
+  RunResult r = Unzip("-d C:\\MANY.ZIP C:\\", options);
+  EXPECT_EQ(r.status, 0) << r.out.substr(0, 2000);
+  EXPECT_EQ(Count(r.out, "failed"), 0u) << r.out.substr(0, 2000);
+  EXPECT_EQ(ReadFile("d0/f.txt"), "0");
+  EXPECT_EQ(ReadFile("d1199/f.txt"), "1199");
+}
+
 TEST_F(PkunzipTest, BadInputIsReportedAndLosesNothing) {
   CraftArchive(Host("G.ZIP"), {{"BIG.BIN", BinaryData(200000, 5), 0, true}, {"S.TXT", "small"}});
   WriteFile("JUNK.ZIP", "PK\5\6 broken end record and nothing else");

@@ -38,7 +38,7 @@ uint16_t Le16(const std::string& d, size_t at) {
 
 // Runs argv with the given environment, standard input and limits; outputs into files.
 RunResult Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& cwd,
-                const std::string& input, long fileSizeLimit, const std::string& scratch) {
+                const std::string& input, long fileSizeLimit, long openFileLimit, const std::string& scratch) {
   std::string outPath = scratch + "/stdout", errPath = scratch + "/stderr", inPath = scratch + "/stdin";
   { std::ofstream(inPath, std::ios::binary) << input; }
   pid_t pid = fork();
@@ -54,6 +54,10 @@ RunResult Spawn(const std::vector<std::string>& argv, const std::vector<std::str
       signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG, as on a full disk
       rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (openFileLimit >= 0) {
+      rlimit limit{static_cast<rlim_t>(openFileLimit), static_cast<rlim_t>(openFileLimit)};
+      setrlimit(RLIMIT_NOFILE, &limit);
     }
     std::vector<char*> args, envp;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -104,12 +108,12 @@ RunResult ZipProgramTest::Run(const std::string& program, const std::string& com
   }
   for (const auto& [name, value] : options.env) env.push_back(name + "=" + value);
   std::string cwd = options.cwdSub.empty() ? drive_ : drive_ + "/" + options.cwdSub;
-  return Spawn(argv, env, cwd, options.input, options.fileSizeLimit, root_);
+  return Spawn(argv, env, cwd, options.input, options.fileSizeLimit, options.openFileLimit, root_);
 }
 
 RunResult ZipProgramTest::Shell(const std::vector<std::string>& argv, const std::string& cwd) {
   std::vector<std::string> env{"PATH=/usr/bin:/bin", "HOME=" + root_};
-  return Spawn(argv, env, cwd.empty() ? drive_ : cwd, "", -1, root_);
+  return Spawn(argv, env, cwd.empty() ? drive_ : cwd, "", -1, -1, root_);
 }
 
 void ZipProgramTest::WriteFile(const std::string& relative, const std::string& data, long mtime) {

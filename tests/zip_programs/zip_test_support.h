@@ -19,6 +19,7 @@ struct RunOptions {
   std::vector<std::pair<std::string, std::string>> env;  // extra variables
   bool privateChannel = false;   // pass the command line in KSTRCMDLINE instead of argv
   long fileSizeLimit = -1;       // RLIMIT_FSIZE in bytes: a disk that fills up
+  long openFileLimit = -1;       // RLIMIT_NOFILE: descriptors the program may hold
   std::string cwdSub;            // host folder below the drive to run in ("" = its root)
 };
 

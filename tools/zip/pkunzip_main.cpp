@@ -308,17 +308,16 @@ struct PlannedFolder {
 struct FolderPlanner {
   int targetFd = -1;
   std::map<std::string, PlannedFolder> folders;
-  ~FolderPlanner() {
+  ~FolderPlanner() { CloseFolders(); }
+  void CloseFolders() {
     for (auto& entry : folders) close(entry.second.fd);
+    folders.clear();
   }
   // The folder, created when missing; null with the problem (throughLink: a step is a link).
   PlannedFolder* Open(const std::string& relative, std::string& problem, bool& throughLink) {
     auto found = folders.find(relative);
     if (found != folders.end()) return &found->second;
-    if (folders.size() > 256) {
-      for (auto& entry : folders) close(entry.second.fd);
-      folders.clear();
-    }
+    if (folders.size() >= FolderCacheLimit(1)) CloseFolders();
     int fd = OpenFolderBelow(targetFd, relative, true, problem);
     throughLink = fd < 0 && errno == ELOOP;
     if (fd < 0) return nullptr;
@@ -451,9 +450,11 @@ int RunExtract(const UnzipRequest& request, ZipReader& reader, const Members& me
     tasks.push_back(std::move(task));
     taskMembers.push_back(i);
   }
-  std::vector<TaskResult> results = ExtractToFiles(reader, targetHost, tasks);
+  // Extraction opens folders of its own, on every thread.
+  planner.CloseFolders();
   close(planner.targetFd);
   planner.targetFd = -1;
+  std::vector<TaskResult> results = ExtractToFiles(reader, targetHost, tasks);
   int failures = 0;
   for (size_t t = 0; t < tasks.size(); ++t) {
     uint32_t i = taskMembers[t];

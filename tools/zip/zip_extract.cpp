@@ -1,6 +1,7 @@
 #include "zip/zip_extract.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -177,6 +178,10 @@ TaskResult ExtractOne(ZipReader& reader, int dirFd, const ExtractTask& task) {
   return result;
 }
 
+unsigned ThreadsFor(size_t count) {
+  return std::max(1u, std::min<unsigned>(UsableProcessors(), static_cast<unsigned>(std::min<size_t>(count, 1u << 16))));
+}
+
 // Runs work(state, i) for i in 0 .. count-1 on as many threads as there are processors to
 // use; each thread has a State of its own.
 template <typename State, typename Work>
@@ -186,7 +191,7 @@ void RunParallel(size_t count, Work work) {
     State state;
     for (size_t i = next++; i < count; i = next++) work(state, i);
   };
-  unsigned threads = std::max(1u, std::min<unsigned>(UsableProcessors(), static_cast<unsigned>(count)));
+  unsigned threads = ThreadsFor(count);
   std::vector<std::thread> pool;
   for (unsigned t = 1; t < threads; ++t) pool.emplace_back(worker);
   worker();
@@ -204,6 +209,13 @@ struct OpenFolders {
 };
 
 }  // namespace
+
+size_t FolderCacheLimit(unsigned users) {
+  rlimit limit{};
+  rlim_t allowed = getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
+  if (allowed == RLIM_INFINITY || allowed > (1u << 20)) allowed = 1u << 20;
+  return std::max<size_t>(8, std::min<size_t>(256, static_cast<size_t>(allowed) / (4 * std::max(1u, users))));
+}
 
 bool OpenZipReader(const std::string& hostPath, ZipReader& reader, std::string& message) {
   reader.HostPath = hostPath;
@@ -330,9 +342,11 @@ std::vector<TaskResult> ExtractToFiles(ZipReader& reader, const std::string& tar
     for (TaskResult& r : results) r.Problem = "cannot open the target folder";
     return results;
   }
+  // Every thread's folders together take at most a quarter of the descriptors allowed.
+  const size_t cacheLimit = FolderCacheLimit(ThreadsFor(tasks.size()));
   RunParallel<OpenFolders>(tasks.size(), [&](OpenFolders& open, size_t i) {
     auto& folders = open.byPath;
-    if (folders.size() > 256) open.CloseAll();
+    if (folders.size() >= cacheLimit) open.CloseAll();
     const ExtractTask& task = tasks[i];
     int dirFd = targetFd;
     if (!task.Folder.empty()) {

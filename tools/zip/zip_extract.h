@@ -24,6 +24,10 @@ struct ZipReader {
 bool OpenZipReader(const std::string& hostPath, ZipReader& reader, std::string& message);
 void CloseZipReader(ZipReader& reader);
 
+// How many folders one of users holders may keep open: together a quarter of the descriptors
+// allowed, at least 8 each.
+size_t FolderCacheLimit(unsigned users);
+
 struct ExtractTask {
   uint32_t Entry = 0;    // index into the reader's entries
   std::string Folder;    // host folder below the target, "/" between parts ("" the target itself)
