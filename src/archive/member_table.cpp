@@ -62,6 +62,8 @@ ArchiveMemberArc& ArcMember(int k) {
 MemberNameSlot& ZipMemberName(int k) { return MemberTable.Names[k - 1]; }
 MemberWide& ZipMemberWide(int k) { return MemberTable.Wide[std::size_t(k - 1)]; }
 
+bool MemberNameWhole(int k) { return !MemberTable.IsZip || ZipMemberWide(k).NameWhole; }
+
 std::string MemberName(int k) {
     if (MemberTable.IsZip) return ZipMemberWide(k).StoredName;
     const ArchiveMemberArc& member = ArcMember(k);

@@ -79,6 +79,7 @@ static_assert(sizeof(MemberNameSlot) == 65);
 // What a ZIP member's slots cannot hold, kept beside them (and moved with them by the sort).
 struct MemberWide {
     std::string StoredName;  // the whole name as the archive stores it: what archivers are given
+    bool NameWhole = true;   // false when the stored name was longer than MaxStoredName
     // Zip64 sizes in full; the header slot then keeps the marker FFFFFFFFh.
     std::uint64_t CompressedSize = 0;
     std::uint64_t UncompressedSize = 0;
@@ -113,6 +114,9 @@ MemberWide& ZipMemberWide(int k);
 // The name a member is known by on command lines and in the response file: ZIP the whole stored
 // name with its path, ARC/PAK the name field up to its first NUL (at most 12 characters).
 std::string MemberName(int k);
+// False for a member whose stored name was too long to keep whole: no archiver is given it,
+// since the part kept could name another member.
+bool MemberNameWhole(int k);
 // The name as the user sees it, for lines and searches: a ZIP name flagged UTF-8, or stored
 // as UTF-8 without the flag (whole UTF-8, some of it beyond ASCII), in code page 437 ("?" for
 // what it lacks); otherwise MemberName.

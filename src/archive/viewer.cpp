@@ -196,7 +196,7 @@ void ShowMember(const Viewer& v) {
     const std::string redirect = " > " + viewFile;
     std::string print = direct + redirect;
     const bool useList = NameNeedsListFile(name) || !CommandFits(print);
-    if (direct.empty() || (useList && !MemberNameFitsResponseFile(name))) {
+    if (direct.empty() || !MemberNameWhole(v.Pos.Entry) || (useList && !MemberNameFitsResponseFile(name))) {
         // No system chosen, or a name that would turn the command line into something else.
         Alarm();
         return;

@@ -95,6 +95,7 @@ bool LocalZip64Sizes(const ArchiveFile& source, std::int64_t at, std::size_t len
 // the part after the last "/" is what the line shows.
 void ReadName(const ArchiveFile& source, std::int64_t at, const ArchiveMemberZip& header, int k) {
     MemberWide& wide = ZipMemberWide(k);
+    wide.NameWhole = header.NameLength <= MaxStoredName;
     wide.StoredName.resize(std::min<std::size_t>(header.NameLength, MaxStoredName));
     wide.StoredName.resize(source.ReadAt(at, wide.StoredName.data(), wide.StoredName.size()));
     const std::string shown = MemberShownName(k);

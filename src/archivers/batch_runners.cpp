@@ -281,7 +281,7 @@ void RunMemberBatches(std::string_view commandText, std::uint16_t count) {
   for (std::uint16_t i = 1; i <= count; ++i) {
     if (!MemberTagged(i)) continue;
     std::string name = MemberName(i);
-    if (!MemberNameFitsQuoted(name)) {
+    if (!MemberNameWhole(i) || !MemberNameFitsQuoted(name)) {
       ReportSkippedMember(name);
       continue;
     }

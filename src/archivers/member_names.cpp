@@ -30,13 +30,10 @@ bool MemberNameFitsQuoted(std::string_view name) {
   return MemberNameFitsResponseFile(name) && !HasAnyOf(name, "/\"") && name.front() != '-';
 }
 
-bool MemberNameFitsCommandLine(std::string_view name) { return MemberNameFitsQuoted(name) && !HasAnyOf(name, " "); }
-
 std::string QuotedIfBlank(std::string_view text) {
   if (!HasAnyOf(text, " ")) return std::string(text);
   return "\"" + std::string(text) + "\"";
 }
-
 
 void ReportSkippedMember(std::string_view name) {
   std::string shown(name);

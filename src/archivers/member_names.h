@@ -6,11 +6,8 @@
 #include <string>
 #include <string_view>
 
-// For a command line as it stands: no blanks, control characters, "|", "<", ">", "/", "*",
-// "?", and no leading "-".
-bool MemberNameFitsCommandLine(std::string_view name);
-// For a command line in double quotes when it holds blanks: as above, but blanks allowed and
-// no '"' at all.
+// For a command line, in double quotes when it holds blanks: no control characters, "|", "<",
+// ">", "/", "*", "?", '"', and no leading "-".
 bool MemberNameFitsQuoted(std::string_view name);
 // The text as one command-line word: in double quotes when it holds a blank (the command
 // processor and our archivers read a word in quotes as one name), else as it is.

@@ -70,7 +70,7 @@ ResponseRun PlanResponseRun(std::string_view commandText, std::uint16_t count, b
     if (members) {
       if (!MemberTable.Tags || i > MemberTable.Limit || !MemberTable.Tags[i - 1]) continue;
       std::string member = MemberName(i);  // a ZIP name whole, not its 64-character slot
-      const bool fits = MemberNameFitsResponseFile(member);
+      const bool fits = MemberNameWhole(i) && MemberNameFitsResponseFile(member);
       run.Names.push_back({std::move(member), !fits, false});
       continue;
     }

@@ -205,6 +205,8 @@ std::string CoveringDriveMap(const std::string& driveMap, const std::vector<std:
   if (covered) return driveMap;
   int letter = 26;
   while (letter > 3 && DosDriveKindOf(letter) != DosDriveKind::None) --letter;
+  // D: to Z: all the user's own: his map stands, and the program says what it cannot reach.
+  if (DosDriveKindOf(letter) != DosDriveKind::None) return driveMap;
   std::string map = driveMap.empty() ? DosDriveMapText() : driveMap;
   if (!map.empty() && map.back() != ';') map += ';';
   return map + char('A' + letter - 1) + "=/:network";

@@ -120,6 +120,10 @@ TEST(LauncherDrives, AFolderOutsideTheMapGetsTheRootOnAFreeLetter) {
       {"C=/tmp;D=/usr", {"/usr/lib", "/tmp"}, "C=/tmp;D=/usr"},
       {"", {"/usr/lib"}, ""},  // the default map has the root as Z:
   };
+  // Every letter from D: on the user's own: C: is never taken over, the map stands.
+  std::string full = "C=/tmp";
+  for (char d = 'D'; d <= 'Z'; ++d) full += std::string(";") + d + "=/tmp";
+  EXPECT_EQ(CoveringDriveMap(full, {"/usr/lib"}), full);
   char cwd[4096];
   ASSERT_TRUE(getcwd(cwd, sizeof cwd));
   for (const Case& c : cases) EXPECT_EQ(CoveringDriveMap(c.Map, c.Folders), c.Result) << c.Map;

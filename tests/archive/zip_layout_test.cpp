@@ -155,8 +155,12 @@ TEST_F(ZipLayouts, NamesLongUtf8Cp437AndFolders) {
         {.Name = "bad\xC3.txt", .Data = "x", .Flags = 0x0800},
         {.Name = "docs/"},
         {.Name = "na\xC3\xAFve.txt", .Data = "unflagged"},  // as Info-ZIP on Linux stores it
+        {.Name = "D/" + std::string(MaxStoredName, 'n'), .Data = "too long to keep"},
     };
-    ASSERT_EQ(ReadZipDirectory(Write("NAMES.ZIP", ZipArchive(parts))), 7);
+    ASSERT_EQ(ReadZipDirectory(Write("NAMES.ZIP", ZipArchive(parts))), 8);
+    // A name too long to hold whole is listed, but no archiver is handed the part kept.
+    EXPECT_TRUE(MemberNameWhole(1));
+    EXPECT_FALSE(MemberNameWhole(8));
     // The whole stored name addresses the member; the slot keeps its last 64 characters.
     EXPECT_EQ(MemberName(1), deeper);
     EXPECT_EQ(ZipMemberName(1).Str(), deeper.substr(deeper.size() - 64));

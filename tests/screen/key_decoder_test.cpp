@@ -256,7 +256,8 @@ TEST(KeyDecoder, TerminalDescriptionSequencesComeFirst) {
     const Cap caps[] = {
         {"kf1", "\x1bOP", true},       // the Linux family takes this for Num Lock
         {"kf10", "\x1b[OY", true},     // no built-in form
-        {"kf13", "\x1b[OA", true},     // Shift-F1
+        {"kf13", "\x1b[OA", false},    // terminals number kf13 and above differently
+        {"kf23", "\x1b[11^", false},   // rxvt's Ctrl-F1, not Shift-F11
         {"kLFT", "\x1b[OD", true},     // Shift-Left
         {"khome", "\x1b[ZZ", true},
         {"kcub1", "\x08", false},      // a bare control byte stays Ctrl-H
@@ -273,8 +274,9 @@ TEST(KeyDecoder, TerminalDescriptionSequencesComeFirst) {
         return keys;
     };
     EXPECT_EQ(decode("\x1bOP", true), (std::vector<Key>{{0x3B00, 0}}));
-    EXPECT_EQ(decode("\x1b[OY\x1b[OA\x1b[OD\x1b[ZZ", true),
-              (std::vector<Key>{{0x4400, 0}, {0x5400, S}, {0x4B00, S}, {0x4700, 0}}));
+    EXPECT_EQ(decode("\x1b[OY\x1b[OD\x1b[ZZ", true),
+              (std::vector<Key>{{0x4400, 0}, {0x4B00, S}, {0x4700, 0}}));
+    EXPECT_EQ(decode("\x1b[11^", true), (std::vector<Key>{{0x5E00, C}}));  // the built-in rxvt form
     // Split over two reads: held until the rest comes.
     EXPECT_TRUE(decode("\x1b[O", false).empty());
     EXPECT_EQ(decode("Y", false), (std::vector<Key>{{0x4400, 0}}));

@@ -556,11 +556,6 @@ bool FindDosEntry(const std::string& hostDir, const std::string& component, DosN
   return true;
 }
 
-std::string FindHostName(const std::string& hostDir, const std::string& component) {
-  DosNamedEntry e;
-  return FindDosEntry(hostDir, component, e) ? e.HostName : std::string();
-}
-
 std::string JoinHost(const std::string& dir, const std::string& name) {
   if (dir.empty() || dir.back() == '/') return dir + name;
   return dir + "/" + name;

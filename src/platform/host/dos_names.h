@@ -22,8 +22,9 @@ bool HasDosWildcard(const std::string& text);
 // Every entry of a host folder (not "." and "..") with its DOS name, in host-name byte order,
 // which fixes the alias numbers on every machine. 0 or a host errno.
 int ListDosFolder(const std::string& hostDir, std::vector<DosNamedEntry>& out);
-// Drops the kept folder listings (a folder's listing is kept while its change time shows
-// it unchanged; a caller that knows better, such as after a child program, may drop it).
+// Drops the kept folder listings (a folder's listing is kept while its change time shows it
+// unchanged, or this process made the change): the next lookup reads every folder afresh, as
+// the benchmarks do to measure a first reading.
 void ForgetDosNames();
 
 // A folder's entries as one search sees them: read once, in host-name byte order, with DOS
@@ -52,7 +53,6 @@ std::vector<DosNamedEntry> AssignDosNames(std::vector<std::string> hostNames);
 // (case-insensitive), else its host name exactly, else its host name in any case. Host names
 // are not tried for a component with wildcards. False when none.
 bool FindDosEntry(const std::string& hostDir, const std::string& component, DosNamedEntry& found);
-std::string FindHostName(const std::string& hostDir, const std::string& component);
 // dir + "/" + name, without doubling the slash of the root.
 std::string JoinHost(const std::string& dir, const std::string& name);
 // The DOS name of an existing host entry; the upper-cased name when it is not there.

@@ -277,16 +277,13 @@ struct TermKeyCap {
     std::uint8_t Shift;
 };
 
-// kf13-kf24 are Shift-F1..F12 as xterm and its kin number them (the built-in table reads the
-// Linux console's F13-F20 the same way).
+// kf13 and above are left to the built-in table: terminals number them differently (xterm's
+// kf13-kf24 are Shift-F1..F12, rxvt's kf21-kf24 Shift-F11, Shift-F12, Ctrl-F1 and Ctrl-F2), and
+// the built-in table reads each of those forms by its own sequence.
 constexpr TermKeyCap TermKeyCaps[] = {
     {"kf1", Named::F1, 0},   {"kf2", Named::F2, 0},   {"kf3", Named::F3, 0},   {"kf4", Named::F4, 0},
     {"kf5", Named::F5, 0},   {"kf6", Named::F6, 0},   {"kf7", Named::F7, 0},   {"kf8", Named::F8, 0},
     {"kf9", Named::F9, 0},   {"kf10", Named::F10, 0}, {"kf11", Named::F11, 0}, {"kf12", Named::F12, 0},
-    {"kf13", Named::F1, ShiftLeft},  {"kf14", Named::F2, ShiftLeft},  {"kf15", Named::F3, ShiftLeft},
-    {"kf16", Named::F4, ShiftLeft},  {"kf17", Named::F5, ShiftLeft},  {"kf18", Named::F6, ShiftLeft},
-    {"kf19", Named::F7, ShiftLeft},  {"kf20", Named::F8, ShiftLeft},  {"kf21", Named::F9, ShiftLeft},
-    {"kf22", Named::F10, ShiftLeft}, {"kf23", Named::F11, ShiftLeft}, {"kf24", Named::F12, ShiftLeft},
     {"khome", Named::Home, 0}, {"kend", Named::End, 0},   {"kpp", Named::PgUp, 0},  {"knp", Named::PgDn, 0},
     {"kich1", Named::Ins, 0},  {"kdch1", Named::Del, 0},  {"kcuu1", Named::Up, 0},  {"kcud1", Named::Down, 0},
     {"kcub1", Named::Left, 0}, {"kcuf1", Named::Right, 0}, {"kb2", Named::Centre, 0},
