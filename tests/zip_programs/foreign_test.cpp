@@ -157,13 +157,13 @@ TEST_F(ForeignArchiveTest, MemberLargerThanDeclaredIsDamagedAndLeavesNothing) {
     std::filesystem::remove_all(Host("OUT"));
     std::filesystem::create_directory(Host("OUT"));
     RunResult r = Unzip("-o C:\\LIE.ZIP C:\\OUT");
-    EXPECT_NE(r.status, 0) << r.out;
+    EXPECT_EQ(r.status, 3) << r.out;
     EXPECT_NE(r.out.find("larger than its declared size"), std::string::npos) << r.out;
     EXPECT_EQ(FolderNames("OUT"), (Names{"OK.TXT"}));
     r = Unzip("-t C:\\LIE.ZIP");
     EXPECT_EQ(r.status, 3) << r.out;
     r = Unzip("-c C:\\LIE.ZIP LIE.TXT");
-    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.status, 3);
     EXPECT_LE(r.out.size(), 10u);
   }
 }

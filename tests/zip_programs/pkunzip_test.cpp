@@ -168,6 +168,11 @@ TEST_F(PkunzipTest, ConsoleFormWritesTheMemberBytesExactly) {
   RunResult r = Unzip("-C C:\\V.ZIP DIR/SUB/FILE.BIN", options);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(r.out == bytes) << "got " << r.out.size() << " bytes of " << bytes.size();
+  // Standard output that cannot take the bytes is a write failure.
+  RunOptions full = options;
+  full.fileSizeLimit = 1000;
+  r = Unzip("-C C:\\V.ZIP DIR/SUB/FILE.BIN", full);
+  EXPECT_EQ(r.status, 4) << r.err;
   r = Unzip("-c C:\\V.ZIP TEXT.TXT");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "line one\nline two\r\n\x1a");
@@ -212,7 +217,7 @@ TEST_F(PkunzipTest, TestReportsEveryMemberAndFindsCorruption) {
   // A damaged member is never left as a file.
   std::filesystem::create_directory(Host("OUT"));
   r = Unzip("-o C:\\C.ZIP C:\\OUT");
-  EXPECT_EQ(r.status, 4) << r.out;
+  EXPECT_EQ(r.status, 3) << r.out;
   EXPECT_EQ(FolderNames("OUT"), (Names{"GOOD.TXT"}));
 }
 
@@ -229,6 +234,9 @@ TEST_F(PkunzipTest, ViewListsMembersAndComment) {
   EXPECT_NE(r.out.find("folder/TWO.DAT"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("2000"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Made for the view"), std::string::npos) << r.out;
+  r = Unzip("-v C:\\L NOSUCH");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("No member matching NOSUCH"), std::string::npos) << r.out;
 }
 
 // The printer forms: text gets CR LF line ends, binary goes unchanged.

@@ -208,7 +208,7 @@ const char* MethodText(uint16_t method) {
   }
 }
 
-int RunView(const Members& members, const MemberList& chosen, const std::string& archiveName) {
+int RunView(const Members& members, const MemberList& chosen, const std::string& archiveName, int warnings) {
   std::printf("Archive: %s\n\n", archiveName.c_str());
   std::printf(" Length  Method     Size  Ratio    Date    Time    CRC-32  Name\n");
   std::printf(" ------  ------     ----  -----    ----    ----    ------  ----\n");
@@ -229,7 +229,7 @@ int RunView(const Members& members, const MemberList& chosen, const std::string&
               static_cast<unsigned long long>(totalPacked), ratio, chosen.size());
   const std::string& comment = members.layout.Comment;
   if (!comment.empty()) std::printf("\nZIP file comment:\n%s\n", ShownText(comment, false, true).c_str());
-  return ExitOk;
+  return warnings > 0 ? ExitWarning : ExitOk;
 }
 
 int RunTest(ZipReader& reader, const Members& members, const MemberList& chosen, int warnings) {
@@ -268,7 +268,8 @@ int RunCopyOut(ZipReader& reader, const Members& members, const MemberList& chos
     if (members.IsFolder(i)) continue;
     std::string problem;
     bool lastWasCr = false;
-    auto sink = [&](const uint8_t* data, size_t size) -> bool {
+    bool writeFailed = false;
+    auto write = [&](const uint8_t* data, size_t size) -> bool {
       if (action == UnzipAction::Console) return std::fwrite(data, 1, size, stdout) == size;
       if (action == UnzipAction::PrintBinary) return PrinterWrite(data, size);
       std::string text;
@@ -280,14 +281,18 @@ int RunCopyOut(ZipReader& reader, const Members& members, const MemberList& chos
       }
       return PrinterWrite(text.data(), text.size());
     };
+    auto sink = [&](const uint8_t* data, size_t size) -> bool {
+      writeFailed = !write(data, size);
+      return !writeFailed;
+    };
     if (!CopyMember(reader, i, sink, problem)) {
       std::fprintf(Messages, "%s: %s\n", members.Shown(i).c_str(), problem.c_str());
-      status = ExitArchive;
+      status = std::max(status, writeFailed ? ExitWrite : ExitArchive);
     } else if (toPrinter) {
       std::printf("Printing: %s\n", members.Shown(i).c_str());
     }
   }
-  std::fflush(stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) status = ExitWrite;
   if (toPrinter) {
     ClosePrinterChannel();
     if (PrinterStatus() != PrinterReady) {
@@ -456,6 +461,7 @@ int RunExtract(const UnzipRequest& request, ZipReader& reader, const Members& me
   planner.targetFd = -1;
   std::vector<TaskResult> results = ExtractToFiles(reader, targetHost, tasks);
   int failures = 0;
+  int failureStatus = ExitArchive;
   for (size_t t = 0; t < tasks.size(); ++t) {
     uint32_t i = taskMembers[t];
     const char* verb = members.At(i).Method == ZIP_CM_STORE ? "Extracting" : " Inflating";
@@ -464,9 +470,10 @@ int RunExtract(const UnzipRequest& request, ZipReader& reader, const Members& me
     } else {
       std::printf("%s: %s -- failed: %s\n", verb, members.Shown(i).c_str(), results[t].Problem.c_str());
       ++failures;
+      if (!results[t].Damaged) failureStatus = ExitWrite;
     }
   }
-  if (failures > 0) return ExitWrite;
+  if (failures > 0) return failureStatus;
   return warnings > 0 ? ExitWarning : ExitOk;
 }
 
@@ -505,7 +512,7 @@ int main(int argc, char** argv) {
   MemberList chosen = SelectMembers(members, request.names, warnings);
   int status = ExitOk;
   switch (request.action) {
-    case UnzipAction::View: status = RunView(members, chosen, request.archive); break;
+    case UnzipAction::View: status = RunView(members, chosen, request.archive, warnings); break;
     case UnzipAction::Test: status = RunTest(reader, members, chosen, warnings); break;
     case UnzipAction::Console:
     case UnzipAction::PrintText:

@@ -161,7 +161,10 @@ TaskResult ExtractOne(ZipReader& reader, int dirFd, const ExtractTask& task) {
     }
     return true;
   }, problem);
-  if (!copied) return abandon(writeError != 0 ? WriteProblem(writeError) : problem);
+  if (!copied) {
+    result.Damaged = writeError == 0;
+    return abandon(writeError != 0 ? WriteProblem(writeError) : problem);
+  }
   time_t when = HostTimeFromDos(reader.Layout.Entries[task.Entry].DosDateTime);
   struct timespec times[2] = {{when, 0}, {when, 0}};
   futimens(fd, times);
@@ -373,6 +376,7 @@ std::vector<TaskResult> TestMembers(ZipReader& reader, const std::vector<uint32_
   struct NoState {};
   RunParallel<NoState>(entries.size(), [&](NoState&, size_t i) {
     results[i].Ok = CopyMember(reader, entries[i], [](const uint8_t*, size_t) { return true; }, results[i].Problem);
+    results[i].Damaged = !results[i].Ok;
   });
   return results;
 }

@@ -40,6 +40,7 @@ struct ExtractTask {
 struct TaskResult {
   bool Ok = false;
   std::string Problem;  // why it failed ("CRC error", "disk full", ...)
+  bool Damaged = false; // the member's data was bad, not the writing
 };
 
 // Writes each member to its target below targetHost; an existing target is replaced only by
