@@ -205,6 +205,16 @@ TEST_F(ForeignArchiveTest, LinksInTheTargetFolderAreNeverFollowed) {
   EXPECT_EQ(Count(r.out, "symbolic link"), 2u) << r.out;
   EXPECT_TRUE(FolderNames("ELSEWHERE").empty());
   EXPECT_EQ(ReadFile("OUT/plain.txt"), "plain");
+  // The folder's name in the message is shown like every other name.
+  std::filesystem::create_directory_symlink(Host("ELSEWHERE"), Host("OUT/l\x1b]0;t\x07"));
+  WriteFile("OUT/f\x1b[31m", "a file");
+  WriteFile("E.ZIP", RawZip({{"l\x1b]0;t\x07/x.txt", "x", false}, {"f\x1b[31m/y.txt", "y", false}}));
+  r = Unzip("-d -o C:\\E.ZIP C:\\OUT");
+  EXPECT_NE(r.status, 0) << r.out;
+  EXPECT_EQ(Count(r.out, "symbolic link"), 1u) << r.out;
+  EXPECT_EQ(Count(r.out, "Cannot create the folders of"), 1u) << r.out;
+  for (char c : r.out + r.err) EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\n') << r.out;
+  EXPECT_TRUE(FolderNames("ELSEWHERE").empty());
   // A link in place of the file itself is replaced, never written through.
   std::filesystem::remove(Host("OUT/plain.txt"));
   std::filesystem::create_symlink(Host("ELSEWHERE/victim"), Host("OUT/plain.txt"));

@@ -16,6 +16,7 @@
 #include "common/member_path.h"
 #include "platform/host/dos_time.h"
 #include "zip/pack_jobs.h"
+#include "zip/zip_text.h"
 
 namespace {
 
@@ -271,12 +272,12 @@ int OpenFolderBelow(int baseFd, const std::string& relative, bool create, std::s
     if (next < 0) {
       struct stat st;
       if (errno == ELOOP || (fstatat(fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))) {
-        problem = "the folder " + part + " is a symbolic link";
+        problem = "the folder " + ShownText(part, true) + " is a symbolic link";
         link = true;
       } else if (errno == ENOTDIR) {
-        problem = part + " is not a folder";
+        problem = ShownText(part, true) + " is not a folder";
       } else {
-        problem = "cannot create folder " + part + ": " + WriteProblem(errno);
+        problem = "cannot create folder " + ShownText(part, true) + ": " + WriteProblem(errno);
       }
     }
     close(fd);
