@@ -129,7 +129,9 @@ bool FitsCommandLine(const std::string& line) {
   return false;
 }
 
-void ConvertOne(std::uint16_t i) {
+// True when both archiver calls ended well; each is counted for the summary, and a failed one
+// is waited for at the end even without pauses.
+bool ConvertOne(std::uint16_t i) {
   const std::string name = EntryFileName(Entry(i));
   const std::string extract = Run.ExtractCommand + WithBackslash(Run.SourceDir) + name + " " + Run.TempDir;
   Run.NewName = CutText(name.substr(0, name.find('.')) + Run.Direction->NewExtension, NameLimit);
@@ -139,17 +141,18 @@ void ConvertOne(std::uint16_t i) {
     add += Settings.ZipTextFactor.Str() + " " + Settings.ZipBinFactor.Str() + " ";
   }
   add += WithBackslash(Run.TargetDir) + Run.NewName + " " + WithBackslash(Run.TempDir) + "*.*";
-  if (!FitsCommandLine(extract) || !FitsCommandLine(add)) return;
+  if (!FitsCommandLine(extract) || !FitsCommandLine(add)) return false;
 
   EndLine();
   WriteConsoleLine("Temporary directory is " + Run.TempDir);
   // The archivers tell of their own failures on the screen; what they left is seen below.
-  RunProgram(extract);
+  const bool extracted = RunBatchCall(extract);
   EndLine();
-  RunProgram(add);
+  const bool added = RunBatchCall(add);
 
   if (Settings.KeepDateOnConvert) RestoreArchiveDate(i);
   EmptyTempDir();
+  return extracted && added;
 }
 
 // The program's own directory; a leftover of an earlier run is emptied and removed first.
@@ -197,12 +200,11 @@ void ConvertArchives(std::string_view extractCommand, std::string_view addComman
   for (std::uint16_t i = 1; i <= n; ++i) {
     if (!Run.Convertible && EntryTagged(i)) CheckConvertible(i);
     if (EntryTagged(i) && Run.Convertible) {
-      ConvertOne(i);
-      ++Run.Converted;
+      if (ConvertOne(i)) ++Run.Converted;
     }
     if (Run.Abort) return;  // the temporary directory stays; no summary
   }
   if (!Run.KeepTemp) RemoveTempDir();
   BatchEndMs = ClockMs();
-  if (Settings.PauseAfterOps) ShowRunSummary(Run.Converted);
+  EndOfBatch(Run.Converted);
 }

@@ -211,6 +211,27 @@ TEST_F(ConversionProgramsTest, AnArchiveThatYieldsNothingEndsTheRunAndLosesNothi
   }
 }
 
+// An extraction that fails half way (a garbled member behind a good one) leaves a
+// smaller archive: the summary counts the failed call instead of calling the run a success.
+TEST_F(ConversionProgramsTest, FailedArchiverCallsAreCountedInTheSummary) {
+  std::string good = ReadAll(Samples / "crunch.arc");
+  ASSERT_EQ(good.substr(good.size() - 2), std::string("\x1a\x00", 2));
+  good.resize(good.size() - 2);  // its end marker: the damaged member follows
+  std::string garbled = ReadAll(Samples / "license_cypted.arc");
+  garbled.replace(2, 8, std::string("LICENS2\0", 8));  // a name of its own, so none is asked over
+  AddFile("left", "A.ARC", good + garbled);
+  AddSample("crunch.arc", "B.ARC");
+  StartPrograms();
+  Settings.PauseAfterOps = 1;
+  Settings.KeepDateOnConvert = 0;
+  Tag({"A.ARC", "B.ARC"});
+  Convert(10);
+  const std::string console = Console();
+  EXPECT_EQ(console.find("Updated"), std::string::npos) << console;
+  EXPECT_NE(console.find("1 of 4 archiver calls failed."), std::string::npos) << console;
+  EXPECT_TRUE(fs::exists(root_ / "right" / "B.ZIP"));
+}
+
 TEST_F(ConversionProgramsTest, ANonArchiveAfterAValidFirstIsHandedOnAndEndsTheRun) {
   AddSample("cpm.arc", "A.ARC");
   AddFile("left", "NOTES.TXT", "plain text");
