@@ -23,6 +23,7 @@ namespace {
 std::string WriteProblem(int errorNumber) {
   if (errorNumber == ENOSPC || errorNumber == EFBIG || errorNumber == EDQUOT) return "disk full";
   if (errorNumber == EACCES || errorNumber == EPERM || errorNumber == EROFS) return "access denied";
+  if (errorNumber == EEXIST) return "exists";
   return std::strerror(errorNumber);
 }
 
@@ -109,10 +110,17 @@ std::string TempName() {
 }
 
 // Gives the complete file fd its name in dirFd: a new name is linked at once; an existing
-// file is replaced by a rename, so that it is either the old or the new one.
+// file is replaced by a rename, so that it is either the old or the new one. A file that took
+// a new name after planning is never replaced: nobody was asked about it.
 bool NameWrittenFile(int fd, int dirFd, const std::string& tempName, const std::string& name, bool replaces) {
   if (!tempName.empty()) {
-    if (renameat(dirFd, tempName.c_str(), dirFd, name.c_str()) == 0) return true;
+    int named = replaces ? renameat(dirFd, tempName.c_str(), dirFd, name.c_str())
+                         : renameat2(dirFd, tempName.c_str(), dirFd, name.c_str(), RENAME_NOREPLACE);
+    // A file system without the no-replace form: the plan's word is all there is.
+    if (named != 0 && !replaces && (errno == EINVAL || errno == ENOSYS)) {
+      named = renameat(dirFd, tempName.c_str(), dirFd, name.c_str());
+    }
+    if (named == 0) return true;
     int saved = errno;
     unlinkat(dirFd, tempName.c_str(), 0);
     errno = saved;
@@ -120,8 +128,7 @@ bool NameWrittenFile(int fd, int dirFd, const std::string& tempName, const std::
   }
   char procPath[40];
   std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
-  if (!replaces && linkat(AT_FDCWD, procPath, dirFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
-  if (!replaces && errno != EEXIST) return false;
+  if (!replaces) return linkat(AT_FDCWD, procPath, dirFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
   std::string temp = TempName();
   if (linkat(AT_FDCWD, procPath, dirFd, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
   return NameWrittenFile(fd, dirFd, temp, name, true);
