@@ -93,6 +93,14 @@ constexpr SettingsImage MakeImage() {
 
 const SettingsBlock& DefaultSettings() { return Defaults; }
 
+bool FindSettingsBlock(std::string_view file, std::size_t& offset) {
+    const std::string marker = SettingsMarkerBytes();
+    const std::size_t first = file.find(marker);
+    if (first == std::string_view::npos || file.find(marker, first + 1) != std::string_view::npos) return false;
+    offset = first + marker.size();
+    return offset + sizeof(SettingsBlock) <= file.size();
+}
+
 std::string SettingsMarkerBytes() {
     // Assembled from pieces so that no second copy of the sequence lands in the executable.
     std::string bytes(1, char(6));

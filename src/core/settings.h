@@ -170,6 +170,9 @@ const SettingsBlock& DefaultSettings();
 // The nine bytes that stand before the block in the executable file ("marker" and 99h 99h),
 // built at run time so that the searching code does not carry a second copy of them.
 std::string SettingsMarkerBytes();
+// Where the block starts in a program file: behind the marker, which must stand there exactly
+// once, with room for the whole block after it.
+bool FindSettingsBlock(std::string_view file, std::size_t& offset);
 
 // Reversible scrambling of a text; its own inverse.
 std::string ScrambleText(std::string_view text);

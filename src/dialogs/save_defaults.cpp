@@ -82,17 +82,6 @@ bool ReadWhole(const std::string& path, std::vector<char>& data, int& error) {
     return true;
 }
 
-// The block's offset: behind the marker, which must stand exactly once in the file.
-bool FindBlock(const std::vector<char>& data, std::size_t& offset) {
-    const std::string marker = SettingsMarkerBytes();
-    std::string_view text(data.data(), data.size());
-    std::size_t first = text.find(marker);
-    if (first == std::string_view::npos) return false;
-    if (text.find(marker, first + 1) != std::string_view::npos) return false;
-    offset = first + marker.size();
-    return offset + sizeof(SettingsBlock) <= data.size();
-}
-
 // A program that carries a password is kept from other users' eyes.
 mode_t SavedMode(mode_t old) {
     mode_t mode = old & 07777;
@@ -148,7 +137,7 @@ bool SaveDefaultsToFile(std::string host, int& error) {
     std::vector<char> data;
     if (!ReadWhole(host, data, error)) return false;
     std::size_t offset = 0;
-    if (!FindBlock(data, offset)) {
+    if (!FindSettingsBlock(std::string_view(data.data(), data.size()), offset)) {
         error = ErrInvalidData;
         return false;
     }

@@ -100,18 +100,9 @@ bool MakeFolders(const std::string& folder) {
   return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Where the settings block starts: behind the marker, which stands once in a program file.
-bool BlockOffset(const std::string& data, std::size_t& offset) {
-  const std::string marker = SettingsMarkerBytes();
-  std::size_t first = data.find(marker);
-  if (first == std::string::npos || data.find(marker, first + 1) != std::string::npos) return false;
-  offset = first + marker.size();
-  return offset + sizeof(SettingsBlock) <= data.size();
-}
-
 std::string BlockDigest(const std::string& data) {
   std::size_t offset = 0;
-  if (!BlockOffset(data, offset)) return "none";
+  if (!FindSettingsBlock(data, offset)) return "none";
   std::uint64_t h = 1469598103934665603ull;  // FNV-1a
   for (std::size_t i = 0; i < sizeof(SettingsBlock); ++i) {
     h ^= static_cast<unsigned char>(data[offset + i]);
@@ -253,7 +244,7 @@ bool PrepareUserCopy(const std::string& installed, const std::string& userFolder
     bool saved = !haveStamp || recorded == std::string::npos ||
                  stamp.compare(recorded + 6, 16, BlockDigest(old)) != 0;
     std::size_t from = 0, to = 0;
-    if (saved && BlockOffset(old, from) && BlockOffset(data, to))
+    if (saved && FindSettingsBlock(old, from) && FindSettingsBlock(data, to))
       data.replace(to, sizeof(SettingsBlock), old, from, sizeof(SettingsBlock));
   }
   if (!WriteFileAtomically(copy, data, mode)) {
