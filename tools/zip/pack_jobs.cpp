@@ -18,18 +18,21 @@ namespace {
 constexpr uint64_t LargestHeldFile = 64ull << 20;
 constexpr size_t TextSampleSize = 64 << 10;
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data, int& errorNumber) {
+// Reads the file whole when it holds at most limit bytes; false with errorNumber 0 when it has
+// grown past that since it was measured (it is then streamed, never held past the budget).
+bool ReadWholeFile(const std::string& path, uint64_t limit, std::vector<uint8_t>& data, int& errorNumber) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     errorNumber = errno;
     return false;
   }
   data.clear();
-  struct stat st;
-  if (fstat(fd, &st) == 0 && st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
+  data.reserve(static_cast<size_t>(limit));
   uint8_t buffer[1 << 16];
   for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
+    // One byte past the limit tells growth from an exact fit.
+    size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof buffer, limit + 1 - data.size()));
+    ssize_t n = read(fd, buffer, want);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       errorNumber = errno;
@@ -38,6 +41,13 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data, int& err
     }
     if (n == 0) break;
     data.insert(data.end(), buffer, buffer + n);
+    if (data.size() > limit) {
+      close(fd);
+      data.clear();
+      data.shrink_to_fit();
+      errorNumber = 0;
+      return false;
+    }
   }
   close(fd);
   return true;
@@ -93,6 +103,11 @@ bool DeflateWhole(const std::vector<uint8_t>& in, int zlibLevel, std::vector<uin
 
 void PackOne(PackPool& pool, PackJob& job, bool hold) {
   const PackLevels& levels = pool.levels;
+  std::vector<uint8_t> raw;
+  if (hold && !ReadWholeFile(job.hostPath, job.reserved, raw, job.errorNumber)) {
+    if (job.errorNumber != 0) return;
+    hold = false;  // grown since it was measured: streamed like a file too large to hold
+  }
   if (!hold) {
     std::vector<uint8_t> sample;
     if (ReadSample(job.hostPath, sample, job.errorNumber)) {
@@ -102,8 +117,6 @@ void PackOne(PackPool& pool, PackJob& job, bool hold) {
     }
     return;
   }
-  std::vector<uint8_t> raw;
-  if (!ReadWholeFile(job.hostPath, raw, job.errorNumber)) return;
   job.size = raw.size();
   job.isText = LooksLikeText(raw.data(), std::min(raw.size(), TextSampleSize));
   job.level = job.isText ? levels.text : levels.binary;
