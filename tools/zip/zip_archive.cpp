@@ -207,12 +207,8 @@ StubKind FindStub(const std::string& hostPath, uint64_t& shift, uint64_t& stubLe
       size = input.size;
       found = stubLength > 0 ? StubKind::Stub : StubKind::None;
       for (const ZipEntry& e : layout.Entries) {
-        uint64_t dataStart = 0;
-        bool moved = false;
-        std::string problem;
-        if (found == StubKind::Stub && (!LocateMemberData(input, layout, e, dataStart, moved, problem) || moved)) {
-          found = StubKind::Misplaced;
-        }
+        if (found != StubKind::Stub) break;
+        if (!LocalHeaderInPlace(input, layout, e)) found = StubKind::Misplaced;
       }
     }
   }

@@ -239,10 +239,21 @@ namespace {
 // The local header nearest to at within the window whose name is the entry's.
 bool SearchLocalHeader(const ZipInput& input, const ZipLayout& layout, const ZipEntry& entry, uint64_t at,
                        uint64_t& found) {
+  // An archive whose offsets are wrong throughout is damaged, not searched member by member:
+  // after a few vain searches of an input, none more on this thread.
+  constexpr unsigned MostMisses = 16;
+  struct Misses {
+    uint64_t owner = 0;
+    unsigned count = 0;
+  };
+  static thread_local Misses misses;
+  if (misses.owner != input.identity || input.identity == 0) misses = {input.identity, 0};
+  if (misses.count >= MostMisses) return false;
   uint64_t from = at > HeaderWindow ? at - HeaderWindow : 0;
   uint64_t to = std::min(input.size, at + HeaderWindow + LocalSize + entry.NameLength);
   if (from >= to) return false;
-  std::vector<uint8_t> window(static_cast<size_t>(to - from));
+  static thread_local std::vector<uint8_t> window;
+  window.resize(static_cast<size_t>(to - from));
   if (!ReadZipInput(input, from, window.data(), window.size())) return false;
   const char* name = layout.Names.data() + entry.NameOffset;
   bool any = false;
@@ -261,6 +272,7 @@ bool SearchLocalHeader(const ZipInput& input, const ZipLayout& layout, const Zip
       any = true;
     }
   }
+  if (!any) ++misses.count;
   return any;
 }
 
@@ -327,12 +339,13 @@ bool LocateAndRead(const ZipInput& input, const ZipLayout& layout, const ZipEntr
 
 }  // namespace
 
-bool LocateMemberData(const ZipInput& input, const ZipLayout& layout, const ZipEntry& entry,
-                      uint64_t& dataStart, bool& moved, std::string& problem) {
-  std::vector<uint8_t> buffer(LocalSize + 0xFFFF * 2);
-  uint64_t headerAt = 0;
-  size_t held = 0;
-  return LocateAndRead(input, layout, entry, buffer, headerAt, held, dataStart, moved, problem);
+bool LocalHeaderInPlace(const ZipInput& input, const ZipLayout& layout, const ZipEntry& entry) {
+  uint64_t at = entry.LocalOffset + layout.Shift;
+  uint8_t header[LocalSize];
+  if (at < entry.LocalOffset || at >= input.size || input.size - at < LocalSize) return false;
+  if (!ReadZipInput(input, at, header, LocalSize) || Get32(header) != LocalSignature) return false;
+  uint64_t start = at + LocalSize + Get16(header + 26) + Get16(header + 28);
+  return start <= input.size && input.size - start >= entry.CompressedSize;
 }
 
 namespace {

@@ -58,12 +58,9 @@ inline std::string EntryName(const ZipLayout& layout, const ZipEntry& entry) {
   return layout.Names.substr(entry.NameOffset, entry.NameLength);
 }
 
-// Where a member's data lie: its local header is taken at the recorded offset (shifted), or
-// searched for within a small window around it; a member whose header is not found, or
-// whose data would run past the end of the file, is damaged. moved is set when the header
-// was not where the directory says.
-bool LocateMemberData(const ZipInput& input, const ZipLayout& layout, const ZipEntry& entry,
-                      uint64_t& dataStart, bool& moved, std::string& problem);
+// True when the member's local header is at the recorded offset (shifted) and its data end
+// within the file; reads only the fixed part of the header.
+bool LocalHeaderInPlace(const ZipInput& input, const ZipLayout& layout, const ZipEntry& entry);
 
 // Passes the member's bytes to the sink, never more than the entry declares: a member whose
 // data inflate past its declared size is damaged at once. CRC and size are checked at the
