@@ -28,21 +28,29 @@ std::string WriteProblem(int errorNumber) {
 }
 
 // Members of methods our reader does not know (bzip2, LZMA, ...) go through libzip, one handle
-// per thread, opened on the archive as its offsets count it.
+// per thread, opened on the archive as its offsets count it. Keyed by the input's identity,
+// which no later opening takes again; worker threads drop theirs when they end.
 struct LibzipFallback {
-  const ZipReader* owner = nullptr;
+  uint64_t owner = 0;
   zip_t* archive = nullptr;
-  ~LibzipFallback() {
+  void Drop() {
     if (archive != nullptr) zip_discard(archive);
+    archive = nullptr;
+    owner = 0;
   }
+  ~LibzipFallback() { Drop(); }
 };
 
-zip_t* FallbackArchive(const ZipReader& reader) {
+LibzipFallback& ThreadFallback() {
   static thread_local LibzipFallback fallback;
-  if (fallback.owner == &reader) return fallback.archive;
-  if (fallback.archive != nullptr) zip_discard(fallback.archive);
-  fallback.owner = &reader;
-  fallback.archive = nullptr;
+  return fallback;
+}
+
+zip_t* FallbackArchive(const ZipReader& reader) {
+  LibzipFallback& fallback = ThreadFallback();
+  if (fallback.owner != 0 && fallback.owner == reader.Input.identity) return fallback.archive;
+  fallback.Drop();
+  fallback.owner = reader.Input.identity;
   zip_error_t error;
   zip_error_init(&error);
   const ZipLayout& layout = reader.Layout;
@@ -249,6 +257,7 @@ bool OpenZipReader(const std::string& hostPath, ZipReader& reader, std::string& 
 }
 
 void CloseZipReader(ZipReader& reader) {
+  if (ThreadFallback().owner == reader.Input.identity) ThreadFallback().Drop();
   if (reader.Input.fd >= 0) close(reader.Input.fd);
   reader.Input.fd = -1;
 }
