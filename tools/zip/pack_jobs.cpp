@@ -505,12 +505,6 @@ bool LooksLikeText(const uint8_t* data, size_t size) {
   return control * 100 <= size;
 }
 
-unsigned UsableProcessors() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-  return std::max(1u, std::thread::hardware_concurrency());
-}
-
 void StartPackPool(PackPool& pool, unsigned workerCount) {
   workerCount = std::max(1u, std::min<unsigned>(workerCount, static_cast<unsigned>(pool.jobs.size())));
   for (unsigned w = 0; w < workerCount; ++w) pool.workers.emplace_back(WorkerLoop, std::ref(pool));

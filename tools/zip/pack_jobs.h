@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/processors.h"
+
 // Deflate levels (1 fastest .. 9 smallest, as zlib and Info-ZIP zip count them) for text and
 // for other files.
 struct PackLevels {
@@ -73,9 +75,6 @@ zip_source_t* MakeStreamedSource(zip_t* archive, PackPool& pool, size_t i, uint3
 // The libdeflate level that packs at least as small as zlib's level, found by measuring both
 // on mixed files (libdeflate's levels are its own).
 int LibdeflateLevel(int zlibLevel);
-
-// Processors this process may run on (its CPU affinity), at least 1.
-unsigned UsableProcessors();
 
 // Text told from binary by content: no NUL and no more than a few control bytes.
 bool LooksLikeText(const uint8_t* data, size_t size);

@@ -13,6 +13,8 @@
 #include <mutex>
 #include <thread>
 
+#include "common/processors.h"
+
 namespace {
 
 constexpr uint32_t LocalSignature = 0x04034b50;
@@ -421,10 +423,6 @@ class Handoff {
   std::thread consumer_;
 };
 
-bool SeveralProcessors() {
-  cpu_set_t set;
-  return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 1;
-}
 
 }  // namespace
 
@@ -487,7 +485,7 @@ ZipReadStatus ReadMemberData(const ZipInput& input, const ZipLayout& layout, con
     ZipReadStatus status = ZipReadStatus::Ok;
     int rc = Z_OK;
     std::unique_ptr<Handoff> handoff;
-    if (entry.Size >= (64u << 20) && SeveralProcessors()) handoff = std::make_unique<Handoff>(Chunk, sink);
+    if (entry.Size >= (64u << 20) && UsableProcessors() > 1) handoff = std::make_unique<Handoff>(Chunk, sink);
     z.next_in = in.data() + skip;
     z.avail_in = static_cast<uInt>(preread);
     while (status == ZipReadStatus::Ok && rc != Z_STREAM_END) {

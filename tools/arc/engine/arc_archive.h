@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "arc_codec.h"
+#include "common/processors.h"
 #include "platform/host/safe_write.h"
 
 namespace arc {
@@ -140,8 +141,7 @@ ArcDecodedFile DecodeMemberToTemp(const ArcArchive& archive, size_t index,
                                   const std::string& hostPath, std::string_view password = {});
 ArcError PlaceDecodedFile(ArcDecodedFile& file);
 
-// Processors this process may run on (its affinity mask), at least 1.
-unsigned UsableProcessors();
+using ::UsableProcessors;
 
 // Decodes and checks the CRC without writing anything.
 ArcError TestMember(const ArcArchive& archive, size_t index, std::string_view password = {});

@@ -7,13 +7,6 @@
 
 namespace arc {
 
-unsigned UsableProcessors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
-}
-
 ParallelEncoder::ParallelEncoder(const ArcWritePlan& plan) : plan_(plan) {
   entryJob_.assign(plan.Entries.size(), -1);
   for (size_t i = 0; i < plan.Entries.size(); ++i) {
