@@ -26,6 +26,7 @@
 #include "platform/ems.h"
 #include "platform/host/dos_attr.h"
 #include "platform/host/dos_drives.h"
+#include "platform/host/dos_names.h"
 #include "platform/host/dos_env.h"
 #include "platform/host/dos_find.h"
 #include "platform/host/printer.h"
@@ -145,10 +146,6 @@ void OpenPanelWindows() {
   if (RightWindow) RaiseWindow(RightWindow);
 }
 
-std::string HostJoin(const std::string& folder, const std::string& name) {
-  return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
 }  // namespace
 
 std::vector<std::string> DosFormOfArguments(std::vector<std::string> args, const std::string& hostStartDir) {
@@ -156,7 +153,7 @@ std::vector<std::string> DosFormOfArguments(std::vector<std::string> args, const
     std::string upper = ToUpper(arg);
     if (arg.empty() || upper == "M" || upper == "-E") continue;
     if (arg.find('\\') != std::string::npos || (arg.size() >= 2 && arg[1] == ':')) continue;
-    std::string host = arg[0] == '/' ? arg : HostJoin(hostStartDir, arg);
+    std::string host = arg[0] == '/' ? arg : JoinHost(hostStartDir, arg);
     struct stat st;
     if (arg[0] != '/' && stat(host.c_str(), &st) != 0) continue;
     std::string dos = HostToDosPath(host);
