@@ -1,5 +1,5 @@
 // Host file helpers of the engine: positioned reads and full writes. New files are written
-// through SafeWrite (common/safe_write.h), which puts them in place at once when complete.
+// through SafeWrite (platform/host/safe_write.h), which puts them in place at once when complete.
 #pragma once
 
 #include <cstddef>
