@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <set>
 
 #include "arc_tool.h"
@@ -89,6 +90,187 @@ bool MayReplace(const ExtractRequest& request, const arc::MemberHeader& header,
   return false;
 }
 
+// What a run has come to so far, shared by every sink.
+struct ExtractTally {
+  ExtractTally(const std::vector<arc::ArcMember>& members, bool withPassword)
+      : Members(members), WithPassword(withPassword) {}
+  const std::vector<arc::ArcMember>& Members;
+  bool WithPassword;
+  int Status = ExitOk;
+  size_t Failed = 0;
+  std::set<size_t> Extracted;
+
+  void Settle(size_t i, arc::ArcError error) {
+    if (error != arc::ArcError::None) {
+      Complain(Members[i].Name + ": " + FailureText(error, WithPassword));
+      Fail();
+    } else {
+      Extracted.insert(i);
+    }
+  }
+  void Fail() {
+    Status = ExitSomeFailed;
+    ++Failed;
+  }
+};
+
+// Where the members of one output mode go. Take settles the member now or later (Close).
+class MemberSink {
+ public:
+  MemberSink(const arc::ArcArchive& archive, const ExtractRequest& request, ExtractTally& tally)
+      : archive_(archive), request_(request), tally_(tally) {}
+  virtual ~MemberSink() = default;
+  // Before the first member; false when nothing can be done.
+  virtual bool Ready() { return true; }
+  // Member i, which matched pattern `which` (0 when there are no patterns).
+  virtual void Take(size_t i, size_t which) = 0;
+  // After the last member, before the closing messages.
+  virtual void Close() {}
+  // The last words of the run.
+  virtual void Summary() {}
+  // Standard output carries member data: no chatter there.
+  virtual bool CarriesData() const { return false; }
+
+ protected:
+  const arc::ArcArchive& archive_;
+  const ExtractRequest& request_;
+  ExtractTally& tally_;
+};
+
+class TestSink : public MemberSink {
+ public:
+  using MemberSink::MemberSink;
+  void Take(size_t i, size_t) override {
+    bool quiet = request_.Quiet;
+    if (!quiet) std::cout << "Testing " << ShownText(archive_.Directory.Members[i].Name) << " ... " << std::flush;
+    arc::ArcError error = arc::TestMember(archive_, i, request_.Password);
+    ++tested_;
+    if (!quiet) std::cout << (error == arc::ArcError::None ? "OK\n" : "failed\n");
+    tally_.Settle(i, error);
+  }
+  void Summary() override {
+    if (request_.Quiet) return;
+    size_t failed = tally_.Failed;
+    std::cout << tested_ << (tested_ == 1 ? " member" : " members") << " tested, " << failed
+              << (failed == 1 ? " error" : " errors") << ".\n";
+  }
+
+ private:
+  size_t tested_ = 0;
+};
+
+class StdoutSink : public MemberSink {
+ public:
+  using MemberSink::MemberSink;
+  void Take(size_t i, size_t) override {
+    std::cout << std::flush;
+    tally_.Settle(i, arc::ExtractMemberToFd(archive_, i, STDOUT_FILENO, request_.Password));
+  }
+  bool CarriesData() const override { return true; }
+};
+
+// Text mode stops each member at ^Z and gives the printer CR LF; binary sends the bytes.
+class PrinterSink : public MemberSink {
+ public:
+  PrinterSink(const arc::ArcArchive& archive, const ExtractRequest& request, ExtractTally& tally, bool text)
+      : MemberSink(archive, request, tally), text_(text) {}
+  bool Ready() override {
+    if (PrinterStatus() == PrinterReady) return true;
+    Complain("printer LPT1 is not ready (" + PrinterDestination() + ")");
+    return false;
+  }
+  void Take(size_t i, size_t) override {
+    arc::ArcError error;
+    if (text_) {
+      PrinterTextState state;
+      error = arc::ExtractMember(
+          archive_, i, [&state](const uint8_t* d, size_t n) { return PrintText(state, d, n); },
+          request_.Password);
+    } else {
+      error = arc::ExtractMember(
+          archive_, i, [](const uint8_t* d, size_t n) { return PrinterWrite(d, n); },
+          request_.Password);
+    }
+    tally_.Settle(i, error);
+  }
+  void Close() override { PrinterWrite("\f", 1); }
+
+ private:
+  bool text_;
+};
+
+// Files decode side by side and are put in place in archive order; anything that speaks
+// first lets the members before it finish, so every message keeps its place.
+class FileSink : public MemberSink {
+ public:
+  FileSink(const arc::ArcArchive& archive, const ExtractRequest& request, ExtractTally& tally)
+      : MemberSink(archive, request, tally),
+        placing_(archive.Directory.Members.size()),
+        queue_(archive, request.Password, [this](size_t i, arc::ArcError error) {
+          if (!request_.Quiet)
+            std::cout << "Extracting " << ShownText(placing_[i]) << " ... "
+                      << (error == arc::ArcError::None ? "OK\n" : "failed\n") << std::flush;
+          tally_.Settle(i, error);
+        }) {}
+  void Take(size_t i, size_t which) override {
+    const arc::ArcMember& member = archive_.Directory.Members[i];
+    MemberNameCheck check = CheckMemberName(member.Name, false);
+    if (check != MemberNameCheck::Ok || queue_.HoldsName(member.Name)) queue_.Drain();
+    if (check != MemberNameCheck::Ok) {
+      Complain("refused member \"" + member.Name + "\": " + MemberNameProblemText(check));
+      tally_.Fail();
+      return;
+    }
+    std::string folder = request_.Patterns.empty() || request_.Patterns[which].FolderDos.empty()
+                             ? request_.TargetDos
+                             : request_.Patterns[which].FolderDos;
+    std::string dosPath = WithBackslash(folder) + member.Name;
+    std::string hostPath;
+    if (DosToHostPath(dosPath, hostPath, false) != 0) {
+      queue_.Drain();
+      Complain("cannot write " + dosPath);
+      tally_.Fail();
+      return;
+    }
+    struct stat st;
+    if (stat(hostPath.c_str(), &st) == 0) queue_.Drain();  // MayReplace may speak or ask
+    if (!MayReplace(request_, member.Header, hostPath, dosPath)) return;
+    placing_[i] = dosPath;
+    queue_.Submit(i, hostPath);  // settled when it is put in place
+  }
+  void Close() override { queue_.Drain(); }
+
+ private:
+  std::vector<std::string> placing_;
+  ExtractQueue queue_;  // last: its callback reads placing_
+};
+
+std::unique_ptr<MemberSink> SinkFor(const arc::ArcArchive& archive, const ExtractRequest& request,
+                                    ExtractTally& tally) {
+  switch (request.Mode) {
+    case ExtractMode::ToFiles: return std::make_unique<FileSink>(archive, request, tally);
+    case ExtractMode::ToStdout: return std::make_unique<StdoutSink>(archive, request, tally);
+    case ExtractMode::Test: return std::make_unique<TestSink>(archive, request, tally);
+    case ExtractMode::ToPrinterText: return std::make_unique<PrinterSink>(archive, request, tally, true);
+    case ExtractMode::ToPrinterBinary: return std::make_unique<PrinterSink>(archive, request, tally, false);
+  }
+  return nullptr;
+}
+
+// Takes the extracted members out of the archive (move out).
+bool RemoveExtracted(const arc::ArcArchive& archive, const std::set<size_t>& extracted,
+                     const ArchiveName& name) {
+  arc::ArcWritePlan plan = arc::PlanFromArchive(archive);
+  std::vector<arc::ArcWriteEntry> kept;
+  for (const arc::ArcWriteEntry& entry : plan.Entries)
+    if (!(entry.FromOld && extracted.count(entry.OldIndex))) kept.push_back(entry);
+  plan.Entries = std::move(kept);
+  if (!CommitPlan(plan, &archive, name)) return false;
+  std::cout << extracted.size() << (extracted.size() == 1 ? " member" : " members")
+            << " removed from " << ShownText(name.DosPath) << "\n";
+  return true;
+}
+
 }  // namespace
 
 int RunExtract(const ArchiveName& name, const ExtractRequest& request) {
@@ -96,120 +278,28 @@ int RunExtract(const ArchiveName& name, const ExtractRequest& request) {
   if (!OpenForReading(name, opened)) return ExitFatal;
   const arc::ArcArchive& archive = opened.Archive;
   const auto& members = archive.Directory.Members;
-  bool toPrinter = request.Mode == ExtractMode::ToPrinterText ||
-                   request.Mode == ExtractMode::ToPrinterBinary;
-  if (toPrinter && PrinterStatus() != PrinterReady) {
-    Complain("printer LPT1 is not ready (" + PrinterDestination() + ")");
-    return ExitFatal;
-  }
-  bool quietOutput = request.Mode == ExtractMode::ToStdout;
-  int status = opened.Damaged ? ExitSomeFailed : ExitOk;
+  ExtractTally tally(members, !request.Password.empty());
+  if (opened.Damaged) tally.Status = ExitSomeFailed;
+  std::unique_ptr<MemberSink> sink = SinkFor(archive, request, tally);
+  if (!sink->Ready()) return ExitFatal;
   std::vector<bool> patternUsed(request.Patterns.size(), false);
-  std::set<size_t> extracted;
-  size_t tested = 0, failed = 0;
-  auto settle = [&](size_t i, arc::ArcError error) {
-    if (error != arc::ArcError::None) {
-      Complain(members[i].Name + ": " + FailureText(error, !request.Password.empty()));
-      status = ExitSomeFailed;
-      ++failed;
-    } else {
-      extracted.insert(i);
-    }
-  };
-  // Files decode side by side and are put in place in archive order; anything that speaks
-  // first lets the members before it finish, so every message keeps its place.
-  std::vector<std::string> placing(members.size());
-  ExtractQueue queue(archive, request.Password, [&](size_t i, arc::ArcError error) {
-    if (!request.Quiet)
-      std::cout << "Extracting " << ShownText(placing[i]) << " ... "
-                << (error == arc::ArcError::None ? "OK\n" : "failed\n") << std::flush;
-    settle(i, error);
-  });
   for (size_t i = 0; i < members.size(); ++i) {
-    const arc::ArcMember& member = members[i];
-    long which = MatchingPattern(request, member.Name);
+    long which = MatchingPattern(request, members[i].Name);
     if (which < 0) continue;
     if (!request.Patterns.empty()) patternUsed[static_cast<size_t>(which)] = true;
-    arc::ArcError error = arc::ArcError::None;
-    switch (request.Mode) {
-      case ExtractMode::Test: {
-        if (!request.Quiet) std::cout << "Testing " << ShownText(member.Name) << " ... " << std::flush;
-        error = arc::TestMember(archive, i, request.Password);
-        ++tested;
-        if (error == arc::ArcError::None && !request.Quiet) std::cout << "OK\n";
-        else if (!request.Quiet) std::cout << "failed\n";
-        break;
-      }
-      case ExtractMode::ToStdout:
-        std::cout << std::flush;
-        error = arc::ExtractMemberToFd(archive, i, STDOUT_FILENO, request.Password);
-        break;
-      case ExtractMode::ToPrinterText: {
-        PrinterTextState state;
-        error = arc::ExtractMember(
-            archive, i, [&state](const uint8_t* d, size_t n) { return PrintText(state, d, n); },
-            request.Password);
-        break;
-      }
-      case ExtractMode::ToPrinterBinary:
-        error = arc::ExtractMember(
-            archive, i, [](const uint8_t* d, size_t n) { return PrinterWrite(d, n); },
-            request.Password);
-        break;
-      case ExtractMode::ToFiles: {
-        MemberNameCheck check = CheckMemberName(member.Name, false);
-        if (check != MemberNameCheck::Ok || queue.HoldsName(member.Name)) queue.Drain();
-        if (check != MemberNameCheck::Ok) {
-          Complain("refused member \"" + member.Name + "\": " + MemberNameProblemText(check));
-          status = ExitSomeFailed;
-          ++failed;
-          continue;
-        }
-        std::string folder = request.Patterns.empty() || request.Patterns[static_cast<size_t>(which)].FolderDos.empty()
-                                 ? request.TargetDos
-                                 : request.Patterns[static_cast<size_t>(which)].FolderDos;
-        std::string dosPath = WithBackslash(folder) + member.Name;
-        std::string hostPath;
-        if (DosToHostPath(dosPath, hostPath, false) != 0) {
-          queue.Drain();
-          Complain("cannot write " + dosPath);
-          status = ExitSomeFailed;
-          ++failed;
-          continue;
-        }
-        struct stat st;
-        if (stat(hostPath.c_str(), &st) == 0) queue.Drain();  // MayReplace may speak or ask
-        if (!MayReplace(request, member.Header, hostPath, dosPath)) continue;
-        placing[i] = dosPath;
-        queue.Submit(i, hostPath);
-        continue;  // settled when it is put in place
-      }
-    }
-    settle(i, error);
+    sink->Take(i, static_cast<size_t>(which));
   }
-  queue.Drain();
-  if (toPrinter) PrinterWrite("\f", 1);
+  sink->Close();
   for (size_t p = 0; p < request.Patterns.size(); ++p) {
     if (patternUsed[p]) continue;
     Complain("no member matches " + request.Patterns[p].Pattern);
-    status = ExitSomeFailed;
+    tally.Status = ExitSomeFailed;
   }
-  if (members.empty() && !quietOutput) std::cout << "The archive holds no members.\n";
-  if (request.Mode == ExtractMode::Test && !request.Quiet) {
-    std::cout << tested << (tested == 1 ? " member" : " members") << " tested, " << failed
-              << (failed == 1 ? " error" : " errors") << ".\n";
-  }
-  if (request.RemoveAfter && !extracted.empty()) {
-    arc::ArcWritePlan plan = arc::PlanFromArchive(archive);
-    std::vector<arc::ArcWriteEntry> kept;
-    for (const arc::ArcWriteEntry& entry : plan.Entries)
-      if (!(entry.FromOld && extracted.count(entry.OldIndex))) kept.push_back(entry);
-    plan.Entries = std::move(kept);
-    if (!CommitPlan(plan, &archive, name)) return ExitFatal;
-    std::cout << extracted.size() << (extracted.size() == 1 ? " member" : " members")
-              << " removed from " << ShownText(name.DosPath) << "\n";
-  }
-  return status;
+  if (members.empty() && !sink->CarriesData()) std::cout << "The archive holds no members.\n";
+  sink->Summary();
+  if (request.RemoveAfter && !tally.Extracted.empty() && !RemoveExtracted(archive, tally.Extracted, name))
+    return ExitFatal;
+  return tally.Status;
 }
 
 }  // namespace arctool
