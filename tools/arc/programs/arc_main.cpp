@@ -18,13 +18,8 @@ const char* const Usage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  StartTool("ARC");
   std::vector<std::string> words;
-  if (!ReadCommandWords(argc, argv, words)) return ExitFatal;
-  if (words.size() < 2) {
-    std::cout << Usage;
-    return ExitFatal;
-  }
+  if (!StartProgram("ARC", Usage, 2, argc, argv, words)) return ExitFatal;
   std::string letters, password;
   SplitCommandWord(words[0], letters, password);
   if (letters.empty()) {

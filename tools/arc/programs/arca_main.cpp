@@ -16,14 +16,8 @@ const char* const Usage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  StartTool("ARCA");
-  std::vector<std::string> words;
-  if (!ReadCommandWords(argc, argv, words, {"/D"})) return ExitFatal;
-  std::vector<std::string> switches = TakeSlashSwitches(words);
-  if (words.empty()) {
-    std::cout << Usage;
-    return ExitFatal;
-  }
+  std::vector<std::string> words, switches;
+  if (!StartProgram("ARCA", Usage, 1, argc, argv, words, &switches, {"/D"})) return ExitFatal;
   AddRequest request;
   request.Append = true;
   // Crunched or packed (or stored when neither helps), never squeezed.

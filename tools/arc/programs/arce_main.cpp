@@ -16,14 +16,9 @@ const char* const Usage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  StartTool("ARCE");
-  std::vector<std::string> words;
-  if (!ReadCommandWords(argc, argv, words, {"/R", "/P", "/T", "/Q"})) return ExitFatal;
-  std::vector<std::string> switches = TakeSlashSwitches(words);
-  if (words.empty()) {
-    std::cout << Usage;
+  std::vector<std::string> words, switches;
+  if (!StartProgram("ARCE", Usage, 1, argc, argv, words, &switches, {"/R", "/P", "/T", "/Q"}))
     return ExitFatal;
-  }
   ExtractRequest request;
   for (const std::string& s : switches) {
     std::string upper = UpperText(s);

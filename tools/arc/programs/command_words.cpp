@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iostream>
 
 #include "arc_tool.h"
 #include "common/tool_args.h"
@@ -60,6 +61,17 @@ std::vector<std::string> TakeSlashSwitches(std::vector<std::string>& words) {
 std::string UpperText(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
+}
+
+bool StartProgram(const char* name, const char* usage, size_t minWords, int argc, char** argv,
+                  std::vector<std::string>& words, std::vector<std::string>* switchesOut,
+                  std::initializer_list<std::string_view> switches) {
+  StartTool(name);
+  if (!ReadCommandWords(argc, argv, words, switches)) return false;
+  if (switchesOut) *switchesOut = TakeSlashSwitches(words);
+  if (words.size() >= minWords) return true;
+  std::cout << usage;
+  return false;
 }
 
 }  // namespace arctool

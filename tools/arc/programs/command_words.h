@@ -1,6 +1,7 @@
 // Reading an ARC-family program's command line: the DOS words with "@lists" read in.
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -18,6 +19,13 @@ bool ReadCommandWords(int argc, char** argv, std::vector<std::string>& words,
 
 // Takes the switch words ("/R", "/GSECRET") out of words, in order.
 std::vector<std::string> TakeSlashSwitches(std::vector<std::string>& words);
+
+// The start every program shares: its name and DOS view, its words, the slash switches taken
+// out (when switchesOut is given), and the usage shown when fewer than minWords words remain.
+// False means the program ends with ExitFatal.
+bool StartProgram(const char* name, const char* usage, size_t minWords, int argc, char** argv,
+                  std::vector<std::string>& words, std::vector<std::string>* switchesOut = nullptr,
+                  std::initializer_list<std::string_view> switches = {});
 
 // Upper-cased copy.
 std::string UpperText(std::string text);

@@ -22,14 +22,9 @@ const char* const Usage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  StartTool("PAK");
-  std::vector<std::string> words;
-  if (!ReadCommandWords(argc, argv, words, {"/R", "/WP", "/WO", "/WA"})) return ExitFatal;
-  std::vector<std::string> switches = TakeSlashSwitches(words);
-  if (words.size() < 2) {
-    std::cout << Usage;
+  std::vector<std::string> words, switches;
+  if (!StartProgram("PAK", Usage, 2, argc, argv, words, &switches, {"/R", "/WP", "/WO", "/WA"}))
     return ExitFatal;
-  }
   if (words[0].size() != 1) {
     Complain("unknown command " + words[0]);
     std::cout << Usage;

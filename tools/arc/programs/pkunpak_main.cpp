@@ -17,13 +17,8 @@ const char* const Usage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  StartTool("PKUNPAK");
   std::vector<std::string> words;
-  if (!ReadCommandWords(argc, argv, words)) return ExitFatal;
-  if (words.empty()) {
-    std::cout << Usage;
-    return ExitFatal;
-  }
+  if (!StartProgram("PKUNPAK", Usage, 1, argc, argv, words)) return ExitFatal;
   // The switch may be left out: plain extraction, as "PKUNPAK X.ARC".
   std::string letters = "x", password;
   size_t at = 0;
