@@ -19,7 +19,7 @@ const char* const Usage =
 
 int main(int argc, char** argv) {
   std::vector<std::string> words;
-  if (!StartProgram("ARC", Usage, 2, argc, argv, words)) return ExitFatal;
+  if (!StartArcProgram("ARC", Usage, 2, argc, argv, words)) return ExitFatal;
   std::string letters, password;
   SplitCommandWord(words[0], letters, password);
   if (letters.empty()) {

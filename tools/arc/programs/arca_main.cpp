@@ -17,7 +17,7 @@ const char* const Usage =
 
 int main(int argc, char** argv) {
   std::vector<std::string> words, switches;
-  if (!StartProgram("ARCA", Usage, 1, argc, argv, words, &switches, {"/D"})) return ExitFatal;
+  if (!StartArcProgram("ARCA", Usage, 1, argc, argv, words, &switches, {"/D"})) return ExitFatal;
   AddRequest request;
   request.Append = true;
   // Crunched or packed (or stored when neither helps), never squeezed.

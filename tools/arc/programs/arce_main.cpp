@@ -17,7 +17,7 @@ const char* const Usage =
 
 int main(int argc, char** argv) {
   std::vector<std::string> words, switches;
-  if (!StartProgram("ARCE", Usage, 1, argc, argv, words, &switches, {"/R", "/P", "/T", "/Q"}))
+  if (!StartArcProgram("ARCE", Usage, 1, argc, argv, words, &switches, {"/R", "/P", "/T", "/Q"}))
     return ExitFatal;
   ExtractRequest request;
   for (const std::string& s : switches) {

@@ -63,7 +63,7 @@ std::string UpperText(std::string text) {
   return text;
 }
 
-bool StartProgram(const char* name, const char* usage, size_t minWords, int argc, char** argv,
+bool StartArcProgram(const char* name, const char* usage, size_t minWords, int argc, char** argv,
                   std::vector<std::string>& words, std::vector<std::string>* switchesOut,
                   std::initializer_list<std::string_view> switches) {
   StartTool(name);

@@ -23,7 +23,7 @@ std::vector<std::string> TakeSlashSwitches(std::vector<std::string>& words);
 // The start every program shares: its name and DOS view, its words, the slash switches taken
 // out (when switchesOut is given), and the usage shown when fewer than minWords words remain.
 // False means the program ends with ExitFatal.
-bool StartProgram(const char* name, const char* usage, size_t minWords, int argc, char** argv,
+bool StartArcProgram(const char* name, const char* usage, size_t minWords, int argc, char** argv,
                   std::vector<std::string>& words, std::vector<std::string>* switchesOut = nullptr,
                   std::initializer_list<std::string_view> switches = {});
 

@@ -23,7 +23,7 @@ const char* const Usage =
 
 int main(int argc, char** argv) {
   std::vector<std::string> words, switches;
-  if (!StartProgram("PAK", Usage, 2, argc, argv, words, &switches, {"/R", "/WP", "/WO", "/WA"}))
+  if (!StartArcProgram("PAK", Usage, 2, argc, argv, words, &switches, {"/R", "/WP", "/WO", "/WA"}))
     return ExitFatal;
   if (words[0].size() != 1) {
     Complain("unknown command " + words[0]);

@@ -18,7 +18,7 @@ const char* const Usage =
 
 int main(int argc, char** argv) {
   std::vector<std::string> words;
-  if (!StartProgram("PKPAK", Usage, 2, argc, argv, words)) return ExitFatal;
+  if (!StartArcProgram("PKPAK", Usage, 2, argc, argv, words)) return ExitFatal;
   std::string letters, password;
   SplitCommandWord(words[0], letters, password);
   std::vector<std::string> names(words.begin() + 2, words.end());

@@ -18,7 +18,7 @@ const char* const Usage =
 
 int main(int argc, char** argv) {
   std::vector<std::string> words;
-  if (!StartProgram("PKUNPAK", Usage, 1, argc, argv, words)) return ExitFatal;
+  if (!StartArcProgram("PKUNPAK", Usage, 1, argc, argv, words)) return ExitFatal;
   // The switch may be left out: plain extraction, as "PKUNPAK X.ARC".
   std::string letters = "x", password;
   size_t at = 0;
