@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "common/run_quietly.h"
 #include "platform/host/dos.h"
 #include "platform/host/dos_names.h"
 
@@ -119,26 +120,10 @@ std::vector<fs::path> FilesUnder(const fs::path& folder, const std::vector<std::
 
 std::string ArcCom() { return std::string(KSTR_DOS_DIR) + "/ARC.COM"; }
 
+// Any status counts: Debian's arc x returns one that tells nothing, so its files are compared.
 bool Run(const std::string& program, const std::vector<std::string>& args, const fs::path& folder,
          const std::vector<std::string>& env = {}) {
-  pid_t pid = fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, STDIN_FILENO);
-    dup2(null, STDOUT_FILENO);
-    dup2(null, STDERR_FILENO);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status);
+  return bench_corpus::RunQuietly(program, args, folder, env, true);
 }
 
 std::vector<std::string> ArcEnv(const Corpus& c, const std::string& commandLine) {

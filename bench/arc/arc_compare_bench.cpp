@@ -24,9 +24,13 @@
 #include <string>
 #include <vector>
 
+#include "common/run_quietly.h"
+
 namespace fs = std::filesystem;
 
 namespace {
+
+using bench_corpus::RunQuietly;
 
 constexpr const char* kDebianArc = "/usr/bin/arc";
 constexpr size_t kCorpusBytes = 40u << 20;
@@ -215,31 +219,6 @@ Corpus& TheCorpus() {
 }
 
 std::string ArcCom() { return std::string(KSTR_DOS_DIR) + "/ARC.COM"; }
-
-// Runs program in folder with its output discarded; true when it exits 0 (or at all, with
-// anyStatus: Debian's arc x returns a status that tells nothing, so its files are compared).
-bool RunQuietly(const std::string& program, const std::vector<std::string>& args,
-                const fs::path& folder, const std::vector<std::string>& env = {},
-                bool anyStatus = false) {
-  pid_t pid = fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, STDIN_FILENO);
-    dup2(null, STDOUT_FILENO);
-    dup2(null, STDERR_FILENO);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && (anyStatus || WEXITSTATUS(status) == 0);
-}
 
 bool RunArcCom(const Corpus& c, const std::string& commandLine, const fs::path& folder) {
   return RunQuietly(ArcCom(), {}, folder,
