@@ -246,9 +246,15 @@ constexpr KeyHandler KeyHandlers[] = {
        if (!FileView) return LoopHooks.ChooseDirectory();
        if (!turn.Current) return LoopNext::RefreshCursor;
        if (turn.Current->Attr & 0x10) return OpenDirectoryEntry(*turn.Current);
-       OpenEntry(*turn.Current, EntryCommand::Enter);
-       // Members tagged in the viewer may have been extracted: the windows are drawn anew.
-       return IsArchiveEntry(*turn.Current) ? LoopNext::Redraw : LoopNext::RefreshCursor;
+       if (!IsArchiveEntry(*turn.Current)) {
+         OpenEntry(*turn.Current, EntryCommand::Enter);
+         return LoopNext::RefreshCursor;
+       }
+       // The viewer covered the windows: they are drawn anew, on the same entry unless
+       // members tagged there were extracted and the windows read again.
+       std::uint16_t at = CursorIndex;
+       if (!OpenEntry(*turn.Current, EntryCommand::Enter)) GotoEntry = at;
+       return LoopNext::Redraw;
      }},
     {LoopCommand::Edit, NeedsFileView, [](const KeyTurn& turn) {
        if (turn.Current && !Settings.EditorName.Empty()) OpenEntry(*turn.Current, EntryCommand::Edit);

@@ -30,7 +30,8 @@ void ViewArchive(const std::string& archivePath, std::uint16_t startMember, std:
 // The panels' hook for an archive entry (ARC, ZIP, PAK): reads its member directory by the
 // extension, opens the viewer with tagging as far as the active archive system can extract
 // that type, then hands tagged members to the UnArchive command and clears TaggedCount.
-void OpenArchiveFromWindow(const std::string& archivePath);
+// True when members went to UnArchive.
+bool OpenArchiveFromWindow(const std::string& archivePath);
 
 // Installs OpenArchiveFromWindow with SetOpenArchiveHook; run once at start-up.
 void InstallViewerHooks();

@@ -22,7 +22,7 @@ std::string ExtensionOf(const std::string& path) {
 
 }  // namespace
 
-void OpenArchiveFromWindow(const std::string& archivePath) {
+bool OpenArchiveFromWindow(const std::string& archivePath) {
     // The extract drivers take the archive of tagged members from here.
     CheckedArchive = CutText(archivePath, 79);
     std::string ext = ExtensionOf(archivePath);
@@ -38,8 +38,10 @@ void OpenArchiveFromWindow(const std::string& archivePath) {
         taggingAllowed = system != SystemPkzip && (ext != "PAK" || system == SystemPak);
     }
     ViewArchive(archivePath, 0, count, taggingAllowed);
-    if (TaggedCount > 0) LoopHooks.UnArchive();
+    bool unarchived = TaggedCount > 0;
+    if (unarchived) LoopHooks.UnArchive();
     TaggedCount = 0;
+    return unarchived;
 }
 
 void InstallViewerHooks() { SetOpenArchiveHook(OpenArchiveFromWindow); }

@@ -24,7 +24,7 @@ bool OtherWindowRereadPending = false;
 
 namespace {
 
-Hook<void(const std::string&)> OpenArchiveHook{[](const std::string&) {}};
+Hook<bool(const std::string&)> OpenArchiveHook{[](const std::string&) { return false; }};
 
 std::uint8_t Attr(std::uint8_t position) { return Settings.ColourAttrs[position]; }
 
@@ -343,16 +343,14 @@ std::string EntryPath(const FileEntry& entry, bool right) {
 
 void SetOpenArchiveHook(OpenArchiveFunc hook) { OpenArchiveHook = hook; }
 
-void OpenEntry(const FileEntry& entry, EntryCommand command) {
-  if (DirectoryView) return;
-  if (command == EntryCommand::Edit && Settings.EditorName.Empty()) return;
+bool OpenEntry(const FileEntry& entry, EntryCommand command) {
+  if (DirectoryView) return false;
+  if (command == EntryCommand::Edit && Settings.EditorName.Empty()) return false;
   std::string path = EntryPath(entry, RightWindowActive);
-  if (IsArchiveEntry(entry)) {
-    OpenArchiveHook(path);
-    return;
-  }
+  if (IsArchiveEntry(entry)) return OpenArchiveHook(path);
   std::uint8_t* screen = nullptr;
-  if (!SaveRect(1, 1, static_cast<std::uint8_t>(ScreenCols), static_cast<std::uint8_t>(ScreenRows), true, screen)) return;
+  if (!SaveRect(1, 1, static_cast<std::uint8_t>(ScreenCols), static_cast<std::uint8_t>(ScreenRows), true, screen))
+    return false;
   CursorKept cursor;
   WindowCorners corners = ScreenWindow;
   std::uint8_t attr = CurrentAttr;
@@ -371,6 +369,7 @@ void OpenEntry(const FileEntry& entry, EntryCommand command) {
   cursor.Restore();
   UseNoCursor();
   UpdateScreen();
+  return false;
 }
 
 void MarkKey(MarkCommand key) {

@@ -39,10 +39,12 @@ void RereadLeft();
 void ResetMask();
 
 enum class EntryCommand { Enter, Edit };
-// Archives go to the viewer through this hook (installed by the viewer); null: nothing.
-using OpenArchiveFunc = void (*)(const std::string& archivePath);
+// Archives go to the viewer through this hook (installed by the viewer); null: nothing. It
+// returns true when members tagged there were handed to UnArchive (the windows were re-read).
+using OpenArchiveFunc = bool (*)(const std::string& archivePath);
 void SetOpenArchiveHook(OpenArchiveFunc hook);
-void OpenEntry(const FileEntry& entry, EntryCommand command);
+// True when an archive's tagged members were unarchived, so the windows changed.
+bool OpenEntry(const FileEntry& entry, EntryCommand command);
 bool IsArchiveEntry(const FileEntry& entry);
 // The window's directory (of its path spec) with a backslash, and the entry's name.
 std::string EntryPath(const FileEntry& entry, bool right);

@@ -248,5 +248,27 @@ TEST_F(ViewerFromMainLoopTest, EnterOnAnArchiveOpensTheViewerAndEscRestoresTheWi
     SetOpenArchiveHook(nullptr);
 }
 
+// Viewing an archive further down the list leaves the window on that page and entry.
+TEST_F(ViewerFromMainLoopTest, EscFromTheViewerKeepsTheWindowOnTheArchivesPage) {
+    for (int i = 1; i <= 20; ++i) std::ofstream(Root / "LEFT" / ("F" + std::to_string(i) + ".TXT")) << i;
+    WriteZip("LEFT/PACK.ZIP", {"ONE.TXT"});
+    InstallViewerHooks();
+    Start();
+    QueueKey(ScanEnd << 8);
+    MainLoopTurn();
+    ASSERT_EQ(ActiveCount, 21);
+    const std::uint16_t at = CursorIndex;
+    ASSERT_GT(at, 15);
+    ASSERT_TRUE(IsArchiveEntry(ActiveList[at - 1]));
+    Cells before = Snapshot();
+    QueueKey(Enter);
+    MainLoopTurn();
+    EXPECT_EQ(MemberCount, 1);
+    EXPECT_EQ(CursorIndex, at);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), Snapshot().begin(),
+                           [](ScreenCell a, ScreenCell b) { return a.Char == b.Char && a.Attr == b.Attr; }));
+    SetOpenArchiveHook(nullptr);
+}
+
 }  // namespace
 }  // namespace viewer_test
