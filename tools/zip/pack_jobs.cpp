@@ -230,10 +230,11 @@ zip_int64_t PackedSourceCallback(void* userdata, void* data, zip_uint64_t length
 }
 
 // Large files: pieces deflated in parallel by libdeflate and joined into one stream. libdeflate
-// takes no dictionary, so each piece starts afresh (at 4 MB pieces that costs 0.1% against
-// priming each with the 32 KB before it, and libdeflate still packs text 5% smaller than
-// zlib, in less than half the time). Every piece but the last is made joinable: its final
-// block loses its last-block bit and an empty stored block brings it to a byte boundary.
+// takes no dictionary, so each piece starts afresh: measured on text, that costs 0.4% at 1 MB
+// pieces and 0.1% at 4 MB (against 16 MB), and libdeflate's level 6 still packs 5% smaller
+// than zlib's 7 with its largest memory level, in half the processor time (finding each
+// piece's end included). Every piece but the last is made joinable: its final block loses its
+// last-block bit and an empty stored block brings it to a byte boundary.
 constexpr size_t PieceSize = 4 << 20;
 
 struct Piece {
