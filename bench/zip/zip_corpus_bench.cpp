@@ -8,7 +8,8 @@
 // would); the time is the child's wall time, the median of the runs. Every PKZIP archive is
 // checked with unzip -t and its extraction compared with the sources byte for byte.
 // pigz is left out of the table where it is not installed. Not a ctest test: several minutes.
-//   KSTR_BENCH_RUNS=5 sets the runs on the small corpus (default 3; the large one runs once);
+//   KSTR_BENCH_RUNS=5 sets the runs on the small corpus (default 3);
+//   KSTR_BENCH_LARGE_RUNS=5 those on the large one (default 1);
 //   KSTR_BENCH_ONLY=SMALL or LARGE runs one corpus.
 #include <fcntl.h>
 #include <sched.h>
@@ -232,7 +233,7 @@ void PrintSummary() {
     Row("SMALL -EA2 -EB2 / tar | pigz -6", cpus, "SMALL pk 2" + c, "SMALL pigz 2" + c);
     Row("LARGE -EA2 / zip -6", cpus, "LARGE pk 2" + c, "LARGE zip 2 1");
   }
-  std::printf("(LARGE: zip is single-threaded; its one run on 1 processor stands for every row)\n");
+  std::printf("(LARGE: zip is single-threaded; its runs on 1 processor stand for every row)\n");
   if (!HavePigz()) std::printf("pigz is not installed: no comparison with it\n");
   for (const std::string& f : Failures) std::printf("FAILED: %s\n", f.c_str());
 }
@@ -246,12 +247,14 @@ int main() {
   const char* large = std::getenv("KSTR_BENCH_LARGE_MB");
   const char* runsText = std::getenv("KSTR_BENCH_RUNS");
   const int runs = runsText ? std::max(1, std::atoi(runsText)) : 3;
+  const char* largeRunsText = std::getenv("KSTR_BENCH_LARGE_RUNS");
+  const int largeRuns = largeRunsText ? std::max(1, std::atoi(largeRunsText)) : 1;
   const std::string only = std::getenv("KSTR_BENCH_ONLY") ? std::getenv("KSTR_BENCH_ONLY") : "";
   const bool small = only != "LARGE", big = only != "SMALL";
   if (small) MakeSmallCorpus();
   if (big) MakeLargeText(static_cast<uint64_t>(large ? std::atoll(large) : 1024) << 20);
   for (unsigned cpus : ProcessorCounts()) {
-    if (big) Pack("LARGE", "pk", 2, 6, cpus, 1);
+    if (big) Pack("LARGE", "pk", 2, 6, cpus, largeRuns);
     if (!small) continue;
     for (auto [factor, level] : Factors) {
       // Every factor on one and on all processors; the default one on every count.
@@ -261,7 +264,7 @@ int main() {
     }
     if (HavePigz()) Pack("SMALL", "pigz", 2, 6, cpus, runs);
   }
-  if (big) Pack("LARGE", "zip", 2, 6, 1, 1);
+  if (big) Pack("LARGE", "zip", 2, 6, 1, largeRuns);
   PrintSummary();
   fs::remove_all(Root);
   return Failures.empty() ? 0 : 1;

@@ -310,9 +310,8 @@ TEST_F(PkzipTest, CompressionFactorsApplyToTextAndBinarySeparately) {
 }
 
 // A file too large to hold in memory (above 64 MB) is deflated in pieces on every processor
-// while libzip writes it: the joined stream must inflate to the very bytes (each piece leans on
-// the one before through its dictionary), and the same local-header, date-time and attribute
-// rules hold. The size leaves a short last piece.
+// while libzip writes it: the joined stream must inflate to the very bytes, and the same
+// local-header, date-time and attribute rules hold. The size leaves a short last piece.
 TEST_F(PkzipTest, LargeFilesAreStreamedInPiecesAndExtractTheSameBytes) {
   const std::string text = TextData((67u << 20) + 12345, 11);
   WriteFile("L/HUGE.TXT", text, 1100000000);

@@ -229,12 +229,13 @@ zip_int64_t PackedSourceCallback(void* userdata, void* data, zip_uint64_t length
   }
 }
 
-// Large files: pieces deflated in parallel and joined. Each piece but the last ends with a
-// sync flush (an empty stored block: byte-aligned, not final), so the next, deflated on its
-// own with the 32 KB before it as dictionary, simply follows; the last piece ends the stream.
-// A piece end costs about 20 bytes (a block ended early, the empty block): 0.002% at 1 MB.
-constexpr size_t PieceSize = 1 << 20;
-constexpr size_t DictionarySize = 32 << 10;
+// Large files: pieces deflated in parallel by libdeflate and joined into one stream. libdeflate
+// takes no dictionary, so each piece starts afresh: measured on text, that costs 0.4% at 1 MB
+// pieces and 0.1% at 4 MB (against 16 MB), and libdeflate's level 6 still packs 5% smaller
+// than zlib's 7 with its largest memory level, in half the processor time (finding each
+// piece's end included). Every piece but the last is made joinable: its final block loses its
+// last-block bit and an empty stored block brings it to a byte boundary.
+constexpr size_t PieceSize = 4 << 20;
 
 struct Piece {
   uint64_t number = 0;  // which piece of the file the slot holds once ready
@@ -288,48 +289,16 @@ bool ReadAt(int fd, uint8_t* to, size_t size, uint64_t offset, size_t& got, int&
   return true;
 }
 
-bool DeflatePiece(z_stream& z, const uint8_t* in, size_t dictionary, size_t size, bool last, std::vector<uint8_t>& out) {
-  if (deflateReset(&z) != Z_OK) return false;
-  if (dictionary > 0 && deflateSetDictionary(&z, in, static_cast<uInt>(dictionary)) != Z_OK) return false;
-  out.resize(deflateBound(&z, size) + 64);  // and the sync flush's empty block
-  z.next_in = const_cast<Bytef*>(in + dictionary);
-  z.avail_in = static_cast<uInt>(size);
-  const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
-  for (;;) {
-    z.next_out = out.data() + z.total_out;
-    z.avail_out = static_cast<uInt>(out.size() - z.total_out);
-    int rc = deflate(&z, flush);
-    if (last ? rc == Z_STREAM_END : rc == Z_OK && z.avail_in == 0 && z.avail_out > 0) break;
-    if (rc != Z_OK && rc != Z_BUF_ERROR) return false;
-    out.resize(out.size() * 2);
-  }
-  out.resize(z.total_out);
-  return true;
-}
-
-// zlib's settings for the pieces at each level. Info-ZIP zip's deflate packs text a little
-// smaller than zlib's at the same level (0.07% at 6): measured on 64 MB of text, zlib needs
-// the larger symbol buffer of memory level 9 and one level more to be no larger than zip at
-// levels 1 and 6 (level 6 with memory level 9 alone stays 0.001% above, and the pieces add
-// to that); that costs 30% more time per processor than zlib's level 6. At 8 and 9 zlib's
-// best stays 0.01% larger than zip's.
-struct PieceSetting {
-  int level;
-  int memLevel;
-};
-constexpr PieceSetting PieceSettings[] = {{1, 8}, {2, 9}, {3, 9}, {4, 9}, {5, 9},
-                                          {6, 9}, {7, 9}, {8, 9}, {9, 9}, {9, 9}};
-
 void PieceWorker(StreamState& s) {
-  z_stream z{};
-  const PieceSetting setting = PieceSettings[std::clamp(s.level, 0, 9)];
-  if (deflateInit2(&z, setting.level, Z_DEFLATED, -MAX_WBITS, setting.memLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
+  libdeflate_compressor* compressor = CompressorFor(LibdeflateLevel(s.level));
+  z_stream inflater{};
+  if (compressor == nullptr || inflateInit2(&inflater, -MAX_WBITS) != Z_OK) {
     std::lock_guard<std::mutex> guard(s.lock);
     s.failed = true;
     s.changed.notify_all();
     return;
   }
-  std::vector<uint8_t> in(DictionarySize + PieceSize);
+  std::vector<uint8_t> in(PieceSize);
   for (;;) {
     uint64_t n;
     {
@@ -343,19 +312,18 @@ void PieceWorker(StreamState& s) {
     Piece piece;
     piece.number = n;
     const uint64_t offset = n * PieceSize;
-    const size_t dictionary = static_cast<size_t>(std::min<uint64_t>(offset, DictionarySize));
     const size_t want = static_cast<size_t>(std::min<uint64_t>(PieceSize, s.fileSize - offset));
     const bool last = n + 1 == s.pieceCount;
     size_t got = 0;
     Piece& slot = s.window[n % s.window.size()];
     piece.out.swap(slot.out);  // the slot is free: its buffer is reused
-    const bool read = ReadAt(s.fd, in.data(), dictionary + want, offset - dictionary, got, piece.errorNumber);
-    if (read && got < dictionary + want) {
+    const bool read = ReadAt(s.fd, in.data(), want, offset, got, piece.errorNumber);
+    if (read && got < want) {
       piece.shrunk = true;
     } else if (read) {
       piece.size = want;
-      piece.crc = static_cast<uint32_t>(libdeflate_crc32(0, in.data() + dictionary, want));
-      if (!DeflatePiece(z, in.data(), dictionary, want, last, piece.out)) piece.errorNumber = ENOMEM;
+      piece.crc = static_cast<uint32_t>(libdeflate_crc32(0, in.data(), want));
+      if (!DeflateJoinablePiece(compressor, inflater, in.data(), want, last, piece.out)) piece.errorNumber = ENOMEM;
     }
     {
       std::lock_guard<std::mutex> guard(s.lock);
@@ -364,7 +332,7 @@ void PieceWorker(StreamState& s) {
     }
     s.changed.notify_all();
   }
-  deflateEnd(&z);
+  inflateEnd(&inflater);
 }
 
 void StopPieceWorkers(StreamState& s) {
@@ -572,4 +540,44 @@ zip_source_t* MakePackedSource(zip_t* archive, PackPool& pool, size_t i, uint32_
     delete state;
   }
   return source;
+}
+
+bool DeflateJoinablePiece(libdeflate_compressor* compressor, z_stream& inflater, const uint8_t* in, size_t size,
+                          bool last, std::vector<uint8_t>& out) {
+  out.resize(libdeflate_deflate_compress_bound(compressor, size) + 5);  // and the empty block
+  size_t n = libdeflate_deflate_compress(compressor, in, size, out.data(), out.size());
+  if (n == 0) return false;
+  out.resize(n);
+  if (last) return true;
+  // Decoding block by block is the only way to find where the final block's header lies; it
+  // also proves the piece inflates to its size.
+  if (inflateReset(&inflater) != Z_OK) return false;
+  uint8_t sink[1 << 16];
+  inflater.next_in = out.data();
+  inflater.avail_in = static_cast<uInt>(n);
+  inflater.avail_out = 0;
+  uint64_t header = 0;  // bit position of the block being decoded
+  for (;;) {
+    if (inflater.avail_out == 0) {
+      inflater.next_out = sink;
+      inflater.avail_out = sizeof sink;
+    }
+    // Z_BLOCK stops after each end-of-block code, before the final block's end moves on to
+    // the byte boundary: the unused bits of the last byte read are still counted then.
+    if (inflate(&inflater, Z_BLOCK) != Z_OK) return false;
+    if ((inflater.data_type & 128) == 0) continue;
+    const uint64_t at = static_cast<uint64_t>(inflater.next_in - out.data()) * 8 - (inflater.data_type & 7);
+    if ((inflater.data_type & 64) == 0) {
+      header = at;
+      continue;
+    }
+    if (inflater.avail_in != 0 || inflater.total_out != size) return false;
+    out[header / 8] &= static_cast<uint8_t>(~(1u << (header % 8)));
+    const unsigned unused = static_cast<unsigned>(inflater.data_type & 7);
+    out[n - 1] &= static_cast<uint8_t>(0xFFu >> unused);
+    // The empty stored block: three header bits (not last, stored), then LEN 0 and NLEN.
+    if (unused < 3) out.push_back(0);
+    for (uint8_t b : {0x00, 0x00, 0xFF, 0xFF}) out.push_back(b);
+    return true;
+  }
 }

@@ -6,7 +6,9 @@
 // writes it, in pieces on every core (see MakeStreamedSource).
 #pragma once
 
+#include <libdeflate.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <condition_variable>
 #include <cstdint>
@@ -66,11 +68,18 @@ zip_source_t* MakePackedSource(zip_t* archive, PackPool& pool, size_t i, uint32_
                                uint8_t hostSystem);
 
 // A libzip source that deflates the file at hostPath (job i's, too large to hold) while libzip
-// reads it: pieces of the file are deflated on every processor, each primed with the 32 KB
-// before it and ended on a byte boundary, and joined in order into one deflate stream. Only a
-// bounded window of pieces is in memory. A file that shrinks while it is read fails the write.
+// reads it: pieces of the file are deflated on every processor, each on its own and ended on a
+// byte boundary, and joined in order into one deflate stream. Only a bounded window of pieces
+// is in memory. A file that shrinks while it is read fails the write.
 zip_source_t* MakeStreamedSource(zip_t* archive, PackPool& pool, size_t i, uint32_t externalAttributes,
                                  uint8_t hostSystem);
+
+// Deflates size bytes into out as one piece of a stream joined from pieces: the last piece ends
+// the stream; any other ends on a byte boundary with no final block, so that the next piece's
+// stream can follow it. inflater is a raw-deflate inflate state (inflateInit2 with
+// -MAX_WBITS), used to find the final block. False on failure.
+bool DeflateJoinablePiece(libdeflate_compressor* compressor, z_stream& inflater, const uint8_t* in, size_t size,
+                          bool last, std::vector<uint8_t>& out);
 
 // The libdeflate level that packs at least as small as zlib's level, found by measuring both
 // on mixed files (libdeflate's levels are its own).
