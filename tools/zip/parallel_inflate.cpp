@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -16,7 +17,7 @@
 namespace {
 
 constexpr size_t Piece = 1 << 18;        // zlib's input and output steps
-constexpr size_t CapPerChunkByte = 16;   // a chunk holds at most this many bytes per compressed byte
+constexpr size_t CapPerChunkByte = 8;   // a chunk holds at most this many bytes per compressed byte
 constexpr unsigned MaxGuesses = 16;      // block starts tried per chunk before the writer takes over
 
 // How a run of whole blocks ended.
@@ -118,8 +119,8 @@ struct Chunk {
   bool storedStart = false;  // begins with a stored block: its data start byte, its final bit
   uint64_t storedData = 0;
   bool storedFinal = false;
-  MarkedOutput marked;        // output before zlib took over
-  std::vector<uint8_t> plain; // output after, plainSize bytes of it
+  MarkedOutput marked;                // output before zlib took over
+  std::unique_ptr<uint8_t[]> plain;   // output after, plainSize bytes of it
   size_t plainSize = 0;
   uint32_t plainCrc = 0;
 };
@@ -128,7 +129,11 @@ struct Run {
   Run(const CompressedReader& reader, uint64_t size, size_t chunkBytes, unsigned workers)
       : read(reader), compressedSize(size), chunkSize(chunkBytes),
         chunks(static_cast<size_t>(std::max<uint64_t>(1, (size + chunkBytes - 1) / chunkBytes))),
-        slots(workers + 2), chunk(slots), ready(slots, 0) {}
+        slots(workers + 1), chunk(slots), ready(slots, 0) {
+    // Reserved once, at the cap: pages are taken only as far as output reaches.
+    for (Chunk& c : chunk) c.plain.reset(new uint8_t[Cap()]);
+  }
+  size_t Cap() const { return CapPerChunkByte * chunkSize; }
   const CompressedReader& read;
   uint64_t compressedSize;
   size_t chunkSize;
@@ -152,15 +157,14 @@ struct Run {
     c.plainSize = 0;
     c.plainCrc = 0;
     const uint64_t base = static_cast<uint64_t>(k) * chunkSize;
-    const size_t cap = CapPerChunkByte * chunkSize;
+    const size_t cap = Cap();
     size_t size = static_cast<size_t>(std::min<uint64_t>(compressedSize - base, 2 * static_cast<uint64_t>(chunkSize)));
     held.resize(size);
     if (!read(base, held.data(), size)) return;
     const uint64_t limit = Limit(k);
     auto keep = [&](const uint8_t* data, size_t n) {
       if (n > cap - std::min(cap, c.plainSize + 2 * c.marked.values.size())) return false;
-      if (c.plain.size() < c.plainSize + n) c.plain.resize(std::max(c.plain.size() * 2, c.plainSize + n));
-      std::memcpy(c.plain.data() + c.plainSize, data, n);
+      std::memcpy(c.plain.get() + c.plainSize, data, n);
       c.plainSize += n;
       c.plainCrc = libdeflate_crc32(c.plainCrc, data, n);
       return true;
@@ -308,12 +312,12 @@ ZipReadStatus ParallelInflate(const CompressedReader& read, uint64_t compressedS
         if (c.plainSize > declaredSize - written) {
           problem = "damaged: larger than its declared size";
           status = ZipReadStatus::Damaged;
-        } else if (!sink(c.plain.data(), c.plainSize)) {
+        } else if (!sink(c.plain.get(), c.plainSize)) {
           status = ZipReadStatus::SinkFailed;
         } else {
           written += c.plainSize;
           crc = static_cast<uint32_t>(crc32_combine(crc, c.plainCrc, static_cast<z_off_t>(c.plainSize)));
-          KeepTail(window, c.plain.data(), c.plainSize);
+          KeepTail(window, c.plain.get(), c.plainSize);
         }
       }
       end = c.endBit;

@@ -19,7 +19,7 @@
 using CompressedReader = std::function<bool(uint64_t offset, uint8_t* to, size_t n)>;
 
 struct ParallelInflateOptions {
-  size_t chunkSize = 4u << 20;  // compressed bytes per chunk
+  size_t chunkSize = 2u << 20;  // compressed bytes per chunk
   unsigned threads = 2;         // workers
 };
 

@@ -70,7 +70,7 @@ bool LocalHeaderInPlace(const ZipInput& input, const ZipLayout& layout, const Zi
 enum class ZipReadStatus { Ok, Damaged, SinkFailed, Unsupported };
 struct MemberInflate {
   uint64_t parallelFrom = 32u << 20;
-  size_t chunkSize = 4u << 20;
+  size_t chunkSize = 2u << 20;
   unsigned threads = 0;
 };
 ZipReadStatus ReadMemberData(const ZipInput& input, const ZipLayout& layout, const ZipEntry& entry,
