@@ -253,7 +253,7 @@ ZipReadStatus ParallelInflate(const CompressedReader& read, uint64_t compressedS
                               const std::function<bool(const uint8_t*, size_t)>& sink,
                               const ParallelInflateOptions& options, uint64_t& written, uint32_t& crc,
                               std::string& problem) {
-  const size_t chunkSize = std::max<size_t>(options.chunkSize, 1 << 16);
+  const size_t chunkSize = std::max<size_t>(options.chunkSize, 256);
   const unsigned threads = std::max(1u, options.threads);
   Run run(read, compressedSize, chunkSize, threads);
   written = 0;
