@@ -73,11 +73,10 @@ struct Huffman {
     }
     return true;
   }
-  // The next symbol, or -1 where no code matches.
-  int Decode(Bits& in) const {
-    uint64_t v = in.Peek();
+  // The symbol whose code starts v, its length added to used; -1 where no code matches.
+  int DecodeFrom(uint64_t v, unsigned& used) const {
     if (uint16_t e = fast[v & ((1u << FastBits) - 1)]; e != 0) {
-      in.pos += e & 15;
+      used += e & 15;
       return e >> 4;
     }
     int code = 0, first = 0, index = 0;
@@ -85,7 +84,7 @@ struct Huffman {
       code |= static_cast<int>((v >> (len - 1)) & 1);
       int n = count[len];
       if (code - first < n) {
-        in.pos += len;
+        used += len;
         return symbols[index + code - first];
       }
       index += n;
@@ -93,6 +92,12 @@ struct Huffman {
       code <<= 1;
     }
     return -1;
+  }
+  int Decode(Bits& in) const {
+    unsigned used = 0;
+    int symbol = DecodeFrom(in.Peek(), used);
+    in.pos += used;
+    return symbol;
   }
 };
 
@@ -163,25 +168,40 @@ CodesEnd DecodeCodes(Bits& in, uint64_t end, const Huffman& literals, const Huff
   std::vector<uint16_t>& v = out.values;
   for (;;) {
     if (in.pos > end) return CodesEnd::Bad;
-    int symbol = literals.Decode(in);
+    // One look at 57 bits covers a whole match: codes of 15 and 15 bits, extras of 5 and 13.
+    const uint64_t bits = in.Peek();
+    unsigned used = 0;
+    int symbol = literals.DecodeFrom(bits, used);
     if (symbol < 0) return CodesEnd::Bad;
     if (symbol < 256) {
       if (v.size() >= cap) return CodesEnd::Full;
       v.push_back(static_cast<uint16_t>(symbol));
+      in.pos += used;
       continue;
     }
-    if (symbol == 256) return CodesEnd::EndOfBlock;
+    if (symbol == 256) {
+      in.pos += used;
+      return CodesEnd::EndOfBlock;
+    }
     symbol -= 257;
     if (symbol >= 29) return CodesEnd::Bad;  // 286 and 287 exist only in the fixed code
-    size_t length = LengthBase[symbol] + in.Get(LengthExtra[symbol]);
-    int d = distances.Decode(in);
+    size_t length = LengthBase[symbol] + ((bits >> used) & ((1u << LengthExtra[symbol]) - 1));
+    used += LengthExtra[symbol];
+    int d = distances.DecodeFrom(bits >> used, used);
     if (d < 0 || d >= 30) return CodesEnd::Bad;
-    size_t distance = DistanceBase[d] + in.Get(DistanceExtra[d]);
+    size_t distance = DistanceBase[d] + ((bits >> used) & ((1u << DistanceExtra[d]) - 1));
+    used += DistanceExtra[d];
+    in.pos += used;
     size_t n = v.size();
     if (distance > n + DeflateWindow) return CodesEnd::Bad;
     if (length > cap || n > cap - length) return CodesEnd::Full;
     v.resize(n + length);
     uint16_t* p = v.data();
+    if (distance <= n && n - distance >= out.cleanFrom) {
+      // From output that holds no marker: a plain copy (forward, as the runs overlap).
+      for (size_t i = n; i < n + length; ++i) p[i] = p[i - distance];
+      continue;
+    }
     size_t lastMarker = 0;
     for (size_t i = n; i < n + length; ++i) {
       uint16_t value = i >= distance ? p[i - distance]
@@ -282,8 +302,11 @@ MarkedStop DecodeMarked(const uint8_t* data, size_t size, uint64_t& bit, uint64_
 BlockStart FindBlockStart(const uint8_t* data, size_t size, uint64_t from, uint64_t to) {
   const uint64_t end = static_cast<uint64_t>(size) * 8;
   for (uint64_t bit = from; bit < to && bit + 3 <= end; ++bit) {
-    unsigned type = (data[bit >> 3] | (bit + 8 < end ? data[(bit >> 3) + 1] << 8 : 0)) >> (bit & 7) >> 1 & 3;
-    if (type == 2 && DynamicHeaderValid(data, size, bit)) return {bit, false};
+    uint64_t v = Bits{data, size, bit}.Peek();
+    unsigned type = (v >> 1) & 3;
+    // The counts first, the cheapest test: most bits fail it.
+    if (type == 2 && ((v >> 3) & 31) <= 29 && ((v >> 8) & 31) <= 29 && DynamicHeaderValid(data, size, bit))
+      return {bit, false};
     if (type == 0 && StoredBlockLikely(data, size, bit)) {
       // Zero padding makes the last bit of the stored header's byte read as the same block,
       // not final: the start a real non-final stored block is read from as well.

@@ -282,18 +282,25 @@ ZipReadStatus ParallelInflate(const CompressedReader& read, uint64_t compressedS
   };
 
   std::vector<std::thread> workers;
-  for (unsigned i = 0; i < threads; ++i) workers.emplace_back([&run] { run.Work(); });
+  for (unsigned i = 0; i < threads; ++i) {
+    try {
+      workers.emplace_back([&run] { run.Work(); });
+    } catch (...) {
+      break;  // no more threads to be had: the writer inflates what no worker takes
+    }
+  }
+  const bool alone = workers.empty();
   uint64_t end = 0;  // where the last chunk taken ended
   bool finished = false;
   std::vector<uint8_t> resolved(Piece);
   uint8_t before[DeflateWindow];
   for (size_t k = 0; k < run.chunks && !finished && status == ZipReadStatus::Ok; ++k) {
-    {
+    if (!alone) {
       std::unique_lock<std::mutex> lock(run.mutex);
       run.changed.wait(lock, [&] { return run.ready[k % run.slots] == k + 1; });
     }
     Chunk& c = run.chunk[k % run.slots];
-    bool fits = c.usable && (k == 0 || written >= DeflateWindow) &&
+    bool fits = !alone && c.usable && (k == 0 || written >= DeflateWindow) &&
                 (c.startBit == end || (c.storedStart && SameStoredBlock(read, compressedSize, end, c)));
     if (fits) {
       // Markers are bytes of the 32 KB before the chunk.
@@ -301,10 +308,13 @@ ZipReadStatus ParallelInflate(const CompressedReader& read, uint64_t compressedS
       const std::vector<uint16_t>& v = c.marked.values;
       for (size_t at = 0; at < v.size() && status == ZipReadStatus::Ok;) {
         size_t n = std::min(resolved.size(), v.size() - at);
-        for (size_t i = 0; i < n; ++i) {
+        // Markers lie before cleanFrom only; after it the values are bytes.
+        size_t marked = std::min(n, c.marked.cleanFrom - std::min(at, c.marked.cleanFrom));
+        for (size_t i = 0; i < marked; ++i) {
           uint16_t value = v[at + i];
           resolved[i] = value < MarkerBase ? static_cast<uint8_t>(value) : before[value - MarkerBase];
         }
+        for (size_t i = marked; i < n; ++i) resolved[i] = static_cast<uint8_t>(v[at + i]);
         deliverAndKeep(resolved.data(), n);
         at += n;
       }
