@@ -4,24 +4,24 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "zip/marked_inflate.h"
 
 namespace {
 
-constexpr size_t Piece = 1 << 18;        // zlib's input and output steps
-constexpr size_t CapPerChunkByte = 8;   // a chunk holds at most this many bytes per compressed byte
-constexpr unsigned MaxGuesses = 16;      // block starts tried per chunk before the writer takes over
+constexpr size_t Piece = 1 << 18;     // zlib's input and output steps
+constexpr size_t CapPerChunkByte = 8;  // a chunk holds at most this many bytes per compressed byte
+constexpr unsigned MaxGuesses = 16;    // block starts tried per chunk before the writer takes over
 
 // How a run of whole blocks ended.
-enum class RunEnd { Limit, Final, Damaged, Short, ReadError, Stopped };
+enum class RunEnd { Limit, Final, Damaged, Short, ReadError, NoMemory, Stopped };
 
 // The last 32 KB of output, oldest first.
 void KeepTail(std::vector<uint8_t>& window, const uint8_t* data, size_t size) {
@@ -48,7 +48,7 @@ RunEnd RunZlib(const CompressedReader& read, uint64_t compressedSize, Held held,
                const std::function<bool(const uint8_t*, size_t)>& emit, uint64_t& endBit) {
   thread_local std::vector<uint8_t> in(Piece), out(Piece);
   z_stream z{};
-  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return RunEnd::Damaged;
+  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return RunEnd::NoMemory;
   struct End {
     z_stream& z;
     ~End() { inflateEnd(&z); }
@@ -335,10 +335,16 @@ ZipReadStatus ParallelInflate(const CompressedReader& read, uint64_t compressedS
     } else {
       RunEnd how = RunZlib(read, compressedSize, {}, end, window, run.Limit(k), deliverAndKeep, end);
       finished = how == RunEnd::Final;
-      if (how == RunEnd::Damaged) problem = "damaged data";
-      if (how == RunEnd::Short) problem = "damaged: the data end early";
-      if (how == RunEnd::ReadError) problem = "read error";
-      if (how == RunEnd::Damaged || how == RunEnd::Short || how == RunEnd::ReadError) status = ZipReadStatus::Damaged;
+      static const std::pair<RunEnd, const char*> Problems[] = {{RunEnd::Damaged, "damaged data"},
+                                                                 {RunEnd::Short, "damaged: the data end early"},
+                                                                 {RunEnd::ReadError, "read error"},
+                                                                 {RunEnd::NoMemory, "not enough memory"}};
+      for (const auto& [kind, text] : Problems) {
+        if (how == kind) {
+          problem = text;
+          status = ZipReadStatus::Damaged;
+        }
+      }
     }
     {
       std::lock_guard<std::mutex> lock(run.mutex);
