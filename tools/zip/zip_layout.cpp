@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "common/processors.h"
+#include "zip/parallel_inflate.h"
 
 namespace {
 
@@ -428,7 +429,7 @@ class Handoff {
 
 ZipReadStatus ReadMemberData(const ZipInput& input, const ZipLayout& layout, const ZipEntry& entry,
                              const std::function<bool(const uint8_t*, size_t)>& sink, std::string& problem,
-                             bool* moved) {
+                             bool* moved, const MemberInflate& how) {
   if ((entry.Flags & 1) != 0) {
     problem = "encrypted member";
     return ZipReadStatus::Damaged;
@@ -460,7 +461,18 @@ ZipReadStatus ReadMemberData(const ZipInput& input, const ZipLayout& layout, con
     return ZipReadStatus::Ok;
   };
 
-  if (entry.Method == 0) {
+  const unsigned workers = how.threads != 0 ? how.threads : UsableProcessors() > 2 ? UsableProcessors() : 0;
+  if (entry.Method == 8 && entry.CompressedSize >= how.parallelFrom && workers > 0) {
+    CompressedReader read = [&](uint64_t offset, uint8_t* to, size_t n) {
+      return ReadZipInput(input, dataStart + offset, to, n);
+    };
+    uint32_t parallelCrc = 0;
+    ZipReadStatus status = ParallelInflate(read, entry.CompressedSize, entry.Size, sink,
+                                           {.chunkSize = how.chunkSize, .threads = workers},
+                                           written, parallelCrc, problem);
+    if (status != ZipReadStatus::Ok) return status;
+    crc = parallelCrc;
+  } else if (entry.Method == 0) {
     if (preread > 0) {
       ZipReadStatus status = deliver(in.data() + skip, preread);
       if (status != ZipReadStatus::Ok) return status;

@@ -65,7 +65,14 @@ bool LocalHeaderInPlace(const ZipInput& input, const ZipLayout& layout, const Zi
 // Passes the member's bytes to the sink, never more than the entry declares: a member whose
 // data inflate past its declared size is damaged at once. CRC and size are checked at the
 // end. Stored and deflated members only; unsupported tells the caller to use another way.
+// A deflated member of at least parallelFrom compressed bytes is inflated on threads workers
+// (0: one per usable processor, and only where there are more than two) in chunks of chunkSize.
 enum class ZipReadStatus { Ok, Damaged, SinkFailed, Unsupported };
+struct MemberInflate {
+  uint64_t parallelFrom = 32u << 20;
+  size_t chunkSize = 2u << 20;
+  unsigned threads = 0;
+};
 ZipReadStatus ReadMemberData(const ZipInput& input, const ZipLayout& layout, const ZipEntry& entry,
                              const std::function<bool(const uint8_t*, size_t)>& sink, std::string& problem,
-                             bool* moved = nullptr);
+                             bool* moved = nullptr, const MemberInflate& how = {});

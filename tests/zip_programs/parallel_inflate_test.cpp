@@ -1,0 +1,238 @@
+// One deflated member inflated in chunks on several workers: byte for byte what one thread
+// gives, and the same results on damaged data; small chunks so that small streams have many.
+#include <zlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#include "common/processors.h"
+#include "zip/marked_inflate.h"
+#include "zip/zip_layout.h"
+#include "zip_test_support.h"
+
+namespace {
+
+constexpr MemberInflate Parallel{.parallelFrom = 0, .chunkSize = 1 << 16, .threads = 4};
+constexpr MemberInflate Sequential{.parallelFrom = UINT64_MAX};
+
+std::string ZlibRaw(const std::string& data, int level, int strategy = Z_DEFAULT_STRATEGY) {
+  z_stream z{};
+  deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, strategy);
+  std::string out(deflateBound(&z, data.size()) + 16, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// A member in memory: its local header, then the stream.
+struct Member {
+  std::string bytes;
+  ZipLayout layout;
+  ZipEntry entry;
+};
+
+Member MakeMember(const std::string& stream, const std::string& data) {
+  Member m;
+  m.bytes = std::string("PK\x03\x04", 4) + std::string(26, '\0') + stream;
+  m.entry.Method = 8;
+  m.entry.CompressedSize = stream.size();
+  m.entry.Size = data.size();
+  m.entry.Crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+  m.layout.FileSize = m.bytes.size();
+  return m;
+}
+
+struct Outcome {
+  ZipReadStatus status;
+  std::string problem;
+  std::string out;
+};
+
+Outcome Read(const Member& m, const MemberInflate& how) {
+  ZipInput input;
+  input.memory = reinterpret_cast<const uint8_t*>(m.bytes.data());
+  input.size = m.bytes.size();
+  Outcome o;
+  o.status = ReadMemberData(input, m.layout, m.entry, [&](const uint8_t* data, size_t size) {
+    o.out.append(reinterpret_cast<const char*>(data), size);
+    return true;
+  }, o.problem, nullptr, how);
+  return o;
+}
+
+// Text that repeats with few changes: copies reach back into the unknown window for long.
+std::string RepeatedText(size_t size) {
+  std::string period = TextData(3000, 9), out;
+  std::mt19937 random(5);
+  while (out.size() < size) {
+    for (int i = 0; i < 400; ++i) period[random() % period.size()] = static_cast<char>('a' + random() % 26);
+    out += period;
+  }
+  out.resize(size);
+  return out;
+}
+
+std::string Mixed(size_t size, unsigned seed) {
+  std::string out;
+  for (unsigned i = 0; out.size() < size; ++i) {
+    out += i % 3 == 0 ? TextData(150000, seed + i) : i % 3 == 1 ? StructuredBinary(90000, seed + i) : BinaryData(40000, seed + i);
+  }
+  out.resize(size);
+  return out;
+}
+
+// The stream of an archive's only member, and that member's data, from an outside writer.
+class ForeignStreams : public ZipProgramTest {
+ protected:
+  std::string MemberStream(const std::string& archive) {
+    std::string zip = ReadFile(archive);
+    EXPECT_GT(zip.size(), 30u);
+    auto get16 = [&](size_t at) { return static_cast<uint8_t>(zip[at]) | static_cast<uint8_t>(zip[at + 1]) << 8; };
+    size_t start = 30 + get16(26) + get16(28);
+    std::vector<LocalHeader> headers = ReadLocalHeaders(Host(archive));
+    EXPECT_EQ(headers.size(), 1u);
+    EXPECT_EQ(headers.at(0).method, 8);
+    return zip.substr(start, headers.at(0).compressedSize);
+  }
+};
+
+TEST_F(ForeignStreams, ParallelInflateIsByteExact) {
+  const std::string mixed = Mixed(1 << 21, 1), repeated = RepeatedText(1 << 21), noise = BinaryData(600000, 2);
+  WriteFile("IN/data.bin", mixed);
+  RunResult zipped = Shell({"/bin/sh", "-c", "zip -q -1 ../INFOZIP.ZIP data.bin"}, Host("IN"));
+  ASSERT_EQ(zipped.status, 0) << zipped.out << zipped.err;
+  RunResult python = Shell({"/bin/sh", "-c",
+                            "python3 -c \"import zipfile\n"
+                            "with zipfile.ZipFile('../PYTHON.ZIP', 'w', zipfile.ZIP_DEFLATED) as z: z.write('data.bin')\""},
+                           Host("IN"));
+  ASSERT_EQ(python.status, 0) << python.out << python.err;
+  // A stored block that every chunk boundary cuts: zlib's level 0 packs 64 KB blocks.
+  std::string runs = mixed.substr(0, 1 << 20) + std::string(8 << 20, '\0') + mixed.substr(1 << 20);
+  std::string storedThenText = BinaryData(300000, 3) + TextData(300000, 4);
+  struct Case {
+    const char* name;
+    std::string data, stream;
+  } cases[] = {
+      {"zlib level 1", mixed, ZlibRaw(mixed, 1)},
+      {"zlib level 6", mixed, ZlibRaw(mixed, 6)},
+      {"zlib level 9", mixed, ZlibRaw(mixed, 9)},
+      {"Info-ZIP zip -1", mixed, MemberStream("INFOZIP.ZIP")},
+      {"Python zipfile", mixed, MemberStream("PYTHON.ZIP")},
+      {"random bytes: stored blocks", noise, ZlibRaw(noise, 6)},
+      {"stored, then text", storedThenText, ZlibRaw(storedThenText, 0)},
+      {"fixed-Huffman blocks", mixed, ZlibRaw(mixed, 6, Z_FIXED)},
+      {"text repeated with few changes", repeated, ZlibRaw(repeated, 6)},
+      {"long runs", runs, ZlibRaw(runs, 6)},
+  };
+  for (const Case& c : cases) {
+    ASSERT_GT(c.stream.size(), 4u * Parallel.chunkSize) << c.name << ": too few chunks";
+    ASSERT_EQ(Read(MakeMember(c.stream, c.data), Sequential).status, ZipReadStatus::Ok) << c.name << ": bad fixture";
+    Outcome o = Read(MakeMember(c.stream, c.data), Parallel);
+    EXPECT_EQ(o.status, ZipReadStatus::Ok) << c.name << ": " << o.problem;
+    EXPECT_TRUE(o.out == c.data) << c.name << ": " << o.out.size() << " of " << c.data.size() << " bytes";
+  }
+}
+
+// From just after each block boundary, the search finds the next dynamic or stored block.
+TEST(BlockSearch, FindsEveryDynamicAndStoredBlockBoundary) {
+  std::string data = Mixed(1 << 20, 7);
+  std::string stream = ZlibRaw(data, 6);
+  std::vector<uint64_t> boundaries;  // bit positions where zlib met a block boundary
+  z_stream z{};
+  inflateInit2(&z, -MAX_WBITS);
+  std::string out(1 << 16, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(stream.data());
+  z.avail_in = static_cast<uInt>(stream.size());
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    rc = inflate(&z, Z_BLOCK);
+    if ((z.data_type & 128) != 0 && rc == Z_OK) boundaries.push_back(z.total_in * 8 - (z.data_type & 7));
+  }
+  inflateEnd(&z);
+  ASSERT_EQ(rc, Z_STREAM_END);
+  boundaries.erase(std::unique(boundaries.begin(), boundaries.end()), boundaries.end());
+  ASSERT_GT(boundaries.size(), 10u);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(stream.data());
+  size_t stored = 0;
+  auto storedData = [](uint64_t bit) { return (bit + 3 + 7) / 8; };
+  auto typeAt = [&](uint64_t bit) { return (bytes[bit / 8] | bytes[bit / 8 + 1] << 8) >> (bit % 8) >> 1 & 3; };
+  for (size_t i = 1; i < boundaries.size(); ++i) {
+    // Past the last header bit of the block before (a stored header may be read from any of
+    // the bits its padding leaves).
+    uint64_t from = boundaries[i - 1] + 3;
+    if (from / 8 == storedData(boundaries[i - 1]) - 1) from = storedData(boundaries[i - 1]) * 8;
+    BlockStart found = FindBlockStart(bytes, stream.size(), from, stream.size() * 8);
+    // The next block that can be found: dynamic, or stored and followed by one of those two.
+    size_t next = i;
+    while (next < boundaries.size() && typeAt(boundaries[next]) != 2 &&
+           (typeAt(boundaries[next]) != 0 || next + 1 == boundaries.size() || typeAt(boundaries[next + 1]) == 1))
+      ++next;
+    if (next == boundaries.size()) break;
+    if (found.stored) {
+      EXPECT_EQ(storedData(found.bit), storedData(boundaries[next])) << "block " << i;
+      ++stored;
+    } else {
+      EXPECT_EQ(found.bit, boundaries[next]) << "block " << i << " type " << typeAt(boundaries[next]) << " then " << (next + 1 < boundaries.size() ? typeAt(boundaries[next + 1]) : 9);
+    }
+  }
+  EXPECT_GT(stored, 0u) << "the fixture must hold stored blocks";
+}
+
+TEST(ParallelInflate, DamagedDataEndAsOnOneThread) {
+  std::string mixed = Mixed(1 << 20, 11);
+  std::string noise = BinaryData(500000, 12);
+  struct Base {
+    std::string data, stream;
+  } bases[] = {{mixed, ZlibRaw(mixed, 6)}, {noise, ZlibRaw(noise, 6)}};
+  for (const Base& base : bases) {
+    std::vector<std::pair<std::string, Member>> cases;
+    for (double at : {0.001, 0.2, 0.47, 0.5, 0.73, 0.999}) {
+      Member flipped = MakeMember(base.stream, base.data);
+      size_t bit = static_cast<size_t>(at * base.stream.size() * 8);
+      flipped.bytes[30 + bit / 8] ^= static_cast<char>(1 << (bit % 8));
+      cases.emplace_back("bit " + std::to_string(bit) + " flipped", flipped);
+      Member cut = MakeMember(base.stream.substr(0, static_cast<size_t>(at * base.stream.size())), base.data);
+      cases.emplace_back("cut at " + std::to_string(at), cut);
+    }
+    Member small = MakeMember(base.stream, base.data), large = small, crc = small;
+    small.entry.Size -= 1;
+    large.entry.Size += 1;
+    crc.entry.Crc ^= 1;
+    cases.emplace_back("declared one byte short", small);
+    cases.emplace_back("declared one byte long", large);
+    cases.emplace_back("wrong CRC", crc);
+    for (const auto& [name, member] : cases) {
+      Outcome one = Read(member, Sequential), many = Read(member, Parallel);
+      EXPECT_EQ(many.status, one.status) << name;
+      EXPECT_EQ(many.problem, one.problem) << name;
+      EXPECT_NE(many.status, ZipReadStatus::Ok) << name;
+      EXPECT_LE(many.out.size(), member.entry.Size) << name;
+      EXPECT_TRUE(base.data.compare(0, many.out.size(), many.out) == 0 || name.find("flipped") != std::string::npos) << name;
+    }
+  }
+}
+
+// PKUNZIP.EXE on one member large enough for the chunks, as Info-ZIP unzip gives it.
+TEST_F(ZipProgramTest, PkunzipInflatesALargeMemberAsUnzipDoes) {
+  if (UsableProcessors() <= 2) GTEST_SKIP() << "one large member is inflated on more processors only";
+  std::string data = BinaryData(30 << 20, 21) + TextData(24 << 20, 22) + BinaryData(6 << 20, 23);
+  WriteFile("IN/large.bin", data);
+  RunResult zipped = Shell({"/bin/sh", "-c", "zip -q -1 ../LARGE.ZIP large.bin"}, Host("IN"));
+  ASSERT_EQ(zipped.status, 0) << zipped.out << zipped.err;
+  ASSERT_GE(ReadLocalHeaders(Host("LARGE.ZIP")).at(0).compressedSize, MemberInflate{}.parallelFrom);
+  std::filesystem::create_directory(Host("OUT"));
+  RunResult r = Unzip("C:\\LARGE.ZIP C:\\OUT");
+  ASSERT_EQ(r.status, 0) << r.out;
+  RunResult p = Shell({"/bin/sh", "-c", "unzip -p LARGE.ZIP large.bin | cmp - OUT/large.bin"}, drive_);
+  EXPECT_EQ(p.status, 0) << p.out << p.err;
+}
+
+}  // namespace
