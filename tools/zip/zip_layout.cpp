@@ -462,7 +462,10 @@ ZipReadStatus ReadMemberData(const ZipInput& input, const ZipLayout& layout, con
   };
 
   const unsigned workers = how.threads != 0 ? how.threads : UsableProcessors() > 2 ? UsableProcessors() : 0;
-  if (entry.Method == 8 && entry.CompressedSize >= how.parallelFrom && workers > 0) {
+  // Members are extracted on several threads at once: only one of them inflates in parallel,
+  // so threads and memory stay bounded however many large members the archive holds.
+  static std::atomic<bool> parallelBusy{false};
+  if (entry.Method == 8 && entry.CompressedSize >= how.parallelFrom && workers > 0 && !parallelBusy.exchange(true)) {
     CompressedReader read = [&](uint64_t offset, uint8_t* to, size_t n) {
       return ReadZipInput(input, dataStart + offset, to, n);
     };
@@ -470,6 +473,7 @@ ZipReadStatus ReadMemberData(const ZipInput& input, const ZipLayout& layout, con
     ZipReadStatus status = ParallelInflate(read, entry.CompressedSize, entry.Size, sink,
                                            {.chunkSize = how.chunkSize, .threads = workers},
                                            written, parallelCrc, problem);
+    parallelBusy = false;
     if (status != ZipReadStatus::Ok) return status;
     crc = parallelCrc;
   } else if (entry.Method == 0) {
