@@ -122,11 +122,14 @@ ArcError DecodeDynamicLzw(InputBuffer& in, DecodedOutput& out, int maxBits, bool
   // written (after a clear, rewritten) first; only the literals' part is set.
   auto prefix = std::make_unique_for_overwrite<uint16_t[]>(static_cast<size_t>(maxMaxCode));
   auto suffix = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(maxMaxCode));
-  auto length = std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(maxMaxCode));
-  auto from = std::make_unique_for_overwrite<const uint8_t*[]>(static_cast<size_t>(maxMaxCode));
-  auto fixed = std::make_unique_for_overwrite<bool[]>(static_cast<size_t>(maxMaxCode));
-  // Each string's first byte, kept apart so it is not read back from the bytes just written.
-  auto first = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(maxMaxCode));
+  // What decoding a code reads, side by side: one cache line a code.
+  struct Entry {
+    const uint8_t* From;
+    uint32_t Length;
+    uint8_t First;  // kept apart so it is not read back from the bytes just written
+    bool Fixed;
+  };
+  auto entries = std::make_unique_for_overwrite<Entry[]>(static_cast<size_t>(maxMaxCode));
   static const auto kLiterals = [] {  // a literal's string, read 16 bytes at a time
     std::array<uint8_t, 256 + 16> bytes{};
     for (int i = 0; i < 256; ++i) bytes[i] = static_cast<uint8_t>(i);
@@ -134,16 +137,13 @@ ArcError DecodeDynamicLzw(InputBuffer& in, DecodedOutput& out, int maxBits, bool
   }();
   for (int i = 0; i < 256; ++i) {
     suffix[i] = static_cast<uint8_t>(i);
-    length[i] = 1;
-    from[i] = kLiterals.data() + i;
-    first[i] = static_cast<uint8_t>(i);
-    fixed[i] = true;
+    entries[i] = {kLiterals.data() + i, 1, static_cast<uint8_t>(i), true};
   }
   // An entry's string is the previous string where it was decoded plus one byte, so it is
-  // copied from the output already made while that is in the window: from[] is where, length[]
+  // copied from the output already made while that is in the window: From is where, Length
   // how long. The dummy in slot 256 after a clear chains into entries that are rewritten
-  // later, so it and what builds on it are not fixed[] and are walked down the chain, as are
-  // strings older than the window (from[] null).
+  // later, so it and what builds on it are not Fixed and are walked down the chain, as are
+  // strings older than the window (From null).
   std::vector<uint8_t> stack;  // for walks that cannot go back to front; seldom needed
   // The window: the output, the part from `sent` on not yet passed on. It keeps the last
   // `history` bytes and room past them for the longest string.
@@ -156,7 +156,7 @@ ArcError DecodeDynamicLzw(InputBuffer& in, DecodedOutput& out, int maxBits, bool
   size_t fill = 0, sent = 0;
   // The chain of code written at `at`; steps bounds it. 0 when the chain is longer.
   auto walk = [&](long code, uint8_t* at, size_t steps) -> size_t {
-    size_t size = length[code];
+    size_t size = entries[code].Length;
     if (size - 1 <= steps) {  // the length agrees with the chain, as for all but the dummy
       uint8_t* p = at + size - 1;
       long c = code;
@@ -240,7 +240,7 @@ ArcError DecodeDynamicLzw(InputBuffer& in, DecodedOutput& out, int maxBits, bool
       size_t drop = fill - history / 2;
       std::memmove(w, w + drop, fill - drop);
       for (long k = 256; k < topEnt; ++k)
-        if (from[k]) from[k] = from[k] >= w + drop ? from[k] - drop : nullptr;
+        if (const uint8_t* f = entries[k].From) entries[k].From = f >= w + drop ? f - drop : nullptr;
       fill -= drop;
       sent -= drop;
       prevAt -= drop;
@@ -258,10 +258,10 @@ ArcError DecodeDynamicLzw(InputBuffer& in, DecodedOutput& out, int maxBits, bool
         finChar = at[0];
       }
       at[size++] = finChar;
-    } else if (from[code]) {
-      size = length[code];
-      copy(at, from[code], size);
-      finChar = first[code];
+    } else if (const Entry& e = entries[code]; e.From) {
+      size = e.Length;
+      copy(at, e.From, size);
+      finChar = e.First;
     } else {
       size = walk(code, at, maxSteps);
       if (size == 0) return finish(ArcError::CorruptData);
@@ -270,14 +270,14 @@ ArcError DecodeDynamicLzw(InputBuffer& in, DecodedOutput& out, int maxBits, bool
     if (freeEnt < maxMaxCode) {
       prefix[freeEnt] = static_cast<uint16_t>(oldCode);
       suffix[freeEnt] = finChar;
-      length[freeEnt] = std::min<uint32_t>(length[oldCode], UINT32_MAX - 1) + 1;
-      first[freeEnt] = first[oldCode];
-      fixed[freeEnt] = prevCopies && freeEnt != kClear;
-      from[freeEnt] = fixed[freeEnt] ? w + prevAt : nullptr;
+      const Entry& old = entries[oldCode];
+      bool fixed = prevCopies && freeEnt != kClear;
+      entries[freeEnt] = {fixed ? w + prevAt : nullptr, std::min<uint32_t>(old.Length, UINT32_MAX - 1) + 1, old.First,
+                          fixed};
       ++freeEnt;
       topEnt = std::max(topEnt, freeEnt);
     }
-    prevCopies = fixed[code];
+    prevCopies = entries[code].Fixed;
     prevAt = fill;
     prevSize = size;
     fill += size;
