@@ -87,13 +87,17 @@ uint16_t DosResolvePath(const std::string& dosPath, DosResolved& out, bool mustE
   uint16_t err = ParseDosPath(dosPath, out.Drive, comps);
   if (err != DosOk) return err;
   const std::string folder = DosDriveFolder(out.Drive);
-  struct stat st;  // of the folder reached so far
-  if (!IsDirectory(folder, st)) {
+  struct stat st;  // of the folder reached so far, once looked at
+  bool seen = false;
+  // The drive's folder needs a look of its own only where no folder in it was found first.
+  auto lookAtDrive = [&]() -> uint16_t {
+    seen = true;
+    if (IsDirectory(folder, st)) return DosOk;
     // A removable drive without its medium is not ready; a missing fixed folder is a path
     // that is not there.
     if (DosDriveKindOf(out.Drive) == DosDriveKind::Removable) return DosErrorFromErrno(ENOMEDIUM);
     return DosErrPathNotFound;
-  }
+  };
   std::string host = folder;
   std::string full = std::string(1, char('A' + out.Drive - 1)) + ":\\";
   for (size_t i = 0; i + 1 < comps.size(); ++i) {
@@ -105,15 +109,18 @@ uint16_t DosResolvePath(const std::string& dosPath, DosResolved& out, bool mustE
     if (IsDos83Name(upper) && stat(JoinHost(host, upper).c_str(), &probe) == 0) {
       if (!S_ISDIR(probe.st_mode)) return DosErrPathNotFound;
       st = probe;
+      seen = true;
       host = JoinHost(host, upper);
       full += upper + "\\";
       continue;
     }
+    if (!seen && (err = lookAtDrive()) != DosOk) return err;
     if (HasDosWildcard(comps[i]) || !FindDosEntry(host, comps[i], e, &st)) return DosErrPathNotFound;
     host = JoinHost(host, e.HostName);
     if (!IsDirectory(host, st)) return DosErrPathNotFound;
     full += e.DosName + "\\";
   }
+  if (!seen && (err = lookAtDrive()) != DosOk) return err;
   if (comps.empty()) {
     out.HostPath = out.HostDir = host;
     out.FullPath = full;
