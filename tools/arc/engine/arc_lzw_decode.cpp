@@ -42,37 +42,38 @@ class TwelveBitReader {
 };
 
 // Codes in blocks of `width` bytes, least significant bit first; a width change or a clear
-// abandons the rest of the block, as the encoder pads it.
+// abandons the rest of the block, as the encoder pads it. A block's codes are taken apart at
+// once, so that a code costs the decoding loop one look.
 class BlockCodeReader {
  public:
   explicit BlockCodeReader(InputBuffer& in) : in_(in) {}
   int width = 9;
   bool restart = false;  // set by a clear or a widening: begin a new block
   long Get() {
-    if (restart || left_ == 0) {
-      restart = false;
-      std::array<uint8_t, 16> block{};
-      int got = static_cast<int>(in_.Take(block.data(), static_cast<size_t>(width)));
-      left_ = got * 8 / width;  // the codes that fit whole
-      if (left_ == 0) return -1;
-      std::memcpy(&low_, block.data(), 8);
-      std::memcpy(&high_, block.data() + 8, 8);
-      if constexpr (std::endian::native == std::endian::big) {
-        low_ = __builtin_bswap64(low_);
-        high_ = __builtin_bswap64(high_);
-      }
-    }
-    long code = static_cast<long>(low_ & ((uint64_t{1} << width) - 1));
-    low_ = low_ >> width | high_ << (64 - width);
-    high_ >>= width;
-    --left_;
-    return code;
+    if ((restart || next_ == count_) && !NextBlock()) return -1;
+    return codes_[static_cast<size_t>(next_++)];
   }
 
  private:
+  [[gnu::noinline]] bool NextBlock() {
+    restart = false;
+    std::array<uint8_t, 16> block{};
+    int got = static_cast<int>(in_.Take(block.data(), static_cast<size_t>(width)));
+    next_ = 0;
+    count_ = got * 8 / width;  // the codes that fit whole
+    // A code of up to 13 bits lies within the four bytes from its first one.
+    const uint32_t mask = (uint32_t{1} << width) - 1;
+    for (int k = 0, bit = 0; k < count_; ++k, bit += width) {
+      uint32_t four;
+      std::memcpy(&four, block.data() + (bit >> 3), 4);
+      if constexpr (std::endian::native == std::endian::big) four = __builtin_bswap32(four);
+      codes_[static_cast<size_t>(k)] = static_cast<uint16_t>((four >> (bit & 7)) & mask);
+    }
+    return count_ > 0;
+  }
   InputBuffer& in_;
-  uint64_t low_ = 0, high_ = 0;  // the block's bits not taken yet, the next one lowest
-  int left_ = 0;                 // whole codes left in them
+  std::array<uint16_t, 8> codes_{};
+  int next_ = 0, count_ = 0;
 };
 
 // What decoding a code reads, side by side: one cache line a code.
