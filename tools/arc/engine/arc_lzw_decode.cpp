@@ -57,15 +57,23 @@ class BlockCodeReader {
  private:
   [[gnu::noinline]] bool NextBlock() {
     restart = false;
-    std::array<uint8_t, 16> block{};
-    int got = static_cast<int>(in_.Take(block.data(), static_cast<size_t>(width)));
+    // A code of up to 13 bits lies within the four bytes from its first one, which may go past
+    // the block: read where the input is buffered, or else from a copy.
+    std::array<uint8_t, 16> copy{};
+    const uint8_t* block = in_.InPlace(copy.size());
+    int got = width;
+    if (block) {
+      in_.Skip(static_cast<size_t>(width));
+    } else {
+      got = static_cast<int>(in_.Take(copy.data(), static_cast<size_t>(width)));
+      block = copy.data();
+    }
     next_ = 0;
     count_ = got * 8 / width;  // the codes that fit whole
-    // A code of up to 13 bits lies within the four bytes from its first one.
     const uint32_t mask = (uint32_t{1} << width) - 1;
     for (int k = 0, bit = 0; k < count_; ++k, bit += width) {
       uint32_t four;
-      std::memcpy(&four, block.data() + (bit >> 3), 4);
+      std::memcpy(&four, block + (bit >> 3), 4);
       if constexpr (std::endian::native == std::endian::big) four = __builtin_bswap32(four);
       codes_[static_cast<size_t>(k)] = static_cast<uint16_t>((four >> (bit & 7)) & mask);
     }

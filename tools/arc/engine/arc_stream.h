@@ -41,6 +41,10 @@ class InputBuffer {
     pos_ = size_;
     return n;
   }
+  // The next n bytes where they are buffered, or null when fewer are: read without taking
+  // them; Skip takes them.
+  const uint8_t* InPlace(size_t n) const { return size_ - pos_ >= n ? buffer_.get() + pos_ : nullptr; }
+  void Skip(size_t n) { pos_ += n; }
   bool Failed() const { return failed_; }
 
  private:
