@@ -162,7 +162,7 @@ bool BeginSafeWrite(SafeWrite& w, const std::string& hostTarget, SafeWriteTarget
   if (w.existed) {
     fchmod(fd, old.st_mode & 07777);
   } else if (!w.temp.empty()) {
-    fchmod(fd, CreationMode());  // a named one is made private
+    fchmod(fd, CreationMode());  // mkostemp made it private
   }
   return true;
 }
@@ -198,6 +198,7 @@ bool CommitSafeWrite(SafeWrite& w) {
     // A new target takes the name directly; an existing one is replaced through a name of
     // our own, since a link cannot replace.
     bool linked = !replacing && LinkUnnamed(w.fd, w.target);
+    // A target that came since is replaced after all, synced as any replaced one is.
     bool cameSince = !linked && !replacing && errno == EEXIST;
     if (cameSince && !SyncNeeded(w, false) && fsync(w.fd) != 0) cameSince = false;
     if (cameSince || (!linked && replacing)) {

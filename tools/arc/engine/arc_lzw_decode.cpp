@@ -92,7 +92,7 @@ struct LzwEntry {
   bool Fixed;
 };
 
-// The tables of the dynamic LZW decoder. Plain pointers: the loop keeps them in registers.
+// The tables of the dynamic LZW decoder, as the chain walk needs them.
 struct LzwTables {
   LzwEntry* Entries;
   uint16_t* Prefix;
@@ -216,7 +216,7 @@ ArcError DecodeDynamicLzw(InputBuffer& in, DecodedOutput& out, int maxBits, bool
   const size_t capacity = history + maxSteps + kStreamBlock + kSlack;
   auto window = std::make_unique_for_overwrite<uint8_t[]>(capacity);
   uint8_t* w = window.get();
-  long topEnt = 0;  // entries above 255 ever made end here, or at freeEnt: brought up to date where read
+  long topEnt = 0;  // entries above 255 made before the last clear end here; with freeEnt, all ever made
   size_t fill = 0, sent = 0;
   // Copies size bytes from a place that ends at or before `to`. Short ones go as two 8-byte
   // words, both loaded before either is stored; the bytes past size are overwritten later.
