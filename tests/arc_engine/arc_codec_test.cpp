@@ -1,7 +1,9 @@
 // Every encoder and decoder on data of the shapes that break codecs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
+#include <random>
 
 #include "arc_huffman.h"
 #include "arc_test_support.h"
@@ -126,6 +128,36 @@ TEST(Squeezing, CodesStayWithin16BitsAndSizeFollowsTheTree) {
   EXPECT_TRUE(back == plain);
   size_t nodes = coded[0] | (coded[1] << 8);
   EXPECT_GE(coded.size(), 2 + 4 * nodes + 1);
+}
+
+// Codes of every length up to 16 bits, cut short anywhere: what comes out is the start of the
+// data (every whole code before the cut), never a wrong byte.
+TEST(Squeezing, CutStreamsGiveTheStartOfTheirData) {
+  Bytes plain;
+  uint64_t a = 1, b = 1;
+  for (int s = 0; s < 22; ++s) {
+    plain.insert(plain.end(), a, static_cast<uint8_t>(s * 7 + 1));
+    uint64_t next = a + b;
+    a = b;
+    b = next;
+  }
+  std::mt19937 random(3);
+  std::shuffle(plain.begin(), plain.end(), random);  // no runs for RLE90 to take
+  Bytes coded = arctest::Encode(MethodSqueezed, plain);
+  size_t header = 2 + 4 * size_t(coded[0] | (coded[1] << 8));
+  size_t last = 0, lastCut = header;
+  // Every cut near the start and the end, some in between.
+  for (size_t cut = header; cut <= coded.size(); cut += cut < header + 64 || cut + 64 > coded.size() ? 1 : 61) {
+    Bytes back;
+    ArcError error = arctest::Decode(MethodSqueezed, Bytes(coded.begin(), coded.begin() + long(cut)), plain.size(), back);
+    ASSERT_EQ(error, back.size() == plain.size() ? ArcError::None : ArcError::SizeMismatch) << cut;
+    ASSERT_TRUE(std::equal(back.begin(), back.end(), plain.begin())) << cut;
+    ASSERT_GE(back.size(), last) << cut;
+    ASSERT_LE(back.size(), last + 8 * (cut - lastCut)) << cut;  // a code takes a bit or more
+    last = back.size();
+    lastCut = cut;
+  }
+  EXPECT_EQ(last, plain.size());
 }
 
 TEST(Squeezing, EmptyStreamIsJustTheEnd) {

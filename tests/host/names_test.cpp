@@ -112,6 +112,13 @@ TEST_F(HostTest, KeptListingsFollowChangesToTheFolder) {
   ASSERT_EQ(DosToHostPath("C:\\OLD\\FIRSTA~1.TXT", host, true), DosOk);
   EXPECT_EQ(host, C + "/OLD/first a name.txt");
   EXPECT_EQ(DosToHostPath("C:\\OLD\\FIRSTL~1.TXT", host, true), DosErrFileNotFound);
+  // Plain names, which the kept listing answers too, follow such changes as well.
+  Put("c/OLD/PLAIN.TXT");
+  ASSERT_EQ(utimensat(AT_FDCWD, (C + "/OLD").c_str(), past, 0), 0);
+  EXPECT_EQ(DosToHostPath("C:\\OLD\\plain.txt", host, true), DosOk);
+  std::filesystem::remove(C + "/OLD/PLAIN.TXT");
+  ASSERT_EQ(utimensat(AT_FDCWD, (C + "/OLD").c_str(), past, 0), 0);
+  EXPECT_EQ(DosToHostPath("C:\\OLD\\PLAIN.TXT", host, true), DosErrFileNotFound);
 }
 
 // What a fresh reading of the folder gives: the reference every kept listing must match.
@@ -161,6 +168,19 @@ TEST_F(HostTest, OwnChangesKeepEveryNameAsAFreshReadingGivesIt) {
       case 3:
         if (there && !Exists(hostDir + "/" + other)) DosRename(path, "C:\\W\\" + other);
         break;
+    }
+    // The names just touched are found exactly when a fresh reading has them, by either form.
+    std::vector<DosNamedEntry> fresh = FreshNames(hostDir);
+    for (const std::string* touched : {&name, &other}) {
+      std::string upper = DosUpper(*touched), host;
+      bool expected = std::any_of(fresh.begin(), fresh.end(), [&](const DosNamedEntry& e) {
+        return e.DosName == upper || DosUpper(e.HostName) == upper;
+      });
+      uint16_t found = DosToHostPath("C:\\W\\" + *touched, host, true);
+      ASSERT_EQ(found == DosOk, expected) << *touched << " after step " << step;
+      if (expected) {
+        ASSERT_TRUE(Exists(host)) << host;
+      }
     }
     // Look something up now and then, so that later changes meet aliases already worked out.
     if (step % 3 == 0) {

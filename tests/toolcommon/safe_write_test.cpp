@@ -46,6 +46,51 @@ TEST_F(SafeWriteTest, CommitReplacesTheTargetAndKeepsItsMode) {
   EXPECT_EQ(EntryCount(), 1u);
 }
 
+TEST_F(SafeWriteTest, ModesAndTargetsThatComeOrGoDuringTheWrite) {
+  // What the caller says it knows, what is there at the start and at the commit, and the mode
+  // the result has: a kept one from a file there at the start, else what any new file gets.
+  enum Change { Stays, Comes, Goes };
+  struct Case {
+    SafeWriteTarget Known;
+    bool ThereAtStart;
+    Change During;
+    mode_t Mode;
+  } cases[] = {
+      {SafeWriteTarget::Look, false, Stays, 0664}, {SafeWriteTarget::Absent, false, Stays, 0664},
+      {SafeWriteTarget::Look, true, Stays, 0600},  {SafeWriteTarget::Look, true, Goes, 0600},
+      {SafeWriteTarget::Look, false, Comes, 0664}, {SafeWriteTarget::Absent, false, Comes, 0664},
+  };
+  mode_t mask = umask(002);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.Known) << " " << c.ThereAtStart << " " << int(c.During));
+    fs::remove(target);
+    if (c.ThereAtStart) {
+      std::ofstream(target) << "old";
+      chmod(target.c_str(), 0600);
+    }
+    for (SafeWriteSync sync : {SafeWriteSync::Always, SafeWriteSync::WhenReplacing}) {
+      SafeWrite w;
+      w.sync = sync;
+      ASSERT_TRUE(BeginSafeWrite(w, target, c.Known));
+      ASSERT_TRUE(SafeWriteBytes(w, "new", 3));
+      if (c.During == Comes) std::ofstream(target) << "another program's";
+      if (c.During == Goes) fs::remove(target);
+      ASSERT_TRUE(CommitSafeWrite(w));
+      EXPECT_EQ(Read(target), "new");
+      struct stat st;
+      ASSERT_EQ(stat(target.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, c.Mode);
+      EXPECT_EQ(EntryCount(), 1u);
+      if (c.During == Comes) fs::remove(target);
+      if (c.ThereAtStart) {
+        std::ofstream(target) << "old";
+        chmod(target.c_str(), 0600);
+      }
+    }
+  }
+  umask(mask);
+}
+
 TEST_F(SafeWriteTest, AbandonedOrDestroyedWritesLeaveTheOldFileAndNoLeftover) {
   std::ofstream(target) << "old";
   {

@@ -17,6 +17,7 @@
 
 #include "common/console_prompt.h"
 #include "common/file_args.h"
+#include "common/local_zone.h"
 #include "common/tool_args.h"
 #include "common/member_path.h"
 #include "common/wildcard.h"
@@ -480,8 +481,7 @@ int RunExtract(const UnzipRequest& request, ZipReader& reader, const Members& me
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The zone named once: unnamed, the C library looks at /etc/localtime again for every date.
-  setenv("TZ", ":/etc/localtime", 0);
+  NameLocalZone();
   DosInitHost();
   UnzipRequest request;
   std::string message;

@@ -420,18 +420,27 @@ std::shared_ptr<FolderNames>* Cached(const std::string& hostDir) {
   return nullptr;
 }
 
-std::shared_ptr<FolderNames> Folder(const std::string& hostDir, int& err) {
+// The kept listing of a folder while it still stands for the folder (st: the folder now).
+std::shared_ptr<FolderNames> KeptListing(const std::string& hostDir, const struct stat& st) {
+  std::shared_ptr<FolderNames>* kept = Cached(hostDir);
+  if (!kept) return nullptr;
+  const FolderNames& f = **kept;
+  if (SameFolder(f, st) && (f.Verified || (f.OwnEdits && !Settled(f.Ctime)))) return *kept;
+  return nullptr;
+}
+
+// The folder's listing, kept or read now; st is the folder as just looked at, if it was.
+std::shared_ptr<FolderNames> Folder(const std::string& hostDir, int& err, const struct stat* known = nullptr) {
   err = 0;
   struct stat st;
-  if (stat(hostDir.c_str(), &st) != 0) {
+  if (known) {
+    st = *known;
+  } else if (stat(hostDir.c_str(), &st) != 0) {
     err = errno;
     return nullptr;
   }
+  if (auto f = KeptListing(hostDir, st)) return f;
   std::shared_ptr<FolderNames>* kept = Cached(hostDir);
-  if (kept) {
-    const FolderNames& f = **kept;
-    if (SameFolder(f, st) && (f.Verified || (f.OwnEdits && !Settled(f.Ctime)))) return *kept;
-  }
   auto f = ReadFolder(hostDir, st, err);
   if (!f) return nullptr;
   if (kept) {
@@ -538,17 +547,24 @@ void EndDosNamesEdit(DosNamesEdit& edit, const std::string& removed, const std::
   edit.Lock.unlock();
 }
 
-bool FindDosEntry(const std::string& hostDir, const std::string& component, DosNamedEntry& found) {
+bool FindDosEntry(const std::string& hostDir, const std::string& component, DosNamedEntry& found,
+                  const struct stat* folderNow) {
   if (component.empty()) return false;
   std::string upper = DosUpper(component);
+  std::lock_guard<std::mutex> guard(Lock);
+  // A kept listing that still stands answers with one look at the folder, a name that is
+  // not there included.
+  struct stat st;
+  if (folderNow) st = *folderNow;
+  bool looked = folderNow || (Cached(hostDir) && stat(hostDir.c_str(), &st) == 0);
+  std::shared_ptr<FolderNames> f = looked ? KeptListing(hostDir, st) : nullptr;
   // An upper-case host name that is a valid 8.3 name always keeps its plain form.
-  if (IsDos83Name(upper) && Exists(JoinHost(hostDir, upper))) {
+  if (!f && IsDos83Name(upper) && Exists(JoinHost(hostDir, upper))) {
     found = {upper, upper};
     return true;
   }
-  std::lock_guard<std::mutex> guard(Lock);
   int err = 0;
-  auto f = Folder(hostDir, err);
+  if (!f) f = Folder(hostDir, err, looked ? &st : nullptr);
   if (!f) return false;
   size_t pos = FindPosition(*f, component, upper);
   if (pos >= f->Order.size()) return false;

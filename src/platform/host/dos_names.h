@@ -1,5 +1,7 @@
 // Host names as DOS sees them: upper-case 8.3 names, and short aliases for the rest.
 #pragma once
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -51,8 +53,10 @@ std::vector<DosNamedEntry> AssignDosNames(std::vector<std::string> hostNames);
 
 // The host entry in hostDir that a DOS name component stands for: its DOS name
 // (case-insensitive), else its host name exactly, else its host name in any case. Host names
-// are not tried for a component with wildcards. False when none.
-bool FindDosEntry(const std::string& hostDir, const std::string& component, DosNamedEntry& found);
+// are not tried for a component with wildcards. False when none. folderNow: hostDir as the
+// caller has just looked at it, if it has.
+bool FindDosEntry(const std::string& hostDir, const std::string& component, DosNamedEntry& found,
+                  const struct stat* folderNow = nullptr);
 // dir + "/" + name, without doubling the slash of the root.
 std::string JoinHost(const std::string& dir, const std::string& name);
 // The DOS name of an existing host entry; the upper-cased name when it is not there.

@@ -74,8 +74,8 @@ uint16_t ParseDosPath(const std::string& path, int& drive, std::vector<std::stri
   return DosOk;
 }
 
-bool IsDirectory(const std::string& hostPath) {
-  struct stat st;
+// st: what the look found.
+bool IsDirectory(const std::string& hostPath, struct stat& st) {
   return stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -87,21 +87,40 @@ uint16_t DosResolvePath(const std::string& dosPath, DosResolved& out, bool mustE
   uint16_t err = ParseDosPath(dosPath, out.Drive, comps);
   if (err != DosOk) return err;
   const std::string folder = DosDriveFolder(out.Drive);
-  if (!IsDirectory(folder)) {
+  struct stat st;  // of the folder reached so far, once looked at
+  bool seen = false;
+  // The drive's folder needs a look of its own only where no folder in it was found first.
+  auto lookAtDrive = [&]() -> uint16_t {
+    seen = true;
+    if (IsDirectory(folder, st)) return DosOk;
     // A removable drive without its medium is not ready; a missing fixed folder is a path
     // that is not there.
     if (DosDriveKindOf(out.Drive) == DosDriveKind::Removable) return DosErrorFromErrno(ENOMEDIUM);
     return DosErrPathNotFound;
-  }
+  };
   std::string host = folder;
   std::string full = std::string(1, char('A' + out.Drive - 1)) + ":\\";
   for (size_t i = 0; i + 1 < comps.size(); ++i) {
     DosNamedEntry e;
-    if (HasDosWildcard(comps[i]) || !FindDosEntry(host, comps[i], e)) return DosErrPathNotFound;
+    // A folder whose host name is its upper-case 8.3 name keeps that plain name: one look
+    // finds it and tells it is a folder.
+    std::string upper = DosUpper(comps[i]);
+    struct stat probe;
+    if (IsDos83Name(upper) && stat(JoinHost(host, upper).c_str(), &probe) == 0) {
+      if (!S_ISDIR(probe.st_mode)) return DosErrPathNotFound;
+      st = probe;
+      seen = true;
+      host = JoinHost(host, upper);
+      full += upper + "\\";
+      continue;
+    }
+    if (!seen && (err = lookAtDrive()) != DosOk) return err;
+    if (HasDosWildcard(comps[i]) || !FindDosEntry(host, comps[i], e, &st)) return DosErrPathNotFound;
     host = JoinHost(host, e.HostName);
-    if (!IsDirectory(host)) return DosErrPathNotFound;
+    if (!IsDirectory(host, st)) return DosErrPathNotFound;
     full += e.DosName + "\\";
   }
+  if (!seen && (err = lookAtDrive()) != DosOk) return err;
   if (comps.empty()) {
     out.HostPath = out.HostDir = host;
     out.FullPath = full;
@@ -122,7 +141,7 @@ uint16_t DosResolvePath(const std::string& dosPath, DosResolved& out, bool mustE
     }
   DosNamedEntry e;
   bool wild = HasDosWildcard(name);
-  if (!wild && FindDosEntry(host, name, e)) {
+  if (!wild && FindDosEntry(host, name, e, &st)) {
     out.HostPath = JoinHost(host, e.HostName);
     out.FullPath = full + e.DosName;
     out.Exists = true;

@@ -109,7 +109,7 @@ bool TargetExists(const std::string& target) {
 
 SafeWrite::SafeWrite(SafeWrite&& other) noexcept
     : target(std::move(other.target)), temp(std::move(other.temp)), fd(other.fd), failed(other.failed),
-      sync(other.sync) {
+      existed(other.existed), sync(other.sync) {
   other.fd = -1;
   other.temp.clear();
 }
@@ -121,6 +121,7 @@ SafeWrite& SafeWrite::operator=(SafeWrite&& other) noexcept {
     temp = std::move(other.temp);
     fd = other.fd;
     failed = other.failed;
+    existed = other.existed;
     sync = other.sync;
     other.fd = -1;
     other.temp.clear();
@@ -132,16 +133,19 @@ SafeWrite::~SafeWrite() {
   if (fd >= 0 || !temp.empty()) AbandonSafeWrite(*this);
 }
 
-bool BeginSafeWrite(SafeWrite& w, const std::string& hostTarget) {
+bool BeginSafeWrite(SafeWrite& w, const std::string& hostTarget, SafeWriteTarget known) {
   AbandonSafeWrite(w);
   w.target = hostTarget;
   w.failed = false;
   std::string folder = FolderOf(hostTarget);
   SweepFolder(folder);
-  // An unnamed file is named through /proc later: without it, names from the start.
+  struct stat old;
+  w.existed = known == SafeWriteTarget::Look && stat(hostTarget.c_str(), &old) == 0;
+  // An unnamed file is named through /proc later: without it, names from the start. It is
+  // made with the mode a new file gets here, as no one sees it before it is complete.
   static const bool CanName = access("/proc/self/fd", F_OK) == 0;
   bool named = NamedOnly || !CanName;
-  int fd = named ? -1 : open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  int fd = named ? -1 : open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (named || (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))) {
     // No unnamed files here: a name that says whose it is.
     std::string pattern = folder + "/" + TempPrefix + std::to_string(getpid()) + "-XXXXXX";
@@ -155,8 +159,11 @@ bool BeginSafeWrite(SafeWrite& w, const std::string& hostTarget) {
   }
   if (fd < 0) return false;
   w.fd = fd;
-  struct stat old;
-  fchmod(fd, stat(hostTarget.c_str(), &old) == 0 ? (old.st_mode & 07777) : CreationMode());
+  if (w.existed) {
+    fchmod(fd, old.st_mode & 07777);
+  } else if (!w.temp.empty()) {
+    fchmod(fd, CreationMode());  // mkostemp made it private
+  }
   return true;
 }
 
@@ -181,7 +188,8 @@ bool CommitSafeWrite(SafeWrite& w) {
     AbandonSafeWrite(w);
     return false;
   }
-  bool replacing = TargetExists(w.target);
+  // A target missing at the start is not looked for again: the link finds one that came since.
+  bool replacing = (w.existed || !w.temp.empty()) && TargetExists(w.target);
   bool ok = !SyncNeeded(w, replacing) || fsync(w.fd) == 0;
   std::string folder = FolderOf(w.target), name = NameOf(w.target);
   DosNamesEdit edit;
@@ -190,7 +198,10 @@ bool CommitSafeWrite(SafeWrite& w) {
     // A new target takes the name directly; an existing one is replaced through a name of
     // our own, since a link cannot replace.
     bool linked = !replacing && LinkUnnamed(w.fd, w.target);
-    if (!linked && (replacing || errno == EEXIST)) {
+    // A target that came since is replaced after all, synced as any replaced one is.
+    bool cameSince = !linked && !replacing && errno == EEXIST;
+    if (cameSince && !SyncNeeded(w, false) && fsync(w.fd) != 0) cameSince = false;
+    if (cameSince || (!linked && replacing)) {
       std::string temp;
       for (int tries = 0; tries < 100 && !linked; ++tries) {
         temp = folder + "/" + TempName();

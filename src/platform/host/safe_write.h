@@ -14,11 +14,18 @@ enum class SafeWriteSync : unsigned char {
   WhenReplacing,  // only when it replaces a file: a new file (say, extracted) loses nothing
 };
 
+// What the caller of BeginSafeWrite knows of the target.
+enum class SafeWriteTarget : unsigned char {
+  Look,    // nothing: BeginSafeWrite looks
+  Absent,  // just found missing: the new file takes the creation mode without a look
+};
+
 struct SafeWrite {
   std::string target;  // host path of the file being made or replaced
   std::string temp;    // host path of the named temporary file; empty for an unnamed one
   int fd = -1;
   bool failed = false;  // a write went wrong: commit refuses
+  bool existed = false;  // the target was there when the write began
   SafeWriteSync sync = SafeWriteSync::Always;
   SafeWrite() = default;
   SafeWrite(SafeWrite&& other) noexcept;
@@ -28,9 +35,10 @@ struct SafeWrite {
   ~SafeWrite();  // abandons a write that was neither committed nor abandoned
 };
 
-// Creates the temporary file. A target that exists lends the new file its permission bits.
-// False (errno set) when the folder cannot take a new file.
-bool BeginSafeWrite(SafeWrite& w, const std::string& hostTarget);
+// Creates the temporary file. A target that exists lends the new file its permission bits;
+// a new file has the mode any new file gets there. False (errno set) when the folder cannot
+// take a new file.
+bool BeginSafeWrite(SafeWrite& w, const std::string& hostTarget, SafeWriteTarget known = SafeWriteTarget::Look);
 bool SafeWriteBytes(SafeWrite& w, const void* data, size_t size);
 // Syncs (by w.sync), names and renames into place; on any failure the temporary file is
 // removed and the old target (if any) is left as it was.

@@ -5,7 +5,7 @@ namespace arc {
 
 bool InputBuffer::Refill() {
   if (ended_) return false;
-  long got = source_(buffer_.data(), buffer_.size());
+  long got = source_(buffer_.get(), kStreamBlock);
   if (got <= 0) {
     ended_ = true;
     failed_ = got < 0;
@@ -18,8 +18,8 @@ bool InputBuffer::Refill() {
 
 bool OutputStage::Flush() {
   if (fill_ == 0 || failed_) return !failed_;
-  crc_ = ArcCrc16(buffer_.data(), fill_, crc_);
-  if (!sink_(buffer_.data(), fill_)) failed_ = true;
+  crc_ = ArcCrc16(buffer_.get(), fill_, crc_);
+  if (!sink_(buffer_.get(), fill_)) failed_ = true;
   flushed_ += fill_;
   fill_ = 0;
   SetRoom();

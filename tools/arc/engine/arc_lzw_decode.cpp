@@ -2,6 +2,7 @@
 // crunching (12 bits, after RLE90) and squashing (13 bits).
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -41,34 +42,100 @@ class TwelveBitReader {
 };
 
 // Codes in blocks of `width` bytes, least significant bit first; a width change or a clear
-// abandons the rest of the block, as the encoder pads it.
+// abandons the rest of the block, as the encoder pads it. A block's codes are taken apart at
+// once, so that a code costs the decoding loop one look.
 class BlockCodeReader {
  public:
   explicit BlockCodeReader(InputBuffer& in) : in_(in) {}
   int width = 9;
   bool restart = false;  // set by a clear or a widening: begin a new block
   long Get() {
-    if (restart || offset_ >= size_) {
-      restart = false;
-      int got = static_cast<int>(in_.Take(block_.data(), static_cast<size_t>(width)));
-      if (got == 0) return -1;
-      offset_ = 0;
-      size_ = got * 8 - (width - 1);
-      if (size_ <= 0) return -1;
-    }
-    // A code of up to 13 bits spans at most three bytes; bytes past the block are masked off.
-    const uint8_t* at = block_.data() + (offset_ >> 3);
-    uint32_t window = at[0] | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16;
-    long code = static_cast<long>((window >> (offset_ & 7)) & ((1u << width) - 1));
-    offset_ += width;
-    return code;
+    if ((restart || next_ == count_) && !NextBlock()) return -1;
+    return codes_[static_cast<size_t>(next_++)];
   }
 
  private:
+  [[gnu::noinline]] bool NextBlock() {
+    restart = false;
+    // A code of up to 13 bits lies within the four bytes from its first one, which may go past
+    // the block: read where the input is buffered, or else from a copy.
+    std::array<uint8_t, 16> copy{};
+    const uint8_t* block = in_.InPlace(copy.size());
+    int got = width;
+    if (block) {
+      in_.Skip(static_cast<size_t>(width));
+    } else {
+      got = static_cast<int>(in_.Take(copy.data(), static_cast<size_t>(width)));
+      block = copy.data();
+    }
+    next_ = 0;
+    count_ = got * 8 / width;  // the codes that fit whole
+    const uint32_t mask = (uint32_t{1} << width) - 1;
+    for (int k = 0, bit = 0; k < count_; ++k, bit += width) {
+      uint32_t four;
+      std::memcpy(&four, block + (bit >> 3), 4);
+      if constexpr (std::endian::native == std::endian::big) four = __builtin_bswap32(four);
+      codes_[static_cast<size_t>(k)] = static_cast<uint16_t>((four >> (bit & 7)) & mask);
+    }
+    return count_ > 0;
+  }
   InputBuffer& in_;
-  std::array<uint8_t, 16> block_{};
-  int offset_ = 0, size_ = 0;
+  std::array<uint16_t, 8> codes_{};
+  int next_ = 0, count_ = 0;
 };
+
+// What decoding a code reads, side by side: one cache line a code.
+struct LzwEntry {
+  const uint8_t* From;
+  uint32_t Length;
+  uint8_t First;  // kept apart so it is not read back from the bytes just written
+  bool Fixed;
+};
+
+// The tables of the dynamic LZW decoder, as the chain walk needs them.
+struct LzwTables {
+  LzwEntry* Entries;
+  uint16_t* Prefix;
+  uint8_t* Suffix;
+  size_t MaxSteps;  // chain guard: longer is corrupt
+  std::vector<uint8_t>* Stack;  // for walks that cannot go back to front; seldom needed
+};
+
+// Writes the chain of code at `at`; steps bounds it. 0 when the chain is longer.
+size_t WalkChain(const LzwTables& t, long code, uint8_t* at, size_t steps) {
+  size_t size = t.Entries[code].Length;
+  if (size - 1 <= steps) {  // the length agrees with the chain, as for all but the dummy
+    uint8_t* p = at + size - 1;
+    long c = code;
+    while (c >= 256 && p > at) {
+      *p-- = t.Suffix[c];
+      c = t.Prefix[c];
+    }
+    if (c < 256 && p == at) {
+      *p = static_cast<uint8_t>(c);
+      return size;
+    }
+  }
+  std::vector<uint8_t>& stack = *t.Stack;
+  stack.resize(t.MaxSteps + 1);
+  size_t top = 0;
+  for (long c = code;; c = t.Prefix[c]) {
+    if (c < 256) {
+      stack[top++] = static_cast<uint8_t>(c);
+      break;
+    }
+    if (top >= steps) return 0;
+    stack[top++] = t.Suffix[c];
+  }
+  std::reverse_copy(stack.data(), stack.data() + top, at);
+  return top;
+}
+
+// What is decoded goes out before the member ends. Where the output refused a byte, the
+// decoding had stopped there, before any later error: the output stage knows why.
+ArcError FinishLzw(DecodedOutput& out, const uint8_t* rest, size_t size, ArcError error) {
+  return out.PutBlock(rest, size) ? error : ArcError::None;
+}
 
 }  // namespace
 
@@ -120,13 +187,14 @@ ArcError DecodeDynamicLzw(InputBuffer& in, DecodedOutput& out, int maxBits, bool
   const size_t maxSteps = static_cast<size_t>(maxMaxCode) + 1;  // chain guard: longer is corrupt
   // Tables left unset: a code is read only below freeEnt, so every entry it reaches was
   // written (after a clear, rewritten) first; only the literals' part is set.
-  auto prefix = std::make_unique_for_overwrite<uint16_t[]>(static_cast<size_t>(maxMaxCode));
-  auto suffix = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(maxMaxCode));
-  auto length = std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(maxMaxCode));
-  auto from = std::make_unique_for_overwrite<const uint8_t*[]>(static_cast<size_t>(maxMaxCode));
-  auto fixed = std::make_unique_for_overwrite<bool[]>(static_cast<size_t>(maxMaxCode));
-  // Each string's first byte, kept apart so it is not read back from the bytes just written.
-  auto first = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(maxMaxCode));
+  auto prefixes = std::make_unique_for_overwrite<uint16_t[]>(static_cast<size_t>(maxMaxCode));
+  auto suffixes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(maxMaxCode));
+  auto entryTable = std::make_unique_for_overwrite<LzwEntry[]>(static_cast<size_t>(maxMaxCode));
+  std::vector<uint8_t> stack;
+  const LzwTables tables{entryTable.get(), prefixes.get(), suffixes.get(), maxSteps, &stack};
+  LzwEntry* const entries = tables.Entries;
+  uint16_t* const prefix = tables.Prefix;
+  uint8_t* const suffix = tables.Suffix;
   static const auto kLiterals = [] {  // a literal's string, read 16 bytes at a time
     std::array<uint8_t, 256 + 16> bytes{};
     for (int i = 0; i < 256; ++i) bytes[i] = static_cast<uint8_t>(i);
@@ -134,17 +202,13 @@ ArcError DecodeDynamicLzw(InputBuffer& in, DecodedOutput& out, int maxBits, bool
   }();
   for (int i = 0; i < 256; ++i) {
     suffix[i] = static_cast<uint8_t>(i);
-    length[i] = 1;
-    from[i] = kLiterals.data() + i;
-    first[i] = static_cast<uint8_t>(i);
-    fixed[i] = true;
+    entries[i] = {kLiterals.data() + i, 1, static_cast<uint8_t>(i), true};
   }
   // An entry's string is the previous string where it was decoded plus one byte, so it is
-  // copied from the output already made while that is in the window: from[] is where, length[]
+  // copied from the output already made while that is in the window: From is where, Length
   // how long. The dummy in slot 256 after a clear chains into entries that are rewritten
-  // later, so it and what builds on it are not fixed[] and are walked down the chain, as are
-  // strings older than the window (from[] null).
-  std::vector<uint8_t> stack;  // for walks that cannot go back to front; seldom needed
+  // later, so it and what builds on it are not Fixed and are walked down the chain, as are
+  // strings older than the window (From null).
   // The window: the output, the part from `sent` on not yet passed on. It keeps the last
   // `history` bytes and room past them for the longest string.
   const size_t history = static_cast<size_t>(
@@ -152,36 +216,8 @@ ArcError DecodeDynamicLzw(InputBuffer& in, DecodedOutput& out, int maxBits, bool
   const size_t capacity = history + maxSteps + kStreamBlock + kSlack;
   auto window = std::make_unique_for_overwrite<uint8_t[]>(capacity);
   uint8_t* w = window.get();
-  long topEnt = 0;  // entries above 255 ever made end here
+  long topEnt = 0;  // entries above 255 made before the last clear end here; with freeEnt, all ever made
   size_t fill = 0, sent = 0;
-  // The chain of code written at `at`; steps bounds it. 0 when the chain is longer.
-  auto walk = [&](long code, uint8_t* at, size_t steps) -> size_t {
-    size_t size = length[code];
-    if (size - 1 <= steps) {  // the length agrees with the chain, as for all but the dummy
-      uint8_t* p = at + size - 1;
-      long c = code;
-      while (c >= 256 && p > at) {
-        *p-- = suffix[c];
-        c = prefix[c];
-      }
-      if (c < 256 && p == at) {
-        *p = static_cast<uint8_t>(c);
-        return size;
-      }
-    }
-    stack.resize(maxSteps + 1);
-    size_t top = 0;
-    for (long c = code;; c = prefix[c]) {
-      if (c < 256) {
-        stack[top++] = static_cast<uint8_t>(c);
-        break;
-      }
-      if (top >= steps) return 0;
-      stack[top++] = suffix[c];
-    }
-    std::reverse_copy(stack.data(), stack.data() + top, at);
-    return top;
-  };
   // Copies size bytes from a place that ends at or before `to`. Short ones go as two 8-byte
   // words, both loaded before either is stored; the bytes past size are overwritten later.
   auto copy = [](uint8_t* to, const uint8_t* from, size_t size) {
@@ -194,11 +230,6 @@ ArcError DecodeDynamicLzw(InputBuffer& in, DecodedOutput& out, int maxBits, bool
     } else {
       std::memcpy(to, from, size);
     }
-  };
-  // What is decoded goes out before the member ends. Where the output refused a byte, the
-  // decoding had stopped there, before any later error: the output stage knows why.
-  auto finish = [&](ArcError error) {
-    return out.PutBlock(w + sent, fill - sent) ? error : ArcError::None;
   };
   BlockCodeReader codes(in);
   long maxCode = (1L << 9) - 1;
@@ -217,67 +248,74 @@ ArcError DecodeDynamicLzw(InputBuffer& in, DecodedOutput& out, int maxBits, bool
   long oldCode = code;
   uint8_t finChar = static_cast<uint8_t>(code);
   w[fill++] = finChar;
+  // Where the window next needs passing on or making room in.
+  const size_t roomEnd = capacity - maxSteps - kSlack;
+  size_t checkAt = std::min(kStreamBlock, roomEnd);
   size_t prevAt = 0, prevSize = 1;  // the previous string in the window
   bool prevCopies = true;           // and whether entries built on it may be copied
   for (;;) {
     code = next();
-    if (code < 0) return finish(ArcError::None);
+    if (code < 0) return FinishLzw(out, w + sent, fill - sent, ArcError::None);
     if (code == kClear) {
       codes.width = 9;
       maxCode = (1L << 9) - 1;
       codes.restart = true;
+      topEnt = std::max(topEnt, freeEnt);
       freeEnt = kClear;  // the next literal's entry is a dummy in slot 256
       code = codes.Get();
-      if (code < 0) return finish(ArcError::None);
+      if (code < 0) return FinishLzw(out, w + sent, fill - sent, ArcError::None);
     }
-    if (fill - sent >= kStreamBlock) {
-      if (!out.PutBlock(w + sent, fill - sent)) return ArcError::None;
-      sent = fill;
-    }
-    if (fill + maxSteps + kSlack > capacity) {  // keep the newer half of the history
-      if (!out.PutBlock(w + sent, fill - sent)) return ArcError::None;
-      sent = fill;
-      size_t drop = fill - history / 2;
-      std::memmove(w, w + drop, fill - drop);
-      for (long k = 256; k < topEnt; ++k)
-        if (from[k]) from[k] = from[k] >= w + drop ? from[k] - drop : nullptr;
-      fill -= drop;
-      sent -= drop;
-      prevAt -= drop;
+    if (fill >= checkAt) {
+      if (fill - sent >= kStreamBlock) {
+        if (!out.PutBlock(w + sent, fill - sent)) return ArcError::None;
+        sent = fill;
+      }
+      if (fill > roomEnd) {  // keep the newer half of the history
+        if (!out.PutBlock(w + sent, fill - sent)) return ArcError::None;
+        sent = fill;
+        size_t drop = fill - history / 2;
+        std::memmove(w, w + drop, fill - drop);
+        topEnt = std::max(topEnt, freeEnt);
+        for (long k = 256; k < topEnt; ++k)
+          if (const uint8_t* f = entries[k].From) entries[k].From = f >= w + drop ? f - drop : nullptr;
+        fill -= drop;
+        sent -= drop;
+        prevAt -= drop;
+      }
+      checkAt = std::min(sent + kStreamBlock, roomEnd);
     }
     uint8_t* at = w + fill;
     size_t size;
     if (code >= freeEnt) {  // KwKwK: the previous string and its first byte
-      if (code > freeEnt) return finish(ArcError::CorruptData);
+      if (code > freeEnt) return FinishLzw(out, w + sent, fill - sent, ArcError::CorruptData);
       if (prevCopies) {
         copy(at, w + prevAt, prevSize);
         size = prevSize;
       } else {
-        size = walk(oldCode, at, maxSteps - 1);
-        if (size == 0) return finish(ArcError::CorruptData);
+        size = WalkChain(tables, oldCode, at, maxSteps - 1);
+        if (size == 0) return FinishLzw(out, w + sent, fill - sent, ArcError::CorruptData);
         finChar = at[0];
       }
       at[size++] = finChar;
-    } else if (from[code]) {
-      size = length[code];
-      copy(at, from[code], size);
-      finChar = first[code];
+    } else if (const LzwEntry& e = entries[code]; e.From) {
+      size = e.Length;
+      copy(at, e.From, size);
+      finChar = e.First;
     } else {
-      size = walk(code, at, maxSteps);
-      if (size == 0) return finish(ArcError::CorruptData);
+      size = WalkChain(tables, code, at, maxSteps);
+      if (size == 0) return FinishLzw(out, w + sent, fill - sent, ArcError::CorruptData);
       finChar = at[0];
     }
     if (freeEnt < maxMaxCode) {
       prefix[freeEnt] = static_cast<uint16_t>(oldCode);
       suffix[freeEnt] = finChar;
-      length[freeEnt] = std::min<uint32_t>(length[oldCode], UINT32_MAX - 1) + 1;
-      first[freeEnt] = first[oldCode];
-      fixed[freeEnt] = prevCopies && freeEnt != kClear;
-      from[freeEnt] = fixed[freeEnt] ? w + prevAt : nullptr;
+      const LzwEntry& old = entries[oldCode];
+      bool fixed = prevCopies && freeEnt != kClear;
+      entries[freeEnt] = {fixed ? w + prevAt : nullptr, std::min<uint32_t>(old.Length, UINT32_MAX - 1) + 1, old.First,
+                          fixed};
       ++freeEnt;
-      topEnt = std::max(topEnt, freeEnt);
     }
-    prevCopies = fixed[code];
+    prevCopies = entries[code].Fixed;
     prevAt = fill;
     prevSize = size;
     fill += size;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "arc_codec.h"
 
@@ -15,7 +15,8 @@ constexpr size_t kStreamBlock = 64 * 1024;
 
 class InputBuffer {
  public:
-  explicit InputBuffer(const ByteSource& source) : source_(source), buffer_(kStreamBlock) {}
+  explicit InputBuffer(const ByteSource& source)
+      : source_(source), buffer_(std::make_unique_for_overwrite<uint8_t[]>(kStreamBlock)) {}
   // Next byte, or -1 at the end of the input (Failed tells an I/O error from the end).
   int GetByte() {
     if (pos_ == size_ && !Refill()) return -1;
@@ -26,7 +27,7 @@ class InputBuffer {
     size_t got = 0;
     while (got < size && (pos_ < size_ || Refill())) {
       size_t n = std::min(size - got, size_ - pos_);
-      std::memcpy(data + got, buffer_.data() + pos_, n);
+      std::memcpy(data + got, buffer_.get() + pos_, n);
       pos_ += n;
       got += n;
     }
@@ -35,17 +36,21 @@ class InputBuffer {
   // The buffered bytes, consumed: valid until the next call. Empty at the end of the input.
   size_t TakeSpan(const uint8_t*& data) {
     if (pos_ == size_ && !Refill()) return 0;
-    data = buffer_.data() + pos_;
+    data = buffer_.get() + pos_;
     size_t n = size_ - pos_;
     pos_ = size_;
     return n;
   }
+  // The next n bytes where they are buffered, or null when fewer are: read without taking
+  // them; Skip takes them.
+  const uint8_t* InPlace(size_t n) const { return size_ - pos_ >= n ? buffer_.get() + pos_ : nullptr; }
+  void Skip(size_t n) { pos_ += n; }
   bool Failed() const { return failed_; }
 
  private:
   bool Refill();
   const ByteSource& source_;
-  std::vector<uint8_t> buffer_;
+  std::unique_ptr<uint8_t[]> buffer_;  // written before it is read: never cleared
   size_t pos_ = 0, size_ = 0;
   bool ended_ = false, failed_ = false;
 };
@@ -74,6 +79,23 @@ class LsbBitReader {
     return value;
   }
   int GetBit() { return static_cast<int>(GetBits(1)); }
+  // The next n <= 24 bits without taking them, zeros past the end of the input; real: how
+  // many of them are there.
+  uint32_t Peek(int n, int& real) {
+    while (count_ < n) {
+      int byte = in_.GetByte();
+      if (byte < 0) break;
+      bits_ |= static_cast<uint32_t>(byte) << count_;
+      count_ += 8;
+    }
+    real = std::min(count_, n);
+    return bits_ & ((1u << n) - 1);
+  }
+  // Takes n bits of those Peek found real.
+  void Skip(int n) {
+    bits_ >>= n;
+    count_ -= n;
+  }
 
  private:
   InputBuffer& in_;
@@ -86,7 +108,7 @@ class LsbBitReader {
 class OutputStage {
  public:
   OutputStage(const ByteSink& sink, uint64_t limit)
-      : sink_(sink), limit_(limit), buffer_(kStreamBlock) {
+      : sink_(sink), limit_(limit), buffer_(std::make_unique_for_overwrite<uint8_t[]>(kStreamBlock)) {
     SetRoom();
   }
   // False for a byte past the bound (Overran) or after the sink failed: the decoder stops.
@@ -107,7 +129,7 @@ class OutputStage {
         return false;
       }
       size_t n = std::min(size, room_ - fill_);
-      std::memcpy(buffer_.data() + fill_, data, n);
+      std::memcpy(buffer_.get() + fill_, data, n);
       fill_ += n;
       data += n;
       size -= n;
@@ -122,7 +144,7 @@ class OutputStage {
         return false;
       }
       size_t n = std::min(count, room_ - fill_);
-      std::memset(buffer_.data() + fill_, byte, n);
+      std::memset(buffer_.get() + fill_, byte, n);
       fill_ += n;
       count -= n;
       if (fill_ == room_ && !AfterFull()) return false;
@@ -153,7 +175,7 @@ class OutputStage {
   uint16_t crc_ = 0;
   bool failed_ = false;
   bool overran_ = false;
-  std::vector<uint8_t> buffer_;
+  std::unique_ptr<uint8_t[]> buffer_;  // written before it is read: never cleared
   size_t fill_ = 0, room_ = 0;
 };
 

@@ -11,16 +11,16 @@ ExtractQueue::ExtractQueue(const arc::ArcArchive& archive, std::string_view pass
     : archive_(archive), password_(password), placed_(std::move(placed)),
       limit_(arc::UsableProcessors()) {}
 
-void ExtractQueue::Submit(size_t member, const std::string& hostPath) {
+void ExtractQueue::Submit(size_t member, const std::string& hostPath, SafeWriteTarget known) {
   if (limit_ <= 1) {  // one processor: no thread to gain from
-    arc::ArcDecodedFile file = arc::DecodeMemberToTemp(archive_, member, hostPath, password_);
+    arc::ArcDecodedFile file = arc::DecodeMemberToTemp(archive_, member, hostPath, password_, known);
     placed_(member, arc::PlaceDecodedFile(file));
     return;
   }
   while (jobs_.size() >= limit_) PlaceOldest();
   Job job{member, {}};
-  job.Decoded = std::async(std::launch::async, [this, member, hostPath] {
-    return arc::DecodeMemberToTemp(archive_, member, hostPath, password_);
+  job.Decoded = std::async(std::launch::async, [this, member, hostPath, known] {
+    return arc::DecodeMemberToTemp(archive_, member, hostPath, password_, known);
   });
   jobs_.push_back(std::move(job));
 }

@@ -23,7 +23,7 @@ class ExtractQueue {
   ~ExtractQueue() { Drain(); }
 
   // Starts decoding; with every processor busy, first places the oldest member.
-  void Submit(size_t member, const std::string& hostPath);
+  void Submit(size_t member, const std::string& hostPath, SafeWriteTarget known);
   // Whether a member of this name (in any case) is still waiting: the DOS view may map the
   // name to the file that member makes, so it must be in place first.
   bool HoldsName(std::string_view name) const;

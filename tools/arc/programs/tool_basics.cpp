@@ -4,6 +4,7 @@
 
 #include "arc_tool.h"
 #include "common/file_args.h"
+#include "common/local_zone.h"
 #include "common/shown_text.h"
 #include "platform/host/dos_attr.h"
 #include "platform/host/dos_drives.h"
@@ -42,6 +43,7 @@ void Complain(const std::string& text) {
 
 bool StartTool(const char* name) {
   SetProgramName(name);
+  NameLocalZone();
   if (!DosInitHost()) Complain("warning: the drive map KSTRDRIVES has errors");
   return true;
 }

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -65,11 +66,9 @@ std::string FailureText(arc::ArcError error, bool withPassword) {
   return text;
 }
 
-// Whether an existing file may be replaced, by the request's policy.
-bool MayReplace(const ExtractRequest& request, const arc::MemberHeader& header,
-                const std::string& hostPath, const std::string& dosPath) {
-  struct stat st;
-  if (stat(hostPath.c_str(), &st) != 0) return true;
+// Whether an existing file (st) may be replaced, by the request's policy.
+bool MayReplace(const ExtractRequest& request, const arc::MemberHeader& header, const struct stat& st,
+                const std::string& dosPath) {
   if (S_ISDIR(st.st_mode)) {
     Complain(dosPath + " is a directory: not extracted");
     return false;
@@ -233,10 +232,12 @@ class FileSink : public MemberSink {
       return;
     }
     struct stat st;
-    if (stat(hostPath.c_str(), &st) == 0) queue_.Drain();  // MayReplace may speak or ask
-    if (!MayReplace(request_, member.Header, hostPath, dosPath)) return;
+    bool there = stat(hostPath.c_str(), &st) == 0;
+    SafeWriteTarget known = !there && errno == ENOENT ? SafeWriteTarget::Absent : SafeWriteTarget::Look;
+    if (there) queue_.Drain();  // MayReplace may speak or ask
+    if (there && !MayReplace(request_, member.Header, st, dosPath)) return;
     placing_[i] = dosPath;
-    queue_.Submit(i, hostPath);  // settled when it is put in place
+    queue_.Submit(i, hostPath, known);  // settled when it is put in place
   }
   void Close() override { queue_.Drain(); }
 
