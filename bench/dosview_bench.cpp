@@ -8,6 +8,7 @@
 //   goes through the DOS names of the target folder. Prints the time ratios to arc and the
 //   growth from 293 to 2,346 members. Compare on one processor:
 //     taskset -c 0 dosview_bench --benchmark_filter=Extract
+//   (ARC.COM and arc run in turns, nine rounds; the medians and ratios are printed at the end)
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "common/median.h"
 #include "common/run_quietly.h"
 #include "platform/host/dos.h"
 #include "platform/host/dos_names.h"
@@ -187,64 +190,63 @@ bool HaveTools(benchmark::State& state) {
   return true;
 }
 
-void Extract(benchmark::State& state, bool ours) {
+// Seconds of wall time for each extraction, by program and member count.
+std::map<std::string, std::vector<double>> ExtractTimes;
+
+using bench_corpus::Median;
+
+// ARC.COM x and arc x of the same archive in turns, the order changing every round, so that
+// both meet the same load on a shared machine. The iteration time is ARC.COM's.
+void BM_ExtractInTurns(benchmark::State& state) {
   if (!HaveTools(state)) return;
   Corpus& c = TheCorpus();
   int count = int(state.range(0));
   std::string archive = "ALL" + std::to_string(count) + ".ARC";
-  fs::path out = c.Root / (ours ? "OUTOURS" : "OUTARC");
-  for (auto _ : state) {
-    state.PauseTiming();
+  auto extract = [&](bool ours) {
+    fs::path out = c.Root / (ours ? "OUTOURS" : "OUTARC");
     fs::remove_all(out);
     fs::create_directories(out);
-    state.ResumeTiming();
+    auto start = std::chrono::steady_clock::now();
     bool ran = ours ? Run(ArcCom(), {}, c.Root / "WORK", ArcEnv(c, "x ..\\" + archive + " ..\\" + out.filename().string() + "\\"))
                     : Run("/usr/bin/arc", {"x", (c.Root / archive).string()}, out);
-    if (!ran) state.SkipWithError("the extraction did not run");
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    size_t made = size_t(std::distance(fs::directory_iterator(out), {}));
+    if (!ran || made != size_t(std::distance(fs::directory_iterator(c.Root / ("WORK" + std::to_string(count))), {})))
+      state.SkipWithError("not every member was extracted");
+    ExtractTimes[(ours ? "ARC.COM/" : "arc/") + std::to_string(count)].push_back(seconds);
+    return seconds;
+  };
+  bool oursFirst = true;
+  for (auto _ : state) {
+    double ours = 0;
+    if (oursFirst) {
+      ours = extract(true);
+      extract(false);
+    } else {
+      extract(false);
+      ours = extract(true);
+    }
+    oursFirst = !oursFirst;
+    state.SetIterationTime(ours);
   }
-  size_t made = size_t(std::distance(fs::directory_iterator(out), {}));
-  if (made != size_t(std::distance(fs::directory_iterator(c.Root / ("WORK" + std::to_string(count))), {})))
-    state.SkipWithError("not every member was extracted");
-  state.counters["members"] = double(made);
   state.SetBytesProcessed(int64_t(state.iterations() * c.Bytes[count]));
 }
-
-void BM_ExtractArcCom(benchmark::State& state) { Extract(state, true); }
-void BM_ExtractDebianArc(benchmark::State& state) { Extract(state, false); }
-BENCHMARK(BM_ExtractArcCom)->Arg(293)->Arg(2346)->ArgName("members")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_ExtractDebianArc)->Arg(293)->Arg(2346)->ArgName("members")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
-
-// The console report, keeping each run's median wall time for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-        Medians[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> Medians;
-};
+BENCHMARK(BM_ExtractInTurns)->Arg(293)->Arg(2346)->ArgName("members")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto median = [&](const std::string& key) {
-    auto it = reporter.Medians.find(key);
-    return it == reporter.Medians.end() ? 0.0 : it->second;
-  };
-  for (const char* members : {"members:293", "members:2346"}) {
-    double ours = median(std::string("BM_ExtractArcCom/") + members);
-    double theirs = median(std::string("BM_ExtractDebianArc/") + members);
+  benchmark::RunSpecifiedBenchmarks();
+  for (int members : {293, 2346}) {
+    double ours = Median(ExtractTimes["ARC.COM/" + std::to_string(members)]);
+    double theirs = Median(ExtractTimes["arc/" + std::to_string(members)]);
     if (ours > 0 && theirs > 0)
-      std::printf("extract %s: median ARC.COM %.0f ms, arc %.0f ms, ratio %.3f\n", members + 8, ours, theirs,
+      std::printf("extract %d: median ARC.COM %.0f ms, arc %.0f ms, ratio %.3f\n", members, ours * 1000, theirs * 1000,
                   ours / theirs);
   }
-  double small = median("BM_ExtractArcCom/members:293"), large = median("BM_ExtractArcCom/members:2346");
+  double small = Median(ExtractTimes["ARC.COM/293"]), large = Median(ExtractTimes["ARC.COM/2346"]);
   if (small > 0 && large > 0) std::printf("ARC.COM 2346 members / 293 members: %.2f times the time\n", large / small);
   if (gCorpusMade) fs::remove_all(TheCorpus().Root);
   benchmark::Shutdown();

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "common/median.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -167,11 +169,7 @@ unsigned UsableProcessors() {
   return sched_getaffinity(0, sizeof set, &set) == 0 ? static_cast<unsigned>(CPU_COUNT(&set)) : 1;
 }
 
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
+using bench_corpus::Median;
 
 void PrintSummary() {
   std::printf("\nCorpus: %zu files, %.1f MB in %s/CORPUS; %u processors usable\n", CorpusNames.size(),

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "common/median.h"
 #include "common/machine_corpus.h"
 
 namespace fs = std::filesystem;
@@ -205,11 +206,7 @@ void Pack(const std::string& corpus, const std::string& program, int factor, int
   fs::remove(archive);
 }
 
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using bench_corpus::Median;
 
 void Row(const std::string& work, unsigned cpus, const std::string& pk, const std::string& peer) {
   if (Times.count(pk) == 0 || Times.count(peer) == 0) return;
