@@ -16,20 +16,6 @@ namespace {
 constexpr MemberInflate Parallel{.parallelFrom = 0, .chunkSize = 1 << 16, .threads = 4};
 constexpr MemberInflate Sequential{.parallelFrom = UINT64_MAX};
 
-std::string ZlibRaw(const std::string& data, int level, int strategy = Z_DEFAULT_STRATEGY) {
-  z_stream z{};
-  deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, strategy);
-  std::string out(deflateBound(&z, data.size()) + 16, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
 // A member in memory: its local header, then the stream.
 struct Member {
   std::string bytes;
@@ -119,16 +105,16 @@ TEST_F(ForeignStreams, ParallelInflateIsByteExact) {
     const char* name;
     std::string data, stream;
   } cases[] = {
-      {"zlib level 1", mixed, ZlibRaw(mixed, 1)},
-      {"zlib level 6", mixed, ZlibRaw(mixed, 6)},
-      {"zlib level 9", mixed, ZlibRaw(mixed, 9)},
+      {"zlib level 1", mixed, RawDeflate(mixed, 1)},
+      {"zlib level 6", mixed, RawDeflate(mixed, 6)},
+      {"zlib level 9", mixed, RawDeflate(mixed, 9)},
       {"Info-ZIP zip -1", mixed, MemberStream("INFOZIP.ZIP")},
       {"Python zipfile", mixed, MemberStream("PYTHON.ZIP")},
-      {"random bytes: stored blocks", noise, ZlibRaw(noise, 6)},
-      {"stored, then text", storedThenText, ZlibRaw(storedThenText, 0)},
-      {"fixed-Huffman blocks", mixed, ZlibRaw(mixed, 6, Z_FIXED)},
-      {"text repeated with few changes", repeated, ZlibRaw(repeated, 6)},
-      {"long runs", runs, ZlibRaw(runs, 6)},
+      {"random bytes: stored blocks", noise, RawDeflate(noise, 6)},
+      {"stored, then text", storedThenText, RawDeflate(storedThenText, 0)},
+      {"fixed-Huffman blocks", mixed, RawDeflate(mixed, 6, Z_FIXED)},
+      {"text repeated with few changes", repeated, RawDeflate(repeated, 6)},
+      {"long runs", runs, RawDeflate(runs, 6)},
   };
   for (const Case& c : cases) {
     ASSERT_GT(c.stream.size(), 4u * Parallel.chunkSize) << c.name << ": too few chunks";
@@ -142,7 +128,7 @@ TEST_F(ForeignStreams, ParallelInflateIsByteExact) {
 // From just after each block boundary, the search finds the next dynamic or stored block.
 TEST(BlockSearch, FindsEveryDynamicAndStoredBlockBoundary) {
   std::string data = Mixed(1 << 20, 7);
-  std::string stream = ZlibRaw(data, 6);
+  std::string stream = RawDeflate(data, 6);
   std::vector<uint64_t> boundaries;  // bit positions where zlib met a block boundary
   z_stream z{};
   inflateInit2(&z, -MAX_WBITS);
@@ -191,7 +177,7 @@ TEST(ParallelInflate, DamagedDataEndAsOnOneThread) {
   std::string noise = BinaryData(500000, 12);
   struct Base {
     std::string data, stream;
-  } bases[] = {{mixed, ZlibRaw(mixed, 6)}, {noise, ZlibRaw(noise, 6)}};
+  } bases[] = {{mixed, RawDeflate(mixed, 6)}, {noise, RawDeflate(noise, 6)}};
   for (const Base& base : bases) {
     std::vector<std::pair<std::string, Member>> cases;
     for (double at : {0.001, 0.2, 0.47, 0.5, 0.73, 0.999}) {

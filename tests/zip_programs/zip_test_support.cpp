@@ -228,9 +228,11 @@ void Put32(std::string& out, uint32_t v) {
   Put16(out, v >> 16);
 }
 
-std::string RawDeflate(const std::string& data) {
+}  // namespace
+
+std::string RawDeflate(const std::string& data, int level, int strategy) {
   z_stream z{};
-  deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, strategy);
   std::string out(deflateBound(&z, data.size()) + 16, '\0');
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
   z.avail_in = static_cast<uInt>(data.size());
@@ -241,8 +243,6 @@ std::string RawDeflate(const std::string& data) {
   deflateEnd(&z);
   return out;
 }
-
-}  // namespace
 
 std::string RawZip(const std::vector<RawMember>& members, size_t padding, bool offsetsCountPadding) {
   std::string out, central;

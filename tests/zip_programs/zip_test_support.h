@@ -2,6 +2,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <string>
@@ -62,6 +63,9 @@ std::vector<std::string> ArchiveNames(const std::string& hostArchive);
 std::string ArchiveMemberData(const std::string& hostArchive, const std::string& name);
 // Walks the local headers from the start; stops at the first other record.
 std::vector<LocalHeader> ReadLocalHeaders(const std::string& hostArchive);
+// data as one raw deflate stream (no header), by zlib at the level and strategy given.
+std::string RawDeflate(const std::string& data, int level = 6, int strategy = Z_DEFAULT_STRATEGY);
+
 // A member for RawZip: written exactly as given, so that archives of other writers, padded or
 // lying about their sizes, can be made in a test.
 struct RawMember {
