@@ -121,6 +121,27 @@ TEST_F(HostTest, KeptListingsFollowChangesToTheFolder) {
   EXPECT_EQ(DosToHostPath("C:\\OLD\\PLAIN.TXT", host, true), DosErrFileNotFound);
 }
 
+// A plain upper-case 8.3 name made by someone else while this process edits the folder (so
+// the folder's change time cannot tell it apart from our own change) is found as itself.
+TEST_F(HostTest, APlainNameMadeByAnotherDuringOurEditIsFoundAsItself) {
+  Put("c/EDIT/other.txt");
+  const std::string dir = C + "/EDIT";
+  usleep(150000);  // long enough ago for the listing to be trusted
+  DosNamedEntry found;
+  ASSERT_TRUE(FindDosEntry(dir, "OTHER.TXT", found));
+  EXPECT_EQ(found.HostName, "other.txt");
+  {
+    DosNamesEdit edit;
+    BeginDosNamesEdit(edit, dir);
+    Put("c/EDIT/OWN.TXT");    // this process's own file
+    Put("c/EDIT/OTHER.TXT");  // another program's, made meanwhile
+    EndDosNamesEdit(edit, {}, "OWN.TXT");
+  }
+  ASSERT_TRUE(FindDosEntry(dir, "OTHER.TXT", found));
+  EXPECT_EQ(found.HostName, "OTHER.TXT");
+  EXPECT_EQ(found.DosName, "OTHER.TXT");
+}
+
 // What a fresh reading of the folder gives: the reference every kept listing must match.
 std::vector<DosNamedEntry> FreshNames(const std::string& hostDir) {
   std::vector<std::string> names;

@@ -172,6 +172,51 @@ TEST(BlockSearch, FindsEveryDynamicAndStoredBlockBoundary) {
   EXPECT_GT(stored, 0u) << "the fixture must hold stored blocks";
 }
 
+// A guess that reaches zlib and then fails leaves nothing behind for the next guess. Here
+// the data of a stored block hold a deflate stream (a clean dynamic block, then a block of
+// the invalid type 3), so a wrong guess inside them gets that far; the true block start
+// after them, a stored block across the next chunk's start, must come out alone.
+TEST(ParallelInflate, AFailedGuessLeavesNoOutputToTheNext) {
+  auto stored = [](std::string& s, bool final, const std::string& data) {
+    const unsigned n = static_cast<unsigned>(data.size());
+    s += static_cast<char>(final ? 1 : 0);
+    s += {static_cast<char>(n & 255), static_cast<char>(n >> 8), static_cast<char>(~n & 255),
+          static_cast<char>(~n >> 8 & 255)};
+    s += data;
+  };
+  std::string inner;  // a dynamic block of 34,000 'A's, a small block, then type 3
+  {
+    z_stream d{};
+    deflateInit2(&d, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    inner.resize(100000);
+    std::string as(34000, 'A'), text = "The quick brown fox jumps over the lazy dog; 0123456789.";
+    d.next_out = reinterpret_cast<Bytef*>(inner.data());
+    d.avail_out = static_cast<uInt>(inner.size());
+    for (std::string* part : {&as, &text}) {
+      d.next_in = reinterpret_cast<Bytef*>(part->data());
+      d.avail_in = static_cast<uInt>(part->size());
+      deflate(&d, Z_FULL_FLUSH);
+    }
+    inner.resize(d.total_out);
+    inner += '\x07';
+    deflateEnd(&d);
+  }
+  std::string stream;
+  for (int i = 0; i < 3; ++i) stored(stream, false, std::string(16379, '\0'));
+  std::string holder = std::string(16379, '\0') + inner;
+  holder.resize(70000 - 49157, '\0');
+  stored(stream, false, holder);
+  stored(stream, false, std::string(12000, '\0'));
+  stored(stream, true, std::string(10, 'z'));
+  std::string data;
+  for (int i = 0; i < 3; ++i) data += std::string(16379, '\0');
+  data += holder + std::string(12000, '\0') + std::string(10, 'z');
+  Member m = MakeMember(stream, data);
+  Outcome parallel = Read(m, {.parallelFrom = 0, .chunkSize = 1 << 14, .threads = 2});
+  EXPECT_EQ(parallel.status, ZipReadStatus::Ok) << parallel.problem;
+  EXPECT_TRUE(parallel.out == data) << parallel.out.size() << " bytes against " << data.size();
+}
+
 TEST(ParallelInflate, DamagedDataEndAsOnOneThread) {
   std::string mixed = Mixed(1 << 20, 11);
   std::string noise = BinaryData(500000, 12);

@@ -190,8 +190,11 @@ struct Run {
       BlockStart start = FindBlockStart(held.data(), size, from, std::min<uint64_t>(chunkSize, size) * 8);
       if (start.bit == UINT64_MAX) return;
       from = start.bit + 1;
+      // Nothing of a guess that failed may stay: neither its marked output nor zlib's.
       c.marked.values.clear();
       c.marked.cleanFrom = 0;
+      c.plainSize = 0;
+      c.plainCrc = 0;
       uint64_t bit = start.bit;
       MarkedStop how = DecodeMarked(held.data(), size, bit, relativeLimit, cap / 2, c.marked);
       if (how == MarkedStop::Full) return;

@@ -551,6 +551,13 @@ bool FindDosEntry(const std::string& hostDir, const std::string& component, DosN
                   const struct stat* folderNow) {
   if (component.empty()) return false;
   std::string upper = DosUpper(component);
+  // An upper-case host name that is a valid 8.3 name always keeps its plain form. It is
+  // looked for itself, not in a kept listing: a folder's change time may tick too coarsely
+  // (whole seconds on some file systems) to show that someone else made it since.
+  if (IsDos83Name(upper) && Exists(JoinHost(hostDir, upper))) {
+    found = {upper, upper};
+    return true;
+  }
   std::lock_guard<std::mutex> guard(Lock);
   // A kept listing that still stands answers with one look at the folder, a name that is
   // not there included.
@@ -558,11 +565,6 @@ bool FindDosEntry(const std::string& hostDir, const std::string& component, DosN
   if (folderNow) st = *folderNow;
   bool looked = folderNow || (Cached(hostDir) && stat(hostDir.c_str(), &st) == 0);
   std::shared_ptr<FolderNames> f = looked ? KeptListing(hostDir, st) : nullptr;
-  // An upper-case host name that is a valid 8.3 name always keeps its plain form.
-  if (!f && IsDos83Name(upper) && Exists(JoinHost(hostDir, upper))) {
-    found = {upper, upper};
-    return true;
-  }
   int err = 0;
   if (!f) f = Folder(hostDir, err, looked ? &st : nullptr);
   if (!f) return false;
