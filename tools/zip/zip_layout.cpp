@@ -461,7 +461,8 @@ ZipReadStatus ReadMemberData(const ZipInput& input, const ZipLayout& layout, con
     return ZipReadStatus::Ok;
   };
 
-  const unsigned workers = how.threads != 0 ? how.threads : UsableProcessors() > 2 ? UsableProcessors() : 0;
+  // Eight workers reach the speed the writer can take; more would only hold more chunks.
+  const unsigned workers = how.threads != 0 ? how.threads : UsableProcessors() > 2 ? std::min(UsableProcessors(), 8u) : 0;
   // Members are extracted on several threads at once: only one of them inflates in parallel,
   // so threads and memory stay bounded however many large members the archive holds.
   static std::atomic<bool> parallelBusy{false};
