@@ -263,26 +263,25 @@ ZipReadStatus ParallelInflate(const CompressedReader& read, uint64_t compressedS
   crc = 0;
   ZipReadStatus status = ZipReadStatus::Ok;
   std::vector<uint8_t> window;  // the last 32 KB of output
-  auto deliver = [&](const uint8_t* data, size_t size) {
+  // Passes bytes on and keeps the window; dataCrc, when given, is their CRC already known.
+  auto deliver = [&](const uint8_t* data, size_t size, const uint32_t* dataCrc) {
     // Past the declared size the member is damaged: nothing beyond it reaches the sink.
     if (size > declaredSize - written) {
       problem = "damaged: larger than its declared size";
       status = ZipReadStatus::Damaged;
       return false;
     }
-    written += size;
-    crc = libdeflate_crc32(crc, data, size);
     if (size > 0 && !sink(data, size)) {
       status = ZipReadStatus::SinkFailed;
       return false;
     }
-    return true;
-  };
-  auto deliverAndKeep = [&](const uint8_t* data, size_t size) {
-    if (!deliver(data, size)) return false;
+    written += size;
+    crc = dataCrc ? static_cast<uint32_t>(crc32_combine(crc, *dataCrc, static_cast<z_off_t>(size)))
+                  : static_cast<uint32_t>(libdeflate_crc32(crc, data, size));
     KeepTail(window, data, size);
     return true;
   };
+  auto deliverAndKeep = [&](const uint8_t* data, size_t size) { return deliver(data, size, nullptr); };
 
   std::vector<std::thread> workers;
   for (unsigned i = 0; i < threads; ++i) {
@@ -321,18 +320,7 @@ ZipReadStatus ParallelInflate(const CompressedReader& read, uint64_t compressedS
         deliverAndKeep(resolved.data(), n);
         at += n;
       }
-      if (status == ZipReadStatus::Ok && c.plainSize > 0) {
-        if (c.plainSize > declaredSize - written) {
-          problem = "damaged: larger than its declared size";
-          status = ZipReadStatus::Damaged;
-        } else if (!sink(c.plain.get(), c.plainSize)) {
-          status = ZipReadStatus::SinkFailed;
-        } else {
-          written += c.plainSize;
-          crc = static_cast<uint32_t>(crc32_combine(crc, c.plainCrc, static_cast<z_off_t>(c.plainSize)));
-          KeepTail(window, c.plain.get(), c.plainSize);
-        }
-      }
+      if (status == ZipReadStatus::Ok && c.plainSize > 0) deliver(c.plain.get(), c.plainSize, &c.plainCrc);
       end = c.endBit;
       finished = c.final;
     } else {
