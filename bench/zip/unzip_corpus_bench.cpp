@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "common/machine_corpus.h"
+#include "common/timed_run.h"
 
 namespace fs = std::filesystem;
 
@@ -56,48 +57,10 @@ void MakeSmallCorpus() {
   SmallBytes = made.bytes;
 }
 
-// Runs argv in cwd on the first cpus processors; wall seconds and peak memory, or -1. The peak
-// comes from /usr/bin/time where it is installed (the child's own, not the forked benchmark's).
-Sample TimeRun(std::vector<std::string> argv, const std::string& cwd, unsigned cpus) {
-  const std::string peakFile = Root + "/peak.txt";
-  const bool timed = access("/usr/bin/time", X_OK) == 0;
-  if (timed) argv.insert(argv.begin(), {"/usr/bin/time", "-f", "%M", "-o", peakFile});
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    cpu_set_t set, mine;
-    sched_getaffinity(0, sizeof mine, &mine);
-    CPU_ZERO(&set);
-    // The last processors: the first ones take more of the machine's interrupts.
-    for (int c = CPU_SETSIZE - 1, taken = 0; c >= 0 && taken < static_cast<int>(cpus); --c) {
-      if (CPU_ISSET(c, &mine)) {
-        CPU_SET(c, &set);
-        ++taken;
-      }
-    }
-    sched_setaffinity(0, sizeof set, &set);
-    if (chdir(cwd.c_str()) != 0) _exit(126);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    setenv("KSTRDRIVES", ("C=" + Root).c_str(), 1);
-    unsetenv("KSTRCMDLINE");
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  long peak = usage.ru_maxrss;
-  if (timed) {
-    std::ifstream in(peakFile);
-    in >> peak;
-  }
-  return {ok ? seconds : -1, peak};
+// Wall seconds and the child's peak memory, or -1 seconds on failure.
+Sample TimeRun(const std::vector<std::string>& argv, const std::string& cwd, unsigned cpus) {
+  bench_corpus::TimedRun run = bench_corpus::TimeRun(argv, cwd, Root, cpus, Root + "/peak.txt");
+  return {run.seconds, run.peakKb};
 }
 
 bool SameTree(const std::string& a, const std::string& b) {

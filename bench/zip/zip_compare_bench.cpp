@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "common/median.h"
+#include "common/timed_run.h"
 
 namespace fs = std::filesystem;
 
@@ -81,25 +82,9 @@ void MakeCorpus() {
   }
 }
 
-// Runs a program in a folder and returns its wall time in seconds (-1 on failure).
+// Wall seconds of a program run in a folder, or -1 on failure.
 double TimeRun(const std::vector<std::string>& argv, const std::string& cwd) {
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(cwd.c_str()) != 0) _exit(126);
-    if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(126);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    setenv("KSTRDRIVES", ("C=" + Root).c_str(), 1);
-    unsetenv("KSTRCMDLINE");
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+  return bench_corpus::TimeRun(argv, cwd, Root).seconds;
 }
 
 uint64_t FileSize(const std::string& path) {

@@ -32,6 +32,7 @@
 
 #include "common/median.h"
 #include "common/machine_corpus.h"
+#include "common/timed_run.h"
 
 namespace fs = std::filesystem;
 
@@ -84,36 +85,9 @@ void MakeLargeText(uint64_t want) {
   }
 }
 
-// Runs argv in cwd on the first cpus processors; wall seconds, or -1 on failure.
+// Wall seconds on cpus processors, or -1 on failure.
 double TimeRun(const std::vector<std::string>& argv, const std::string& cwd, unsigned cpus) {
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    cpu_set_t set, mine;
-    sched_getaffinity(0, sizeof mine, &mine);
-    CPU_ZERO(&set);
-    for (int c = 0, taken = 0; c < CPU_SETSIZE && taken < static_cast<int>(cpus); ++c) {
-      if (CPU_ISSET(c, &mine)) {
-        CPU_SET(c, &set);
-        ++taken;
-      }
-    }
-    sched_setaffinity(0, sizeof set, &set);
-    if (chdir(cwd.c_str()) != 0) _exit(126);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    setenv("KSTRDRIVES", ("C=" + Root).c_str(), 1);
-    unsetenv("KSTRCMDLINE");
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+  return bench_corpus::TimeRun(argv, cwd, Root, cpus).seconds;
 }
 
 bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
