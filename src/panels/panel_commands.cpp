@@ -127,7 +127,7 @@ bool TagKey(std::uint8_t scan, char character) {
 
 void TagAll() {
   TaggedBytes = 0;
-  for (std::uint16_t k = 1; k <= LeftPanel.Count; ++k) TaggedBytes += ClusterRounded(LeftPanel.Files[k - 1].Size);
+  for (std::uint16_t k = 1; k <= LeftPanel.Count; ++k) TaggedBytes += ClusterRounded(EntrySize(LeftPanel.Files[k - 1]));
   for (std::uint16_t k = 1; k <= LeftPanel.Count; ++k) {
     FileEntry& e = LeftPanel.Files[k - 1];
     if (e.Attr & 0x10) continue;

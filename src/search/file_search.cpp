@@ -166,7 +166,7 @@ bool SearchDriveFiles(char drive, const std::string& name, bool& found, PlainHit
         found = true;
         const FileEntry entry = EntryFromSearch(rec);
         ShowSearchRow(SearchDriveRow, RowBlanks, std::string("Found ") + rec.Name + " in " + ShownDirectory(dir));
-        ShowSearchRow(SearchPlaceRow, RowBlanks, FormatFileLine(entry));
+        ShowSearchRow(SearchPlaceRow, RowBlanks, FormatFileLine(entry, rec.HostSize));
         const std::uint8_t answer = AskSearchKey(SearchFileRow, "Stop search and view (Y/n)? ");
         for (std::uint8_t row : {SearchDriveRow, SearchPlaceRow, SearchFileRow}) ShowSearchRow(row, RowBlanks);
         if (answer == 'Y' || answer == KeyEsc) {
