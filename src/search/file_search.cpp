@@ -133,8 +133,8 @@ std::uint16_t FindByBisection(const FileEntry* list, std::uint16_t count, const 
     return 0;
 }
 
-// Reads the left window's path spec into its list; the tags of another directory's positions
-// would mark the wrong files, so they go first.
+// Reads the left window's path spec into its list; the read keeps the tags on their files, or
+// they go first.
 void ReadLeftWindow(bool keepTags) {
     if (!keepTags) {
         ClearTags();
@@ -144,7 +144,6 @@ void ReadLeftWindow(bool keepTags) {
     LeftPanel.Count = ReadPanel(Settings.LeftPathSpec, LeftPanel.Files, error, true);
     ActiveList = LeftPanel.Files;
     ActiveCount = LeftPanel.Count;
-    if (keepTags) ReapplyTags(LeftPanel.Count);
     StatusNeedsRedraw = true;
 }
 
