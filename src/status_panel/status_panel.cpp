@@ -36,7 +36,8 @@ std::uint32_t BelowProgramK() { return (ProgramSegment + 63) / 64; }
 
 std::string Number(std::uint32_t value) { return NumWithCommas(static_cast<std::int32_t>(value), 10, 'r'); }
 
-// A byte figure: as a count up to ten digits, past that in the unit that fits its 10 columns.
+// A byte figure: as the other counts while it fits their 32 signed bits, past that in the unit
+// (K, M, G) that fits its 10 columns.
 std::string Bytes(std::uint64_t value) {
   constexpr std::uint64_t LargestCount = 0x7FFFFFFF;
   return value <= LargestCount ? Number(static_cast<std::uint32_t>(value)) : SizeInColumns(value, 10);
