@@ -236,8 +236,8 @@ TEST_P(MissShowsSorryAndLeavesTheWindowAsItWasTest, Case) {
 INSTANTIATE_TEST_SUITE_P(SearchTest, MissShowsSorryAndLeavesTheWindowAsItWasTest,
                          ::testing::ValuesIn(MissShowsSorryAndLeavesTheWindowAsItWasCases), kstr_test::CaseName());
 
-// A search without a hit from a drive's root reads the window again after writing the drive's
-// catalogue: the tag stays on the file the user tagged, whatever came into the folder.
+// A search without a hit from a drive's root reads the window again: the tag stays on the file
+// the user tagged, whatever came into the folder meanwhile (a new file, the drive's catalogue).
 TEST_F(SearchTest, AMissFromARootKeepsTheTagOnItsFile) {
     Put(c_ / "AAA.TXT");
     Put(c_ / "ZZZ.TXT");
