@@ -2,7 +2,10 @@
 #include "core/file_list.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "core/sort.h"
 #include "platform/dos_errors.h"
@@ -22,7 +25,7 @@ std::uint16_t PendingCursor = 0;
 
 std::uint8_t* TagFlags = nullptr;
 std::uint16_t TaggedFileCount = 0;
-std::uint32_t TaggedBytes = 0;
+std::uint64_t TaggedBytes = 0;
 std::uint16_t ClusterSize = 0;
 
 namespace {
@@ -37,6 +40,36 @@ FileEntry* FillList = nullptr;
 std::uint16_t FillCount = 0;
 std::uint16_t FillError = 0;
 bool FillCut = false;
+
+// Name and extension bytes: what tells the entries of one list apart.
+using NameKey = std::array<char, sizeof(FileEntry::Name) + sizeof(FileEntry::Ext)>;
+
+NameKey KeyOf(const FileEntry& entry) {
+    NameKey key;
+    std::memcpy(key.data(), entry.Name, sizeof entry.Name);
+    std::memcpy(key.data() + sizeof entry.Name, entry.Ext, sizeof entry.Ext);
+    return key;
+}
+
+constexpr std::uint32_t SizeCeiling = 0xFFFFFFFFu;
+
+// The sizes that do not fit the record, for the entries of both lists that have one.
+struct LargeSize {
+    const FileEntry* List;
+    NameKey Key;
+    std::uint64_t Size;
+};
+std::vector<LargeSize> LargeSizes;
+
+const FileEntry* ListHolding(const FileEntry& entry) {
+    for (const FileEntry* list : {LeftPanel.Files, RightPanel.Files}) {
+        if (!list) continue;
+        if (std::less_equal<const FileEntry*>()(list, &entry) &&
+            std::less<const FileEntry*>()(&entry, list + Settings.FileLimitInUse))
+            return list;
+    }
+    return nullptr;
+}
 
 void NoScreenSide() {}
 ClearTagsHook ClearTagsScreen = NoScreenSide;
@@ -70,6 +103,24 @@ void FillEntry(FileEntry& entry, const DosSearchRec& rec) {
     std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
     std::memcpy(entry.Name, base.data(), std::min(base.size(), sizeof entry.Name));
     std::memcpy(entry.Ext, ext.data(), std::min(ext.size(), sizeof entry.Ext));
+    if (rec.HostSize > SizeCeiling) LargeSizes.push_back({FillList, KeyOf(entry), rec.HostSize});
+}
+
+// The names tagged in the left list, when it is read again from the same directory.
+std::vector<NameKey> TaggedNames(const FileEntry* list, const std::string& directory) {
+    std::vector<NameKey> names;
+    if (list != LeftPanel.Files || !TagFlags || directory != LeftPanel.Directory) return names;
+    for (std::uint32_t i = 0; i < Settings.FileLimitInUse; ++i)
+        if (TagFlags[i]) names.push_back(KeyOf(list[i]));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void TagByName(const std::vector<NameKey>& names, std::uint16_t count) {
+    std::memset(TagFlags, 0, Settings.FileLimitInUse);
+    for (std::uint16_t i = 0; i < count; ++i)
+        if (std::binary_search(names.begin(), names.end(), KeyOf(LeftPanel.Files[i]))) TagFlags[i] = 1;
+    ReapplyTags(count);
 }
 
 std::uint8_t* Carve(std::uint8_t*& at, std::size_t bytes) {
@@ -90,10 +141,20 @@ std::string EntryFileName(const FileEntry& entry) {
     return name;
 }
 
-std::uint32_t ClusterRounded(std::uint32_t size) {
+std::uint64_t ClusterRounded(std::uint64_t size) {
     if (ClusterSize == 0) return size;
-    std::uint32_t rounded = size / ClusterSize * ClusterSize;
+    std::uint64_t rounded = size / ClusterSize * ClusterSize;
     return size % ClusterSize ? rounded + ClusterSize : rounded;
+}
+
+std::uint64_t EntrySize(const FileEntry& entry) {
+    if (entry.Size != SizeCeiling) return entry.Size;
+    const FileEntry* list = ListHolding(entry);
+    if (!list) return entry.Size;
+    const NameKey key = KeyOf(entry);
+    for (const LargeSize& large : LargeSizes)
+        if (large.List == list && large.Key == key) return large.Size;
+    return entry.Size;
 }
 
 bool ListsFitFrame(std::uint32_t files, std::uint32_t dirs) {
@@ -168,6 +229,9 @@ void ReadDirectoryPattern(const PString<79>& pathSpec) {
 }
 
 std::uint16_t ReadPanel(PString<79>& pathSpec, FileEntry* list, std::uint16_t& error, bool sort) {
+    const std::string directory = ToUpper(DirectoryPart(pathSpec));
+    const std::vector<NameKey> tagged = TaggedNames(list, directory);
+    std::erase_if(LargeSizes, [list](const LargeSize& large) { return large.List == list; });
     std::memset(list, 0, std::size_t(Settings.FileLimitInUse) * sizeof(FileEntry));
     FillList = list;
     FillCount = 0;
@@ -187,8 +251,12 @@ std::uint16_t ReadPanel(PString<79>& pathSpec, FileEntry* list, std::uint16_t& e
     if (FillCount > 1 && sort) SortFileList(list, FillCount);
     error = FillError;
     FillList = nullptr;
-    for (Panel* panel : {&LeftPanel, &RightPanel})
-        if (panel->Files == list) panel->Cut = FillCut;
+    for (Panel* panel : {&LeftPanel, &RightPanel}) {
+        if (panel->Files != list) continue;
+        panel->Cut = FillCut;
+        panel->Directory = directory;
+    }
+    if (list == LeftPanel.Files && TagFlags) TagByName(tagged, FillCount);
     return FillCount;
 }
 
@@ -198,7 +266,7 @@ void TagCurrent() {
     FileEntry& entry = ActiveList[CursorIndex - 1];
     TagFlags[CursorIndex - 1] = 1;
     ++TaggedFileCount;
-    TaggedBytes += ClusterRounded(entry.Size);
+    TaggedBytes += ClusterRounded(EntrySize(entry));
     entry.Mark = TagMark;
 }
 
@@ -209,7 +277,7 @@ void UntagCurrent() {
     entry.Mark = 0;
     TagFlags[CursorIndex - 1] = 0;
     --TaggedFileCount;
-    TaggedBytes -= ClusterRounded(entry.Size);
+    TaggedBytes -= ClusterRounded(EntrySize(entry));
 }
 
 void ClearTags() {
@@ -232,7 +300,7 @@ void ReapplyTags(std::uint16_t count) {
     for (std::uint16_t i = 0; i < count && i < Settings.FileLimitInUse; ++i) {
         if (!TagFlags[i]) continue;
         ++TaggedFileCount;
-        TaggedBytes += ClusterRounded(LeftPanel.Files[i].Size);
+        TaggedBytes += ClusterRounded(EntrySize(LeftPanel.Files[i]));
         LeftPanel.Files[i].Mark = TagMark;
     }
 }

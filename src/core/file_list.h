@@ -53,6 +53,7 @@ struct Panel {
     std::uint16_t DirCount = 0;
     std::uint16_t DirSavedCursor = 0;
     bool Cut = false;  // the last read stopped at the file limit with more files to list
+    std::string Directory;  // the directory the list was read from last
 };
 
 extern Panel LeftPanel;   // source
@@ -70,11 +71,16 @@ extern std::uint16_t PendingCursor;
 // Tag state of the left window.
 extern std::uint8_t* TagFlags;  // FileLimitInUse bytes, 1 = tagged; TagFlags[n - 1] for entry n
 extern std::uint16_t TaggedFileCount;
-extern std::uint32_t TaggedBytes;  // sizes rounded up to whole clusters
+extern std::uint64_t TaggedBytes;  // sizes rounded up to whole clusters
 extern std::uint16_t ClusterSize;  // of the active window's drive, as the status panel found it
 
 // Size rounded up to whole clusters of ClusterSize (unrounded when ClusterSize is 0).
-std::uint32_t ClusterRounded(std::uint32_t size);
+std::uint64_t ClusterRounded(std::uint64_t size);
+
+// The real size of an entry of the left or right list. The record's Size stops at FFFFFFFFh;
+// the sizes past it are kept beside the lists, by name, so that sorts and moves of the records
+// need not know of them. An entry outside the lists gives its Size.
+std::uint64_t EntrySize(const FileEntry& entry);
 
 // Placing the lists, once at start. With expanded memory the four lists are carved, in order
 // and each followed by ListGap bytes, out of the 64 KB frame (FileLimitEms/DirLimitEms);
@@ -91,6 +97,9 @@ bool AllocateTagFlags();
 // which picks the mask list); error gets a critical DOS error of the search (150-162),
 // already shown with ReportError, or 0. Returns the count. The list's Panel.Cut tells
 // whether more files would have been listed than the limit let in.
+// Tags belong to files, not to list positions: a re-read of the left list's directory puts
+// each tag back on the entry of the same name (a file gone takes its tag with it, a new file
+// comes untagged) and counts the tags again; a read of another directory drops them.
 std::uint16_t ReadPanel(PString<79>& pathSpec, FileEntry* list, std::uint16_t& error, bool sort);
 // Appends the matches of one pattern to the list being filled by ReadPanel.
 void ReadDirectoryPattern(const PString<79>& pathSpec);
@@ -98,7 +107,7 @@ void ReadDirectoryPattern(const PString<79>& pathSpec);
 void TagCurrent();    // entry under the cursor of the active (left) list
 void UntagCurrent();
 void ClearTags();
-// Recounts the totals from TagFlags after a re-read and sets the marks again.
+// Recounts the totals from TagFlags and sets the marks again.
 void ReapplyTags(std::uint16_t count);
 
 // The screen side of ClearTags (clearing ArchiveNameHint and blanking column 1 of the

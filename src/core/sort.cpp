@@ -43,7 +43,7 @@ int CompareNested(const FileEntry& a, const FileEntry& b) {
 template <typename T>
 int Compare3(T a, T b) { return (a > b) - (a < b); }
 
-int CompareSize(const FileEntry& a, const FileEntry& b) { return Compare3(a.Size, b.Size); }
+int CompareSize(const FileEntry& a, const FileEntry& b) { return Compare3(EntrySize(a), EntrySize(b)); }
 
 int CompareDate(const FileEntry& a, const FileEntry& b) {
     int byDate = Compare3(a.Date, b.Date);

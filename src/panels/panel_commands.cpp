@@ -1,8 +1,6 @@
 #include "panels/panel_commands.h"
 
 #include <algorithm>
-#include <cstring>
-#include <vector>
 
 #include "core/settings.h"
 #include "core/program_state.h"
@@ -87,7 +85,7 @@ void RereadInactiveWindow() {
   ReadWindow(other);
   Panel& p = PanelOf(other);
   ActiveCount = p.Count;
-  // Tags are kept by list position, which a re-read changes.
+  // The left window read again loses its tags, as the refresh of the active window does.
   if (!other) ClearTags();
   GotoEntry = p.Count == 0 ? 0 : std::clamp<std::uint16_t>(p.SavedCursor, 1, p.Count);
   DrawWindow();
@@ -127,7 +125,7 @@ bool TagKey(std::uint8_t scan, char character) {
 
 void TagAll() {
   TaggedBytes = 0;
-  for (std::uint16_t k = 1; k <= LeftPanel.Count; ++k) TaggedBytes += ClusterRounded(LeftPanel.Files[k - 1].Size);
+  for (std::uint16_t k = 1; k <= LeftPanel.Count; ++k) TaggedBytes += ClusterRounded(EntrySize(LeftPanel.Files[k - 1]));
   for (std::uint16_t k = 1; k <= LeftPanel.Count; ++k) {
     FileEntry& e = LeftPanel.Files[k - 1];
     if (e.Attr & 0x10) continue;
@@ -165,17 +163,9 @@ void ToggleTaggedOnly() {
     return;
   }
   if (!TaggedOnlyView) return;
-  // Back to the whole directory, with the same files tagged again.
-  std::vector<std::string> tagged;
-  for (std::uint16_t k = 1; k <= LeftPanel.Count; ++k)
-    if (TagFlags[k - 1]) tagged.push_back(EntryFileName(LeftPanel.Files[k - 1]));
+  // Back to the whole directory: the read puts the tags back on the same files.
   ClearTextArea();
   ReadWindow(false);
-  std::memset(TagFlags, 0, Settings.FileLimitInUse);
-  for (std::uint16_t k = 1; k <= LeftPanel.Count; ++k)
-    for (const std::string& name : tagged)
-      if (EntryFileName(LeftPanel.Files[k - 1]) == name) TagFlags[k - 1] = 1;
-  ReapplyTags(LeftPanel.Count);
   ActiveCount = LeftPanel.Count;
   TaggedOnlyView = false;
   Settings.HotArchive = "";

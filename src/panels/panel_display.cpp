@@ -43,9 +43,9 @@ std::string Part(const char* bytes, std::size_t size) {
 }
 
 // A folder listed among the files shows as one, not as a file of 0 bytes.
-std::string SizeText(const FileEntry& e) {
+std::string SizeText(const FileEntry& e, std::uint64_t size) {
   if (e.Attr & 0x10) return PadStart("<DIR>", 9);
-  return SizeInColumns(e.Size, 9);
+  return SizeInColumns(size, 9);
 }
 
 std::string TwoDigits(int value) {
@@ -126,14 +126,16 @@ void DrawStatusPanelNow() {
   StatusNeedsRedraw = false;
 }
 
-std::string FormatFileLine(const FileEntry& e) {
+std::string FormatFileLine(const FileEntry& e) { return FormatFileLine(e, EntrySize(e)); }
+
+std::string FormatFileLine(const FileEntry& e, std::uint64_t size) {
   int month = (e.Date >> 5) & 0x0F;
   int day = e.Date & 0x1F;
   int year = (80 + (e.Date >> 9)) % 100;  // two digits: 2026 shows as 26
   // A size wider than its 9 columns drops its separators (or counts in K) before it moves the
   // archive mark.
   std::string line = " " + Part(e.Name, 8) + " " + Part(e.Ext, 3) + " " + TwoDigits(month) + "/" +
-                     TwoDigits(day) + "/" + TwoDigits(year) + " " + SizeText(e);
+                     TwoDigits(day) + "/" + TwoDigits(year) + " " + SizeText(e, size);
   line += (e.Attr & 0x20) ? '*' : ' ';
   return line;
 }

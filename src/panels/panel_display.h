@@ -35,6 +35,8 @@ void DrawStatusPanelNow();
 
 // The 33-character line of a file entry (34 for a year from 2000 on).
 std::string FormatFileLine(const FileEntry& entry);
+// The same with the size given, for an entry that is not in a list (EntrySize).
+std::string FormatFileLine(const FileEntry& entry, std::uint64_t size);
 // The text of line k of the active window: a file line, or a directory name in the
 // directory view.
 std::string ActiveLineText(std::uint16_t entry);

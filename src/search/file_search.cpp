@@ -133,8 +133,8 @@ std::uint16_t FindByBisection(const FileEntry* list, std::uint16_t count, const 
     return 0;
 }
 
-// Reads the left window's path spec into its list; the tags of another directory's positions
-// would mark the wrong files, so they go first.
+// Reads the left window's path spec into its list; the read keeps the tags on their files, or
+// they go first.
 void ReadLeftWindow(bool keepTags) {
     if (!keepTags) {
         ClearTags();
@@ -144,7 +144,6 @@ void ReadLeftWindow(bool keepTags) {
     LeftPanel.Count = ReadPanel(Settings.LeftPathSpec, LeftPanel.Files, error, true);
     ActiveList = LeftPanel.Files;
     ActiveCount = LeftPanel.Count;
-    if (keepTags) ReapplyTags(LeftPanel.Count);
     StatusNeedsRedraw = true;
 }
 
@@ -166,7 +165,7 @@ bool SearchDriveFiles(char drive, const std::string& name, bool& found, PlainHit
         found = true;
         const FileEntry entry = EntryFromSearch(rec);
         ShowSearchRow(SearchDriveRow, RowBlanks, std::string("Found ") + rec.Name + " in " + ShownDirectory(dir));
-        ShowSearchRow(SearchPlaceRow, RowBlanks, FormatFileLine(entry));
+        ShowSearchRow(SearchPlaceRow, RowBlanks, FormatFileLine(entry, rec.HostSize));
         const std::uint8_t answer = AskSearchKey(SearchFileRow, "Stop search and view (Y/n)? ");
         for (std::uint8_t row : {SearchDriveRow, SearchPlaceRow, SearchFileRow}) ShowSearchRow(row, RowBlanks);
         if (answer == 'Y' || answer == KeyEsc) {

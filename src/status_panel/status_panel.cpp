@@ -12,8 +12,8 @@
 #include "platform/screen/screen.h"
 #include "ui/windows.h"
 
-std::uint32_t LeftTotalBytes = 0;
-std::uint32_t RightTotalBytes = 0;
+std::uint64_t LeftTotalBytes = 0;
+std::uint64_t RightTotalBytes = 0;
 std::uint32_t ProgramSizeK = 0;
 
 namespace {
@@ -36,6 +36,13 @@ std::uint32_t BelowProgramK() { return (ProgramSegment + 63) / 64; }
 
 std::string Number(std::uint32_t value) { return NumWithCommas(static_cast<std::int32_t>(value), 10, 'r'); }
 
+// A byte figure: as the other counts while it fits their 32 signed bits, past that in the unit
+// (K, M, G) that fits its 10 columns.
+std::string Bytes(std::uint64_t value) {
+  constexpr std::uint64_t LargestCount = 0x7FFFFFFF;
+  return value <= LargestCount ? Number(static_cast<std::uint32_t>(value)) : SizeInColumns(value, 10);
+}
+
 }  // namespace
 
 std::uint32_t DriveFreeBytes(int drive) {
@@ -45,7 +52,7 @@ std::uint32_t DriveFreeBytes(int drive) {
 }
 
 bool ComputeTotalBytes(std::uint16_t count) {
-  std::uint32_t& total = RightWindowActive ? RightTotalBytes : LeftTotalBytes;
+  std::uint64_t& total = RightWindowActive ? RightTotalBytes : LeftTotalBytes;
   total = 0;
   ClusterSize = 0;
   const PString<79>& path = RightWindowActive ? Settings.RightPathSpec : Settings.LeftPathSpec;
@@ -57,26 +64,26 @@ bool ComputeTotalBytes(std::uint16_t count) {
     ReportError(code);
     return false;
   }
-  std::uint32_t sum = 0;
-  for (std::uint16_t k = 1; k <= count && ActiveList; ++k) sum += ClusterRounded(ActiveList[k - 1].Size);
+  std::uint64_t sum = 0;
+  for (std::uint16_t k = 1; k <= count && ActiveList; ++k) sum += ClusterRounded(EntrySize(ActiveList[k - 1]));
   total = sum;
   return true;
 }
 
-void DrawStatusPanel(std::uint32_t taggedCount, std::uint32_t taggedBytes, std::uint32_t entryCount) {
+void DrawStatusPanel(std::uint32_t taggedCount, std::uint64_t taggedBytes, std::uint32_t entryCount) {
   std::uint8_t column = RightWindowActive ? 43 : 3;
   std::uint8_t attr = Attr(14);
   ComputeTotalBytes(static_cast<std::uint16_t>(entryCount));
-  std::uint32_t total = DirectoryView ? 0 : (RightWindowActive ? RightTotalBytes : LeftTotalBytes);
+  std::uint64_t total = DirectoryView ? 0 : (RightWindowActive ? RightTotalBytes : LeftTotalBytes);
   // The other column's counts belong to the window that lost the focus: blank them.
   std::uint8_t otherColumn = RightWindowActive ? 3 : 43;
   PutText(std::string(25, ' '), 20, otherColumn, attr);
   PutText(std::string(25, ' '), 21, otherColumn, attr);
   PutText((DirectoryView ? "Total Dirs   = " : "Total Files  = ") + Number(entryCount), 20, column, attr);
-  PutText("Total Bytes  = " + Number(total), 21, column, attr);
+  PutText("Total Bytes  = " + Bytes(total), 21, column, attr);
   if (!RightWindowActive) {
     PutText("Files Tagged = " + Number(taggedCount), 22, 3, attr);
-    PutText("Bytes Tagged = " + Number(taggedBytes), 23, 3, attr);
+    PutText("Bytes Tagged = " + Bytes(taggedBytes), 23, 3, attr);
   } else {
     PutText(std::string(25, ' '), 22, 3, attr);
     PutText(std::string(25, ' '), 23, 3, attr);

@@ -4,15 +4,15 @@
 
 #include <cstdint>
 
-extern std::uint32_t LeftTotalBytes;
-extern std::uint32_t RightTotalBytes;
+extern std::uint64_t LeftTotalBytes;
+extern std::uint64_t RightTotalBytes;
 // Program size and free memory in KB, taken when the main loop starts.
 extern std::uint32_t ProgramSizeK;
 
 // Sets ClusterSize and the active window's total from its first n entries; false when a
 // critical error was pending (shown, totals left at 0).
 bool ComputeTotalBytes(std::uint16_t count);
-void DrawStatusPanel(std::uint32_t taggedCount, std::uint32_t taggedBytes, std::uint32_t entryCount);
+void DrawStatusPanel(std::uint32_t taggedCount, std::uint64_t taggedBytes, std::uint32_t entryCount);
 // The panel for the active window as the main loop redraws it.
 void RedrawStatusPanel();
 // Computes the program-size figure (loop entry).

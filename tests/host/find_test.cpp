@@ -135,11 +135,17 @@ TEST_F(FindTest, RecordCarriesAttributeDateTimeAndSize) {
   ASSERT_EQ(DosFindFirst("C:\\DIR\\PIPE", DosAttrSystem, rec), DosOk);
   EXPECT_EQ(rec.Attr, DosAttrSystem);
 
-  // Sizes past 4 GiB saturate (a sparse file costs no space).
+  // Sizes past 4 GiB saturate (a sparse file costs no space); the host's size comes beside
+  // them, by name and by pattern.
   std::string big = Put("c/DIR/BIG.DAT", "");
   ASSERT_EQ(truncate(big.c_str(), (5LL << 30)), 0);
-  ASSERT_EQ(DosFindFirst("C:\\DIR\\BIG.DAT", 0, rec), DosOk);
-  EXPECT_EQ(rec.Size, 0xFFFFFFFFu);
+  for (const char* spec : {"C:\\DIR\\BIG.DAT", "C:\\DIR\\BIG.*"}) {
+    ASSERT_EQ(DosFindFirst(spec, 0, rec), DosOk) << spec;
+    EXPECT_EQ(rec.Size, 0xFFFFFFFFu) << spec;
+    EXPECT_EQ(rec.HostSize, 5ull << 30) << spec;
+  }
+  ASSERT_EQ(DosFindFirst("C:\\DIR\\B.PAS", 0, rec), DosOk);
+  EXPECT_EQ(rec.HostSize, 5u);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "core/settings.h"
 #include "app/startup.h"
 #include "core/file_list.h"
+#include "core/sort.h"
 #include "panels/panel_display.h"
 #include "platform/ems.h"
 #include "platform/heap.h"
@@ -192,6 +193,68 @@ TEST_F(MainLoopTest, TaggedOnlyViewTwiceComesBackWithTheSameTags) {
   EXPECT_EQ(TagFlags[0] + TagFlags[2] + TagFlags[4], 0);
 }
 
+// Ctrl-V reads the left window again with its tags: they stay on the files, not the rows.
+TEST_F(MainLoopTest, RereadKeepsTheTagsOnTheirFiles) {
+  AddFile("left", "BBB.TXT", 1);
+  AddFile("left", "CCC.TXT", 1);
+  AddFile("left", "DDD.TXT", 1);
+  Start();
+  Keys({Scan(ScanDown), Char(ScanSpace, ' '), Char(ScanSpace, ' ')});
+  ASSERT_EQ(TaggedFileCount, 2);
+  AddFile("left", "AAA.TXT", 1);
+  fs::remove(root_ / "left" / "DDD.TXT");
+  Keys({MakeKeyCode(ScanV, 0x16)}, ShiftCtrl);
+  ASSERT_EQ(ActiveCount, 3);
+  std::vector<std::string> tagged;
+  for (std::uint16_t i = 0; i < ActiveCount; ++i)
+    if (TagFlags[i]) tagged.push_back(EntryFileName(ActiveList[i]));
+  EXPECT_EQ(tagged, std::vector<std::string>{"CCC.TXT"});
+  EXPECT_EQ(TaggedFileCount, 1);
+  EXPECT_EQ(TaggedBytes, ClusterSize);
+  EXPECT_NE(ScreenRowText(22).find("Files Tagged =          1"), std::string::npos) << ScreenRowText(22);
+  // The mark is drawn on CCC's row (row 3 of the window, screen row 6) and nowhere else.
+  for (int row = 4; row <= 6; ++row)
+    EXPECT_EQ(static_cast<std::uint8_t>(ScreenRowText(row)[2]), row == 6 ? 4 : ' ') << ScreenRowText(row);
+}
+
+// Sparse files past 4 GiB: their lines, their order by size and the byte totals.
+TEST_F(MainLoopTest, SizesPastFourGiBAreShownSortedAndCounted) {
+  constexpr std::uint64_t GiB = 1ull << 30;
+  const struct {
+    const char* Name;
+    std::uint64_t Size;
+    const char* Shown;
+  } files[] = {
+      {"TWELVE.DAT", 12 * GiB, " 12582912K"},
+      {"FIVE.DAT", 5 * GiB, "  5242880K"},
+      {"HUGE.DAT", 3000 * GiB, "  3072000M"},
+  };
+  for (const auto& f : files) {
+    AddFile("left", f.Name, 0);
+    std::error_code failed;
+    fs::resize_file(root_ / "left" / f.Name, f.Size, failed);
+    if (failed) GTEST_SKIP() << "no sparse file of " << f.Size << " bytes here: " << failed.message();
+  }
+  Settings = kstr_test::HeadlessSettings();
+  Settings.SortType = SortBySize;
+  std::uint16_t count = kstr_test::StartHeadless({.Drives = "C=" + root_.string()});
+  MainLoopStart(0, count);
+  MainLoopTurn();
+  ASSERT_EQ(ActiveCount, 3);
+  // Ascending by the real size.
+  for (int i : {0, 1, 2}) {
+    const auto& f = files[i == 0 ? 1 : i == 1 ? 0 : 2];
+    EXPECT_NE(ScreenRowText(4 + i).find(f.Shown), std::string::npos) << ScreenRowText(4 + i);
+    EXPECT_EQ(EntryFileName(ActiveList[i]), f.Name);
+  }
+  EXPECT_NE(ScreenRowText(21).find("Total Bytes  = 3,089,408M"), std::string::npos) << ScreenRowText(21);
+  Keys({Scan(ScanDown), Char(ScanSpace, ' ')});
+  EXPECT_EQ(TaggedBytes, 12 * GiB);
+  EXPECT_NE(ScreenRowText(23).find("Bytes Tagged =  12582912K"), std::string::npos) << ScreenRowText(23);
+  Keys({Char(ScanSpace, ' ')});
+  EXPECT_NE(ScreenRowText(23).find("Bytes Tagged = 3,084,288M"), std::string::npos) << ScreenRowText(23);
+}
+
 TEST_F(MainLoopTest, ExchangeSwapsTheWindowsAndKeepsTheFocusSide) {
   AddFiles(2);
   AddFile("right", "R.TXT", 3);
@@ -224,7 +287,7 @@ TEST_F(MainLoopTest, AFileOf2026ShowsTheYearAsTwoDigits) {
 
 TEST(FileLine, DatesSizesAndTheArchiveMark) {
   struct Case {
-    std::uint32_t size;
+    std::uint64_t size;
     int year;
     std::uint8_t attr;
     const char* expected;
@@ -236,16 +299,25 @@ TEST(FileLine, DatesSizesAndTheArchiveMark) {
       {12283864, 2026, 0x20, " README   TXT 07/04/26  12283864*"},
       {123456789, 2000, 0x20, " README   TXT 07/04/00 123456789*"},
       {1234567890, 1990, 0x20, " README   TXT 07/04/90  1205633K*"},
+      {0xFFFFFFFFull, 1990, 0x20, " README   TXT 07/04/90  4194304K*"},
+      {12000000000ull, 1990, 0x20, " README   TXT 07/04/90 11718750K*"},
+      {123456789012ull, 1990, 0x20, " README   TXT 07/04/90  117,738M*"},
+      {5000000000000ull, 1990, 0x20, " README   TXT 07/04/90  4768372M*"},
+      {123456789012345ull, 1990, 0x20, " README   TXT 07/04/90  114,979G*"},
   };
   for (const Case& c : cases) {
     FileEntry e{};
     e.Attr = c.attr;
-    e.Size = c.size;
+    e.Size = static_cast<std::uint32_t>(std::min<std::uint64_t>(c.size, 0xFFFFFFFFu));
     e.Date = static_cast<std::uint16_t>((c.year - 1980) << 9 | 7 << 5 | 4);
     std::memcpy(e.Name, "README", 6);
     std::memcpy(e.Ext, "TXT", 3);
-    EXPECT_EQ(FormatFileLine(e), c.expected);
-    EXPECT_EQ(FormatFileLine(e).size(), 33u);
+    // An entry outside the lists shows its record's size; the size given is shown instead.
+    if (c.size <= 0xFFFFFFFFu) {
+      EXPECT_EQ(FormatFileLine(e), c.expected);
+    }
+    EXPECT_EQ(FormatFileLine(e, c.size), c.expected);
+    EXPECT_EQ(FormatFileLine(e, c.size).size(), 33u);
   }
   EXPECT_EQ(FileTimeText(static_cast<std::uint16_t>(14 << 11 | 5 << 5 | 3)), "02:05:06 p.m.");
   EXPECT_EQ(FileTimeText(static_cast<std::uint16_t>(0 << 11 | 30 << 5)), "00:30:00 a.m");

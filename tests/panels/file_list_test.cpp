@@ -249,9 +249,13 @@ TEST_F(FileList, TagsCountClustersAndSurviveAReRead) {
     EXPECT_EQ(LeftPanel.Files[2].Mark, 0);
     EXPECT_EQ(TagFlags[2], 0);
 
-    // A re-read clears the marks; the flags bring them back.
+    // A re-read of the directory keeps the tags and their marks; ReapplyTags counts them
+    // again from the flags.
     Read("*.*", true);
-    EXPECT_EQ(LeftPanel.Files[1].Mark, 0);
+    EXPECT_EQ(LeftPanel.Files[1].Mark, TagMark);
+    LeftPanel.Files[1].Mark = 0;
+    TaggedFileCount = 0;
+    TaggedBytes = 0;
     ReapplyTags(count);
     EXPECT_EQ(TaggedFileCount, 3);
     EXPECT_EQ(TaggedBytes, 1024u + 512);
@@ -269,6 +273,105 @@ TEST_F(FileList, TagsCountClustersAndSurviveAReRead) {
     EXPECT_EQ(ScreenSideCalls, 1);
     for (int i = 0; i < count; ++i) EXPECT_EQ(LeftPanel.Files[i].Mark, 0);
     EXPECT_TRUE(std::all_of(TagFlags, TagFlags + Settings.FileLimitInUse, [](std::uint8_t f) { return f == 0; }));
+}
+
+// Files come and go between two reads of the same directory: each tag stays on its file.
+TEST_F(FileList, ReReadKeepsEachTagOnItsFile) {
+    File("BBB.TXT", 1);
+    File("CCC.TXT", 600);
+    File("DDD.TXT", 3);
+    File("EEE.TXT", 4);
+    Settings.SortType = SortByName;
+    ASSERT_EQ(Read("*.*", true), (std::vector<std::string>{"BBB.TXT", "CCC.TXT", "DDD.TXT", "EEE.TXT"}));
+    ActiveList = LeftPanel.Files;
+    ActiveCount = count;
+    ClusterSize = 512;
+    for (std::uint16_t i : {2, 3}) {
+        CursorIndex = i;
+        TagCurrent();
+    }
+    ASSERT_EQ(TaggedFileCount, 2);
+
+    File("AAA.TXT", 5);                   // new, and first: every position moves
+    fs::remove(root / "WORK" / "DDD.TXT");  // tagged, and gone
+    const std::vector<std::string> names = Read("*.*", true);
+    ASSERT_EQ(names, (std::vector<std::string>{"AAA.TXT", "BBB.TXT", "CCC.TXT", "EEE.TXT"}));
+    std::vector<std::string> tagged, marked;
+    for (int i = 0; i < count; ++i) {
+        if (TagFlags[i]) tagged.push_back(names[i]);
+        if (LeftPanel.Files[i].Mark == TagMark) marked.push_back(names[i]);
+    }
+    EXPECT_EQ(tagged, std::vector<std::string>{"CCC.TXT"});
+    EXPECT_EQ(marked, tagged);
+    EXPECT_EQ(TaggedFileCount, 1);
+    EXPECT_EQ(TaggedBytes, 1024u);
+    EXPECT_TRUE(std::none_of(TagFlags + count, TagFlags + Settings.FileLimitInUse, [](std::uint8_t f) { return f; }));
+
+    // Another directory has other files, whatever their names: the tags go.
+    fs::create_directories(root / "OTHER");
+    std::ofstream(root / "OTHER" / "CCC.TXT") << "x";
+    spec = "C:\\OTHER\\*.*";
+    count = ReadPanel(spec, LeftPanel.Files, error, true);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(TagFlags[0], 0);
+    EXPECT_EQ(LeftPanel.Files[0].Mark, 0);
+    EXPECT_EQ(TaggedFileCount, 0);
+    EXPECT_EQ(TaggedBytes, 0u);
+}
+
+// Sparse files past 4 GiB: the record's size stops at FFFFFFFFh, the real one is kept beside
+// it for the sorts, the tags and the line on screen.
+TEST_F(FileList, SizesPastFourGiBKeepTheirRealValue) {
+    constexpr std::uint64_t GiB = 1ull << 30;
+    const struct {
+        const char* Name;
+        std::uint64_t Size;
+    } files[] = {
+        {"TWELVE.DAT", 12 * GiB},
+        {"EDGE.DAT", 0xFFFFFFFFull},
+        {"FIVE.DAT", 5 * GiB},
+        {"FOUR.DAT", 4 * GiB},
+        {"SMALL.DAT", 100},
+        {"HUGE.DAT", 3000 * GiB},
+    };
+    for (const auto& f : files) {
+        File(f.Name);
+        std::error_code failed;
+        fs::resize_file(root / "WORK" / f.Name, f.Size, failed);
+        if (failed) GTEST_SKIP() << "no sparse file of " << f.Size << " bytes here: " << failed.message();
+    }
+    Settings.SortType = SortBySize;
+    Settings.SortAscending = 1;
+    ASSERT_EQ(Read("*.*", true),
+              (std::vector<std::string>{"SMALL.DAT", "EDGE.DAT", "FOUR.DAT", "FIVE.DAT", "TWELVE.DAT", "HUGE.DAT"}));
+    for (const auto& f : files)
+        for (int i = 0; i < count; ++i)
+            if (EntryFileName(LeftPanel.Files[i]) == f.Name) {
+                EXPECT_EQ(EntrySize(LeftPanel.Files[i]), f.Size) << f.Name;
+                EXPECT_EQ(LeftPanel.Files[i].Size, std::min<std::uint64_t>(f.Size, 0xFFFFFFFFu)) << f.Name;
+            }
+    Settings.SortAscending = 0;
+    SortFileList(LeftPanel.Files, count);
+    EXPECT_EQ(EntryFileName(LeftPanel.Files[0]), "HUGE.DAT");
+    EXPECT_EQ(EntryFileName(LeftPanel.Files[1]), "TWELVE.DAT");
+    EXPECT_EQ(EntryFileName(LeftPanel.Files[2]), "FIVE.DAT");
+
+    // The same names in the other list are other files: each list keeps its own sizes.
+    File("FIVE.DAT", 7);
+    count = ReadPanel(spec, RightPanel.Files, error, true);
+    EXPECT_EQ(EntrySize(LeftPanel.Files[2]), 5 * GiB);
+
+    ActiveList = LeftPanel.Files;
+    ActiveCount = 6;
+    ClusterSize = 4096;
+    for (std::uint16_t i : {1, 2, 3}) {
+        CursorIndex = i;
+        TagCurrent();
+    }
+    EXPECT_EQ(TaggedBytes, 3017 * GiB);
+    CursorIndex = 2;
+    UntagCurrent();
+    EXPECT_EQ(TaggedBytes, 3005 * GiB);
 }
 
 TEST(FileListStorage, FrameLayoutAndItsLimit) {

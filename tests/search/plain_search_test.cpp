@@ -236,6 +236,40 @@ TEST_P(MissShowsSorryAndLeavesTheWindowAsItWasTest, Case) {
 INSTANTIATE_TEST_SUITE_P(SearchTest, MissShowsSorryAndLeavesTheWindowAsItWasTest,
                          ::testing::ValuesIn(MissShowsSorryAndLeavesTheWindowAsItWasCases), kstr_test::CaseName());
 
+// A search without a hit from a drive's root reads the window again: the tag stays on the file
+// the user tagged, whatever came into the folder meanwhile (a new file, the drive's catalogue).
+TEST_F(SearchTest, AMissFromARootKeepsTheTagOnItsFile) {
+    Put(c_ / "AAA.TXT");
+    Put(c_ / "ZZZ.TXT");
+    leftStart_ = "C:\\";
+    Start();
+    const std::uint16_t before = ActiveCount;
+    std::uint16_t at = 0;
+    for (std::uint16_t i = 1; i <= ActiveCount; ++i)
+        if (EntryFileName(ActiveList[i - 1]) == "AAA.TXT") at = i;
+    ASSERT_NE(at, 0);
+    for (std::uint16_t i = 1; i < at; ++i) {
+        QueueKey(MakeKeyCode(ScanDown, 0));
+        MainLoopTurn();
+    }
+    QueueKey(SpaceKey);
+    MainLoopTurn();
+    ASSERT_EQ(TaggedFileCount, 1);
+    Put(c_ / "AAA.BAK");  // a new file that sorts first
+    Stages().push_back([] { QueueKey(EnterKey); });
+    Search('N', "NOSUCH.TXT");
+    ASSERT_EQ(Settings.LeftPathSpec.Str(), "C:\\*.*");
+    EXPECT_GT(ActiveCount, before);
+    std::vector<std::string> tagged, marked;
+    for (std::uint16_t i = 0; i < ActiveCount; ++i) {
+        if (TagFlags[i]) tagged.push_back(EntryFileName(ActiveList[i]));
+        if (ActiveList[i].Mark == TagMark) marked.push_back(EntryFileName(ActiveList[i]));
+    }
+    EXPECT_EQ(tagged, std::vector<std::string>{"AAA.TXT"});
+    EXPECT_EQ(marked, tagged);
+    EXPECT_EQ(TaggedFileCount, 1);
+}
+
 TEST(SearchNameTest, DrivePrefixes) {
     Settings.DriveList = "DCA";
     struct Case {

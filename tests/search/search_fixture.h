@@ -104,6 +104,7 @@ protected:
     // Start-up and the first turn; the left window on C:\LEFT has the focus.
     void Start(std::uint8_t archiveSystem = 1, const std::string& moreDrives = "") {
         Settings = kstr_test::HeadlessSettings(archiveSystem);
+        Settings.LeftStartPath = leftStart_;
         std::uint16_t count = kstr_test::StartHeadless(
             {.Drives = "C=" + c_.string() + ";D=" + d_.string() + ";A=" + (c_ / "NOMEDIUM").string() + ":removable" +
                        moreDrives,
@@ -132,6 +133,7 @@ protected:
     }
 
     fs::path c_, d_;
+    std::string leftStart_ = "C:\\LEFT";  // the left window's folder at start
 };
 
 }  // namespace search_test

@@ -21,7 +21,7 @@ struct DosFindState {
     std::string Name;
     uint8_t Attr;
     uint32_t Stamp;
-    uint32_t Size;
+    uint64_t Size;
   };
   std::vector<Found> Ahead;  // "." and "..", or the one entry a name without wildcards found
   size_t NextAhead = 0;
@@ -66,14 +66,15 @@ void Fill(DosSearchRec& rec, const DosFindState::Found& f) {
   rec.Attr = f.Attr;
   rec.Time = uint16_t(f.Stamp);
   rec.Date = uint16_t(f.Stamp >> 16);
-  rec.Size = f.Size;
+  rec.Size = f.Size > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(f.Size);
+  rec.HostSize = f.Size;
   std::memset(rec.Name, 0, sizeof rec.Name);
   std::strncpy(rec.Name, f.Name.c_str(), sizeof rec.Name - 1);
 }
 
 DosFindState::Found Describe(const struct stat& st, const std::string& dosName, uint8_t attr) {
   uint64_t size = S_ISDIR(st.st_mode) ? 0 : uint64_t(st.st_size);
-  return {dosName, attr, DosTimeFromHost(st.st_mtime), size > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(size)};
+  return {dosName, attr, DosTimeFromHost(st.st_mtime), size};
 }
 
 // The stat of an entry (of a link's target, else of the link); false when it is gone.

@@ -12,6 +12,7 @@ struct DosSearchRec {
   uint16_t Time = 0;    // packed time of last write
   uint16_t Date = 0;    // packed date of last write
   uint32_t Size = 0;    // saturates at FFFFFFFFh
+  uint64_t HostSize = 0;  // the host's size, which Size holds only below 4 GiB
   char Name[13] = {};   // 8.3 name as DOS returns it, zero-terminated ("README.TXT", "README")
   std::shared_ptr<DosFindState> State;
 };
