@@ -156,11 +156,10 @@ void SayShortForms() {
   if (Run.ShortForms == 0) return;
   const std::string format = Run.Direction->ShortFormat;
   EndLine();
-  WriteConsoleLine(Run.ShortForms == 1
-                       ? "1 name of the ZIP archives was stored in its short form (" + format + " headers hold 12-character names)."
-                       : NumToText(static_cast<std::int32_t>(Run.ShortForms)) +
-                             " names of the ZIP archives were stored in their short form (" + format +
-                             " headers hold 12-character names).");
+  WriteConsoleLine(Run.ShortForms == 1 ? "1 ZIP name was stored in its short form (" + format + " names hold 12 characters)."
+                                       : NumToText(static_cast<std::int32_t>(Run.ShortForms)) +
+                                             " ZIP names were stored in their short form (" + format +
+                                             " names hold 12 characters).");
   OweKeyWait();
 }
 

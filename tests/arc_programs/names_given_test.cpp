@@ -128,7 +128,7 @@ TEST_F(NamesGivenTest, LinuxNamesComeBackInTheShortFormsAndTheRunSaysSo) {
     ChildResult add = Run(s.Add);
     EXPECT_EQ(add.status, 0) << add.out << add.err;
     EXPECT_NE(add.out.find("7 names were stored in their short form (" + std::string(s.Format) +
-                           " headers hold 12-character names)."),
+                           " names hold 12 characters)."),
               std::string::npos)
         << add.out;
     EXPECT_NE(add.out.find("  MEETIN~1.TXT  "), std::string::npos) << add.out;

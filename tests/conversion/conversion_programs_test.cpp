@@ -310,8 +310,8 @@ TEST_F(ConversionProgramsTest, ZipNamesGoIntoArcAndPakAsShortFormsAndTheRunSaysS
     Tag({"H.ZIP"});
     Convert(c.Key, 1);
     std::string console = Console();
-    EXPECT_NE(console.find("4 names of the ZIP archives were stored in their short form (" + std::string(c.Format) +
-                           " headers hold 12-character names).\r\nPress any key to return to Kestrelon...."),
+    EXPECT_NE(console.find("4 ZIP names were stored in their short form (" + std::string(c.Format) +
+                           " names hold 12 characters).\r\nPress any key to return to Kestrelon...."),
               std::string::npos)
         << console;
     EXPECT_EQ(HeadlessQueuedKeys(), 0u) << "the run waits for a key";

@@ -124,7 +124,7 @@ bool StoredShort(const std::string& hostPath, const std::string& member) { retur
 void SayShortForms(size_t count, arc::TrailerKind trailer) {
   if (count == 0) return;
   std::cout << count << (count == 1 ? " name was stored in its short form" : " names were stored in their short form")
-            << " (" << (trailer == arc::TrailerKind::Pak ? "PAK" : "ARC") << " headers hold 12-character names).\n";
+            << " (" << (trailer == arc::TrailerKind::Pak ? "PAK" : "ARC") << " names hold 12 characters).\n";
 }
 
 const char* KindVerb(AddKind kind) {
