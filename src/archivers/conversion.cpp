@@ -156,10 +156,10 @@ void SayShortForms() {
   if (Run.ShortForms == 0) return;
   const std::string format = Run.Direction->ShortFormat;
   EndLine();
-  WriteConsoleLine(Run.ShortForms == 1 ? "1 ZIP name was stored in its short form (" + format + " names hold 12 characters)."
+  const std::string tail = " (" + format + " names hold 12 characters).";
+  WriteConsoleLine(Run.ShortForms == 1 ? "1 ZIP name was stored in its short form" + tail
                                        : NumToText(static_cast<std::int32_t>(Run.ShortForms)) +
-                                             " ZIP names were stored in their short form (" + format +
-                                             " names hold 12 characters).");
+                                             " ZIP names were stored in their short form" + tail);
   OweKeyWait();
 }
 

@@ -61,8 +61,8 @@ TEST_F(NamesGivenTest, ANameLeftOutIsNamedAndFailsTheRun) {
        R"(C:\OTHER\A.TXT left out: the member A.TXT already comes from A.TXT)", "OUT/X.ARC", {"A.TXT", "B.TXT"}},
       {"the archive itself, named", {R"(PKPAK -a C:\WORK\X.ARC A.TXT)"}, R"(PKPAK -a X.ARC B.TXT X.ARC)", 1,
        "X.ARC left out: it is the archive itself", "WORK/X.ARC", {"A.TXT", "B.TXT"}},
-      {"the archive itself, swept by a pattern", {R"(PAK a C:\WORK\X.PAK A.TXT)"}, R"(PAK a X.PAK *.*)", 0, "", "WORK/X.PAK",
-       {"A.TXT", "B.TXT", "C.DAT", "README"}},
+      {"the archive itself, swept by a pattern", {R"(PAK a C:\WORK\X.PAK A.TXT)"}, R"(PAK a X.PAK *.*)", 0, "",
+       "WORK/X.PAK", {"A.TXT", "B.TXT", "C.DAT", "README"}},
       {"ARCA appends both files of one name", {}, R"(ARCA C:\OUT\X.ARC A.TXT C:\OTHER\A.TXT)", 0, "", "OUT/X.ARC",
        {"A.TXT", "A.TXT"}},
   };

@@ -211,7 +211,9 @@ int RunAdd(const ArchiveName& name, const AddRequest& request) {
     long saved = h.OriginalSize ? 100 - static_cast<long>(uint64_t{h.CompressedSize} * 100 / h.OriginalSize) : 0;
     std::cout << "  " << ShownText(note.Entry->Name) << "  " << arc::MethodName(h.Method) << ", "
               << (saved < 0 ? 0 : saved) << "% saved";
-    if (StoredShort(note.Entry->HostPath, note.Entry->Name)) std::cout << "  (" << ShownText(HostNameOf(note.Entry->HostPath)) << ")";
+    // The host name behind a short form, so that the user can tell which member is which.
+    if (StoredShort(note.Entry->HostPath, note.Entry->Name))
+      std::cout << "  (" << ShownText(HostNameOf(note.Entry->HostPath)) << ")";
     std::cout << "\n";
   };
   if (!CommitPlan(plan, old, name, progress)) return ExitFatal;
