@@ -1,12 +1,19 @@
 #include "archivers/conversion.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/settings.h"
 #include "archivers/batch_runners.h"
 #include "core/file_list.h"
 #include "platform/dos_errors.h"
 #include "platform/host/dos.h"
+#include "platform/host/dos_drives.h"
+#include "platform/host/dos_names.h"
 #include "platform/run_program.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
@@ -15,10 +22,10 @@
 namespace {
 
 constexpr ConvertDirection Directions[] = {
-    {"Converting .ARC files to .ZIP files.", ".ZIP", "PKUNPAK", {"ARC", nullptr}, true},
-    {"Converting .ZIP files to .ARC files.", ".ARC", "PKUNZIP", {"ZIP", nullptr}, false},
-    {"Converting .PAK files to .ZIP files.", ".ZIP", "PAK", {"PAK", "ARC"}, true},
-    {"Converting .ZIP files to .PAK files.", ".PAK", "PKUNZIP", {"ZIP", nullptr}, false},
+    {"Converting .ARC files to .ZIP files.", ".ZIP", "PKUNPAK", {"ARC", nullptr}, true, nullptr},
+    {"Converting .ZIP files to .ARC files.", ".ARC", "PKUNZIP", {"ZIP", nullptr}, false, "ARC"},
+    {"Converting .PAK files to .ZIP files.", ".ZIP", "PAK", {"PAK", "ARC"}, true, nullptr},
+    {"Converting .ZIP files to .PAK files.", ".PAK", "PKUNZIP", {"ZIP", nullptr}, false, "PAK"},
 };
 
 constexpr std::size_t PathLimit = 79;
@@ -40,6 +47,7 @@ struct ConvertRun {
   bool Convertible = false;
   bool Abort = false;
   std::uint16_t Converted = 0;
+  std::uint32_t ShortForms = 0;  // names the ARC or PAK target holds in their 8.3 form
 };
 ConvertRun Run;
 
@@ -119,6 +127,42 @@ void RestoreArchiveDate(std::uint16_t i) {
   Run.Abort = true;
 }
 
+// The extracted names that an ARC or PAK header cannot hold as they are, counted before the
+// pack. A dot-file, hidden to DOS and so passed over by the pack's "*.*", is first renamed in
+// our own temporary folder to the short form it is stored under.
+void PrepareShortForms() {
+  if (!Run.Direction->ShortFormat) return;
+  std::string hostDir;
+  std::vector<DosNamedEntry> entries;
+  if (DosToHostPath(Run.TempDir, hostDir, true) != 0 || ListDosFolder(hostDir, entries) != 0) return;
+  for (const DosNamedEntry& entry : entries) {
+    struct stat st;
+    const std::string from = JoinHost(hostDir, entry.HostName);
+    if (stat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || entry.HostName == entry.DosName) continue;
+    ++Run.ShortForms;
+    if (entry.HostName.front() != '.') continue;
+    DosNamesEdit edit;
+    BeginDosNamesEdit(edit, hostDir);
+    const bool renamed =
+        renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, JoinHost(hostDir, entry.DosName).c_str(), RENAME_NOREPLACE) == 0;
+    EndDosNamesEdit(edit, renamed ? entry.HostName : std::string(), renamed ? entry.DosName : std::string());
+  }
+}
+
+// Said once for the run, and waited for, so that it is read even without the pause. It counts
+// against the ZIP names: a dot-file renamed above is one of them, which the packer's own count
+// cannot know.
+void SayShortForms() {
+  if (Run.ShortForms == 0) return;
+  const std::string format = Run.Direction->ShortFormat;
+  EndLine();
+  const std::string tail = " (" + format + " names hold 12 characters).";
+  WriteConsoleLine(Run.ShortForms == 1 ? "1 ZIP name was stored in its short form" + tail
+                                       : NumToText(static_cast<std::int32_t>(Run.ShortForms)) +
+                                             " ZIP names were stored in their short form" + tail);
+  OweKeyWait();
+}
+
 // A line cut to the DOS limit would name another archive or directory than meant (deep
 // directories): such an archive is not converted and the run ends.
 bool FitsCommandLine(const std::string& line) {
@@ -148,6 +192,7 @@ bool ConvertOne(std::uint16_t i) {
   // The archivers tell of their own failures on the screen; what they left is seen below.
   const bool extracted = RunBatchCall(extract);
   EndLine();
+  PrepareShortForms();
   const bool added = RunBatchCall(add);
 
   if (Settings.KeepDateOnConvert) RestoreArchiveDate(i);
@@ -202,9 +247,13 @@ void ConvertArchives(std::string_view extractCommand, std::string_view addComman
     if (EntryTagged(i) && Run.Convertible) {
       if (ConvertOne(i)) ++Run.Converted;
     }
-    if (Run.Abort) return;  // the temporary directory stays; no summary
+    if (Run.Abort) {  // the temporary directory stays; no summary
+      SayShortForms();
+      return;
+    }
   }
   if (!Run.KeepTemp) RemoveTempDir();
+  SayShortForms();
   BatchEndMs = ClockMs();
   EndOfBatch(Run.Converted);
 }

@@ -27,6 +27,7 @@ struct ConvertDirection {
   const char* Extractor;
   const char* Accepted[2];  // null when fewer
   bool ZipTarget;
+  const char* ShortFormat;  // "ARC", "PAK": a target whose headers hold 12-character names
 };
 // The direction of a code (0 to 3); null for any other.
 const ConvertDirection* DirectionOf(std::uint8_t code);

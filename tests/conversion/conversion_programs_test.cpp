@@ -280,5 +280,53 @@ TEST_F(ConversionProgramsTest, ALeftoverTemporaryDirectoryIsClearedFirst) {
   }
 }
 
+// A ZIP of a Linux user's names into ARC or PAK: the headers hold 12-character names, so the
+// run says how many went in as their short form and waits for a key to have it read; a
+// dot-file goes in as well. Back to ZIP, the new archive holds what the ARC or PAK held.
+TEST_F(ConversionProgramsTest, ZipNamesGoIntoArcAndPakAsShortFormsAndTheRunSaysSo) {
+  const std::vector<std::pair<std::string, std::string>> names{
+      {"Meeting Notes 2026.txt", "MEETIN~1.TXT"}, {"affs_hardblocks.h", "AFFS_H~1.H"},
+      {".bashrc", "BASHRC~1"},                    {"Makefile", "MAKEFILE"},
+      {"README.TXT", "README.TXT"},
+  };
+  struct TargetCase {
+    int Key;
+    const char* Made;
+    const char* Format;
+    int BackKey;
+  };
+  for (const TargetCase c : {TargetCase{9, "H.ARC", "ARC", 10}, TargetCase{7, "H.PAK", "PAK", 8}}) {
+    SCOPED_TRACE(c.Made);
+    for (const char* folder : {"left", "right"}) {
+      fs::remove_all(root_ / folder);
+      fs::create_directory(root_ / folder);
+    }
+    std::string script = "import zipfile\nwith zipfile.ZipFile('H.ZIP', 'w', zipfile.ZIP_DEFLATED) as z:\n";
+    for (const auto& [host, dos] : names) script += "  z.writestr('" + host + "', 'data of " + host + "')\n";
+    std::ofstream(root_ / "left" / "make.py") << script;
+    ASSERT_EQ(std::system(("cd '" + (root_ / "left").string() + "' && python3 make.py && rm make.py").c_str()), 0);
+    StartPrograms();
+    Settings.KeepDateOnConvert = 0;
+    Tag({"H.ZIP"});
+    Convert(c.Key, 1);
+    std::string console = Console();
+    EXPECT_NE(console.find("4 ZIP names were stored in their short form (" + std::string(c.Format) +
+                           " names hold 12 characters).\r\nPress any key to return to Kestrelon...."),
+              std::string::npos)
+        << console;
+    EXPECT_EQ(HeadlessQueuedKeys(), 0u) << "the run waits for a key";
+    EXPECT_EQ(console.find("ERROR"), std::string::npos) << console;
+
+    fs::rename(root_ / "right" / c.Made, root_ / "left" / c.Made);
+    RefreshWindows(0);
+    ClearHeadlessConsoleCapture();
+    Tag({c.Made});
+    Convert(c.BackKey);
+    EXPECT_EQ(Console().find("short form"), std::string::npos) << "a ZIP holds the names it is given";
+    const fs::path zip = root_ / "right" / "H.ZIP";
+    for (const auto& [host, dos] : names) EXPECT_EQ(Unzipped(zip, dos), "data of " + host) << dos;
+  }
+}
+
 }  // namespace
 }  // namespace conversion_test

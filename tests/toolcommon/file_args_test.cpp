@@ -54,6 +54,17 @@ TEST_F(FileArgsTest, RelativeAndExactNamesAndNoMatch) {
   EXPECT_EQ(ExpandFileSpec("C:\\NOFOLDER\\*.*", matches), 3);
 }
 
+// A name given whole is a file argument even when DOS calls it hidden (a dot-file); a
+// pattern still passes hidden files by.
+TEST_F(FileArgsTest, AWholeNameFindsAHiddenFileAPatternDoesNot) {
+  std::vector<DosFileMatch> matches;
+  ASSERT_EQ(ExpandFileSpec("C:\\HIDDEN~1.TXT", matches), 0);
+  ASSERT_EQ(matches.size(), 1u);
+  EXPECT_TRUE(fs::equivalent(matches[0].HostPath, dir / ".hidden.txt"));
+  matches.clear();
+  EXPECT_EQ(ExpandFileSpec("C:\\HIDDEN~?.TXT", matches), 2);
+}
+
 TEST(DosPathParts, SplitAtTheLastSeparatorOrDriveColon) {
   EXPECT_EQ(DosFolderPart("C:\\WORK\\A.TXT"), "C:\\WORK\\");
   EXPECT_EQ(DosNamePart("C:\\WORK\\A.TXT"), "A.TXT");

@@ -1,5 +1,6 @@
 #include "common/file_args.h"
 
+#include "platform/host/dos_attr.h"
 #include "platform/host/dos_drives.h"
 #include "platform/host/dos_find.h"
 
@@ -14,8 +15,11 @@ std::string DosNamePart(const std::string& dosPath) {
 }
 
 int ExpandFileSpec(const std::string& dosSpec, std::vector<DosFileMatch>& matches) {
+  // A name given whole is taken even when hidden (a dot-file): only a pattern leaves hidden
+  // files out, as DOS's find does.
+  const bool pattern = DosNamePart(dosSpec).find_first_of("*?") != std::string::npos;
   DosSearchRec rec;
-  uint16_t result = DosFindFirst(dosSpec, 0, rec);
+  uint16_t result = DosFindFirst(dosSpec, pattern ? 0 : DosAttrHidden, rec);
   if (result != 0) return result == 18 ? 2 : result;
   std::string folder = DosFolderPart(dosSpec);
   int found = 0;

@@ -15,8 +15,9 @@ struct DosFileMatch {
   uint32_t Size = 0;
 };
 
-// Appends the matches. Hidden, system files and folders are not included, as DOS's find
-// without attribute bits leaves them out. Returns 0, 2 (no file matched), 3 or 15.
+// Appends the matches. Folders and system files are not included, nor hidden files that a
+// pattern matches, as DOS's find without attribute bits leaves them out; a name without
+// wildcards also finds a hidden file of that name. Returns 0, 2 (no file matched), 3 or 15.
 int ExpandFileSpec(const std::string& dosSpec, std::vector<DosFileMatch>& matches);
 
 // The folder part of a DOS path with its drive and final backslash ("C:\WORK\", "A:", "").

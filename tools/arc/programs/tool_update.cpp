@@ -3,10 +3,11 @@
 #include <sys/stat.h>
 
 #include <iostream>
-#include <set>
+#include <map>
 
 #include "arc_tool.h"
 #include "archive_access.h"
+#include "command_words.h"
 #include "common/console_prompt.h"
 #include "common/file_args.h"
 #include "common/shown_text.h"
@@ -41,15 +42,28 @@ uint32_t MemberDateTime(const arc::MemberHeader& h) {
   return static_cast<uint32_t>(h.Date) << 16 | h.Time;
 }
 
-// The files the patterns name, each once, never the archive itself.
+bool HasWildcard(const std::string& spec) { return spec.find_first_of("*?") != std::string::npos; }
+
+std::string HostNameOf(const std::string& hostPath) {
+  size_t slash = hostPath.find_last_of('/');
+  return slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+}
+
+// Every name the patterns give is a member: a file reached under two names (a hard link) is
+// stored under each, and a name that cannot be taken is named and counted as a failure. A
+// name given twice is taken once; a pattern that sweeps over the archive passes it by.
 std::vector<DosFileMatch> CollectFiles(const AddRequest& request, const ArchiveName& archive,
                                        bool& someMissing) {
   std::vector<std::string> specs = request.FileSpecs;
   if (specs.empty()) specs.push_back("*.*");
   FileId archiveId;
   bool haveArchive = archive.Exists && IdOf(archive.HostPath, archiveId);
-  std::set<FileId> seen;
+  std::map<std::string, std::pair<FileId, std::string>> byMember;  // member name: file, DOS path
   std::vector<DosFileMatch> files;
+  auto leaveOut = [&someMissing](const DosFileMatch& m, const std::string& why) {
+    Complain(m.DosPath + " left out: " + why);
+    someMissing = true;
+  };
   for (const std::string& spec : specs) {
     std::vector<DosFileMatch> found;
     int error = ExpandFileSpec(spec, found);
@@ -61,9 +75,24 @@ std::vector<DosFileMatch> CollectFiles(const AddRequest& request, const ArchiveN
     }
     for (DosFileMatch& m : found) {
       FileId id;
-      if (!IdOf(m.HostPath, id)) continue;
-      if (haveArchive && !(id < archiveId) && !(archiveId < id)) continue;
-      if (!seen.insert(id).second) continue;
+      if (!IdOf(m.HostPath, id)) {
+        leaveOut(m, "it cannot be read");
+        continue;
+      }
+      if (haveArchive && !(id < archiveId) && !(archiveId < id)) {
+        if (!HasWildcard(spec)) leaveOut(m, "it is the archive itself");
+        continue;
+      }
+      auto [at, fresh] = byMember.try_emplace(UpperText(m.Name), id, m.DosPath);
+      if (!fresh) {
+        bool sameFile = !(at->second.first < id) && !(id < at->second.first);
+        if (sameFile) continue;
+        // ARCA appends without looking; the others would replace the first with the second.
+        if (!request.Append) {
+          leaveOut(m, "the member " + m.Name + " already comes from " + at->second.second);
+          continue;
+        }
+      }
       files.push_back(std::move(m));
     }
   }
@@ -86,6 +115,16 @@ bool Wanted(const AddRequest& request, const arc::ArcWritePlan& plan,
     case AddKind::Changed: return (file.Attr & DosAttrArchive) != 0;
   }
   return false;
+}
+
+// ARC and PAK headers hold a 12-character DOS name: a host name that is not its own DOS name
+// ("readme.txt", "Meeting Notes 2026.txt") goes in as its short form.
+bool StoredShort(const std::string& hostPath, const std::string& member) { return HostNameOf(hostPath) != member; }
+
+void SayShortForms(size_t count, arc::TrailerKind trailer) {
+  if (count == 0) return;
+  std::cout << count << (count == 1 ? " name was stored in its short form" : " names were stored in their short form")
+            << " (" << (trailer == arc::TrailerKind::Pak ? "PAK" : "ARC") << " names hold 12 characters).\n";
 }
 
 const char* KindVerb(AddKind kind) {
@@ -171,7 +210,11 @@ int RunAdd(const ArchiveName& name, const AddRequest& request) {
     const arc::MemberHeader& h = note.Header;
     long saved = h.OriginalSize ? 100 - static_cast<long>(uint64_t{h.CompressedSize} * 100 / h.OriginalSize) : 0;
     std::cout << "  " << ShownText(note.Entry->Name) << "  " << arc::MethodName(h.Method) << ", "
-              << (saved < 0 ? 0 : saved) << "% saved\n";
+              << (saved < 0 ? 0 : saved) << "% saved";
+    // The host name behind a short form, so that the user can tell which member is which.
+    if (StoredShort(note.Entry->HostPath, note.Entry->Name))
+      std::cout << "  (" << ShownText(HostNameOf(note.Entry->HostPath)) << ")";
+    std::cout << "\n";
   };
   if (!CommitPlan(plan, old, name, progress)) return ExitFatal;
   int status = someMissing ? ExitSomeFailed : ExitOk;
@@ -188,6 +231,9 @@ int RunAdd(const ArchiveName& name, const AddRequest& request) {
   }
   std::cout << chosen.size() << (chosen.size() == 1 ? " file " : " files ")
             << (request.Move ? "moved" : "added") << ".\n";
+  size_t shortForms = 0;
+  for (const DosFileMatch& file : chosen) shortForms += StoredShort(file.HostPath, file.Name) ? 1 : 0;
+  SayShortForms(shortForms, plan.Trailer);
   return status;
 }
 
