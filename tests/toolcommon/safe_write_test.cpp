@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,6 +90,59 @@ TEST_F(SafeWriteTest, ModesAndTargetsThatComeOrGoDuringTheWrite) {
     }
   }
   umask(mask);
+}
+
+TEST_F(SafeWriteTest, SpecialFilesAreNeverReplaced) {
+  // A pipe, and a device node like the one NUL stands for (made here, never the machine's
+  // own), there at the start or come before the commit, with unnamed and named temporaries.
+  struct Node {
+    const char* Kind;
+    bool Device;
+  };
+  for (const Node& node : {Node{"a pipe", false}, Node{"a device", true}}) {
+    for (bool atStart : {true, false}) {
+      for (bool named : {false, true}) {
+        SCOPED_TRACE(testing::Message() << node.Kind << (atStart ? " at the start" : " come since")
+                                        << (named ? ", named temporary" : ""));
+        fs::remove(target);
+        auto make = [&] {
+          return node.Device ? mknod(target.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0
+                             : mkfifo(target.c_str(), 0666) == 0;
+        };
+        if (atStart && !make()) {
+          ASSERT_TRUE(node.Device) << "cannot make a pipe";
+          GTEST_SKIP() << "device nodes need the privilege to make them";
+        }
+        SafeWriteNamedTempsOnly(named);
+        SafeWrite w;
+        bool begun = BeginSafeWrite(w, target);
+        int beginError = errno;
+        if (begun) {
+          SafeWriteBytes(w, "file", 4);
+          if (!atStart && !make()) {
+            SafeWriteNamedTempsOnly(false);
+            GTEST_SKIP() << "device nodes need the privilege to make them";
+          }
+          EXPECT_FALSE(CommitSafeWrite(w));
+          EXPECT_EQ(errno, EPERM);
+        } else {
+          EXPECT_TRUE(atStart);
+          EXPECT_EQ(beginError, EPERM);
+        }
+        SafeWriteNamedTempsOnly(false);
+        EXPECT_EQ(!begun, atStart) << "refused as soon as it is seen";
+        EXPECT_STREQ(SpecialFileKind(target), node.Kind);
+        struct stat st;
+        ASSERT_EQ(lstat(target.c_str(), &st), 0);
+        EXPECT_TRUE(node.Device ? S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 3) : S_ISFIFO(st.st_mode));
+        EXPECT_EQ(EntryCount(), 1u) << "no temporary file is left";
+      }
+    }
+  }
+  fs::remove(target);
+  std::ofstream(target) << "a file";
+  EXPECT_EQ(SpecialFileKind(target), nullptr);
+  EXPECT_EQ(SpecialFileKind(dir.string()), nullptr);
 }
 
 TEST_F(SafeWriteTest, AbandonedOrDestroyedWritesLeaveTheOldFileAndNoLeftover) {

@@ -221,6 +221,31 @@ TEST_F(PkzipTest, MoveDeletesOnlyWhatWasArchived) {
   ExpectSoundArchive("M/SELF.ZIP");
 }
 
+// An archive name that stands for a special file (NUL, a pipe): nothing is written there or
+// renamed over it, nothing is read from it, and a move deletes no source.
+TEST_F(PkzipTest, AnArchiveThatIsASpecialFileIsRefusedAndMovesDeleteNothing) {
+  WriteFile("M/K1.TXT", "one");
+  RunOptions options;
+  options.cwdSub = "M";
+  for (const SpecialNode& node : SpecialNodes) {
+    std::filesystem::remove(Host("M/S.ZIP"));
+    if (!MakeNode(Host("M/S.ZIP"), node)) {
+      EXPECT_TRUE(node.Device) << "cannot make a pipe";
+      continue;
+    }
+    for (const char* line : {"-m S K1.TXT", "-a S.ZIP K1.TXT", "-u S K1.TXT", "-d S K1.TXT"}) {
+      SCOPED_TRACE(std::string(node.Kind) + ": " + line);
+      RunResult r = Zip(line, options);
+      EXPECT_NE(r.status, 0);
+      EXPECT_NE(r.out.find(std::string("S.ZIP is ") + node.Kind + ", not an archive file: nothing was done."),
+                std::string::npos)
+          << r.out;
+      EXPECT_TRUE(StillTheNode(Host("M/S.ZIP"), node));
+      EXPECT_EQ(FolderNames("M"), (Names{"K1.TXT", "S.ZIP"})) << "no source deleted, no temporary file left";
+    }
+  }
+}
+
 // "-i" runs without names: it takes the files of the current directory whose archive bit is
 // set and clears the bit of each after the archive is written.
 TEST_F(PkzipTest, ChangedFilesTakesArchiveBitAndClearsIt) {

@@ -21,6 +21,7 @@ namespace {
 
 constexpr char TempPrefix[] = ".kstr-";
 bool NamedOnly = false;
+void (*BetweenNames)() = nullptr;
 
 std::string FolderOf(const std::string& path) {
   size_t cut = path.rfind('/');
@@ -54,7 +55,24 @@ pid_t OwnerOfTemp(const char* name) {
   return static_cast<pid_t>(pid);
 }
 
-bool ProcessGone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
+bool ProcessGone(pid_t pid) {
+  int saved = errno;
+  bool gone = kill(pid, 0) != 0 && errno == ESRCH;
+  errno = saved;
+  return gone;
+}
+
+// A device, a pipe or a socket: writing there is no file of the user's to replace, and a rename
+// over it would put a file where the system expects the device.
+bool IsSpecial(mode_t mode) { return !S_ISREG(mode) && !S_ISDIR(mode) && !S_ISLNK(mode); }
+
+// The target is (or has become) something a rename must not replace; errno says so.
+bool RefusedTarget(const std::string& target) {
+  struct stat st;
+  if (lstat(target.c_str(), &st) != 0 || !IsSpecial(st.st_mode)) return false;
+  errno = EPERM;
+  return true;
+}
 
 // Removes the temporary files that killed processes left in a folder. Once per folder and
 // process: a folder is read whole only the first time this process writes into it.
@@ -68,12 +86,10 @@ void SweepFolder(const std::string& folder) {
   DIR* dir = opendir(folder.c_str());
   if (!dir) return;
   std::vector<std::string> stale;
-  while (dirent* d = readdir(dir)) {
-    pid_t owner = OwnerOfTemp(d->d_name);
-    if (owner != 0 && owner != getpid() && ProcessGone(owner)) stale.emplace_back(d->d_name);
-  }
+  while (dirent* d = readdir(dir))
+    if (IsLeftoverTemp(d->d_name)) stale.emplace_back(d->d_name);
   for (const std::string& name : stale) {
-    DosNamesEdit edit;
+    DosNamesEdit edit;  // the kept listing learns of it
     BeginDosNamesEdit(edit, folder);
     bool gone = unlinkat(dirfd(dir), name.c_str(), 0) == 0;
     EndDosNamesEdit(edit, gone ? name : std::string(), {});
@@ -141,6 +157,10 @@ bool BeginSafeWrite(SafeWrite& w, const std::string& hostTarget, SafeWriteTarget
   SweepFolder(folder);
   struct stat old;
   w.existed = known == SafeWriteTarget::Look && stat(hostTarget.c_str(), &old) == 0;
+  if (w.existed && IsSpecial(old.st_mode)) {
+    errno = EPERM;
+    return false;
+  }
   // An unnamed file is named through /proc later: without it, names from the start. It is
   // made with the mode a new file gets here, as no one sees it before it is complete.
   static const bool CanName = access("/proc/self/fd", F_OK) == 0;
@@ -208,7 +228,8 @@ bool CommitSafeWrite(SafeWrite& w) {
         linked = LinkUnnamed(w.fd, temp);
         if (!linked && errno != EEXIST) break;
       }
-      if (linked && rename(temp.c_str(), w.target.c_str()) != 0) {
+      if (linked && BetweenNames) BetweenNames();
+      if (linked && (RefusedTarget(w.target) || rename(temp.c_str(), w.target.c_str()) != 0)) {
         int err = errno;
         unlink(temp.c_str());
         errno = err;
@@ -227,7 +248,7 @@ bool CommitSafeWrite(SafeWrite& w) {
   w.fd = -1;
   if (!w.temp.empty()) {
     BeginDosNamesEdit(edit, folder);
-    if (ok) ok = rename(w.temp.c_str(), w.target.c_str()) == 0;
+    if (ok) ok = !RefusedTarget(w.target) && rename(w.temp.c_str(), w.target.c_str()) == 0;
     err = ok ? err : errno;
     if (!ok) unlink(w.temp.c_str());
     EndDosNamesEdit(edit, NameOf(w.temp), ok && !replacing ? name : std::string());
@@ -262,4 +283,19 @@ int OpenScratchFile() {
   return fd;
 }
 
+bool IsLeftoverTemp(const char* name) {
+  pid_t owner = OwnerOfTemp(name);
+  return owner != 0 && owner != getpid() && ProcessGone(owner);
+}
+
+const char* SpecialFileKind(const std::string& hostPath) {
+  struct stat st;
+  if (stat(hostPath.c_str(), &st) != 0 || !IsSpecial(st.st_mode)) return nullptr;
+  if (S_ISFIFO(st.st_mode)) return "a pipe";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  return "a device";
+}
+
 void SafeWriteNamedTempsOnly(bool on) { NamedOnly = on; }
+
+void SafeWriteBetweenNames(void (*hook)()) { BetweenNames = hook; }
