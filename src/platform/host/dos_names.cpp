@@ -4,7 +4,9 @@
 #include "platform/host/dos_names.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -86,6 +88,15 @@ bool IsDos83Name(const std::string& name) {
   for (unsigned char c : base + ext)
     if (!IsDosNameChar(c)) return false;
   return true;
+}
+
+bool IsDosDeviceName(const std::string& name) {
+  static constexpr const char* Devices[] = {"NUL", "CON", "AUX", "PRN"};
+  std::string base = DosUpper(name.substr(0, name.find('.')));
+  for (const char* device : Devices)
+    if (base == device) return true;
+  bool numbered = base.size() == 4 && base[3] >= '1' && base[3] <= '9';
+  return numbered && (base.compare(0, 3, "LPT") == 0 || base.compare(0, 3, "COM") == 0);
 }
 
 std::vector<DosNamedEntry> AssignDosNames(std::vector<std::string> hostNames) {
