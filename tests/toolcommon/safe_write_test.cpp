@@ -1,5 +1,7 @@
 #include "platform/host/safe_write.h"
 
+#include <signal.h>
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -9,6 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
+
+#include "platform/host/dos_names.h"
 
 namespace fs = std::filesystem;
 
@@ -207,6 +212,61 @@ TEST_F(SafeWriteTest, NamedTemporariesSayWhoseTheyAreAndGoWithTheirProcess) {
   EXPECT_TRUE(fs::exists(folder / alive));
   EXPECT_TRUE(fs::exists(folder / ".kstr-notmine"));
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 3);
+}
+
+TEST_F(SafeWriteTest, AKillBetweenTheTwoNamesLeavesNothingPastTheNextLookAtTheFolder) {
+  // Each way the program looks at a folder: a whole listing, a search's snapshot, a name
+  // looked up there (one that is not there, so that the folder is read).
+  struct Look {
+    const char* Name;
+    void (*Run)(const std::string& folder);
+  } looks[] = {
+      {"listing", [](const std::string& folder) {
+         std::vector<DosNamedEntry> entries;
+         EXPECT_EQ(ListDosFolder(folder, entries), 0);
+         for (const DosNamedEntry& e : entries) EXPECT_EQ(e.HostName.rfind(".kstr-", 0), std::string::npos);
+       }},
+      {"search", [](const std::string& folder) {
+         int err = 0;
+         auto snapshot = SnapshotDosFolder(folder, err);
+         ASSERT_NE(snapshot, nullptr);
+         DosNamedEntry e;
+         for (size_t i = 0; DosFolderEntryAt(*snapshot, i, e); ++i) EXPECT_EQ(e.HostName.rfind(".kstr-", 0), std::string::npos);
+       }},
+      {"lookup", [](const std::string& folder) {
+         DosNamedEntry e;
+         EXPECT_FALSE(FindDosEntry(folder, "missing-name.txt", e));
+       }},
+  };
+  std::ofstream(target) << "old";
+  for (const Look& look : looks) {
+    SCOPED_TRACE(look.Name);
+    pid_t child = fork();
+    if (child == 0) {
+      // Killed where a replace has named its temporary file and not yet renamed it.
+      SafeWriteBetweenNames([] { raise(SIGKILL); });
+      SafeWrite w;
+      if (BeginSafeWrite(w, target) && SafeWriteBytes(w, "new", 3)) CommitSafeWrite(w);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "not killed at that point";
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    ASSERT_EQ(names.size(), 2u) << "the kill left no temporary file: nothing to look at";
+    EXPECT_EQ(Read(target), "old");
+    look.Run(dir.string());
+    EXPECT_EQ(EntryCount(), 1u) << "the temporary file outlived the look";
+    EXPECT_EQ(Read(target), "old");
+  }
+  // A live writer's temporary file stays, and is listed as any file.
+  std::string alive = ".kstr-" + std::to_string(getppid()) + "-abcdef";
+  std::ofstream(dir / alive) << "still being written";
+  std::vector<DosNamedEntry> entries;
+  ASSERT_EQ(ListDosFolder(dir.string(), entries), 0);
+  EXPECT_EQ(entries.size(), 2u);
+  EXPECT_TRUE(fs::exists(dir / alive));
 }
 
 TEST_F(SafeWriteTest, MovedWritesCarryTheirFile) {

@@ -19,6 +19,8 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "platform/host/safe_write.h"
+
 namespace {
 
 // Characters DOS accepts in a file name besides letters and digits.
@@ -241,6 +243,11 @@ int ReadNames(const std::string& hostDir, std::deque<Slot>& names) {
   errno = 0;
   while (dirent* d = readdir(dir)) {
     if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
+    // A temporary file that a killed writer left goes at the first look at its folder.
+    if (IsLeftoverTemp(d->d_name)) {
+      if (unlinkat(dirfd(dir), d->d_name, 0) == 0) continue;
+      errno = 0;  // not ours to remove: listed as any other file
+    }
     names.push_back({d->d_name, {}});
   }
   int err = errno;
