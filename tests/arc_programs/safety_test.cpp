@@ -221,6 +221,54 @@ TEST_F(SafetyTest, AMemberWhoseTargetIsASpecialFileIsRefusedAndTheRestExtracted)
   }
 }
 
+// An archive reached through a symbolic link: every writer keeps the link and replaces the
+// file it leads to, in that file's folder, with its mode and (where the run may give it) its
+// owner.
+TEST_F(SafetyTest, AnArchiveReachedThroughALinkIsUpdatedWhereTheLinkLeads) {
+  struct Case {
+    const char* Make;    // makes BACKUP\B.ARC with A.TXT
+    const char* Change;  // through the link CUR.ARC
+    std::vector<std::string> Members;
+  } cases[] = {
+      {R"(ARC a C:\WORK\BACKUP\B.ARC A.TXT)", "ARC a CUR.ARC B.TXT", {"A.TXT", "B.TXT"}},
+      {R"(ARC a C:\WORK\BACKUP\B.ARC A.TXT B.TXT)", "ARC d CUR.ARC B.TXT", {"A.TXT"}},
+      {R"(ARCA C:\WORK\BACKUP\B.ARC A.TXT)", "ARCA CUR.ARC B.TXT", {"A.TXT", "B.TXT"}},
+      {R"(PKPAK -a C:\WORK\BACKUP\B.ARC A.TXT)", "PKPAK -a CUR.ARC B.TXT", {"A.TXT", "B.TXT"}},
+      {R"(PAK A C:\WORK\BACKUP\B.ARC A.TXT)", "PAK A CUR.ARC B.TXT", {"A.TXT", "B.TXT"}},
+      {R"(PAK A C:\WORK\BACKUP\B.ARC A.TXT B.TXT)", "PAK D CUR.ARC B.TXT", {"A.TXT"}},
+  };
+  const bool privileged = geteuid() == 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Change);
+    fs::remove_all(root / "WORK/BACKUP");
+    fs::remove(root / "WORK/CUR.ARC");
+    fs::create_directory(root / "WORK/BACKUP");
+    ChildResult made = Run(c.Make);
+    ASSERT_EQ(made.status, 0) << made.out << made.err;
+    const fs::path file = root / "WORK/BACKUP/B.ARC";
+    fs::create_symlink("BACKUP/B.ARC", root / "WORK/CUR.ARC");
+    chmod(file.c_str(), 0640);
+    if (privileged) {
+      ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+    }
+    ChildResult r = Run(c.Change);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(fs::is_symlink(root / "WORK/CUR.ARC"));
+    EXPECT_EQ(fs::read_symlink(root / "WORK/CUR.ARC"), "BACKUP/B.ARC");
+    EXPECT_EQ(Names("WORK/BACKUP/B.ARC"), c.Members);
+    struct stat st;
+    ASSERT_EQ(lstat(file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    if (privileged) {
+      EXPECT_EQ(st.st_uid, 65534u);
+      EXPECT_EQ(st.st_gid, 65534u);
+    }
+    EXPECT_EQ(Leftovers("WORK"), 0u);
+    EXPECT_EQ(Leftovers("WORK/BACKUP"), 0u);
+  }
+}
+
 TEST_F(SafetyTest, CommandLineByHandAndBadCommands) {
   // Run by hand: the words arrive in argv.
   ChildResult made = RunChild(ProgramPath("ARC"), {"a", "C:\\WORK\\H.ARC", "B.TXT"},

@@ -150,6 +150,80 @@ TEST_F(SafeWriteTest, SpecialFilesAreNeverReplaced) {
   EXPECT_EQ(SpecialFileKind(dir.string()), nullptr);
 }
 
+TEST_F(SafeWriteTest, ALinkedTargetKeepsItsLinkAndItsFileIsReplacedInItsOwnFolder) {
+  // The file in a folder of its own, reached by a relative link, an absolute one, a chain of
+  // two, or a link to a file not made yet.
+  fs::create_directory(dir / "BACKUPS");
+  const fs::path file = dir / "BACKUPS" / "2027-01.ZIP";
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Links;  // from the target on, each to the next; the last to the file
+    bool FileThere;
+  } cases[] = {
+      {"relative", {"BACKUPS/2027-01.ZIP"}, true},
+      {"absolute", {file.string()}, true},
+      {"chain", {"MIDDLE.LNK", "BACKUPS/2027-01.ZIP"}, true},
+      {"to a new file", {"BACKUPS/2027-01.ZIP"}, false},
+  };
+  const bool root = geteuid() == 0;
+  for (const Case& c : cases) {
+    for (bool named : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.Name << (named ? ", named temporary" : ""));
+      fs::remove(target);
+      fs::remove(dir / "MIDDLE.LNK");
+      fs::remove(file);
+      std::string from = target;
+      for (size_t i = 0; i < c.Links.size(); ++i) {
+        fs::create_symlink(c.Links[i], from);
+        from = (dir / "MIDDLE.LNK").string();
+      }
+      if (c.FileThere) {
+        std::ofstream(file) << "old";
+        chmod(file.c_str(), 0640);
+        if (root) {
+          ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+        }
+      }
+      SafeWriteNamedTempsOnly(named);
+      SafeWrite w;
+      w.followLink = true;
+      ASSERT_TRUE(BeginSafeWrite(w, target));
+      if (named) {
+        EXPECT_EQ(fs::path(w.temp).parent_path(), file.parent_path()) << "the temporary file beside the file";
+      }
+      ASSERT_TRUE(SafeWriteBytes(w, "new", 3));
+      ASSERT_TRUE(CommitSafeWrite(w));
+      SafeWriteNamedTempsOnly(false);
+      EXPECT_TRUE(fs::is_symlink(target));
+      EXPECT_EQ(fs::read_symlink(target).string(), c.Links[0]);
+      EXPECT_EQ(Read(file.string()), "new");
+      struct stat st;
+      ASSERT_EQ(lstat(file.c_str(), &st), 0);
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+      if (c.FileThere) {
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        if (root) {
+          EXPECT_EQ(st.st_uid, 65534u);
+          EXPECT_EQ(st.st_gid, 65534u);
+        }
+      }
+      EXPECT_EQ(std::distance(fs::directory_iterator(dir / "BACKUPS"), {}), 1);
+      EXPECT_EQ(EntryCount(), c.Links.size() + 1) << "the links and the folder, nothing more";
+    }
+  }
+  // Without followLink (an extracted file) the link itself is replaced, its file untouched.
+  std::ofstream(file) << "old";
+  fs::remove(target);
+  fs::create_symlink("BACKUPS/2027-01.ZIP", target);
+  SafeWrite w;
+  ASSERT_TRUE(BeginSafeWrite(w, target));
+  ASSERT_TRUE(SafeWriteBytes(w, "new", 3));
+  ASSERT_TRUE(CommitSafeWrite(w));
+  EXPECT_FALSE(fs::is_symlink(target));
+  EXPECT_EQ(Read(target), "new");
+  EXPECT_EQ(Read(file.string()), "old");
+}
+
 TEST_F(SafeWriteTest, AbandonedOrDestroyedWritesLeaveTheOldFileAndNoLeftover) {
   std::ofstream(target) << "old";
   {

@@ -114,6 +114,29 @@ bool LinkUnnamed(int fd, const std::string& path) {
   return linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
+// The file a symbolic link leads to, through a chain of links (a relative one from its own
+// folder); the path itself when it is no link. A loop leaves the path as it is.
+std::string LinkedFile(const std::string& path) {
+  std::string current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    char to[4096];
+    ssize_t n = readlink(current.c_str(), to, sizeof to);
+    if (n <= 0 || size_t(n) >= sizeof to) return path;
+    std::string next(to, size_t(n));
+    current = next[0] == '/' ? next : FolderOf(current) + "/" + next;
+  }
+  return path;
+}
+
+// The owner and group of the replaced file where this process may give them, else its group
+// alone; failing both, the new file is this process's, as any file it makes.
+void KeepOwner(int fd, const struct stat& old) {
+  if (fchown(fd, old.st_uid, old.st_gid) == 0) return;
+  if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0) return;
+}
+
 bool SyncNeeded(const SafeWrite& w, bool replacing) { return w.sync == SafeWriteSync::Always || replacing; }
 
 bool TargetExists(const std::string& target) {
@@ -125,7 +148,7 @@ bool TargetExists(const std::string& target) {
 
 SafeWrite::SafeWrite(SafeWrite&& other) noexcept
     : target(std::move(other.target)), temp(std::move(other.temp)), fd(other.fd), failed(other.failed),
-      existed(other.existed), sync(other.sync) {
+      existed(other.existed), sync(other.sync), followLink(other.followLink) {
   other.fd = -1;
   other.temp.clear();
 }
@@ -139,6 +162,7 @@ SafeWrite& SafeWrite::operator=(SafeWrite&& other) noexcept {
     failed = other.failed;
     existed = other.existed;
     sync = other.sync;
+    followLink = other.followLink;
     other.fd = -1;
     other.temp.clear();
   }
@@ -151,12 +175,12 @@ SafeWrite::~SafeWrite() {
 
 bool BeginSafeWrite(SafeWrite& w, const std::string& hostTarget, SafeWriteTarget known) {
   AbandonSafeWrite(w);
-  w.target = hostTarget;
+  w.target = w.followLink ? LinkedFile(hostTarget) : hostTarget;
   w.failed = false;
-  std::string folder = FolderOf(hostTarget);
+  std::string folder = FolderOf(w.target);
   SweepFolder(folder);
   struct stat old;
-  w.existed = known == SafeWriteTarget::Look && stat(hostTarget.c_str(), &old) == 0;
+  w.existed = known == SafeWriteTarget::Look && stat(w.target.c_str(), &old) == 0;
   if (w.existed && IsSpecial(old.st_mode)) {
     errno = EPERM;
     return false;
@@ -180,6 +204,7 @@ bool BeginSafeWrite(SafeWrite& w, const std::string& hostTarget, SafeWriteTarget
   if (fd < 0) return false;
   w.fd = fd;
   if (w.existed) {
+    KeepOwner(fd, old);  // first: a change of owner clears the set-id bits the mode gives back
     fchmod(fd, old.st_mode & 07777);
   } else if (!w.temp.empty()) {
     fchmod(fd, CreationMode());  // mkostemp made it private

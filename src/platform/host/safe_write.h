@@ -30,6 +30,9 @@ struct SafeWrite {
   bool failed = false;  // a write went wrong: commit refuses
   bool existed = false;  // the target was there when the write began
   SafeWriteSync sync = SafeWriteSync::Always;
+  // A symbolic link at the target stays, and the file it leads to is replaced (an archive
+  // reached through a link); otherwise the link itself is replaced (an extracted file).
+  bool followLink = false;
   SafeWrite() = default;
   SafeWrite(SafeWrite&& other) noexcept;
   SafeWrite& operator=(SafeWrite&& other) noexcept;
@@ -38,9 +41,10 @@ struct SafeWrite {
   ~SafeWrite();  // abandons a write that was neither committed nor abandoned
 };
 
-// Creates the temporary file. A target that exists lends the new file its permission bits;
-// a new file has the mode any new file gets there. False (errno set) when the folder cannot
-// take a new file.
+// Creates the temporary file, in the folder of the file that is replaced (w.target: a link's
+// file when followLink is set). A target that exists lends the new file its permission bits
+// and, where this process may give them, its owner and group; a new file has the mode any new
+// file gets there. False (errno set) when the folder cannot take a new file.
 bool BeginSafeWrite(SafeWrite& w, const std::string& hostTarget, SafeWriteTarget known = SafeWriteTarget::Look);
 bool SafeWriteBytes(SafeWrite& w, const void* data, size_t size);
 // Syncs (by w.sync), names and renames into place; on any failure the temporary file is
