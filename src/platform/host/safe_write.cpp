@@ -131,10 +131,9 @@ std::string LinkedFile(const std::string& path) {
 }
 
 // The owner and group of the replaced file where this process may give them, else its group
-// alone; failing both, the new file is this process's, as any file it makes.
-void KeepOwner(int fd, const struct stat& old) {
-  if (fchown(fd, old.st_uid, old.st_gid) == 0) return;
-  if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0) return;
+// alone; false when neither: the new file is then this process's, as any file it makes.
+bool KeepOwner(int fd, const struct stat& old) {
+  return fchown(fd, old.st_uid, old.st_gid) == 0 || fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
 }
 
 bool SyncNeeded(const SafeWrite& w, bool replacing) { return w.sync == SafeWriteSync::Always || replacing; }
