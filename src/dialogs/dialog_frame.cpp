@@ -67,6 +67,18 @@ bool IsDosDirectoryPath(std::string_view text) {
     }
 }
 
+std::string DosDeviceIn(std::string_view path) {
+    if (path.size() >= 2 && path[1] == ':') path.remove_prefix(2);
+    while (!path.empty()) {
+        const std::size_t cut = path.find('\\');
+        const std::string part(path.substr(0, cut));
+        if (IsDosDeviceName(part)) return DosUpper(part.substr(0, part.find('.')));
+        if (cut == std::string_view::npos) break;
+        path.remove_prefix(cut + 1);
+    }
+    return "";
+}
+
 bool IsDosMask(std::string_view text) {
     std::string name(text);
     // "*." matches the names without extension.

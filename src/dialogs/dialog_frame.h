@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "ui/line_editor.h"
@@ -35,6 +36,11 @@ std::uint8_t DialogFieldAttr();
 bool IsDosBaseName(std::string_view text);
 bool IsDosDirectoryPath(std::string_view text);
 bool IsDosMask(std::string_view text);
+
+// The first component of a name or path that is a DOS device name ("NUL" of "C:\X\NUL.ZIP"),
+// upper-cased, without its extension; empty when there is none. DOS would take it for the
+// device, so the dialogs never take it for a file or a directory.
+std::string DosDeviceIn(std::string_view path);
 
 // Character 7 to the standard output: the bell sounds whatever SoundOn says.
 void RingBell();

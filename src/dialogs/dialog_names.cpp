@@ -91,6 +91,8 @@ void NameDialog(int mode, std::string& result, bool& ok) {
         RingBell();
     }
     const std::string rightDir = WithBackslash(DirectoryPart(Settings.RightPathSpec.View()));
+    const std::string blankRow(static_cast<std::size_t>(72 - 8 - 1), ' ');
+    bool deviceShown = false;
     while (true) {
         bool cancelled = false;
         EditLine("Entry? ", static_cast<std::uint8_t>(info.Top + 4), 10, info.MaxLength, box.TextAttr,
@@ -106,6 +108,15 @@ void NameDialog(int mode, std::string& result, bool& ok) {
                 result = CurrentValue(mode);
             }
             break;
+        }
+        if (deviceShown) PutWinText(blankRow, 6, 1, box.TextAttr);
+        deviceShown = false;
+        // A device name stands for the device in every folder: asked again, as for "x.y".
+        if (const std::string device = mode == DriveListEntry ? "" : DosDeviceIn(entry); !device.empty()) {
+            Alarm();
+            PutWinText(device + " is a DOS device, not a file name.", 6, 2, box.TextAttr);
+            deviceShown = true;
+            continue;
         }
         if (mode != ArchiveName) {
             result = entry;
@@ -125,7 +136,6 @@ void NameDialog(int mode, std::string& result, bool& ok) {
             AskKey("ESC aborts, <R>e-enter name, <O>k to update/refresh", box.Row(7), box.Column(2),
                    box.TextAttr, MakeKeySet({KeyEsc, 'O', 'R'}), key);
             // Both rows blanked whole, so that no part of the question stays behind.
-            const std::string blankRow(static_cast<std::size_t>(72 - 8 - 1), ' ');
             PutWinText(blankRow, 6, 1, box.TextAttr);
             PutWinText(blankRow, 7, 1, box.TextAttr);
             if (key == 'R') continue;

@@ -57,7 +57,7 @@ bool CreateDirectoryDialog(std::uint16_t slot) {
         const PString<79>& spec = RightWindowActive ? Settings.RightPathSpec : Settings.LeftPathSpec;
         std::string full = name.front() == '\\' ? std::string(spec.View().substr(0, 2)) + name : name;
         // The host would make any name; DOS makes only 8.3 names, and so do we.
-        if (IsDosDirectoryPath(name) && DosMkDir(full) == 0) {
+        if (IsDosDirectoryPath(name) && DosDeviceIn(name).empty() && DosMkDir(full) == 0) {
             TakeErrorCode();
             std::uint8_t* list = (RightWindowActive ? RightPanel : LeftPanel).DirList;
             if (list && slot >= 1 && slot <= Settings.DirLimitInUse) SetSlotText(list, slot, full);
@@ -65,7 +65,10 @@ bool CreateDirectoryDialog(std::uint16_t slot) {
             break;
         }
         TakeErrorCode();
-        PutWinText("ERROR creating " + name, 6, 2, box.TextAttr);
+        // DOS would take a device name for the device: it is never made as a directory.
+        const std::string device = DosDeviceIn(name);
+        PutWinText(device.empty() ? "ERROR creating " + name : device + " is a DOS device, not a directory name.", 6, 2,
+                   box.TextAttr);
         RingBell();
         if (AskYesNoEsc("Try again (Y/N)? ", box.Row(7), box.Column(2), box.TextAttr) != 'Y') break;
         ClearWindow();

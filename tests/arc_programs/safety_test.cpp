@@ -3,6 +3,9 @@
 // nothing: no file outside the target, no half-written file, the archive unchanged.
 #include "program_fixture.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 namespace {
 
 // The extract form of every program that writes members to files.
@@ -151,6 +154,119 @@ TEST_F(SafetyTest, ChangingABrokenArchiveLeavesItAsItWas) {
     EXPECT_TRUE(Exists("WORK/B.TXT")) << line;
   }
   EXPECT_EQ(Listing(root / "WORK"), (std::vector<std::string>{"A.TXT", "B.TXT", "C.DAT", "README", "X.ARC"}));
+}
+
+// A special file where an archive or a member would go: a pipe, and a device node like the
+// one NUL stands for (made here; the machine's own is never touched). Nothing is written or
+// renamed over it, and a move deletes no source.
+struct SpecialNode {
+  const char* Kind;  // as the message names it
+  bool Device;
+};
+const SpecialNode SpecialNodes[] = {{"a pipe", false}, {"a device", true}};
+
+bool MakeNode(const fs::path& path, const SpecialNode& node) {
+  return node.Device ? mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 : mkfifo(path.c_str(), 0666) == 0;
+}
+
+bool StillTheNode(const fs::path& path, const SpecialNode& node) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return false;
+  return node.Device ? S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 3) : S_ISFIFO(st.st_mode);
+}
+
+TEST_F(SafetyTest, AnArchiveThatIsASpecialFileIsNeitherWrittenNorReadAndMovesDeleteNothing) {
+  const char* writes[] = {R"(ARC m C:\WORK\S.ARC A.TXT)",    R"(ARC a C:\WORK\S.ARC A.TXT)",
+                          R"(ARCA C:\WORK\S.ARC A.TXT /D)",  R"(PKPAK -m C:\WORK\S.ARC A.TXT)",
+                          R"(PAK M C:\WORK\S.ARC A.TXT)",    R"(ARC d C:\WORK\S.ARC A.TXT)",
+                          R"(ARC x C:\WORK\S.ARC C:\OUT\*.*)"};
+  const std::string text = Read("WORK/A.TXT");
+  for (const SpecialNode& node : SpecialNodes) {
+    fs::remove(root / "WORK/S.ARC");
+    if (!MakeNode(root / "WORK/S.ARC", node)) {
+      EXPECT_TRUE(node.Device) << "cannot make a pipe";
+      continue;  // device nodes need the privilege to make them
+    }
+    for (const char* line : writes) {
+      SCOPED_TRACE(std::string(node.Kind) + ": " + line);
+      ChildResult r = Run(line);
+      EXPECT_NE(r.status, 0);
+      EXPECT_LT(r.status, 128);
+      EXPECT_NE(r.err.find(std::string("S.ARC is ") + node.Kind + ", not an archive file"), std::string::npos)
+          << r.out << r.err;
+      EXPECT_TRUE(StillTheNode(root / "WORK/S.ARC", node));
+      EXPECT_EQ(Read("WORK/A.TXT"), text);
+    }
+  }
+  EXPECT_EQ(Leftovers("WORK"), 0u);
+  EXPECT_TRUE(fs::is_empty(root / "OUT"));
+}
+
+TEST_F(SafetyTest, AMemberWhoseTargetIsASpecialFileIsRefusedAndTheRestExtracted) {
+  ASSERT_EQ(Run(R"(ARC a C:\WORK\T.ARC B.TXT README)").status, 0);
+  for (const SpecialNode& node : SpecialNodes) {
+    for (const char* form : ExtractForms) {
+      SCOPED_TRACE(std::string(node.Kind) + " with " + form);
+      fs::remove_all(root / "OUT");
+      fs::create_directory(root / "OUT");
+      if (!MakeNode(root / "OUT/B.TXT", node)) break;
+      ChildResult r = Run(WithArchive(form, "T.ARC"));
+      EXPECT_NE(r.status, 0);
+      EXPECT_LT(r.status, 128);
+      EXPECT_NE(r.err.find(std::string(node.Kind) + " of that name is there"), std::string::npos) << r.out << r.err;
+      EXPECT_TRUE(StillTheNode(root / "OUT/B.TXT", node));
+      EXPECT_EQ(Read("OUT/README"), Read("WORK/README"));
+      EXPECT_EQ(Listing(root / "OUT"), (std::vector<std::string>{"B.TXT", "README"}));
+    }
+  }
+}
+
+// An archive reached through a symbolic link: every writer keeps the link and replaces the
+// file it leads to, in that file's folder, with its mode and (where the run may give it) its
+// owner.
+TEST_F(SafetyTest, AnArchiveReachedThroughALinkIsUpdatedWhereTheLinkLeads) {
+  struct Case {
+    const char* Make;    // makes BACKUP\B.ARC with A.TXT
+    const char* Change;  // through the link CUR.ARC
+    std::vector<std::string> Members;
+  } cases[] = {
+      {R"(ARC a C:\WORK\BACKUP\B.ARC A.TXT)", "ARC a CUR.ARC B.TXT", {"A.TXT", "B.TXT"}},
+      {R"(ARC a C:\WORK\BACKUP\B.ARC A.TXT B.TXT)", "ARC d CUR.ARC B.TXT", {"A.TXT"}},
+      {R"(ARCA C:\WORK\BACKUP\B.ARC A.TXT)", "ARCA CUR.ARC B.TXT", {"A.TXT", "B.TXT"}},
+      {R"(PKPAK -a C:\WORK\BACKUP\B.ARC A.TXT)", "PKPAK -a CUR.ARC B.TXT", {"A.TXT", "B.TXT"}},
+      {R"(PAK A C:\WORK\BACKUP\B.ARC A.TXT)", "PAK A CUR.ARC B.TXT", {"A.TXT", "B.TXT"}},
+      {R"(PAK A C:\WORK\BACKUP\B.ARC A.TXT B.TXT)", "PAK D CUR.ARC B.TXT", {"A.TXT"}},
+  };
+  const bool privileged = geteuid() == 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Change);
+    fs::remove_all(root / "WORK/BACKUP");
+    fs::remove(root / "WORK/CUR.ARC");
+    fs::create_directory(root / "WORK/BACKUP");
+    ChildResult made = Run(c.Make);
+    ASSERT_EQ(made.status, 0) << made.out << made.err;
+    const fs::path file = root / "WORK/BACKUP/B.ARC";
+    fs::create_symlink("BACKUP/B.ARC", root / "WORK/CUR.ARC");
+    chmod(file.c_str(), 0640);
+    if (privileged) {
+      ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+    }
+    ChildResult r = Run(c.Change);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(fs::is_symlink(root / "WORK/CUR.ARC"));
+    EXPECT_EQ(fs::read_symlink(root / "WORK/CUR.ARC"), "BACKUP/B.ARC");
+    EXPECT_EQ(Names("WORK/BACKUP/B.ARC"), c.Members);
+    struct stat st;
+    ASSERT_EQ(lstat(file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    if (privileged) {
+      EXPECT_EQ(st.st_uid, 65534u);
+      EXPECT_EQ(st.st_gid, 65534u);
+    }
+    EXPECT_EQ(Leftovers("WORK"), 0u);
+    EXPECT_EQ(Leftovers("WORK/BACKUP"), 0u);
+  }
 }
 
 TEST_F(SafetyTest, CommandLineByHandAndBadCommands) {

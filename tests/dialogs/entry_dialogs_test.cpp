@@ -85,6 +85,37 @@ TEST_F(CreateDirectoryTest, WhatIsNoDosPathIsRefusedWithTheRetryQuestion) {
     EXPECT_TRUE(fs::is_directory(c_ / "right" / "NEW.DIR"));
 }
 
+TEST_F(CreateDirectoryTest, DosDeviceNamesAreRefusedWithTheirOwnMessageAndTheRetryQuestion) {
+    Start();
+    struct Case {
+        const char* Name;
+        const char* Device;
+    } cases[] = {{"NUL", "NUL"}, {"C:\\LEFT\\con", "CON"}, {"\\AUX.DIR", "AUX"}, {"C:\\LEFT\\PRN\\SUB", "PRN"},
+                 {"lpt1", "LPT1"}, {"C:\\LEFT\\COM9.X", "COM9"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Shots.clear();
+        const int bells = HeadlessBellCount();
+        Type(c.Name);
+        Then([] { QueueKeys("n"); });
+        EXPECT_FALSE(CreateDirectoryDialog(2));
+        ASSERT_FALSE(Shots.empty());
+        EXPECT_EQ(ShotRowWith(Shots[0], std::string(c.Device) + " is a DOS device, not a directory name."), 8 + 6);
+        EXPECT_EQ(ShotRowWith(Shots[0], "Try again (Y/N)?"), 8 + 7);
+        EXPECT_EQ(HeadlessBellCount(), bells + 1);
+    }
+    // Nothing was made on the host; names that only look alike are made.
+    std::vector<std::string> made;
+    for (const auto& e : fs::recursive_directory_iterator(c_))
+        if (e.is_directory()) made.push_back(fs::relative(e.path(), c_).string());
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, (std::vector<std::string>{"left", "right"}));
+    for (const char* name : {"C:\\LEFT\\COM0", "C:\\LEFT\\LPT10", "C:\\LEFT\\NULL", "C:\\LEFT\\CONS.X"}) {
+        Type(name);
+        EXPECT_TRUE(CreateDirectoryDialog(2)) << name;
+    }
+}
+
 TEST_F(CreateDirectoryTest, TryAgainTakesASecondName) {
     Start();
     Type("C:\\NOPE\\SUB");
@@ -272,6 +303,47 @@ TEST_F(NameDialogTest, AnArchiveNameWithAnExtensionOrAPathIsAskedAgain) {
     }
     // Esc at the second asking cancels as ever.
     Type("x.y");
+    Then([] { QueueKey(EscKey); });
+    NameDialog(0, result_, ok_);
+    EXPECT_FALSE(ok_);
+    EXPECT_EQ(result_, "");
+}
+
+TEST_F(NameDialogTest, DosDeviceNamesAreRefusedWithTheirOwnMessageAndAskedAgain) {
+    Start();
+    Settings.TempDir = "C:\\TMP";
+    struct Case {
+        int Mode;
+        const char* Typed;
+        const char* Device;
+        std::string Good, Expected;
+    } cases[] = {
+        {0, "nul", "NUL", "good", "C:\\RIGHT\\GOOD"}, {0, "NUL.ZIP", "NUL", "good", "C:\\RIGHT\\GOOD"},
+        {0, "Com1", "COM1", "good", "C:\\RIGHT\\GOOD"}, {0, "lpt9", "LPT9", "LPT0", "C:\\RIGHT\\LPT0"},
+        {0, "prn", "PRN", "good", "C:\\RIGHT\\GOOD"},  {0, "AUX", "AUX", "good", "C:\\RIGHT\\GOOD"},
+        {1, "CON", "CON", "QEDIT", "QEDIT"},           {4, "NUL", "NUL", "KSTR", "KSTR"},
+        {3, "C:\\TMP\\NUL", "NUL", "C:\\TMP\\NULL", "C:\\TMP\\NULL"},
+    };
+    const int top[] = {16, 8, 8, 8, 16};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        Shots.clear();
+        const int bells = HeadlessBellCount();
+        QueueKey(CtrlY);
+        Type(c.Typed);
+        Then([good = c.Good] {
+            QueueKey(CtrlY);
+            Type(good);
+        });
+        NameDialog(c.Mode, result_, ok_);
+        EXPECT_TRUE(ok_);
+        EXPECT_EQ(result_, c.Expected);
+        EXPECT_GT(HeadlessBellCount(), bells);
+        ASSERT_FALSE(Shots.empty());
+        EXPECT_EQ(ShotRowWith(Shots[0], std::string(c.Device) + " is a DOS device, not a file name."), top[c.Mode] + 6);
+    }
+    // Esc at the second asking cancels as ever.
+    Type("NUL");
     Then([] { QueueKey(EscKey); });
     NameDialog(0, result_, ok_);
     EXPECT_FALSE(ok_);

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/host/dos_names.h"
 #include "run_child.h"
 
 namespace fs = std::filesystem;
@@ -85,11 +86,22 @@ class KilledUpdate : public ::testing::TestWithParam<Updater> {
     return pid;
   }
 
-  // The archive folder holds the archive alone, and it tests whole.
-  void ExpectOnlyAValidArchive(int round) {
+  // The archive folder holds the archive alone, and it tests whole. A kill between the two
+  // names of a replace may leave the killed program's temporary file, for the next look at
+  // the folder to remove: after that look there is nothing else.
+  void ExpectOnlyAValidArchive(int round, pid_t killed = 0) {
+    const std::string leftover = ".kstr-" + std::to_string(killed) + "-";
     std::vector<std::string> names;
-    for (auto& e : fs::directory_iterator(root / "ARCS")) names.push_back(e.path().filename().string());
+    for (auto& e : fs::directory_iterator(root / "ARCS")) {
+      std::string name = e.path().filename().string();
+      if (killed == 0 || name.rfind(leftover, 0) != 0) names.push_back(name);
+    }
     ASSERT_EQ(names, std::vector<std::string>{GetParam().Archive}) << "after kill " << round;
+    std::vector<DosNamedEntry> listed;
+    ASSERT_EQ(ListDosFolder((root / "ARCS").string(), listed), 0);
+    names.clear();
+    for (auto& e : fs::directory_iterator(root / "ARCS")) names.push_back(e.path().filename().string());
+    ASSERT_EQ(names, std::vector<std::string>{GetParam().Archive}) << "after kill " << round << " and a look";
     std::string archive = (root / "ARCS" / GetParam().Archive).string();
     if (*GetParam().Test) {
       ChildResult own = RunChild(ProgramPath(), {}, Env(GetParam().Test), "", (root / "WORK").string());
@@ -128,7 +140,7 @@ TEST_P(KilledUpdate, LeavesTheOldOrTheNewArchiveAndNothingElse) {
     std::this_thread::sleep_for(std::chrono::microseconds(random() % (took.count() + 1)));
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
-    ExpectOnlyAValidArchive(round);
+    ExpectOnlyAValidArchive(round, pid);
     if (HasFatalFailure()) return;
   }
 }

@@ -1,13 +1,19 @@
 #include "platform/host/safe_write.h"
 
+#include <signal.h>
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
+
+#include "platform/host/dos_names.h"
 
 namespace fs = std::filesystem;
 
@@ -91,6 +97,133 @@ TEST_F(SafeWriteTest, ModesAndTargetsThatComeOrGoDuringTheWrite) {
   umask(mask);
 }
 
+TEST_F(SafeWriteTest, SpecialFilesAreNeverReplaced) {
+  // A pipe, and a device node like the one NUL stands for (made here, never the machine's
+  // own), there at the start or come before the commit, with unnamed and named temporaries.
+  struct Node {
+    const char* Kind;
+    bool Device;
+  };
+  for (const Node& node : {Node{"a pipe", false}, Node{"a device", true}}) {
+    for (bool atStart : {true, false}) {
+      for (bool named : {false, true}) {
+        SCOPED_TRACE(testing::Message() << node.Kind << (atStart ? " at the start" : " come since")
+                                        << (named ? ", named temporary" : ""));
+        fs::remove(target);
+        auto make = [&] {
+          return node.Device ? mknod(target.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0
+                             : mkfifo(target.c_str(), 0666) == 0;
+        };
+        if (atStart && !make()) {
+          ASSERT_TRUE(node.Device) << "cannot make a pipe";
+          GTEST_SKIP() << "device nodes need the privilege to make them";
+        }
+        SafeWriteNamedTempsOnly(named);
+        SafeWrite w;
+        bool begun = BeginSafeWrite(w, target);
+        int beginError = errno;
+        if (begun) {
+          SafeWriteBytes(w, "file", 4);
+          if (!atStart && !make()) {
+            SafeWriteNamedTempsOnly(false);
+            GTEST_SKIP() << "device nodes need the privilege to make them";
+          }
+          EXPECT_FALSE(CommitSafeWrite(w));
+          EXPECT_EQ(errno, EPERM);
+        } else {
+          EXPECT_TRUE(atStart);
+          EXPECT_EQ(beginError, EPERM);
+        }
+        SafeWriteNamedTempsOnly(false);
+        EXPECT_EQ(!begun, atStart) << "refused as soon as it is seen";
+        EXPECT_STREQ(SpecialFileKind(target), node.Kind);
+        struct stat st;
+        ASSERT_EQ(lstat(target.c_str(), &st), 0);
+        EXPECT_TRUE(node.Device ? S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 3) : S_ISFIFO(st.st_mode));
+        EXPECT_EQ(EntryCount(), 1u) << "no temporary file is left";
+      }
+    }
+  }
+  fs::remove(target);
+  std::ofstream(target) << "a file";
+  EXPECT_EQ(SpecialFileKind(target), nullptr);
+  EXPECT_EQ(SpecialFileKind(dir.string()), nullptr);
+}
+
+TEST_F(SafeWriteTest, ALinkedTargetKeepsItsLinkAndItsFileIsReplacedInItsOwnFolder) {
+  // The file in a folder of its own, reached by a relative link, an absolute one, a chain of
+  // two, or a link to a file not made yet.
+  fs::create_directory(dir / "BACKUPS");
+  const fs::path file = dir / "BACKUPS" / "2027-01.ZIP";
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Links;  // from the target on, each to the next; the last to the file
+    bool FileThere;
+  } cases[] = {
+      {"relative", {"BACKUPS/2027-01.ZIP"}, true},
+      {"absolute", {file.string()}, true},
+      {"chain", {"MIDDLE.LNK", "BACKUPS/2027-01.ZIP"}, true},
+      {"to a new file", {"BACKUPS/2027-01.ZIP"}, false},
+  };
+  const bool root = geteuid() == 0;
+  for (const Case& c : cases) {
+    for (bool named : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.Name << (named ? ", named temporary" : ""));
+      fs::remove(target);
+      fs::remove(dir / "MIDDLE.LNK");
+      fs::remove(file);
+      std::string from = target;
+      for (size_t i = 0; i < c.Links.size(); ++i) {
+        fs::create_symlink(c.Links[i], from);
+        from = (dir / "MIDDLE.LNK").string();
+      }
+      if (c.FileThere) {
+        std::ofstream(file) << "old";
+        chmod(file.c_str(), 0640);
+        if (root) {
+          ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+        }
+      }
+      SafeWriteNamedTempsOnly(named);
+      SafeWrite w;
+      w.followLink = true;
+      ASSERT_TRUE(BeginSafeWrite(w, target));
+      if (named) {
+        EXPECT_EQ(fs::path(w.temp).parent_path(), file.parent_path()) << "the temporary file beside the file";
+      }
+      ASSERT_TRUE(SafeWriteBytes(w, "new", 3));
+      ASSERT_TRUE(CommitSafeWrite(w));
+      SafeWriteNamedTempsOnly(false);
+      EXPECT_TRUE(fs::is_symlink(target));
+      EXPECT_EQ(fs::read_symlink(target).string(), c.Links[0]);
+      EXPECT_EQ(Read(file.string()), "new");
+      struct stat st;
+      ASSERT_EQ(lstat(file.c_str(), &st), 0);
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+      if (c.FileThere) {
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        if (root) {
+          EXPECT_EQ(st.st_uid, 65534u);
+          EXPECT_EQ(st.st_gid, 65534u);
+        }
+      }
+      EXPECT_EQ(std::distance(fs::directory_iterator(dir / "BACKUPS"), {}), 1);
+      EXPECT_EQ(EntryCount(), c.Links.size() + 1) << "the links and the folder, nothing more";
+    }
+  }
+  // Without followLink (an extracted file) the link itself is replaced, its file untouched.
+  std::ofstream(file) << "old";
+  fs::remove(target);
+  fs::create_symlink("BACKUPS/2027-01.ZIP", target);
+  SafeWrite w;
+  ASSERT_TRUE(BeginSafeWrite(w, target));
+  ASSERT_TRUE(SafeWriteBytes(w, "new", 3));
+  ASSERT_TRUE(CommitSafeWrite(w));
+  EXPECT_FALSE(fs::is_symlink(target));
+  EXPECT_EQ(Read(target), "new");
+  EXPECT_EQ(Read(file.string()), "old");
+}
+
 TEST_F(SafeWriteTest, AbandonedOrDestroyedWritesLeaveTheOldFileAndNoLeftover) {
   std::ofstream(target) << "old";
   {
@@ -153,6 +286,61 @@ TEST_F(SafeWriteTest, NamedTemporariesSayWhoseTheyAreAndGoWithTheirProcess) {
   EXPECT_TRUE(fs::exists(folder / alive));
   EXPECT_TRUE(fs::exists(folder / ".kstr-notmine"));
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 3);
+}
+
+TEST_F(SafeWriteTest, AKillBetweenTheTwoNamesLeavesNothingPastTheNextLookAtTheFolder) {
+  // Each way the program looks at a folder: a whole listing, a search's snapshot, a name
+  // looked up there (one that is not there, so that the folder is read).
+  struct Look {
+    const char* Name;
+    void (*Run)(const std::string& folder);
+  } looks[] = {
+      {"listing", [](const std::string& folder) {
+         std::vector<DosNamedEntry> entries;
+         EXPECT_EQ(ListDosFolder(folder, entries), 0);
+         for (const DosNamedEntry& e : entries) EXPECT_EQ(e.HostName.rfind(".kstr-", 0), std::string::npos);
+       }},
+      {"search", [](const std::string& folder) {
+         int err = 0;
+         auto snapshot = SnapshotDosFolder(folder, err);
+         ASSERT_NE(snapshot, nullptr);
+         DosNamedEntry e;
+         for (size_t i = 0; DosFolderEntryAt(*snapshot, i, e); ++i) EXPECT_EQ(e.HostName.rfind(".kstr-", 0), std::string::npos);
+       }},
+      {"lookup", [](const std::string& folder) {
+         DosNamedEntry e;
+         EXPECT_FALSE(FindDosEntry(folder, "missing-name.txt", e));
+       }},
+  };
+  std::ofstream(target) << "old";
+  for (const Look& look : looks) {
+    SCOPED_TRACE(look.Name);
+    pid_t child = fork();
+    if (child == 0) {
+      // Killed where a replace has named its temporary file and not yet renamed it.
+      SafeWriteBetweenNames([] { raise(SIGKILL); });
+      SafeWrite w;
+      if (BeginSafeWrite(w, target) && SafeWriteBytes(w, "new", 3)) CommitSafeWrite(w);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "not killed at that point";
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    ASSERT_EQ(names.size(), 2u) << "the kill left no temporary file: nothing to look at";
+    EXPECT_EQ(Read(target), "old");
+    look.Run(dir.string());
+    EXPECT_EQ(EntryCount(), 1u) << "the temporary file outlived the look";
+    EXPECT_EQ(Read(target), "old");
+  }
+  // A live writer's temporary file stays, and is listed as any file.
+  std::string alive = ".kstr-" + std::to_string(getppid()) + "-abcdef";
+  std::ofstream(dir / alive) << "still being written";
+  std::vector<DosNamedEntry> entries;
+  ASSERT_EQ(ListDosFolder(dir.string(), entries), 0);
+  EXPECT_EQ(entries.size(), 2u);
+  EXPECT_TRUE(fs::exists(dir / alive));
 }
 
 TEST_F(SafeWriteTest, MovedWritesCarryTheirFile) {

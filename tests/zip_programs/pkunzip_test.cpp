@@ -127,6 +127,29 @@ TEST_F(PkunzipTest, OverwriteAndNewerDecideOverExistingFiles) {
   }
 }
 
+// A special file where a member would go (a pipe, a device node) is never replaced, whatever
+// the overwrite switch says; the other members are extracted.
+TEST_F(PkunzipTest, ASpecialFileInTheWayIsSkippedAndKept) {
+  CraftArchive(Host("N.ZIP"), {{"N.TXT", "from archive"}, {"OTHER.TXT", "other"}});
+  for (const SpecialNode& node : SpecialNodes) {
+    for (const char* command : {"-o", "-x", "-n"}) {
+      SCOPED_TRACE(std::string(node.Kind) + " with " + command);
+      std::filesystem::remove_all(Host("OUT"));
+      std::filesystem::create_directory(Host("OUT"));
+      if (!MakeNode(Host("OUT/N.TXT"), node)) break;
+      RunOptions options;
+      options.input = "y\n";
+      RunResult r = Unzip(std::string(command) + " C:\\N.ZIP C:\\OUT", options);
+      EXPECT_NE(r.status, 0);
+      EXPECT_NE(r.out.find(std::string("Skipped: N.TXT (") + node.Kind + " of that name exists)"), std::string::npos)
+          << r.out;
+      EXPECT_TRUE(StillTheNode(Host("OUT/N.TXT"), node));
+      EXPECT_EQ(ReadFile("OUT/OTHER.TXT"), "other");
+      EXPECT_EQ(FolderNames("OUT"), (Names{"N.TXT", "OTHER.TXT"})) << "no temporary file is left";
+    }
+  }
+}
+
 // A flat extraction of "A/X.TXT" and "B/X.TXT" writes one file: the second member is judged
 // against the first as against an existing file.
 TEST_F(PkunzipTest, MembersFlatteningToOneNameAreJudgedLikeExistingFiles) {

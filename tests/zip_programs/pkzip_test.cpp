@@ -221,6 +221,78 @@ TEST_F(PkzipTest, MoveDeletesOnlyWhatWasArchived) {
   ExpectSoundArchive("M/SELF.ZIP");
 }
 
+// An archive name that stands for a special file (NUL, a pipe): nothing is written there or
+// renamed over it, nothing is read from it, and a move deletes no source.
+TEST_F(PkzipTest, AnArchiveThatIsASpecialFileIsRefusedAndMovesDeleteNothing) {
+  WriteFile("M/K1.TXT", "one");
+  RunOptions options;
+  options.cwdSub = "M";
+  for (const SpecialNode& node : SpecialNodes) {
+    std::filesystem::remove(Host("M/S.ZIP"));
+    if (!MakeNode(Host("M/S.ZIP"), node)) {
+      EXPECT_TRUE(node.Device) << "cannot make a pipe";
+      continue;
+    }
+    for (const char* line : {"-m S K1.TXT", "-a S.ZIP K1.TXT", "-u S K1.TXT", "-d S K1.TXT"}) {
+      SCOPED_TRACE(std::string(node.Kind) + ": " + line);
+      RunResult r = Zip(line, options);
+      EXPECT_NE(r.status, 0);
+      EXPECT_NE(r.out.find(std::string("S.ZIP is ") + node.Kind + ", not an archive file: nothing was done."),
+                std::string::npos)
+          << r.out;
+      EXPECT_TRUE(StillTheNode(Host("M/S.ZIP"), node));
+      EXPECT_EQ(FolderNames("M"), (Names{"K1.TXT", "S.ZIP"})) << "no source deleted, no temporary file left";
+    }
+  }
+}
+
+// An archive reached through a symbolic link: the link stays and the file it leads to is
+// replaced, in that file's folder, with its mode and (where the run may give it) its owner.
+TEST_F(PkzipTest, AnArchiveReachedThroughALinkIsUpdatedWhereTheLinkLeads) {
+  WriteFile("M/NOTES.TXT", "notes");
+  WriteFile("M/MORE.TXT", "more");
+  RunOptions options;
+  options.cwdSub = "M";
+  struct Case {
+    const char* Change;
+    Names Members;
+  } cases[] = {
+      {"-a CURRENT.ZIP NOTES.TXT", {"MORE.TXT", "NOTES.TXT"}},
+      {"-u CURRENT NOTES.TXT", {"MORE.TXT", "NOTES.TXT"}},
+      {"-d CURRENT MORE.TXT", {}},
+  };
+  const bool privileged = geteuid() == 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Change);
+    std::filesystem::remove_all(Host("M/BACKUPS"));
+    std::filesystem::remove(Host("M/CURRENT.ZIP"));
+    std::filesystem::create_directory(Host("M/BACKUPS"));
+    ASSERT_EQ(Zip("-a BACKUPS\\2027-01 MORE.TXT", options).status, 0);
+    const std::string file = Host("M/BACKUPS/2027-01.ZIP");
+    ASSERT_TRUE(Exists("M/BACKUPS/2027-01.ZIP"));
+    std::filesystem::create_symlink("BACKUPS/2027-01.ZIP", Host("M/CURRENT.ZIP"));
+    chmod(file.c_str(), 0640);
+    if (privileged) {
+      ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+    }
+    RunResult r = Zip(c.Change, options);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(std::filesystem::is_symlink(Host("M/CURRENT.ZIP")));
+    EXPECT_EQ(std::filesystem::read_symlink(Host("M/CURRENT.ZIP")), "BACKUPS/2027-01.ZIP");
+    EXPECT_EQ(Sorted(ArchiveNames(file)), c.Members);
+    struct stat st;
+    ASSERT_EQ(lstat(file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    if (privileged) {
+      EXPECT_EQ(st.st_uid, 65534u);
+      EXPECT_EQ(st.st_gid, 65534u);
+    }
+    EXPECT_EQ(FolderNames("M/BACKUPS"), (Names{"2027-01.ZIP"})) << "no temporary file is left";
+    EXPECT_EQ(FolderNames("M"), (Names{"BACKUPS", "CURRENT.ZIP", "MORE.TXT", "NOTES.TXT"}));
+  }
+}
+
 // "-i" runs without names: it takes the files of the current directory whose archive bit is
 // set and clears the bit of each after the archive is written.
 TEST_F(PkzipTest, ChangedFilesTakesArchiveBitAndClearsIt) {

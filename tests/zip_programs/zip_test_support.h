@@ -2,6 +2,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -34,6 +36,25 @@ struct LocalHeader {
   uint32_t size;
   std::string name;
 };
+
+// A pipe, or a device node like the one NUL stands for (made in the test's own folder; the
+// machine's own is never touched). MakeNode is false when it cannot be made (a device node
+// needs the privilege).
+struct SpecialNode {
+  const char* Kind;  // as the messages name it
+  bool Device;
+};
+inline constexpr SpecialNode SpecialNodes[] = {{"a pipe", false}, {"a device", true}};
+
+inline bool MakeNode(const std::string& path, const SpecialNode& node) {
+  return node.Device ? mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 : mkfifo(path.c_str(), 0666) == 0;
+}
+
+inline bool StillTheNode(const std::string& path, const SpecialNode& node) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return false;
+  return node.Device ? S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 3) : S_ISFIFO(st.st_mode);
+}
 
 class ZipProgramTest : public ::testing::Test {
  protected:

@@ -428,6 +428,13 @@ int RunExtract(const UnzipRequest& request, ZipReader& reader, const Members& me
         ++warnings;
         continue;
       }
+      // A device, a pipe or a socket is never replaced by a file.
+      if (!S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) {
+        std::printf("Skipped: %s (%s of that name exists)\n", shown.c_str(),
+                    S_ISFIFO(existing.st_mode) ? "a pipe" : S_ISSOCK(existing.st_mode) ? "a socket" : "a device");
+        ++warnings;
+        continue;
+      }
       std::string host = targetHost + (folder.empty() ? "" : "/" + folder) + "/" + file;
       uint8_t attr = 0;
       if (HostGetDosAttr(host, attr) == 0 && (attr & DosAttrReadOnly) != 0) {

@@ -17,6 +17,7 @@
 #include "platform/host/dos_drives.h"
 #include "platform/host/dos_file.h"
 #include "platform/host/dos_find.h"
+#include "platform/host/safe_write.h"
 #include "zip/zip_archive.h"
 #include "zip/zip_cmdline.h"
 #include "zip/zip_text.h"
@@ -295,6 +296,11 @@ int main(int argc, char** argv) {
   uint16_t error = HostPathFor(request.archive, archiveHost, false);
   if (error != 0) {
     std::printf("PKZIP: %s: %s\n", request.archive.c_str(), DosErrorText(error).c_str());
+    return ExitArchive;
+  }
+  // "NUL" or a pipe is no archive: nothing is written there, and no file is deleted.
+  if (const char* kind = SpecialFileKind(archiveHost)) {
+    std::printf("PKZIP: %s is %s, not an archive file: nothing was done.\n", request.archive.c_str(), kind);
     return ExitArchive;
   }
   bool needsArchive = request.action == ZipAction::Delete || request.action == ZipAction::Freshen ||

@@ -57,6 +57,7 @@ bool WriteEmptyArchive(const std::string& hostPath, const std::string& comment, 
   size_t length = std::min<size_t>(comment.size(), 0xFFFF);
   ZipEndRecord end{{'P', 'K', 5, 6}, 0, 0, 0, 0, 0, 0, static_cast<uint16_t>(length)};
   SafeWrite w;
+  w.followLink = true;
   if (!BeginSafeWrite(w, hostPath) || !SafeWriteBytes(w, &end, sizeof end) ||
       (length > 0 && !SafeWriteBytes(w, comment.data(), length)) || !CommitSafeWrite(w)) {
     message = std::string("cannot write the archive: ") + std::strerror(errno);
@@ -94,6 +95,7 @@ bool CopyStub(StubSource& s) {
 
 // The new archive goes through the one replace-by-rename: unnamed until complete and synced.
 bool BeginStubWrite(StubSource& s) {
+  s.out.followLink = true;
   if (!BeginSafeWrite(s.out, s.path)) return false;
   if (CopyStub(s)) return true;
   int saved = errno;

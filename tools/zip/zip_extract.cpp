@@ -109,7 +109,7 @@ bool ProcLinksWork() {
 }
 
 // The form the shared safe writing uses (".kstr-<pid>-" and six characters), so that the next
-// write into the folder after a kill removes it.
+// look at the folder after a kill removes it.
 std::string TempName() {
   static std::atomic<unsigned> counter{0};
   char name[48];
@@ -121,6 +121,14 @@ std::string TempName() {
 // file is replaced by a rename, so that it is either the old or the new one. A file that took
 // a new name after planning is never replaced: nobody was asked about it.
 bool NameWrittenFile(int fd, int dirFd, const std::string& tempName, const std::string& name, bool replaces) {
+  struct stat there;
+  if (replaces && fstatat(dirFd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(there.st_mode) &&
+      !S_ISLNK(there.st_mode)) {
+    // Became a device, a pipe or a socket since it was planned: left as it is.
+    if (!tempName.empty()) unlinkat(dirFd, tempName.c_str(), 0);
+    errno = EPERM;
+    return false;
+  }
   if (!tempName.empty()) {
     int named = replaces ? renameat(dirFd, tempName.c_str(), dirFd, name.c_str())
                          : renameat2(dirFd, tempName.c_str(), dirFd, name.c_str(), RENAME_NOREPLACE);

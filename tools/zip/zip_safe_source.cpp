@@ -75,6 +75,7 @@ zip_int64_t Run(void* userdata, void* data, zip_uint64_t length, zip_source_cmd_
     }
     case ZIP_SOURCE_TELL: return static_cast<zip_int64_t>(s.Offset);
     case ZIP_SOURCE_BEGIN_WRITE:
+      s.Out.followLink = true;  // an archive reached through a link: the link stays
       if (!BeginSafeWrite(s.Out, s.Path)) return Fail(s, ZIP_ER_TMPOPEN, errno);
       return 0;
     case ZIP_SOURCE_WRITE:

@@ -4,7 +4,9 @@
 #include "platform/host/dos_names.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +18,8 @@
 #include <unordered_map>
 #include <string_view>
 #include <unordered_set>
+
+#include "platform/host/safe_write.h"
 
 namespace {
 
@@ -86,6 +90,15 @@ bool IsDos83Name(const std::string& name) {
   for (unsigned char c : base + ext)
     if (!IsDosNameChar(c)) return false;
   return true;
+}
+
+bool IsDosDeviceName(const std::string& name) {
+  static constexpr const char* Devices[] = {"NUL", "CON", "AUX", "PRN"};
+  std::string base = DosUpper(name.substr(0, name.find('.')));
+  for (const char* device : Devices)
+    if (base == device) return true;
+  bool numbered = base.size() == 4 && base[3] >= '1' && base[3] <= '9';
+  return numbered && (base.compare(0, 3, "LPT") == 0 || base.compare(0, 3, "COM") == 0);
 }
 
 std::vector<DosNamedEntry> AssignDosNames(std::vector<std::string> hostNames) {
@@ -230,6 +243,11 @@ int ReadNames(const std::string& hostDir, std::deque<Slot>& names) {
   errno = 0;
   while (dirent* d = readdir(dir)) {
     if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
+    // A temporary file that a killed writer left goes at the first look at its folder.
+    if (IsLeftoverTemp(d->d_name)) {
+      if (unlinkat(dirfd(dir), d->d_name, 0) == 0) continue;
+      errno = 0;  // not ours to remove: listed as any other file
+    }
     names.push_back({d->d_name, {}});
   }
   int err = errno;

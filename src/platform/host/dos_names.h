@@ -18,6 +18,9 @@ struct DosNamedEntry {
 bool IsDos83Name(const std::string& name);
 // ASCII upper case; other bytes unchanged.
 std::string DosUpper(const std::string& text);
+// True for a DOS device name (NUL, CON, AUX, PRN, LPT1-LPT9, COM1-COM9), with or without an
+// extension, in either case: DOS takes it for the device in every folder.
+bool IsDosDeviceName(const std::string& name);
 // True when the text contains a DOS wildcard.
 bool HasDosWildcard(const std::string& text);
 

@@ -21,6 +21,7 @@ namespace {
 
 constexpr char TempPrefix[] = ".kstr-";
 bool NamedOnly = false;
+void (*BetweenNames)() = nullptr;
 
 std::string FolderOf(const std::string& path) {
   size_t cut = path.rfind('/');
@@ -54,7 +55,24 @@ pid_t OwnerOfTemp(const char* name) {
   return static_cast<pid_t>(pid);
 }
 
-bool ProcessGone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
+bool ProcessGone(pid_t pid) {
+  int saved = errno;
+  bool gone = kill(pid, 0) != 0 && errno == ESRCH;
+  errno = saved;
+  return gone;
+}
+
+// A device, a pipe or a socket: writing there is no file of the user's to replace, and a rename
+// over it would put a file where the system expects the device.
+bool IsSpecial(mode_t mode) { return !S_ISREG(mode) && !S_ISDIR(mode) && !S_ISLNK(mode); }
+
+// The target is (or has become) something a rename must not replace; errno says so.
+bool RefusedTarget(const std::string& target) {
+  struct stat st;
+  if (lstat(target.c_str(), &st) != 0 || !IsSpecial(st.st_mode)) return false;
+  errno = EPERM;
+  return true;
+}
 
 // Removes the temporary files that killed processes left in a folder. Once per folder and
 // process: a folder is read whole only the first time this process writes into it.
@@ -68,12 +86,10 @@ void SweepFolder(const std::string& folder) {
   DIR* dir = opendir(folder.c_str());
   if (!dir) return;
   std::vector<std::string> stale;
-  while (dirent* d = readdir(dir)) {
-    pid_t owner = OwnerOfTemp(d->d_name);
-    if (owner != 0 && owner != getpid() && ProcessGone(owner)) stale.emplace_back(d->d_name);
-  }
+  while (dirent* d = readdir(dir))
+    if (IsLeftoverTemp(d->d_name)) stale.emplace_back(d->d_name);
   for (const std::string& name : stale) {
-    DosNamesEdit edit;
+    DosNamesEdit edit;  // the kept listing learns of it
     BeginDosNamesEdit(edit, folder);
     bool gone = unlinkat(dirfd(dir), name.c_str(), 0) == 0;
     EndDosNamesEdit(edit, gone ? name : std::string(), {});
@@ -98,6 +114,28 @@ bool LinkUnnamed(int fd, const std::string& path) {
   return linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
+// The file a symbolic link leads to, through a chain of links (a relative one from its own
+// folder); the path itself when it is no link. A loop leaves the path as it is.
+std::string LinkedFile(const std::string& path) {
+  std::string current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    char to[4096];
+    ssize_t n = readlink(current.c_str(), to, sizeof to);
+    if (n <= 0 || size_t(n) >= sizeof to) return path;
+    std::string next(to, size_t(n));
+    current = next[0] == '/' ? next : FolderOf(current) + "/" + next;
+  }
+  return path;
+}
+
+// The owner and group of the replaced file where this process may give them, else its group
+// alone; false when neither: the new file is then this process's, as any file it makes.
+bool KeepOwner(int fd, const struct stat& old) {
+  return fchown(fd, old.st_uid, old.st_gid) == 0 || fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+}
+
 bool SyncNeeded(const SafeWrite& w, bool replacing) { return w.sync == SafeWriteSync::Always || replacing; }
 
 bool TargetExists(const std::string& target) {
@@ -109,7 +147,7 @@ bool TargetExists(const std::string& target) {
 
 SafeWrite::SafeWrite(SafeWrite&& other) noexcept
     : target(std::move(other.target)), temp(std::move(other.temp)), fd(other.fd), failed(other.failed),
-      existed(other.existed), sync(other.sync) {
+      existed(other.existed), sync(other.sync), followLink(other.followLink) {
   other.fd = -1;
   other.temp.clear();
 }
@@ -123,6 +161,7 @@ SafeWrite& SafeWrite::operator=(SafeWrite&& other) noexcept {
     failed = other.failed;
     existed = other.existed;
     sync = other.sync;
+    followLink = other.followLink;
     other.fd = -1;
     other.temp.clear();
   }
@@ -135,12 +174,16 @@ SafeWrite::~SafeWrite() {
 
 bool BeginSafeWrite(SafeWrite& w, const std::string& hostTarget, SafeWriteTarget known) {
   AbandonSafeWrite(w);
-  w.target = hostTarget;
+  w.target = w.followLink ? LinkedFile(hostTarget) : hostTarget;
   w.failed = false;
-  std::string folder = FolderOf(hostTarget);
+  std::string folder = FolderOf(w.target);
   SweepFolder(folder);
   struct stat old;
-  w.existed = known == SafeWriteTarget::Look && stat(hostTarget.c_str(), &old) == 0;
+  w.existed = known == SafeWriteTarget::Look && stat(w.target.c_str(), &old) == 0;
+  if (w.existed && IsSpecial(old.st_mode)) {
+    errno = EPERM;
+    return false;
+  }
   // An unnamed file is named through /proc later: without it, names from the start. It is
   // made with the mode a new file gets here, as no one sees it before it is complete.
   static const bool CanName = access("/proc/self/fd", F_OK) == 0;
@@ -160,6 +203,7 @@ bool BeginSafeWrite(SafeWrite& w, const std::string& hostTarget, SafeWriteTarget
   if (fd < 0) return false;
   w.fd = fd;
   if (w.existed) {
+    KeepOwner(fd, old);  // first: a change of owner clears the set-id bits the mode gives back
     fchmod(fd, old.st_mode & 07777);
   } else if (!w.temp.empty()) {
     fchmod(fd, CreationMode());  // mkostemp made it private
@@ -208,7 +252,8 @@ bool CommitSafeWrite(SafeWrite& w) {
         linked = LinkUnnamed(w.fd, temp);
         if (!linked && errno != EEXIST) break;
       }
-      if (linked && rename(temp.c_str(), w.target.c_str()) != 0) {
+      if (linked && BetweenNames) BetweenNames();
+      if (linked && (RefusedTarget(w.target) || rename(temp.c_str(), w.target.c_str()) != 0)) {
         int err = errno;
         unlink(temp.c_str());
         errno = err;
@@ -227,7 +272,7 @@ bool CommitSafeWrite(SafeWrite& w) {
   w.fd = -1;
   if (!w.temp.empty()) {
     BeginDosNamesEdit(edit, folder);
-    if (ok) ok = rename(w.temp.c_str(), w.target.c_str()) == 0;
+    if (ok) ok = !RefusedTarget(w.target) && rename(w.temp.c_str(), w.target.c_str()) == 0;
     err = ok ? err : errno;
     if (!ok) unlink(w.temp.c_str());
     EndDosNamesEdit(edit, NameOf(w.temp), ok && !replacing ? name : std::string());
@@ -262,4 +307,19 @@ int OpenScratchFile() {
   return fd;
 }
 
+bool IsLeftoverTemp(const char* name) {
+  pid_t owner = OwnerOfTemp(name);
+  return owner != 0 && owner != getpid() && ProcessGone(owner);
+}
+
+const char* SpecialFileKind(const std::string& hostPath) {
+  struct stat st;
+  if (stat(hostPath.c_str(), &st) != 0 || !IsSpecial(st.st_mode)) return nullptr;
+  if (S_ISFIFO(st.st_mode)) return "a pipe";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  return "a device";
+}
+
 void SafeWriteNamedTempsOnly(bool on) { NamedOnly = on; }
+
+void SafeWriteBetweenNames(void (*hook)()) { BetweenNames = hook; }

@@ -1,9 +1,12 @@
 // Writing a file so that neither a failure nor a kill ever leaves a half-written target or a
 // stray file: the data go to an unnamed temporary file in the target's folder, which gets a
-// name only when it is complete and is renamed over the target at once. Where the folder's
-// file system has no unnamed files, the temporary file is named ".kstr-<pid>-XXXXXX" (hidden
-// in DOS listings), and the first write of a later process into that folder removes such
-// files of processes that are gone.
+// name only when it is complete and is renamed over the target at once. That name, and the
+// temporary file's own name where the folder's file system has no unnamed files, is
+// ".kstr-<pid>-XXXXXX" (hidden in DOS listings); a process killed while it held one leaves it
+// for the next look at the folder (a DOS listing of it, the first write of a later process
+// into it), which removes those of processes that are gone.
+// Only a regular file is ever replaced: a device, a pipe or a socket of the target's name is
+// left as it is and the write refused (EPERM), whatever DOS name led there.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +30,9 @@ struct SafeWrite {
   bool failed = false;  // a write went wrong: commit refuses
   bool existed = false;  // the target was there when the write began
   SafeWriteSync sync = SafeWriteSync::Always;
+  // A symbolic link at the target stays, and the file it leads to is replaced (an archive
+  // reached through a link); otherwise the link itself is replaced (an extracted file).
+  bool followLink = false;
   SafeWrite() = default;
   SafeWrite(SafeWrite&& other) noexcept;
   SafeWrite& operator=(SafeWrite&& other) noexcept;
@@ -35,9 +41,10 @@ struct SafeWrite {
   ~SafeWrite();  // abandons a write that was neither committed nor abandoned
 };
 
-// Creates the temporary file. A target that exists lends the new file its permission bits;
-// a new file has the mode any new file gets there. False (errno set) when the folder cannot
-// take a new file.
+// Creates the temporary file, in the folder of the file that is replaced (w.target: a link's
+// file when followLink is set). A target that exists lends the new file its permission bits
+// and, where this process may give them, its owner and group; a new file has the mode any new
+// file gets there. False (errno set) when the folder cannot take a new file.
 bool BeginSafeWrite(SafeWrite& w, const std::string& hostTarget, SafeWriteTarget known = SafeWriteTarget::Look);
 bool SafeWriteBytes(SafeWrite& w, const void* data, size_t size);
 // Syncs (by w.sync), names and renames into place; on any failure the temporary file is
@@ -50,5 +57,15 @@ void AbandonSafeWrite(SafeWrite& w);
 // or when the process dies; -1 when none can be made.
 int OpenScratchFile();
 
+// A name ".kstr-<pid>-XXXXXX" of a process that is gone: a temporary file a kill left.
+bool IsLeftoverTemp(const char* name);
+
+// What an existing host path is when it is a special file ("a device", "a pipe", "a socket"),
+// links followed; null for a file, a folder or nothing there. For the programs' own message
+// before they write (or open an archive there: a pipe would wait for a writer).
+const char* SpecialFileKind(const std::string& hostPath);
+
 // Tests: behave as on a file system without unnamed files.
 void SafeWriteNamedTempsOnly(bool on);
+// Tests: called where a replace has named its temporary file and not yet renamed it.
+void SafeWriteBetweenNames(void (*hook)());

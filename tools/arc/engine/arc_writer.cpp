@@ -216,6 +216,7 @@ ArcError CommitArcWrite(const ArcWritePlan& plan, const ArcArchive* old,
                         size_t* failedEntry) {
   if (failedEntry) *failedEntry = SIZE_MAX;
   SafeWrite temp;
+  temp.followLink = true;  // an archive reached through a link: the link stays
   if (!BeginSafeWrite(temp, archivePath)) return ArcError::OpenFailed;
   FdWriter out(temp.fd);
   uint64_t written = 0;

@@ -2,13 +2,28 @@
 
 #include <cstdio>
 
+#include "platform/host/safe_write.h"
+
 namespace arctool {
+
+namespace {
+
+// "NUL" or a pipe is no archive: nothing is read from it (a pipe would wait) or written there.
+bool RefusedSpecialFile(const ArchiveName& name, const char* outcome) {
+  const char* kind = SpecialFileKind(name.HostPath);
+  if (!kind) return false;
+  Complain(name.DosPath + " is " + kind + ", not an archive file: " + outcome);
+  return true;
+}
+
+}  // namespace
 
 bool OpenForReading(const ArchiveName& name, OpenedArchive& opened) {
   if (!name.Exists) {
     Complain("archive not found: " + name.DosPath);
     return false;
   }
+  if (RefusedSpecialFile(name, "nothing was done")) return false;
   arc::ArcError error = arc::OpenArcArchive(name.HostPath, opened.Archive);
   if (error == arc::ArcError::None) return true;
   Complain(name.DosPath + ": " + arc::ArcErrorText(error));
@@ -17,6 +32,7 @@ bool OpenForReading(const ArchiveName& name, OpenedArchive& opened) {
 
 bool CommitPlan(const arc::ArcWritePlan& plan, const arc::ArcArchive* old, const ArchiveName& name,
                 const arc::ArcWriteProgress& progress) {
+  if (RefusedSpecialFile(name, "nothing was written")) return false;
   size_t failedEntry = SIZE_MAX;
   arc::ArcError error = arc::CommitArcWrite(plan, old, name.HostPath, progress, &failedEntry);
   if (error == arc::ArcError::None) return true;

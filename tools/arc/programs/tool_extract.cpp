@@ -18,6 +18,7 @@
 #include "platform/host/dos_drives.h"
 #include "platform/host/dos_time.h"
 #include "platform/host/printer.h"
+#include "platform/host/safe_write.h"
 
 namespace arctool {
 
@@ -235,6 +236,12 @@ class FileSink : public MemberSink {
     bool there = stat(hostPath.c_str(), &st) == 0;
     SafeWriteTarget known = !there && errno == ENOENT ? SafeWriteTarget::Absent : SafeWriteTarget::Look;
     if (there) queue_.Drain();  // MayReplace may speak or ask
+    // "NUL" or a pipe of the member's name: nothing is written there, nothing renamed over it.
+    if (const char* kind = there ? SpecialFileKind(hostPath) : nullptr) {
+      Complain("cannot write " + dosPath + ": " + kind + " of that name is there");
+      tally_.Fail();
+      return;
+    }
     if (there && !MayReplace(request_, member.Header, st, dosPath)) return;
     placing_[i] = dosPath;
     queue_.Submit(i, hostPath, known);  // settled when it is put in place
