@@ -217,6 +217,21 @@ std::string StructuredBinary(size_t size, unsigned seed) {
   return data;
 }
 
+std::string DataEndingIn(DataEnding ending, size_t size, unsigned seed) {
+  const size_t head = std::min<size_t>(size, 1000);
+  switch (ending) {
+    case DataEnding::Run: return std::string(head, static_cast<char>('a' + seed % 26)) + std::string(size - head, '\n');
+    case DataEnding::RandomBytes: return TextData(size / 2, seed) + BinaryData(size - size / 2, seed + 1);
+    case DataEnding::Text: break;
+  }
+  return TextData(size, seed);
+}
+
+const char* DataEndingName(DataEnding ending) {
+  static const char* const Names[] = {"a run", "random bytes", "text"};
+  return Names[static_cast<int>(ending)];
+}
+
 namespace {
 
 void Put16(std::string& out, uint32_t v) {

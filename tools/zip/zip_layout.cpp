@@ -505,8 +505,11 @@ ZipReadStatus ReadMemberData(const ZipInput& input, const ZipLayout& layout, con
     if (entry.Size >= (64u << 20) && UsableProcessors() > 1) handoff = std::make_unique<Handoff>(Chunk, sink);
     z.next_in = in.data() + skip;
     z.avail_in = static_cast<uInt>(preread);
+    // zlib may hold output it had no room for after taking the last input: the data end
+    // early only when a call with room to spare has used up everything.
+    bool outputFull = false;
     while (status == ZipReadStatus::Ok && rc != Z_STREAM_END) {
-      if (z.avail_in == 0) {
+      if (z.avail_in == 0 && (remaining > 0 || !outputFull)) {
         if (remaining == 0) {
           problem = "damaged: the data end early";
           status = ZipReadStatus::Damaged;
@@ -537,6 +540,7 @@ ZipReadStatus ReadMemberData(const ZipInput& input, const ZipLayout& layout, con
         break;
       }
       size_t size = Chunk - z.avail_out;
+      outputFull = z.avail_out == 0;
       if (!handoff) {
         status = deliver(target, size);
       } else if (size > entry.Size - written) {
