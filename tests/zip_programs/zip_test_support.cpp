@@ -99,7 +99,9 @@ void ZipProgramTest::TearDown() {
 RunResult ZipProgramTest::Run(const std::string& program, const std::string& commandLine, const RunOptions& options) {
   std::vector<std::string> argv{std::string(KSTR_DOS_DIR) + "/" + program};
   std::vector<std::string> env{"PATH=/usr/bin:/bin", "HOME=" + root_, "KSTRDRIVES=C=" + drive_};
-  if (const char* tz = std::getenv("TZ")) env.push_back(std::string("TZ=") + tz);
+  // A zone the test gives wins over the one it runs in.
+  const bool zoneGiven = std::any_of(options.env.begin(), options.env.end(), [](const auto& v) { return v.first == "TZ"; });
+  if (const char* tz = std::getenv("TZ"); tz != nullptr && !zoneGiven) env.push_back(std::string("TZ=") + tz);
   if (options.privateChannel) {
     env.push_back("KSTRCMDLINE=" + commandLine);
   } else {

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "common/processors.h"
+#include "platform/host/dos_time.h"
 #include "zip/parallel_inflate.h"
 
 namespace {
@@ -222,6 +223,7 @@ ZipLayoutStatus ReadZipLayout(const ZipInput& input, ZipLayout& layout, std::str
     if (sizeSat || packedSat || offsetSat) {
       ApplyZip64Extra(p + CentralSize + entry.NameLength, extraLength, entry, sizeSat, packedSat, offsetSat);
     }
+    entry.HasUnixTime = ExtendedTimeFromExtra(p + CentralSize + entry.NameLength, extraLength, entry.DosDateTime, entry.UnixTime);
     layout.Entries.push_back(entry);
     cursor.pos += recordLength;
   }
@@ -341,6 +343,32 @@ bool LocateAndRead(const ZipInput& input, const ZipLayout& layout, const ZipEntr
 }
 
 }  // namespace
+
+bool ExtendedTimeFromField(const uint8_t* field, size_t size, uint32_t dosDateTime, int64_t& time) {
+  if (size < 5 || (field[0] & 1) == 0) return false;
+  constexpr uint32_t Dos2038 = (2038u - 1980u) << 25 | 1u << 21 | 18u << 16;  // 2038-01-18
+  const uint32_t raw = Get32(field + 1);
+  time = dosDateTime >= Dos2038 ? static_cast<int64_t>(raw) : static_cast<int64_t>(static_cast<int32_t>(raw));
+  return true;
+}
+
+bool ExtendedTimeFromExtra(const uint8_t* extra, size_t length, uint32_t dosDateTime, int64_t& time) {
+  for (size_t at = 0; at + 4 <= length;) {
+    const uint16_t id = Get16(extra + at), size = Get16(extra + at + 2);
+    if (at + 4 + size > length) return false;
+    if (id == ExtendedTimeId) return ExtendedTimeFromField(extra + at + 4, size, dosDateTime, time);
+    at += 4 + size;
+  }
+  return false;
+}
+
+time_t MemberHostTime(const ZipEntry& entry) {
+  return entry.HasUnixTime ? static_cast<time_t>(entry.UnixTime) : HostTimeFromDos(entry.DosDateTime);
+}
+
+uint32_t MemberLocalDosTime(const ZipEntry& entry) {
+  return entry.HasUnixTime ? DosTimeFromHost(static_cast<time_t>(entry.UnixTime)) : entry.DosDateTime;
+}
 
 bool LocalHeaderInPlace(const ZipInput& input, const ZipLayout& layout, const ZipEntry& entry) {
   uint64_t at = entry.LocalOffset + layout.Shift;
