@@ -115,6 +115,29 @@ TEST_F(MemberTimeTest, TimesSurviveAMoveBetweenZones) {
   EXPECT_EQ(HostTime("OUT/B.BIN"), OldTime);
 }
 
+// Freshening and updating in another zone than the archive was made in judge by the real
+// times: a file changed an hour after packing is newer, an unchanged one is not, whichever way
+// the zones lie.
+TEST_F(MemberTimeTest, NewerIsJudgedByTheRealTimesAcrossZones) {
+  const struct {
+    const char* action;
+    const RunOptions& packedIn;
+    const RunOptions& updatedIn;
+  } cases[] = {{"-u", InTokyo, InDenver}, {"-f", InTokyo, InDenver}, {"-u", InDenver, InTokyo}, {"-f", InDenver, InTokyo}};
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(Host("SRC"));
+    std::filesystem::remove(Host("Z.ZIP"));
+    WriteFile("SRC/CHANGED.TXT", "first\n", OldTime);
+    WriteFile("SRC/SAME.TXT", "as packed\n", OldTime);
+    ASSERT_EQ(Zip("-a C:\\Z.ZIP C:\\SRC\\*.*", c.packedIn).status, 0);
+    WriteFile("SRC/CHANGED.TXT", "second\n", OldTime + 3600);
+    RunResult r = Zip(std::string(c.action) + " C:\\Z.ZIP C:\\SRC\\*.*", c.updatedIn);
+    EXPECT_EQ(r.status, 0) << c.action << "\n" << r.out;
+    EXPECT_EQ(ArchiveMemberData(Host("Z.ZIP"), "CHANGED.TXT"), "second\n") << c.action << "\n" << r.out;
+    EXPECT_EQ(r.out.find("SAME.TXT"), std::string::npos) << c.action << "\n" << r.out;
+  }
+}
+
 // An archive made nine hours east of UTC: its DOS field says 23:15, its time field 14:15 UTC.
 // PKUNZIP sets and lists the time field's time (in the zone it runs in), a member without one
 // the DOS field's.
