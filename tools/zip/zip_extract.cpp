@@ -237,6 +237,14 @@ struct OpenFolders {
 
 }  // namespace
 
+time_t MemberHostTime(const ZipEntry& entry) {
+  return entry.HasUnixTime ? static_cast<time_t>(entry.UnixTime) : HostTimeFromDos(entry.DosDateTime);
+}
+
+uint32_t MemberLocalDosTime(const ZipEntry& entry) {
+  return entry.HasUnixTime ? DosTimeFromHost(static_cast<time_t>(entry.UnixTime)) : entry.DosDateTime;
+}
+
 size_t FolderCacheLimit(unsigned users) {
   rlimit limit{};
   rlim_t allowed = getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;

@@ -14,7 +14,6 @@
 #include <thread>
 
 #include "common/processors.h"
-#include "platform/host/dos_time.h"
 #include "zip/parallel_inflate.h"
 
 namespace {
@@ -360,14 +359,6 @@ bool ExtendedTimeFromExtra(const uint8_t* extra, size_t length, uint32_t dosDate
     at += 4 + size;
   }
   return false;
-}
-
-time_t MemberHostTime(const ZipEntry& entry) {
-  return entry.HasUnixTime ? static_cast<time_t>(entry.UnixTime) : HostTimeFromDos(entry.DosDateTime);
-}
-
-uint32_t MemberLocalDosTime(const ZipEntry& entry) {
-  return entry.HasUnixTime ? DosTimeFromHost(static_cast<time_t>(entry.UnixTime)) : entry.DosDateTime;
 }
 
 bool LocalHeaderInPlace(const ZipInput& input, const ZipLayout& layout, const ZipEntry& entry) {

@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,10 +47,6 @@ constexpr uint16_t ExtendedTimeId = 0x5455;
 bool ExtendedTimeFromField(const uint8_t* field, size_t size, uint32_t dosDateTime, int64_t& time);
 // The same, searched among the extra fields of one header.
 bool ExtendedTimeFromExtra(const uint8_t* extra, size_t length, uint32_t dosDateTime, int64_t& time);
-// A member's time on the host: the extended time where the archive has one, else the DOS
-// time as local time; and that time as a local DOS date-time.
-time_t MemberHostTime(const ZipEntry& entry);
-uint32_t MemberLocalDosTime(const ZipEntry& entry);
 
 struct ZipLayout {
   uint64_t FileSize = 0;
