@@ -90,7 +90,8 @@ std::string ZipDisplayName(std::string_view storedName) {
 
 std::string FormatZipMemberLine(int k) {
     const ArchiveMemberZip& member = ZipMember(k);
-    return MemberLine(k, ZipDisplayName(ZipMemberName(k).View()), member.Date, member.Time,
+    const std::uint32_t when = MemberDateTime(k);
+    return MemberLine(k, ZipDisplayName(ZipMemberName(k).View()), std::uint16_t(when >> 16), std::uint16_t(when & 0xFFFF),
                       MemberUncompressedSize64(k), MemberCompressedSize64(k), ZipMethodText(member.Method));
 }
 

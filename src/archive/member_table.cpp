@@ -72,6 +72,7 @@ std::string MemberName(int k) {
 
 std::uint32_t MemberDateTime(int k) {
     if (MemberTable.IsZip) {
+        if (const MemberWide& wide = ZipMemberWide(k); wide.HasExtendedTime) return wide.ExtendedDateTime;
         const ArchiveMemberZip& member = ZipMember(k);
         return std::uint32_t(member.Date) << 16 | member.Time;
     }

@@ -83,6 +83,10 @@ struct MemberWide {
     // Zip64 sizes in full; the header slot then keeps the marker FFFFFFFFh.
     std::uint64_t CompressedSize = 0;
     std::uint64_t UncompressedSize = 0;
+    // The extended-time field's modification time (UTC in the archive) as a local DOS
+    // date-time: the member's real time, shown in place of the DOS field.
+    bool HasExtendedTime = false;
+    std::uint32_t ExtendedDateTime = 0;
 };
 
 // A stored name is held whole up to this length; past it a member cannot be addressed anyway.
@@ -121,7 +125,8 @@ bool MemberNameWhole(int k);
 // as UTF-8 without the flag (whole UTF-8, some of it beyond ASCII), in code page 437 ("?" for
 // what it lacks); otherwise MemberName.
 std::string MemberShownName(int k);
-// DOS packed date-time, date in the high word, so a plain compare orders by date then time.
+// DOS packed date-time, date in the high word, so a plain compare orders by date then time;
+// for a ZIP member with an extended-time field, that time in the local zone.
 std::uint32_t MemberDateTime(int k);
 std::uint32_t MemberUncompressedSize(int k);
 std::uint64_t MemberCompressedSize64(int k);

@@ -9,6 +9,7 @@
 #include "archive/zip_central_directory.h"
 #include "platform/ems.h"
 #include "platform/host/dos.h"
+#include "platform/host/dos_time.h"
 
 namespace {
 
@@ -89,6 +90,33 @@ bool LocalZip64Sizes(const ArchiveFile& source, std::int64_t at, std::size_t len
         i += 4 + size;
     }
     return false;
+}
+
+// The extended-time field (0x5455) of the local header: with flag bit 0 the modification time
+// in UTC, 32 bits read as signed, except for a DOS date past 2038-01-18 (then unsigned, as the
+// writers that count to 2106 wrote it). Kept as a local DOS date-time.
+void ReadExtendedTime(const ArchiveFile& source, std::int64_t at, std::size_t length, const ArchiveMemberZip& header,
+                      int k) {
+    constexpr std::uint16_t ExtendedTimeId = 0x5455;
+    constexpr std::uint32_t Dos2038 = (2038u - 1980u) << 25 | 1u << 21 | 18u << 16;
+    std::vector<std::uint8_t> extra(length);
+    extra.resize(source.ReadAt(at, extra.data(), extra.size()));
+    for (std::size_t i = 0; i + 4 <= extra.size();) {
+        const std::size_t size = Le16(extra.data() + i + 2);
+        if (i + 4 + size > extra.size()) return;
+        const std::uint8_t* data = extra.data() + i + 4;
+        if (Le16(extra.data() + i) == ExtendedTimeId) {
+            if (size < 5 || (data[0] & 1) == 0) return;
+            const std::uint32_t raw = Le32(data + 1);
+            const std::uint32_t dos = std::uint32_t(header.Date) << 16 | header.Time;
+            const std::int64_t when = dos >= Dos2038 ? std::int64_t(raw) : std::int64_t(std::int32_t(raw));
+            MemberWide& wide = ZipMemberWide(k);
+            wide.HasExtendedTime = true;
+            wide.ExtendedDateTime = DosTimeFromHost(time_t(when));
+            return;
+        }
+        i += 4 + size;
+    }
 }
 
 // The whole stored name beside the slots; the slot keeps the end of the name as shown, since
@@ -242,6 +270,7 @@ struct Walk {
             const std::int64_t nameAt = p + std::int64_t(ZipHeaderSize);
             ReadName(Source, nameAt, header, k);
             const std::int64_t extraAt = nameAt + header.NameLength;
+            ReadExtendedTime(Source, extraAt, header.ExtraLength, header, k);
             std::int64_t dataLength = 0, descriptorLength = 0;
             if (!TakeSizes(p, header, extraAt, k, dataLength, descriptorLength)) {
                 // A streamed member nothing gives the length of: the walk looks behind its header.

@@ -170,6 +170,48 @@ TEST_F(ZipBytes, LongNamesKeepTheirEndAndTheWalkGoesOnBehindThem) {
     EXPECT_EQ(ZipMemberName(2).Len, 0);
 }
 
+// The extended-time field is the member's real time, in UTC: the line and the ordering give it
+// in the local zone. 2021-03-04 14:15 UTC is 07:15 in Denver; the DOS field says 23:15, the
+// time where the archive was made. Without the field, or without a modification time in it,
+// the DOS field stands.
+TEST_F(ZipBytes, ExtendedTimeFieldGivesTheTimeInTheLocalZone) {
+    const char* saved = std::getenv("TZ");
+    const std::string before = saved ? saved : "";
+    setenv("TZ", "MST7", 1);
+    tzset();
+    auto timeField = [](std::uint8_t flags, std::uint32_t when) {
+        Bytes e;
+        PutLe(e, 0x5455, 2);
+        PutLe(e, 5, 2);
+        e.push_back(flags);
+        PutLe(e, when, 4);
+        return std::string(e.begin(), e.end());
+    };
+    const std::string other("\x99\x99\x04\x00""abcd", 8);
+    const struct {
+        const char* What;
+        std::string Extra;
+        int Hour;
+        const char* Shown;
+    } cases[] = {
+        {"a time field", timeField(1, 1614867300), 7, "03/04/21  07:15 a.m."},
+        {"a time field after another field", other + timeField(3, 1614867300), 7, "03/04/21  07:15 a.m."},
+        {"a time field without the modification time", timeField(2, 1614867300), 23, "03/04/21  11:15 p.m."},
+        {"no time field", other, 23, "03/04/21  11:15 p.m."},
+    };
+    for (const auto& c : cases) {
+        const Bytes file = Joined({ZipLocal({.Name = "A.TXT", .Data = "a", .Extra = c.Extra, .Date = PackedDate(2021, 3, 4),
+                                             .Time = PackedTime(23, 15)}),
+                                   ZipEnd()});
+        ASSERT_EQ(ReadZipDirectory(Write("TIME.ZIP", file)), 1) << c.What;
+        EXPECT_EQ(MemberDateTime(1), std::uint32_t(PackedDate(2021, 3, 4)) << 16 | PackedTime(c.Hour, 15)) << c.What;
+        EXPECT_NE(FormatMemberLine(1).find(c.Shown), std::string::npos) << c.What << ": " << FormatMemberLine(1);
+    }
+    if (saved) setenv("TZ", before.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+}
+
 // Without its central directory a streamed member cannot be mended: the walk is the plain one,
 // which lands in the member's data and stops there.
 TEST_F(ZipBytes, StreamedMemberWithoutCentralDirectoryWalksByTheLocalSizes) {

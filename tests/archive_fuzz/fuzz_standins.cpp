@@ -9,6 +9,7 @@
 #include "platform/ems.h"
 #include "platform/heap.h"
 #include "platform/host/dos.h"
+#include "platform/host/dos_time.h"
 
 namespace {
 
@@ -67,3 +68,6 @@ void MapEmsPages() {}
 void* GetMem(std::uint32_t size) { return size ? std::malloc(size) : nullptr; }
 void FreeMem(void* block, std::uint32_t) { std::free(block); }
 std::uint32_t MaxAvail() { return 1u << 30; }
+
+// The ZIP reader keeps an extended time as a local DOS date-time; any value serves here.
+uint32_t DosTimeFromHost(time_t t) { return static_cast<uint32_t>(t); }

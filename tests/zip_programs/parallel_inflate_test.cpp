@@ -251,6 +251,35 @@ TEST(ParallelInflate, DamagedDataEndAsOnOneThread) {
   }
 }
 
+// Output that reaches a step of the loops just as the last input is read: the writer's and
+// the chunks' zlib steps, and a chunk's output cap (the same size with chunks of 32 KB).
+// Members end in a run, random bytes or text, alone or after random bytes enough for several
+// chunks.
+TEST(ParallelInflate, OutputEndingAtAStepComesOutWhole) {
+  constexpr size_t Step = 1 << 18;
+  const MemberInflate ways[] = {Sequential, {.parallelFrom = 0, .chunkSize = 1 << 14, .threads = 4},
+                                {.parallelFrom = 0, .chunkSize = 1 << 15, .threads = 3}};
+  for (const std::string& head : {std::string(), BinaryData(150000, 31)}) {
+    for (DataEnding ending : {DataEnding::Run, DataEnding::RandomBytes, DataEnding::Text}) {
+      for (size_t steps : {2, 3, 5}) {
+        for (int offset : {-1, 0, 1, 2, 5, 40, 100, 120, 156, 258, 444, 600}) {
+          size_t size = steps * Step + offset;
+          std::string data = head + DataEndingIn(ending, size - head.size(), static_cast<unsigned>(size));
+          Member m = MakeMember(RawDeflate(data, 6), data);
+          for (const MemberInflate& how : ways) {
+            Outcome o = Read(m, how);
+            std::string which = std::string("ending in ") + DataEndingName(ending) + (head.empty() ? "" : " after random bytes") +
+                                ", " + std::to_string(size) + " bytes, " +
+                                (how.parallelFrom == 0 ? "chunks of " + std::to_string(how.chunkSize) : std::string("one thread"));
+            EXPECT_EQ(o.status, ZipReadStatus::Ok) << which << ": " << o.problem;
+            EXPECT_TRUE(o.out == data) << which << ": " << o.out.size() << " bytes";
+          }
+        }
+      }
+    }
+  }
+}
+
 // PKUNZIP.EXE on one member large enough for the chunks, as Info-ZIP unzip gives it.
 TEST_F(ZipProgramTest, PkunzipInflatesALargeMemberAsUnzipDoes) {
   if (UsableProcessors() <= 2) GTEST_SKIP() << "one large member is inflated on more processors only";

@@ -4,6 +4,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -242,6 +243,46 @@ TEST_F(PkunzipTest, TestReportsEveryMemberAndFindsCorruption) {
   r = Unzip("-o C:\\C.ZIP C:\\OUT");
   EXPECT_EQ(r.status, 3) << r.out;
   EXPECT_EQ(FolderNames("OUT"), (Names{"GOOD.TXT"}));
+}
+
+// Output that reaches a multiple of the inflate step just as the last input is read: zlib
+// still holds the rest of the member, which must come out. Sizes around the first and a later
+// step, and past the size from which the writing goes to a thread of its own.
+TEST_F(PkunzipTest, MembersEndingAtAnInflateStepTestAndExtractWhole) {
+  constexpr size_t Step = 1 << 18;
+  struct Sizes {
+    std::vector<DataEnding> endings;
+    std::vector<size_t> steps;
+    std::vector<int> offsets;
+  } table[] = {
+      {{DataEnding::Run, DataEnding::RandomBytes, DataEnding::Text}, {1, 3}, {-1, 0, 1, 2, 5, 40, 100, 120, 156, 258, 259, 444, 600}},
+      {{DataEnding::Run}, {256}, {0, 156, 258}},
+  };
+  std::vector<RawMember> members;
+  std::vector<std::string> kinds;
+  for (const Sizes& sizes : table) {
+    for (DataEnding ending : sizes.endings) {
+      for (size_t steps : sizes.steps) {
+        for (int offset : sizes.offsets) {
+          size_t size = steps * Step + offset;
+          char name[16];
+          std::snprintf(name, sizeof name, "%c%07zu.DAT", "RBT"[static_cast<int>(ending)], size % 10000000);
+          members.push_back({.name = name, .data = DataEndingIn(ending, size, static_cast<unsigned>(size)), .deflate = true});
+          kinds.push_back(std::string(DataEndingName(ending)) + ", " + std::to_string(size) + " bytes");
+        }
+      }
+    }
+  }
+  WriteFile("STEPS.ZIP", RawZip(members));
+  RunResult r = Unzip("-t C:\\STEPS.ZIP");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(Count(r.out, " OK"), members.size()) << r.out;
+  std::filesystem::create_directory(Host("OUT"));
+  r = Unzip("C:\\STEPS.ZIP C:\\OUT");
+  EXPECT_EQ(r.status, 0) << r.out;
+  for (size_t i = 0; i < members.size(); ++i) {
+    EXPECT_TRUE(ReadFile("OUT/" + members[i].name) == members[i].data) << "ending in " << kinds[i];
+  }
 }
 
 TEST_F(PkunzipTest, ViewListsMembersAndComment) {

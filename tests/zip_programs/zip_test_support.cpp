@@ -99,7 +99,9 @@ void ZipProgramTest::TearDown() {
 RunResult ZipProgramTest::Run(const std::string& program, const std::string& commandLine, const RunOptions& options) {
   std::vector<std::string> argv{std::string(KSTR_DOS_DIR) + "/" + program};
   std::vector<std::string> env{"PATH=/usr/bin:/bin", "HOME=" + root_, "KSTRDRIVES=C=" + drive_};
-  if (const char* tz = std::getenv("TZ")) env.push_back(std::string("TZ=") + tz);
+  // A zone the test gives wins over the one it runs in.
+  const bool zoneGiven = std::any_of(options.env.begin(), options.env.end(), [](const auto& v) { return v.first == "TZ"; });
+  if (const char* tz = std::getenv("TZ"); tz != nullptr && !zoneGiven) env.push_back(std::string("TZ=") + tz);
   if (options.privateChannel) {
     env.push_back("KSTRCMDLINE=" + commandLine);
   } else {
@@ -215,6 +217,21 @@ std::string StructuredBinary(size_t size, unsigned seed) {
   }
   data.resize(size);
   return data;
+}
+
+std::string DataEndingIn(DataEnding ending, size_t size, unsigned seed) {
+  const size_t head = std::min<size_t>(size, 1000);
+  switch (ending) {
+    case DataEnding::Run: return std::string(head, static_cast<char>('a' + seed % 26)) + std::string(size - head, '\n');
+    case DataEnding::RandomBytes: return TextData(size / 2, seed) + BinaryData(size - size / 2, seed + 1);
+    case DataEnding::Text: break;
+  }
+  return TextData(size, seed);
+}
+
+const char* DataEndingName(DataEnding ending) {
+  static const char* const Names[] = {"a run", "random bytes", "text"};
+  return Names[static_cast<int>(ending)];
 }
 
 namespace {

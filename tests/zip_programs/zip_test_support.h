@@ -106,3 +106,10 @@ std::string RawZip(const std::vector<RawMember>& members, size_t padding = 0, bo
 std::string TextData(size_t size, unsigned seed);
 std::string BinaryData(size_t size, unsigned seed);  // incompressible bytes
 std::string StructuredBinary(size_t size, unsigned seed);  // compressible, with NUL bytes
+
+// Data of size bytes whose last part is of one kind: a long run of one byte after a shorter
+// one of another (each bit of the stream's end gives much output), random bytes (stored
+// blocks) or text.
+enum class DataEnding { Run, RandomBytes, Text };
+std::string DataEndingIn(DataEnding ending, size_t size, unsigned seed);
+const char* DataEndingName(DataEnding ending);

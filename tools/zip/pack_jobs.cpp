@@ -144,6 +144,7 @@ void WorkerLoop(PackPool& pool) {
     bool known = stat(pool.jobs[i].hostPath.c_str(), &st) == 0;
     uint64_t size = known ? static_cast<uint64_t>(st.st_size) : 0;
     pool.jobs[i].hostMode = known ? static_cast<uint32_t>(st.st_mode) : 0;
+    pool.jobs[i].hostTime = known ? static_cast<int64_t>(st.st_mtime) : 0;
     bool hold;
     {
       // Past the budget the rest are streamed by libzip: holding them could exhaust memory.

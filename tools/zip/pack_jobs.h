@@ -39,6 +39,7 @@ struct PackJob {
   uint32_t crc = 0;
   uint64_t size = 0;
   uint32_t hostMode = 0;     // st_mode of the file (0: not known)
+  int64_t hostTime = 0;      // its modification time (when hostMode is known)
   uint64_t reserved = 0;     // bytes of the memory budget this job holds until released
   std::vector<uint8_t> data;  // deflated stream or the stored bytes
 };

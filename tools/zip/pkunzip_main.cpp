@@ -181,6 +181,11 @@ MemberList SelectMembers(const Members& members, const std::vector<std::string>&
   return chosen;
 }
 
+// By the member's real time where the archive has one, else in DOS's two-second steps.
+bool MemberNewerThan(const ZipEntry& member, time_t fileTime) {
+  return member.HasUnixTime ? member.UnixTime > static_cast<int64_t>(fileTime) : member.DosDateTime > DosTimeFromHost(fileTime);
+}
+
 std::string DateText(uint32_t packed) {
   DosDateTime dt = DosUnpackDateTime(packed);
   char text[16];
@@ -220,7 +225,7 @@ int RunView(const Members& members, const MemberList& chosen, const std::string&
                          ? static_cast<unsigned>(100 - m->CompressedSize * 100 / m->Size) : 0;
     std::printf("%7llu  %-8s %7llu  %3u%%  %s  %s  %08x  %s\n", static_cast<unsigned long long>(m->Size),
                 MethodText(m->Method), static_cast<unsigned long long>(m->CompressedSize), ratio,
-                DateText(m->DosDateTime).c_str(), TimeText(m->DosDateTime).c_str(), m->Crc, members.Shown(i).c_str());
+                DateText(MemberLocalDosTime(*m)).c_str(), TimeText(MemberLocalDosTime(*m)).c_str(), m->Crc, members.Shown(i).c_str());
     total += m->Size;
     totalPacked += m->CompressedSize;
   }
@@ -404,7 +409,7 @@ int RunExtract(const UnzipRequest& request, ZipReader& reader, const Members& me
     if (planned != plannedTargets.end()) {
       uint32_t earlier = taskMembers[planned->second];
       bool replace = request.overwrite == Overwrite::Always ||
-                     (request.overwrite == Overwrite::WhenNewer && members.At(i).DosDateTime > members.At(earlier).DosDateTime) ||
+                     (request.overwrite == Overwrite::WhenNewer && MemberHostTime(members.At(i)) > MemberHostTime(members.At(earlier))) ||
                      (request.overwrite == Overwrite::Ask && AskYesNo(ShownText(relative, members.Utf8(i)) + " exists. Overwrite (y/n)? "));
       if (replace) {
         std::printf("Replacing %s by %s\n", members.Shown(earlier).c_str(), shown.c_str());
@@ -445,7 +450,7 @@ int RunExtract(const UnzipRequest& request, ZipReader& reader, const Members& me
       bool replace = false;
       switch (request.overwrite) {
         case Overwrite::Always: replace = true; break;
-        case Overwrite::WhenNewer: replace = members.At(i).DosDateTime > DosTimeFromHost(existing.st_mtime); break;
+        case Overwrite::WhenNewer: replace = MemberNewerThan(members.At(i), existing.st_mtime); break;
         case Overwrite::Ask: replace = AskYesNo(ShownText(relative, members.Utf8(i)) + " exists. Overwrite (y/n)? "); break;
       }
       if (!replace) {

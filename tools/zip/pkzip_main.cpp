@@ -162,14 +162,21 @@ int RunDelete(const ZipRequest& request, zip_t* archive, const std::string& arch
   return warnings > 0 ? ExitWarning : ExitOk;
 }
 
+// By the real times where the member has one, else in DOS's two-second steps.
+bool FileNewerThanMember(const DosFileMatch& file, const ZipMember& member) {
+  struct stat st;
+  if (member.HasUnixTime && stat(file.HostPath.c_str(), &st) == 0) return st.st_mtime > member.UnixTime;
+  return file.DateTime > member.DosDateTime;
+}
+
 bool TakesFile(ZipAction action, const DosFileMatch& file, const ZipMember* member) {
   switch (action) {
     case ZipAction::Freshen:
     case ZipAction::MoveFreshen:
-      return member != nullptr && file.DateTime > member->DosDateTime;
+      return member != nullptr && FileNewerThanMember(file, *member);
     case ZipAction::Update:
     case ZipAction::MoveUpdate:
-      return member == nullptr || file.DateTime > member->DosDateTime;
+      return member == nullptr || FileNewerThanMember(file, *member);
     case ZipAction::Changed:
       return (file.Attr & DosAttrArchive) != 0;
     default:

@@ -268,6 +268,42 @@ zip_t* OpenZipArchive(const std::string& hostPath, ZipOpenMode mode, std::string
   return archive;
 }
 
+namespace {
+
+bool MemberExtendedTime(zip_t* archive, zip_uint64_t index, uint32_t dosDateTime, int64_t& time) {
+  zip_uint16_t length = 0;
+  const zip_uint8_t* field = zip_file_extra_field_get_by_id(archive, index, ExtendedTimeId, 0, &length, ZIP_FL_CENTRAL);
+  return field != nullptr && ExtendedTimeFromField(field, length, dosDateTime, time);
+}
+
+// Extra fields that describe the file a member was made from (its times, its owner): those of
+// a replaced member told of the old file, and readers that know them would give it the old time.
+constexpr zip_uint16_t FileFieldIds[] = {
+    ExtendedTimeId,
+    0x5855,  // Info-ZIP Unix, old form: times and owner
+    0x7855,  // Info-ZIP Unix owner
+    0x7875,  // Info-ZIP Unix owner, new form
+    0x000a,  // NTFS times
+    0x000d,  // PKWARE Unix: times and owner
+};
+
+// The member's extra fields tell of the file just read: its modification time in an extended-
+// time field (UTC), in both headers, and nothing of any older file.
+void SetFileTimeFields(zip_t* archive, zip_uint64_t at, bool timeKnown, int64_t hostTime) {
+  for (zip_uint16_t id : FileFieldIds)
+    zip_file_extra_field_delete_by_id(archive, at, id, ZIP_EXTRA_FIELD_ALL, ZIP_FL_LOCAL | ZIP_FL_CENTRAL);
+  // 32 bits hold 1901 to 2038 read as signed; to 2106 unsigned, as readers take them when the
+  // DOS date says so.
+  if (!timeKnown || hostTime < INT32_MIN || hostTime > static_cast<int64_t>(UINT32_MAX)) return;
+  const uint32_t raw = static_cast<uint32_t>(hostTime);
+  const zip_uint8_t field[5] = {1, static_cast<zip_uint8_t>(raw), static_cast<zip_uint8_t>(raw >> 8),
+                                static_cast<zip_uint8_t>(raw >> 16), static_cast<zip_uint8_t>(raw >> 24)};
+  zip_file_extra_field_set(archive, at, ExtendedTimeId, ZIP_EXTRA_FIELD_NEW, field, sizeof field,
+                           ZIP_FL_LOCAL | ZIP_FL_CENTRAL);
+}
+
+}  // namespace
+
 std::vector<ZipMember> ListZipMembers(zip_t* archive) {
   std::vector<ZipMember> members;
   zip_int64_t count = zip_get_num_entries(archive, 0);
@@ -284,6 +320,7 @@ std::vector<ZipMember> ListZipMembers(zip_t* archive) {
     m.DosDateTime = (st.valid & ZIP_STAT_MTIME) ? DosTimeFromHost(st.mtime) : 0;
     m.IsFolder = !m.Name.empty() && m.Name.back() == '/';
     m.Encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+    m.HasUnixTime = MemberExtendedTime(archive, m.Index, m.DosDateTime, m.UnixTime);
     members.push_back(std::move(m));
   }
   return members;
@@ -357,6 +394,7 @@ bool WriteZipChanges(zip_t* archive, const std::string& hostPath, const ZipChang
     zip_file_set_dostime(archive, at, static_cast<zip_uint16_t>(add.DosDateTime & 0xFFFF),
                          static_cast<zip_uint16_t>(add.DosDateTime >> 16), 0);
     zip_file_set_external_attributes(archive, at, 0, madeBy, external);
+    SetFileTimeFields(archive, at, job.hostMode != 0, job.hostTime);
     if (add.ReplaceIndex < 0) ++survivors;
     outcome.Added = true;
     outcome.Method = method;

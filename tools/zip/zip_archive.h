@@ -20,6 +20,8 @@ struct ZipMember {
   uint32_t DosDateTime = 0;  // packed local DOS date (high word) and time (low word)
   bool IsFolder = false;     // stored name ends in "/"
   bool Encrypted = false;
+  bool HasUnixTime = false;  // the extended-time field's modification time, UTC
+  int64_t UnixTime = 0;
 };
 
 enum class ZipOpenMode { ReadOnly, Existing, CreateIfMissing };

@@ -189,7 +189,7 @@ TaskResult ExtractOne(ZipReader& reader, int dirFd, const ExtractTask& task) {
     result.Damaged = writeError == 0;
     return abandon(writeError != 0 ? WriteProblem(writeError) : problem);
   }
-  time_t when = HostTimeFromDos(reader.Layout.Entries[task.Entry].DosDateTime);
+  time_t when = MemberHostTime(reader.Layout.Entries[task.Entry]);
   struct timespec times[2] = {{when, 0}, {when, 0}};
   futimens(fd, times);
   if (task.KeepMode) fchmod(fd, mode);
@@ -236,6 +236,14 @@ struct OpenFolders {
 };
 
 }  // namespace
+
+time_t MemberHostTime(const ZipEntry& entry) {
+  return entry.HasUnixTime ? static_cast<time_t>(entry.UnixTime) : HostTimeFromDos(entry.DosDateTime);
+}
+
+uint32_t MemberLocalDosTime(const ZipEntry& entry) {
+  return entry.HasUnixTime ? DosTimeFromHost(static_cast<time_t>(entry.UnixTime)) : entry.DosDateTime;
+}
 
 size_t FolderCacheLimit(unsigned users) {
   rlimit limit{};

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -67,3 +68,8 @@ bool PlanMemberTarget(const std::string& name, bool isFolder, bool folders, std:
 // The permission bits a member asks for: its Unix mode when a Unix writer recorded one (never
 // setuid, setgid or sticky), otherwise 0666; the umask applies as for any new file.
 mode_t MemberMode(const ZipEntry& entry, bool& fromArchive);
+
+// A member's time on the host: its extended time where the archive has one, else the DOS
+// field as local time; and that time as a local DOS date-time.
+time_t MemberHostTime(const ZipEntry& entry);
+uint32_t MemberLocalDosTime(const ZipEntry& entry);

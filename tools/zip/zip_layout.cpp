@@ -222,6 +222,7 @@ ZipLayoutStatus ReadZipLayout(const ZipInput& input, ZipLayout& layout, std::str
     if (sizeSat || packedSat || offsetSat) {
       ApplyZip64Extra(p + CentralSize + entry.NameLength, extraLength, entry, sizeSat, packedSat, offsetSat);
     }
+    entry.HasUnixTime = ExtendedTimeFromExtra(p + CentralSize + entry.NameLength, extraLength, entry.DosDateTime, entry.UnixTime);
     layout.Entries.push_back(entry);
     cursor.pos += recordLength;
   }
@@ -341,6 +342,24 @@ bool LocateAndRead(const ZipInput& input, const ZipLayout& layout, const ZipEntr
 }
 
 }  // namespace
+
+bool ExtendedTimeFromField(const uint8_t* field, size_t size, uint32_t dosDateTime, int64_t& time) {
+  if (size < 5 || (field[0] & 1) == 0) return false;
+  constexpr uint32_t Dos2038 = (2038u - 1980u) << 25 | 1u << 21 | 18u << 16;  // 2038-01-18
+  const uint32_t raw = Get32(field + 1);
+  time = dosDateTime >= Dos2038 ? static_cast<int64_t>(raw) : static_cast<int64_t>(static_cast<int32_t>(raw));
+  return true;
+}
+
+bool ExtendedTimeFromExtra(const uint8_t* extra, size_t length, uint32_t dosDateTime, int64_t& time) {
+  for (size_t at = 0; at + 4 <= length;) {
+    const uint16_t id = Get16(extra + at), size = Get16(extra + at + 2);
+    if (at + 4 + size > length) return false;
+    if (id == ExtendedTimeId) return ExtendedTimeFromField(extra + at + 4, size, dosDateTime, time);
+    at += 4 + size;
+  }
+  return false;
+}
 
 bool LocalHeaderInPlace(const ZipInput& input, const ZipLayout& layout, const ZipEntry& entry) {
   uint64_t at = entry.LocalOffset + layout.Shift;
@@ -505,8 +524,11 @@ ZipReadStatus ReadMemberData(const ZipInput& input, const ZipLayout& layout, con
     if (entry.Size >= (64u << 20) && UsableProcessors() > 1) handoff = std::make_unique<Handoff>(Chunk, sink);
     z.next_in = in.data() + skip;
     z.avail_in = static_cast<uInt>(preread);
+    // zlib may hold output it had no room for after taking the last input: the data end
+    // early only when a call with room to spare has used up everything.
+    bool outputFull = false;
     while (status == ZipReadStatus::Ok && rc != Z_STREAM_END) {
-      if (z.avail_in == 0) {
+      if (z.avail_in == 0 && (remaining > 0 || !outputFull)) {
         if (remaining == 0) {
           problem = "damaged: the data end early";
           status = ZipReadStatus::Damaged;
@@ -537,6 +559,7 @@ ZipReadStatus ReadMemberData(const ZipInput& input, const ZipLayout& layout, con
         break;
       }
       size_t size = Chunk - z.avail_out;
+      outputFull = z.avail_out == 0;
       if (!handoff) {
         status = deliver(target, size);
       } else if (size > entry.Size - written) {

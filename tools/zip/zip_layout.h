@@ -36,7 +36,17 @@ struct ZipEntry {
   uint16_t Method = 0;
   uint16_t Flags = 0;           // bit 0 encrypted, bit 11 name in UTF-8
   uint8_t HostSystem = 0;       // high byte of "version made by": 0 DOS, 3 Unix
+  bool HasUnixTime = false;     // an extended-time field gave the modification time
+  int64_t UnixTime = 0;         // that time, seconds since 1970 UTC
 };
+
+// The extended-time extra field (0x5455): a flag byte, then the modification time in UTC when
+// bit 0 is set. Its 32 bits are signed, except for a member whose DOS date is past 2038-01-18:
+// writers that count to 2106 wrote it unsigned.
+constexpr uint16_t ExtendedTimeId = 0x5455;
+bool ExtendedTimeFromField(const uint8_t* field, size_t size, uint32_t dosDateTime, int64_t& time);
+// The same, searched among the extra fields of one header.
+bool ExtendedTimeFromExtra(const uint8_t* extra, size_t length, uint32_t dosDateTime, int64_t& time);
 
 struct ZipLayout {
   uint64_t FileSize = 0;
