@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/heap.h"
+#include "platform/screen/host_text.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/presenter.h"
 #include "platform/screen/screen.h"
@@ -73,6 +74,37 @@ TEST_F(TerminalPresenterTest, OnlyChangedCellsReachTheTerminal) {
     EXPECT_EQ(second.find("WORLD"), std::string::npos) << second;
     UpdateScreen();
     EXPECT_EQ(Drain().find("HELLO"), std::string::npos);  // nothing new: nothing sent again
+}
+
+TEST_F(TerminalPresenterTest, HostTextReachesTheTerminalInItsOwnCharactersWhileItsCellsStay) {
+    // "Łódź 日" and an escape sequence a name could carry.
+    PutHostText("\xC5\x81\xC3\xB3" "d\xC5\xBA \xE6\x97\xA5\x1b[2J", 25, 3, 39, 0x0F);
+    UpdateScreen();
+    std::string first = Drain();
+    // Each character the code page lacks goes as itself (the cell after it is addressed anew).
+    EXPECT_NE(first.find("\xC5\x81"), std::string::npos) << first;
+    EXPECT_NE(first.find("\xC3\xB3" "d\xC5\xBA"), std::string::npos) << first;
+    EXPECT_NE(first.find("\xE6\x97\xA5"), std::string::npos) << first;
+    EXPECT_EQ(first.find("\x1b[2J"), std::string::npos) << first;
+
+    // A box over the name shows the box; closing it (the cells put back) shows the name again.
+    std::uint8_t* saved = nullptr;
+    ASSERT_TRUE(SaveRect(1, 24, 20, 25, true, saved));
+    PutText(std::string(18, '#'), 25, 1, 0x1E);
+    UpdateScreen();
+    std::string covered = Drain();
+    EXPECT_NE(covered.find("##########"), std::string::npos) << covered;
+    EXPECT_EQ(covered.find("\xE6\x97\xA5"), std::string::npos) << covered;
+    RestoreRect(1, 24, 20, 25, true, saved);
+    UpdateScreen();
+    std::string back = Drain();
+    EXPECT_NE(back.find("\xC5\x81"), std::string::npos) << back;
+    EXPECT_NE(back.find("\xE6\x97\xA5"), std::string::npos) << back;
+
+    // Another name with the same code page form is a change too.
+    PutHostText("\xC5\x83\xC3\xB3" "d\xC5\xBA \xE6\x97\xA5\x1b[2J", 25, 3, 39, 0x0F);  // "Ńódź 日"
+    UpdateScreen();
+    EXPECT_NE(Drain().find("\xC5\x83"), std::string::npos);
 }
 
 TEST_F(TerminalPresenterTest, KeysComeThroughTheDecoderAndEscAloneIsEsc) {
