@@ -111,7 +111,7 @@ void DrawBar(const Viewer& v) {
 }
 
 constexpr std::uint8_t WholeNameColumn = WindowLeft + 2;
-constexpr int WholeNameWidth = WindowRight - WindowLeft - 6;  // a blank and a frame cell each side
+constexpr int WholeNameWidth = WindowRight - WindowLeft - 5;  // a frame cell and a blank each side
 
 void KeepBottomLine(Viewer& v) {
     const ScreenCell* first = CellAt(WindowLeft + 1, WindowBottom);
