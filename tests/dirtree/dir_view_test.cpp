@@ -65,11 +65,7 @@ class DirViewTest : public ::testing::Test {
     c_ = base_ / "c";
     for (const char* folder : {"left", "right"}) fs::create_directories(c_ / folder);
     std::ofstream(c_ / "KSTR.EXE") << "program";
-    // The catalogues go to the cache folder: this test's own.
-    const char* was = getenv("XDG_CACHE_HOME");
-    if (was) cacheWas_ = was;
-    hadCache_ = was != nullptr;
-    setenv("XDG_CACHE_HOME", (base_ / "cache").c_str(), 1);
+    cache_ = kstr_test::UseScratchCache();
     ErrorBoxes = 0;
     SetErrorBox(CountingErrorBox);
   }
@@ -77,8 +73,9 @@ class DirViewTest : public ::testing::Test {
     SetErrorBox(nullptr);
     SetCreateDirectoryDialog(nullptr);
     if (fs::exists(Catalogue())) SetImmutable(Catalogue(), false);
-    if (hadCache_) setenv("XDG_CACHE_HOME", cacheWas_.c_str(), 1);
-    else unsetenv("XDG_CACHE_HOME");
+    std::error_code ignored;
+    fs::remove_all(Catalogue('C', c_), ignored);
+    fs::remove_all(Catalogue('D', base_ / "d"), ignored);
     kstr_test::RemoveScratchFolder(base_);
   }
 
@@ -96,7 +93,7 @@ class DirViewTest : public ::testing::Test {
         name += hex;
       }
     }
-    return base_ / "cache" / "kestrelon" / (name + ".KSTRDIR.CAT");
+    return cache_ / "kestrelon" / (name + ".KSTRDIR.CAT");
   }
   fs::path Catalogue() const { return Catalogue('C', c_); }
   void WriteCatalogue(const Texts& slots, const std::string& tail = "") {
@@ -184,8 +181,7 @@ class DirViewTest : public ::testing::Test {
   }
 
   fs::path base_, c_;
-  std::string cacheWas_;
-  bool hadCache_ = false;
+  fs::path cache_;  // the cache folder the program is given
   std::string extraDrives_;
   std::uint16_t dirLimit_ = 50;
   std::string leftStart_ = "C:\\LEFT";
