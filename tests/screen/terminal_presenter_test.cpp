@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <poll.h>
 #include <pty.h>
 #include <string>
@@ -105,6 +106,45 @@ TEST_F(TerminalPresenterTest, HostTextReachesTheTerminalInItsOwnCharactersWhileI
     PutHostText("\xC5\x83\xC3\xB3" "d\xC5\xBA \xE6\x97\xA5\x1b[2J", 25, 3, 39, 0x0F);  // "Ńódź 日"
     UpdateScreen();
     EXPECT_NE(Drain().find("\xC5\x83"), std::string::npos);
+}
+
+// Without UTF-8 the cells go out as the terminal's own characters: a host name's accented
+// letters as their plain letters, its cut mark as ">", what has no likeness as "?".
+TEST(TerminalPresenterPlain, HostTextShowsAsPlainLettersWithoutUtf8) {
+    // The presenter takes the locale from the environment.
+    const char* was = std::getenv("LC_ALL");
+    const std::string lcAll = was != nullptr ? was : "";
+    setenv("LC_ALL", "C", 1);
+    std::setlocale(LC_ALL, "C");
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+    auto presenter = MakeTerminalPresenter(slave, slave, "xterm-256color");
+    ASSERT_TRUE(presenter);
+    InstallPresenter(std::move(presenter));
+    HeapInit();
+    InitScreen();
+    PutHostText("r\xC3\xA9sum\xC3\xA9 \xC3\x87" "a \xC5\x81\xC3\xB3" "d\xC5\xBA affs_hardblocks.h", 25, 3, 30, 0x0F);
+    UpdateScreen();
+    std::string out;
+    char buf[8192];
+    pollfd p{master, POLLIN, 0};
+    while (poll(&p, 1, 100) > 0) {
+        ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0) break;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    ShutdownScreen();
+    close(slave);
+    close(master);
+    if (was != nullptr) setenv("LC_ALL", lcAll.c_str(), 1);
+    else unsetenv("LC_ALL");
+    std::setlocale(LC_ALL, "C.UTF-8");
+    EXPECT_NE(out.find("resume"), std::string::npos) << out;
+    EXPECT_NE(out.find("resume Ca ?od? affs_hardblock>"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\xC3"), std::string::npos) << out;  // no UTF-8 at all
 }
 
 TEST_F(TerminalPresenterTest, KeysComeThroughTheDecoderAndEscAloneIsEsc) {

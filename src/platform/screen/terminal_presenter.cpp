@@ -108,9 +108,14 @@ chtype AcsForBox(std::uint8_t directions) {
     }
 }
 
+// The accented letters of 80h-A5h as their plain letters: a name stays readable ("resume.pdf").
+constexpr char PlainLetters[] = "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounN";
+static_assert(sizeof PlainLetters - 1 == 0xA5 - 0x80 + 1);
+
 chtype AsciiOrAcs(std::uint8_t code) {
     if (code >= 0x20 && code < 0x7F) return code;
     if (std::uint8_t d = BoxDirections(code)) return AcsForBox(d);
+    if (code >= 0x80 && code <= 0xA5 && code != 0x9C) return static_cast<unsigned char>(PlainLetters[code - 0x80]);
     switch (code) {
     case 0x00: case 0xFF: return ' ';
     case 0x04: return ACS_DIAMOND;
@@ -129,6 +134,8 @@ chtype AsciiOrAcs(std::uint8_t code) {
     case 0xF3: return ACS_LEQUAL;
     case 0xE3: return ACS_PI;
     case 0x9C: return ACS_STERLING;
+    case 0xAE: return '<';
+    case 0xAF: return '>';  // the mark of a cut name
     default: return '?';
     }
 }
