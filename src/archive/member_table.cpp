@@ -114,10 +114,6 @@ bool LooksLikeUtf8(std::string_view text) {
     return beyondAscii;
 }
 
-}  // namespace
-
-namespace {
-
 bool ShownAsUtf8(int k) {
     return MemberTable.IsZip && ((ZipMember(k).Flags & ZipUtf8Flag) || LooksLikeUtf8(ZipMemberWide(k).StoredName));
 }

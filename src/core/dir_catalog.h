@@ -28,7 +28,6 @@ static_assert(sizeof(DirSlot) == DirSlotSize);
 static_assert(offsetof(DirSlot, Len) == 0);
 static_assert(offsetof(DirSlot, Chars) == 1);
 
-constexpr const char* DirCatalogName = "KSTRDIR.CAT";
 constexpr const char* RootSlotText = "ROOT";
 // Slot 1 of a list that was never read.
 constexpr const char* NotGotSlotText = "NOT-GOT";

@@ -30,8 +30,8 @@ constexpr std::size_t PathLineWidth = 33;
 constexpr std::size_t DirNameWidth = 30;
 constexpr const char* NoFilesText = "   No files in this directory.   ";
 constexpr std::uint8_t FileTimeRow = 24;
-// The host's own name of the entry under the cursor, on the status panel's free row: from the
-// tag column's side up to the hot archive's half of the row.
+// The host's own name of the entry under the cursor, on the status panel's free row: columns 3
+// to 41, left of the hot archive's half of the row.
 constexpr std::uint8_t HostNameRow = 25;
 constexpr std::uint8_t HostNameColumn = 3;
 constexpr int HostNameWidth = 39;
