@@ -9,7 +9,7 @@
 namespace {
 
 constexpr std::size_t LineLength = 64;
-constexpr int NameColumns = 12;
+constexpr std::size_t NameColumns = 12;
 constexpr int SizeColumns = 7;
 constexpr const char* UnknownMethod = " - ?? ";
 
@@ -85,7 +85,9 @@ std::string ZipDisplayName(std::string_view storedName) {
     // A folder entry ("DOCS/") shows its own name with the slash.
     const std::size_t slash = storedName.rfind('/', storedName.size() >= 2 ? storedName.size() - 2 : 0);
     if (slash != std::string_view::npos && slash > 0) storedName.remove_prefix(slash + 1);
-    return std::string(storedName.substr(0, NameColumns));
+    // A longer name says it goes on: the viewer shows it whole for the member under the bar.
+    if (storedName.size() > NameColumns) return std::string(storedName.substr(0, NameColumns - 1)) + NameCutMark;
+    return std::string(storedName);
 }
 
 std::string FormatZipMemberLine(int k) {

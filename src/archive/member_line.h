@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/screen/host_text.h"
+
 // Number, name (12 columns), date, time, size, <compressed size>, method: at most 64
 // characters. Member k of a ZIP archive (FormatZipMemberLine) or an ARC/PAK one
 // (FormatArcMemberLine); FormatMemberLine chooses by the MemberTable's ZIP flag.
@@ -21,6 +23,8 @@ std::string FormatDosTime(std::uint16_t packedTime);
 std::string ZipMethodText(std::uint16_t method);
 std::string ArcMethodText(std::uint8_t method);
 
-// The name column's text for a ZIP stored name: the part after its last "/", cut to 12; a
-// folder entry ("DOCS/") shows its last folder with the slash.
+// The name column's text for a ZIP stored name: the part after its last "/"; a folder entry
+// ("DOCS/") shows its last folder with the slash. A part longer than the column's 12 shows its
+// first 11 characters and NameCutMark.
+constexpr char NameCutMark = HostTextCutMark;
 std::string ZipDisplayName(std::string_view storedName);

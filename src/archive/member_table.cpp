@@ -115,12 +115,23 @@ bool LooksLikeUtf8(std::string_view text) {
     return beyondAscii;
 }
 
+bool ShownAsUtf8(int k) {
+    return MemberTable.IsZip && ((ZipMember(k).Flags & ZipUtf8Flag) || LooksLikeUtf8(ZipMemberWide(k).StoredName));
+}
+
 }  // namespace
 
 std::string MemberShownName(int k) {
     if (!MemberTable.IsZip) return MemberName(k);
     const std::string& stored = ZipMemberWide(k).StoredName;
-    return (ZipMember(k).Flags & ZipUtf8Flag) || LooksLikeUtf8(stored) ? Cp437FromUtf8(stored) : stored;
+    return ShownAsUtf8(k) ? Cp437FromUtf8(stored) : stored;
+}
+
+std::string MemberShownNameUtf8(int k) {
+    if (ShownAsUtf8(k)) return ZipMemberWide(k).StoredName;
+    std::string out;
+    for (unsigned char code : MemberShownName(k)) AppendUtf8(out, Cp437ToUnicode[code]);
+    return out;
 }
 
 std::uint32_t MemberUncompressedSize(int k) {

@@ -125,6 +125,8 @@ bool MemberNameWhole(int k);
 // as UTF-8 without the flag (whole UTF-8, some of it beyond ASCII), in code page 437 ("?" for
 // what it lacks); otherwise MemberName.
 std::string MemberShownName(int k);
+// The same name in UTF-8, with the characters code page 437 lacks (host text, platform/screen/host_text.h).
+std::string MemberShownNameUtf8(int k);
 // DOS packed date-time, date in the high word, so a plain compare orders by date then time;
 // for a ZIP member with an extended-time field, that time in the local zone.
 std::uint32_t MemberDateTime(int k);

@@ -1,6 +1,8 @@
 #include "archive/viewer.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/settings.h"
 #include "archive/listing_printout.h"
@@ -16,6 +18,8 @@
 #include "platform/dos_errors.h"
 #include "platform/host/dos.h"
 #include "platform/run_program.h"
+#include "platform/screen/cp437.h"
+#include "platform/screen/host_text.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/sound.h"
@@ -82,6 +86,9 @@ struct Viewer {
     bool TaggingAllowed = false;
     ListPosition Pos;
     TextWindow* Window = nullptr;
+    // The bottom frame line between the corners as the window opened (the cut notice on it,
+    // if any): put back under each member's whole name.
+    std::vector<ScreenCell> BottomLine;
 };
 
 std::uint8_t Colour(std::uint8_t position) { return Settings.ColourAttrs[position]; }
@@ -101,6 +108,30 @@ void DrawMemberLine(std::uint16_t k, std::uint8_t row) {
 void DrawBar(const Viewer& v) {
     PutWinText(MarkOf(v.Pos.Entry), v.Pos.Row, 1, Colour(TextColour));
     PutWinText(FormatMemberLine(v.Pos.Entry) + BarTail, v.Pos.Row, 2, Colour(BarColour));
+}
+
+constexpr std::uint8_t WholeNameColumn = WindowLeft + 2;
+constexpr int WholeNameWidth = WindowRight - WindowLeft - 5;  // a frame cell and a blank each side
+
+void KeepBottomLine(Viewer& v) {
+    const ScreenCell* first = CellAt(WindowLeft + 1, WindowBottom);
+    v.BottomLine.assign(first, first + (WindowRight - WindowLeft - 1));
+}
+
+// The member under the bar by its whole name on the bottom frame, when its column cannot
+// show it whole (a longer name, a path, characters the screen's code page lacks).
+void DrawWholeName(const Viewer& v) {
+    if (v.BottomLine.empty()) return;
+    std::copy(v.BottomLine.begin(), v.BottomLine.end(), CellAt(WindowLeft + 1, WindowBottom));
+    if (!MemberTable.IsZip) return;
+    const std::string whole = MemberShownNameUtf8(v.Pos.Entry);
+    std::string column;
+    for (unsigned char code : ZipDisplayName(ZipMemberName(v.Pos.Entry).View())) AppendUtf8(column, Cp437ToUnicode[code]);
+    if (column == whole) return;
+    const std::uint8_t attr = v.Window->TitleAttr;
+    PutText(" ", WindowBottom, WholeNameColumn, attr);
+    const int used = PutHostText(whole, WindowBottom, WholeNameColumn + 1, WholeNameWidth, attr);
+    PutText(" ", WindowBottom, static_cast<std::uint8_t>(WholeNameColumn + 1 + used), attr);
 }
 
 // The page holding member s, s current on its row; 0 draws the first page from member 1.
@@ -419,9 +450,11 @@ void ViewArchive(const std::string& archivePath, std::uint16_t startMember, std:
     std::memset(MemberTable.Tags, 0, v.Count);
     if (!SearchViewing) SortMembers(v.Count);
     if (MemberTable.Cut) ShowCutNotice(v);
+    KeepBottomLine(v);
     DrawPage(v, startMember <= v.Count ? startMember : 0);
     for (;;) {
         DrawBar(v);
+        DrawWholeName(v);
         UpdateScreen();
         if (!Act(v, WaitForKey())) break;
     }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/dos_errors.h"
-#include "platform/host/dos_file.h"
+#include "platform/host/cache_file.h"
+#include "platform/host/dos_drives.h"
 
 DirSlot* SlotAt(std::uint8_t* list, std::uint16_t n) {
     return reinterpret_cast<DirSlot*>(list + std::size_t(n - 1) * DirSlotSize);
@@ -24,37 +24,25 @@ void SetSlotText(std::uint8_t* list, std::uint16_t n, std::string_view text) {
 }
 
 std::string DirCatalogPath(std::string_view pathSpec) {
-    return std::string(pathSpec.substr(0, 3)) + DirCatalogName;
+    if (pathSpec.empty()) return {};
+    const char letter = static_cast<char>(pathSpec[0] & ~0x20);  // either case
+    if (letter < 'A' || letter > 'Z') return {};
+    return DosDriveCatalogFile(letter - 'A' + 1);
 }
 
 bool WriteDirCatalog(const std::string& catalogPath, const std::uint8_t* list, std::uint16_t count) {
-    std::uint16_t handle = 0;
-    if (DosCreate(catalogPath, 0, handle) != 0) {
-        // A disk that refuses the file (write-protected, full directory) is no error to
-        // report: the list is shown all the same.
-        TakeErrorCode();
-        return false;
-    }
-    const std::size_t bytes = std::size_t(count) * DirSlotSize;
-    std::size_t done = 0;
-    bool whole = DosWrite(handle, list, bytes, done) == 0 && done == bytes && !DosWriteWasShort();
-    whole = DosClose(handle) == 0 && whole;
-    if (!whole) DosDelete(catalogPath);
-    TakeErrorCode();
-    return whole;
+    // A cache that refuses the file (full, read-only) is no error to report: the list is
+    // shown all the same.
+    return !catalogPath.empty() && ReplaceCacheFile(catalogPath, list, std::size_t(count) * DirSlotSize);
 }
 
 CatalogRead ReadDirCatalog(const std::string& catalogPath, std::uint8_t* list, std::uint16_t limit,
                            std::uint16_t& count) {
-    std::uint16_t handle = 0;
-    if (DosOpen(catalogPath, DosOpenRead, handle) != 0) {
-        TakeErrorCode();
-        return CatalogRead::NotOpened;
-    }
     std::size_t done = 0;
-    bool ok = DosRead(handle, list, std::size_t(limit) * DirSlotSize, done) == 0;
-    DosClose(handle);
-    TakeErrorCode();
+    const CacheRead result = catalogPath.empty() ? CacheRead::Missing
+                                                 : ReadCacheFile(catalogPath, list, std::size_t(limit) * DirSlotSize, done);
+    if (result == CacheRead::Missing) return CatalogRead::NotOpened;
+    const bool ok = result == CacheRead::Read;
     count = static_cast<std::uint16_t>(done / DirSlotSize);
     // Another writer may leave anything behind a slot's length; the sort compares those
     // bytes, so they are made zero (and a length past the slot is cut to it).

@@ -4,6 +4,8 @@
 
 #include "core/settings.h"
 #include "platform/hook.h"
+#include "platform/host/dos_drives.h"
+#include "platform/screen/host_text.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
 
@@ -28,6 +30,12 @@ constexpr std::size_t PathLineWidth = 33;
 constexpr std::size_t DirNameWidth = 30;
 constexpr const char* NoFilesText = "   No files in this directory.   ";
 constexpr std::uint8_t FileTimeRow = 24;
+// The host's own name of the entry under the cursor, on the status panel's free row: columns 3
+// to 41, left of the hot archive's half of the row.
+constexpr std::uint8_t HostNameRow = 25;
+constexpr std::uint8_t HostNameColumn = 3;
+constexpr int HostNameWidth = 39;
+constexpr std::uint8_t HostNameAttr = 0x0F;
 // The cut note's place on the bottom frame: past the widest page label, up to the corner.
 constexpr std::uint8_t CutNoteOffset = 10;
 constexpr std::size_t CutNoteWidth = 12;
@@ -105,6 +113,22 @@ void DrawFileTime() {
   if (!DirectoryView && ActiveCount > 0 && CursorIndex >= 1 && CursorIndex <= ActiveCount)
     time = ActiveList[CursorIndex - 1].Time;
   PutText(FileTimeText(time), FileTimeRow, 16, 0x0F);
+}
+
+// A folder's "." and ".." are no names of their own; a name the host cannot give shows as DOS has it.
+std::string CursorHostName() {
+  if (DirectoryView || ActiveCount == 0 || CursorIndex < 1 || CursorIndex > ActiveCount || !ActiveList) return {};
+  const std::string dosName = EntryFileName(ActiveList[CursorIndex - 1]);
+  if (dosName.empty() || dosName[0] == '.') return dosName;
+  const PString<79>& spec = RightWindowActive ? Settings.RightPathSpec : Settings.LeftPathSpec;
+  std::string host;
+  if (DosToHostPath(WithBackslash(DirectoryPart(spec.View())) + dosName, host, true) != 0) return dosName;
+  return host.substr(host.rfind('/') + 1);
+}
+
+void DrawHostName() {
+  PutText(std::string(HostNameWidth, ' '), HostNameRow, HostNameColumn, HostNameAttr);
+  PutHostText(CursorHostName(), HostNameRow, HostNameColumn, HostNameWidth, HostNameAttr);
 }
 
 void RememberCursor() {
@@ -214,6 +238,7 @@ void RefreshCursor() {
   RememberCursor();
   if (StatusNeedsRedraw) DrawStatusPanelNow();
   DrawFileTime();
+  DrawHostName();
   UpdateScreen();
 }
 

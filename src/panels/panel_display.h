@@ -1,5 +1,6 @@
 // Drawing the two directory windows: pages of 15 lines, the cursor bar, tag marks, the path
-// lines on the top frames, the page label, the focus-lost marker and the file-time line.
+// lines on the top frames, the page label, the focus-lost marker, the file-time line and, below
+// it, the host's own name of the file under the cursor (the windows show its 8.3 name).
 #pragma once
 
 #include <cstdint>

@@ -40,7 +40,9 @@ TEST(MemberNameColumn, PartAfterTheLastSlash) {
         const char* Shown;
     } cases[] = {
         {"DIR/SUB/FILE.TXT", "FILE.TXT"}, {"PLAIN.TXT", "PLAIN.TXT"}, {"/ROOT.TXT", "/ROOT.TXT"},
-        {"A/VERYLONGFILENAME.TXT", "VERYLONGFILE"}, {"DIR/", "DIR/"}, {"A/DOCS/", "DOCS/"}, {"/", "/"},
+        {"A/VERYLONGFILENAME.TXT", "VERYLONGFIL\xAF"}, {"DIR/", "DIR/"}, {"A/DOCS/", "DOCS/"}, {"/", "/"},
+        // Twelve characters fill the column; one more is cut with the mark.
+        {"A/TWELVE_CHARS", "TWELVE_CHARS"}, {"THIRTEEN_CHAR", "THIRTEEN_CH\xAF"}, {"LONGFOLDERNAME/", "LONGFOLDERN\xAF"},
     };
     for (const auto& c : cases) EXPECT_EQ(ZipDisplayName(c.Stored), c.Shown) << c.Stored;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,17 @@ struct HeadlessStart {
   std::vector<std::string> Params = {};
 };
 
+// The program keeps files of its own in the user's cache folder (the drives' directory
+// catalogues): under test they go to a scratch folder of this process, removed at its exit,
+// never into the cache of whoever runs the tests.
+inline const fs::path& UseScratchCache() {
+  static const fs::path cache = MakeScratchFolder("kstr-cache");
+  setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+  return cache;
+}
+
 inline std::uint16_t StartHeadless(const HeadlessStart& start) {
+  UseScratchCache();
   EXPECT_TRUE(DosInitHostWith(start.Drives, start.Dirs, 'C')) << start.Drives;
   HeapInit();
   EmsConfigure(start.Ems, start.EmsPages);

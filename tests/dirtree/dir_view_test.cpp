@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -62,14 +65,40 @@ class DirViewTest : public ::testing::Test {
     c_ = base_ / "c";
     for (const char* folder : {"left", "right"}) fs::create_directories(c_ / folder);
     std::ofstream(c_ / "KSTR.EXE") << "program";
+    cache_ = kstr_test::UseScratchCache();
     ErrorBoxes = 0;
     SetErrorBox(CountingErrorBox);
   }
   void TearDown() override {
     SetErrorBox(nullptr);
     SetCreateDirectoryDialog(nullptr);
-    if (fs::exists(c_ / "KSTRDIR.CAT")) SetImmutable(c_ / "KSTRDIR.CAT", false);
+    if (fs::exists(Catalogue())) SetImmutable(Catalogue(), false);
+    std::error_code ignored;
+    fs::remove_all(Catalogue('C', c_), ignored);
+    fs::remove_all(Catalogue('D', base_ / "d"), ignored);
     kstr_test::RemoveScratchFolder(base_);
+  }
+
+  // Where the catalogue of the drive mapped to folder lives: the cache folder, a name made of
+  // the letter and the folder with its bytes other than letters, digits, ".", "_", "-" as %XX.
+  fs::path Catalogue(char letter, const fs::path& folder) const {
+    std::string name(1, letter);
+    name += '=';
+    for (unsigned char ch : folder.string()) {
+      if (std::isalnum(ch) || ch == '.' || ch == '_' || ch == '-') {
+        name += static_cast<char>(ch);
+      } else {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%%%02X", ch);
+        name += hex;
+      }
+    }
+    return cache_ / "kestrelon" / (name + ".KSTRDIR.CAT");
+  }
+  fs::path Catalogue() const { return Catalogue('C', c_); }
+  void WriteCatalogue(const Texts& slots, const std::string& tail = "") {
+    fs::create_directories(Catalogue().parent_path());
+    WriteSlots(Catalogue(), slots, tail);
   }
 
   void Folder(const fs::path& relative) { fs::create_directories(c_ / relative); }
@@ -152,6 +181,7 @@ class DirViewTest : public ::testing::Test {
   }
 
   fs::path base_, c_;
+  fs::path cache_;  // the cache folder the program is given
   std::string extraDrives_;
   std::uint16_t dirLimit_ = 50;
   std::string leftStart_ = "C:\\LEFT";
@@ -171,8 +201,9 @@ TEST_F(DirViewTest, WholeDriveIsListedSortedAndWrittenToTheCatalogue) {
   EXPECT_FALSE(FileView);
   EXPECT_EQ(ActiveCount, expected.size());
   EXPECT_EQ(ShownList(), expected);
-  EXPECT_EQ(CatalogSlots(c_ / "KSTRDIR.CAT"), expected);
-  EXPECT_EQ(fs::file_size(c_ / "KSTRDIR.CAT"), expected.size() * 65);
+  EXPECT_EQ(CatalogSlots(Catalogue()), expected);
+  EXPECT_EQ(fs::file_size(Catalogue()), expected.size() * 65);
+  EXPECT_FALSE(fs::exists(c_ / "KSTRDIR.CAT"));  // nothing of the program's in the user's folder
   EXPECT_EQ(ScreenRowText(4).substr(3, 31), "ROOT" + std::string(27, ' ')) << ScreenRowText(4);
   EXPECT_NE(ScreenRowText(5).find("C:\\ALPHA "), std::string::npos) << ScreenRowText(5);
   EXPECT_NE(ScreenRowText(20).find("Total Dirs   =          8"), std::string::npos) << ScreenRowText(20);
@@ -225,7 +256,7 @@ TEST_F(DirViewTest, ALinkToAFolderIsWalkedOnlyOnce) {
   const Texts expected = {"ROOT",     "C:\\BIN",   "C:\\BIN\\X11", "C:\\HOME",     "C:\\HOME\\ANN",
                           "C:\\LEFT", "C:\\RIGHT", "C:\\USR",      "C:\\USR\\BIN", "C:\\USR\\LIB"};
   EXPECT_EQ(ShownList(), expected);
-  EXPECT_EQ(CatalogSlots(c_ / "KSTRDIR.CAT"), expected);
+  EXPECT_EQ(CatalogSlots(Catalogue()), expected);
 }
 
 TEST_F(DirViewTest, CatalogueOf250SlotsReadUnderALimitOf50GivesItsFirst50) {
@@ -235,7 +266,7 @@ TEST_F(DirViewTest, CatalogueOf250SlotsReadUnderALimitOf50GivesItsFirst50) {
     std::snprintf(name, sizeof name, "C:\\D%03d", i);
     slots.push_back(name);
   }
-  WriteSlots(c_ / "KSTRDIR.CAT", slots);
+  WriteCatalogue(slots);
   Start();
   ASSERT_EQ(Settings.DirLimitInUse, 50);
   F5();
@@ -243,7 +274,7 @@ TEST_F(DirViewTest, CatalogueOf250SlotsReadUnderALimitOf50GivesItsFirst50) {
   for (int i = 201; i <= 249; ++i) expected.push_back("C:\\D" + std::to_string(i));
   EXPECT_EQ(ShownList(), expected);
   EXPECT_EQ(ActiveCount, 50);
-  EXPECT_EQ(fs::file_size(c_ / "KSTRDIR.CAT"), 250u * 65);  // read, not rewritten
+  EXPECT_EQ(fs::file_size(Catalogue()), 250u * 65);  // read, not rewritten
 }
 
 struct CatalogueCase {
@@ -274,19 +305,19 @@ class ShortOrDamagedCataloguesTest
 TEST_P(ShortOrDamagedCataloguesTest, Case) {
   const auto& c = GetParam();
   const Texts walked = {"ROOT", "C:\\LEFT", "C:\\RIGHT"};
-  WriteSlots(c_ / "KSTRDIR.CAT", c.slots, c.tail);
-  std::string before = Bytes(c_ / "KSTRDIR.CAT");
+  WriteCatalogue(c.slots, c.tail);
+  std::string before = Bytes(Catalogue());
   if (c.damage) {
     c.damage(before);
-    std::ofstream(c_ / "KSTRDIR.CAT", std::ios::binary) << before;
+    std::ofstream(Catalogue(), std::ios::binary) << before;
   }
   Start();
   F5();
   EXPECT_EQ(ShownList(), c.shown.empty() ? walked : c.shown);
   if (c.shown.empty())
-    EXPECT_EQ(CatalogSlots(c_ / "KSTRDIR.CAT"), walked);
+    EXPECT_EQ(CatalogSlots(Catalogue()), walked);
   else
-    EXPECT_EQ(Bytes(c_ / "KSTRDIR.CAT"), before);  // read, left as it was
+    EXPECT_EQ(Bytes(Catalogue()), before);  // read, left as it was
   EXPECT_EQ(ErrorBoxes, 0);
 }
 
@@ -298,7 +329,7 @@ TEST_F(DirViewTest, CatalogueReadBackOnALaterRunAndRewrittenByCtrlR) {
   Start();
   F5();
   const Texts first = {"ROOT", "C:\\LEFT", "C:\\OLD", "C:\\RIGHT"};
-  EXPECT_EQ(CatalogSlots(c_ / "KSTRDIR.CAT"), first);
+  EXPECT_EQ(CatalogSlots(Catalogue()), first);
   Folder("new");
   F5();
   F5();  // the list in memory serves the second visit
@@ -312,29 +343,29 @@ TEST_F(DirViewTest, CatalogueReadBackOnALaterRunAndRewrittenByCtrlR) {
   const Texts second = {"ROOT", "C:\\LEFT", "C:\\NEW", "C:\\OLD", "C:\\RIGHT"};
   EXPECT_TRUE(DirectoryView);
   EXPECT_EQ(ShownList(), second);
-  EXPECT_EQ(CatalogSlots(c_ / "KSTRDIR.CAT"), second);
+  EXPECT_EQ(CatalogSlots(Catalogue()), second);
   EXPECT_FALSE(DirRescanPending);
 }
 
 TEST_F(DirViewTest, CatalogueThatCannotBeWrittenLeavesTheListShownAndIsWalkedAgain) {
-  Folder("KSTRDIR.CAT");  // a folder where the file should go: it cannot be made
+  fs::create_directories(Catalogue());  // a folder where the file should go: it cannot be made
   Start();
   F5();
-  EXPECT_EQ(ShownList(), (Texts{"ROOT", "C:\\KSTRDIR.CAT", "C:\\LEFT", "C:\\RIGHT"}));
+  EXPECT_EQ(ShownList(), (Texts{"ROOT", "C:\\LEFT", "C:\\RIGHT"}));
   EXPECT_FALSE(DirListLoaded(false));
   Folder("late");
   F5();
   F5();
-  EXPECT_EQ(ShownList(), (Texts{"ROOT", "C:\\KSTRDIR.CAT", "C:\\LATE", "C:\\LEFT", "C:\\RIGHT"}));
-  EXPECT_TRUE(fs::is_directory(c_ / "KSTRDIR.CAT"));
+  EXPECT_EQ(ShownList(), (Texts{"ROOT", "C:\\LATE", "C:\\LEFT", "C:\\RIGHT"}));
+  EXPECT_TRUE(fs::is_directory(Catalogue()));
   EXPECT_EQ(ErrorBoxes, 0);
   // No critical error is left pending for the next error box to report.
   EXPECT_EQ(TakeErrorCode() >> 8, 0);
 }
 
 TEST_F(DirViewTest, OldCatalogueThatCannotBeRewrittenIsNotReadBackAfterAWalk) {
-  WriteSlots(c_ / "KSTRDIR.CAT", {"ROOT", "C:\\GONE", "C:\\LEFT", "C:\\RIGHT"});
-  if (!SetImmutable(c_ / "KSTRDIR.CAT", true)) GTEST_SKIP() << "no immutable flag on this file system";
+  WriteCatalogue({"ROOT", "C:\\GONE", "C:\\LEFT", "C:\\RIGHT"});
+  if (!SetImmutable(Catalogue(), true)) GTEST_SKIP() << "no immutable flag on this file system";
   Start();
   F5();
   EXPECT_EQ(ShownList(), (Texts{"ROOT", "C:\\GONE", "C:\\LEFT", "C:\\RIGHT"}));
@@ -345,8 +376,8 @@ TEST_F(DirViewTest, OldCatalogueThatCannotBeRewrittenIsNotReadBackAfterAWalk) {
   F5();
   F5();
   EXPECT_EQ(ShownList(), (Texts{"ROOT", "C:\\LATE", "C:\\LEFT", "C:\\RIGHT"}));
-  SetImmutable(c_ / "KSTRDIR.CAT", false);
-  EXPECT_EQ(CatalogSlots(c_ / "KSTRDIR.CAT"), (Texts{"ROOT", "C:\\GONE", "C:\\LEFT", "C:\\RIGHT"}));
+  SetImmutable(Catalogue(), false);
+  EXPECT_EQ(CatalogSlots(Catalogue()), (Texts{"ROOT", "C:\\GONE", "C:\\LEFT", "C:\\RIGHT"}));
   EXPECT_EQ(ErrorBoxes, 0);
 }
 
@@ -367,7 +398,8 @@ TEST_F(DirViewTest, RemovableDiskIsWalkedAndGetsNoCatalogue) {
   CtrlR();
   EXPECT_EQ(ShownList(), (Texts{"ROOT", "A:\\DISK1", "A:\\DISK2"}));
   EXPECT_FALSE(fs::exists(floppy / "KSTRDIR.CAT"));
-  EXPECT_FALSE(fs::exists(c_ / "KSTRDIR.CAT"));
+  EXPECT_FALSE(fs::exists(Catalogue('A', floppy)));
+  EXPECT_FALSE(fs::exists(Catalogue()));
 }
 
 TEST_F(DirViewTest, ListFollowsTheDriveAndTheExchangedWindows) {
@@ -383,7 +415,8 @@ TEST_F(DirViewTest, ListFollowsTheDriveAndTheExchangedWindows) {
   ASSERT_EQ(Settings.LeftPathSpec.View().substr(0, 2), "D:");
   F5();
   EXPECT_EQ(ShownList(), (Texts{"ROOT", "D:\\DDIR"}));
-  EXPECT_EQ(CatalogSlots(d / "KSTRDIR.CAT"), (Texts{"ROOT", "D:\\DDIR"}));
+  EXPECT_EQ(CatalogSlots(Catalogue('D', d)), (Texts{"ROOT", "D:\\DDIR"}));
+  EXPECT_FALSE(fs::exists(d / "KSTRDIR.CAT"));
   F5();
   Key(ScanF4);      // the exchange
   MainLoopTurn();   // and the switch it asks for
@@ -422,7 +455,7 @@ struct EnterCase {
   bool restart;
 };
 const EnterCase EnterMovesTheWindowToTheChosenDirectoryCases[] = {
-    {"ROOT", "C:\\*.*", 2, true},  // KSTR.EXE, KSTRDIR.CAT
+    {"ROOT", "C:\\*.*", 1, true},  // KSTR.EXE: the catalogue is not the user's file
     {"C:\\FULL", "C:\\FULL\\*.*", 2, true},
     {"C:\\EMPTY", "C:\\EMPTY\\*.*", 0, false},
 };
@@ -461,7 +494,7 @@ INSTANTIATE_TEST_SUITE_P(DirViewTest, EnterMovesTheWindowToTheChosenDirectoryTes
                          ::testing::ValuesIn(EnterMovesTheWindowToTheChosenDirectoryCases), kstr_test::CaseName());
 
 TEST_F(DirViewTest, SlotOnADriveThatMapsNowhereOpensAnEmptyWindowAndRootLeadsBack) {
-  WriteSlots(c_ / "KSTRDIR.CAT", {"ROOT", "C:\\LEFT", "Q:\\NOWHERE"});
+  WriteCatalogue({"ROOT", "C:\\LEFT", "Q:\\NOWHERE"});
   Start();
   F5();
   CursorTo("Q:\\NOWHERE");
@@ -472,7 +505,7 @@ TEST_F(DirViewTest, SlotOnADriveThatMapsNowhereOpensAnEmptyWindowAndRootLeadsBac
   EXPECT_EQ(ShownList(), (Texts{"ROOT"}));
   Dispatch(ScanEnter);
   EXPECT_EQ(Settings.LeftPathSpec.Str(), "C:\\*.*");
-  EXPECT_EQ(ActiveCount, 2);
+  EXPECT_EQ(ActiveCount, 1);
   EXPECT_EQ(ErrorBoxes, 0);
 }
 
@@ -485,7 +518,7 @@ struct DelCase {
 const DelCase DelRemovesAnEmptyDirectoryAndOpensOneThatCannotBeRemovedCases[] = {
     {"C:\\EMPTY", true, nullptr, 0},
     {"C:\\FULL", false, "C:\\FULL\\*.*", 1},
-    {"ROOT", false, "C:\\*.*", 2},
+    {"ROOT", false, "C:\\*.*", 1},
 };
 
 void PrintTo(const DelCase& c, std::ostream* os) {
@@ -515,7 +548,7 @@ TEST_P(DelRemovesAnEmptyDirectoryAndOpensOneThatCannotBeRemovedTest, Case) {
     EXPECT_TRUE(DirectoryView);
     EXPECT_EQ(ShownList(), after);
     EXPECT_EQ(ActiveCount, after.size());
-    EXPECT_EQ(CatalogSlots(c_ / "KSTRDIR.CAT"), after);
+    EXPECT_EQ(CatalogSlots(Catalogue()), after);
     EXPECT_EQ(HeadlessBellCount(), bells);
     // The text area shows the shorter list only.
     EXPECT_EQ(ScreenRowText(4 + static_cast<int>(after.size())).substr(3, 31), std::string(31, ' '));
@@ -555,7 +588,7 @@ TEST_F(DirViewTest, InsDoesNothingWithoutTheDialogAndListsWhatTheDialogMade) {
   EXPECT_TRUE(fs::is_directory(c_ / "MADE"));
   EXPECT_EQ(ShownList(), after);
   EXPECT_EQ(ActiveCount, after.size());
-  EXPECT_EQ(CatalogSlots(c_ / "KSTRDIR.CAT"), after);
+  EXPECT_EQ(CatalogSlots(Catalogue()), after);
 }
 
 }  // namespace

@@ -25,12 +25,13 @@ class SaveE2E : public ::testing::Test {
   }
   void TearDown() override {
     if (!root_.empty()) fs::remove_all(root_);
+    if (!root_.empty()) fs::remove_all(root_.string() + ".cache");
   }
 
   std::unique_ptr<TmuxSession> Launch() {
     auto session = std::make_unique<TmuxSession>(
         std::vector<std::string>{(root_ / "kestrelon").string()},
-        std::vector<std::string>{"KSTRDRIVES=C=" + root_.string() + ";Z=/", "XDG_DATA_HOME=" + (root_ / "data").string(),
+        std::vector<std::string>{"KSTRDRIVES=C=" + root_.string() + ";Z=/", "XDG_DATA_HOME=" + (root_ / "data").string(), "XDG_CACHE_HOME=" + root_.string() + ".cache",
                                  "TERM=xterm-256color", "LANG=C.UTF-8", "SHELL=/bin/sh"},
         (root_ / "work").string());
     if (session->WaitFor("WARNING - NO archive", std::chrono::milliseconds(800))) session->SendKeys({"Enter"});

@@ -29,13 +29,14 @@ class KestrelonE2E : public ::testing::Test {
   }
   void TearDown() override {
     if (!root_.empty()) fs::remove_all(root_);
+    if (!root_.empty()) fs::remove_all(root_.string() + ".cache");
   }
 
   // The launcher as a user starts it; the DOS folder lies on Z: (the host root).
   std::unique_ptr<TmuxSession> Launch() {
     auto session = std::make_unique<TmuxSession>(
         std::vector<std::string>{KSTR_LAUNCHER, "C:\\SRC", "C:\\DEST"},
-        std::vector<std::string>{"KSTRDRIVES=C=" + root_.string() + ";Z=/", "XDG_DATA_HOME=" + (root_ / ".share").string(), "TERM=xterm-256color", "LANG=C.UTF-8", "PAGER=" + Pager(), "SHELL=/bin/sh"},
+        std::vector<std::string>{"KSTRDRIVES=C=" + root_.string() + ";Z=/", "XDG_DATA_HOME=" + (root_ / ".share").string(), "XDG_CACHE_HOME=" + root_.string() + ".cache", "TERM=xterm-256color", "LANG=C.UTF-8", "PAGER=" + Pager(), "SHELL=/bin/sh"},
         root_.string());
     // A machine without archiver programs warns first; a key goes on. The windows' first full
     // screen ends the wait when no warning comes.

@@ -1,4 +1,6 @@
 // DOS paths: the drive map, current directories, relative forms, errors, host paths back.
+#include <cstring>
+
 #include "host_fixture.h"
 
 namespace {
@@ -141,6 +143,70 @@ TEST_F(HostTest, DefaultMapIsHomeAndTheRootAsANetworkDrive) {
   // The program starts in the folder it was run from.
   EXPECT_EQ(DosCurDirOf(0), "C:\\PROJ");
   EXPECT_EQ(HostToDosPath("/usr"), "Z:\\USR");
+}
+
+}  // namespace
+
+namespace {
+
+// XDG_CACHE_HOME as a test sets it, put back afterwards.
+class CacheHome {
+ public:
+  explicit CacheHome(const char* value) {
+    const char* was = getenv("XDG_CACHE_HOME");
+    had_ = was != nullptr;
+    if (had_) was_ = was;
+    if (value) setenv("XDG_CACHE_HOME", value, 1);
+    else unsetenv("XDG_CACHE_HOME");
+  }
+  ~CacheHome() {
+    if (had_) setenv("XDG_CACHE_HOME", was_.c_str(), 1);
+    else unsetenv("XDG_CACHE_HOME");
+  }
+
+ private:
+  bool had_ = false;
+  std::string was_;
+};
+
+TEST(DriveCatalogFile, EachDriveAndFolderHasANameOfItsOwnInTheCacheFolder) {
+  CacheHome cache("/cache/of/ann");
+  const std::string longA = "/" + std::string(300, 'a'), longB = longA + "b";
+  struct Case {
+    const char* Map;
+    int Drive;
+    std::string File;  // the name in /cache/of/ann/kestrelon; empty: none
+  } cases[] = {
+      {"C=/home/ann", 3, "C=%2Fhome%2Fann.KSTRDIR.CAT"},
+      {"D=/home/ann/", 4, "D=%2Fhome%2Fann.KSTRDIR.CAT"},  // the folder as normalised
+      {"C=/home/ann_x", 3, "C=%2Fhome%2Fann_x.KSTRDIR.CAT"},
+      {"C=/home/ann%2Fx", 3, "C=%2Fhome%2Fann%252Fx.KSTRDIR.CAT"},  // not /home/ann/x
+      {"C=/home/ann/x", 3, "C=%2Fhome%2Fann%2Fx.KSTRDIR.CAT"},
+      {"C=/home/Ann Lee/caf\xC3\xA9", 3, "C=%2Fhome%2FAnn%20Lee%2Fcaf%C3%A9.KSTRDIR.CAT"},
+      {"Z=/:network", 26, "Z=%2F.KSTRDIR.CAT"},
+      {"C=/home/ann", 4, ""},  // D: maps nowhere
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(DosInitHostWith(c.Map, "", 'C')) << c.Map;
+    EXPECT_EQ(DosDriveCatalogFile(c.Drive), c.File.empty() ? "" : "/cache/of/ann/kestrelon/" + c.File) << c.Map;
+  }
+  // Folders too long for a plain name still get names of their own, within the host's limit.
+  ASSERT_TRUE(DosInitHostWith("C=" + longA + ";D=" + longB, "", 'C'));
+  const std::string a = DosDriveCatalogFile(3).substr(std::strlen("/cache/of/ann/kestrelon/"));
+  const std::string b = DosDriveCatalogFile(4).substr(std::strlen("/cache/of/ann/kestrelon/"));
+  EXPECT_LE(a.size(), 255u);
+  EXPECT_LE(b.size(), 255u);
+  EXPECT_NE(a.substr(1), b.substr(1)) << a;
+  EXPECT_TRUE(a.ends_with(".KSTRDIR.CAT")) << a;
+}
+
+TEST(DriveCatalogFile, CacheFolderIsTheDefaultWithoutAnAbsoluteXdgCacheHome) {
+  for (const char* value : {static_cast<const char*>(nullptr), "", "relative/cache"}) {
+    CacheHome cache(value);
+    ASSERT_TRUE(DosInitHostWith("C=/srv/data", "", 'C'));
+    EXPECT_EQ(DosDriveCatalogFile(3), std::string(getenv("HOME")) + "/.cache/kestrelon/C=%2Fsrv%2Fdata.KSTRDIR.CAT")
+        << (value ? value : "unset");
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <poll.h>
 #include <pty.h>
 #include <string>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/heap.h"
+#include "platform/screen/host_text.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/presenter.h"
 #include "platform/screen/screen.h"
@@ -73,6 +75,76 @@ TEST_F(TerminalPresenterTest, OnlyChangedCellsReachTheTerminal) {
     EXPECT_EQ(second.find("WORLD"), std::string::npos) << second;
     UpdateScreen();
     EXPECT_EQ(Drain().find("HELLO"), std::string::npos);  // nothing new: nothing sent again
+}
+
+TEST_F(TerminalPresenterTest, HostTextReachesTheTerminalInItsOwnCharactersWhileItsCellsStay) {
+    // "Łódź 日" and an escape sequence a name could carry.
+    PutHostText("\xC5\x81\xC3\xB3" "d\xC5\xBA \xE6\x97\xA5\x1b[2J", 25, 3, 39, 0x0F);
+    UpdateScreen();
+    std::string first = Drain();
+    // Each character the code page lacks goes as itself (the cell after it is addressed anew).
+    EXPECT_NE(first.find("\xC5\x81"), std::string::npos) << first;
+    EXPECT_NE(first.find("\xC3\xB3" "d\xC5\xBA"), std::string::npos) << first;
+    EXPECT_NE(first.find("\xE6\x97\xA5"), std::string::npos) << first;
+    EXPECT_EQ(first.find("\x1b[2J"), std::string::npos) << first;
+
+    // A box over the name shows the box; closing it (the cells put back) shows the name again.
+    std::uint8_t* saved = nullptr;
+    ASSERT_TRUE(SaveRect(1, 24, 20, 25, true, saved));
+    PutText(std::string(18, '#'), 25, 1, 0x1E);
+    UpdateScreen();
+    std::string covered = Drain();
+    EXPECT_NE(covered.find("##########"), std::string::npos) << covered;
+    EXPECT_EQ(covered.find("\xE6\x97\xA5"), std::string::npos) << covered;
+    RestoreRect(1, 24, 20, 25, true, saved);
+    UpdateScreen();
+    std::string back = Drain();
+    EXPECT_NE(back.find("\xC5\x81"), std::string::npos) << back;
+    EXPECT_NE(back.find("\xE6\x97\xA5"), std::string::npos) << back;
+
+    // Another name with the same code page form is a change too.
+    PutHostText("\xC5\x83\xC3\xB3" "d\xC5\xBA \xE6\x97\xA5\x1b[2J", 25, 3, 39, 0x0F);  // "Ńódź 日"
+    UpdateScreen();
+    EXPECT_NE(Drain().find("\xC5\x83"), std::string::npos);
+}
+
+// Without UTF-8 the cells go out as the terminal's own characters: a host name's accented
+// letters as their plain letters, its cut mark as ">", what has no likeness as "?".
+TEST(TerminalPresenterPlain, HostTextShowsAsPlainLettersWithoutUtf8) {
+    // The presenter takes the locale from the environment.
+    const char* was = std::getenv("LC_ALL");
+    const std::string lcAll = was != nullptr ? was : "";
+    setenv("LC_ALL", "C", 1);
+    std::setlocale(LC_ALL, "C");
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+    auto presenter = MakeTerminalPresenter(slave, slave, "xterm-256color");
+    ASSERT_TRUE(presenter);
+    InstallPresenter(std::move(presenter));
+    HeapInit();
+    InitScreen();
+    PutHostText("r\xC3\xA9sum\xC3\xA9 \xC3\x87" "a \xC5\x81\xC3\xB3" "d\xC5\xBA affs_hardblocks.h", 25, 3, 30, 0x0F);
+    UpdateScreen();
+    std::string out;
+    char buf[8192];
+    pollfd p{master, POLLIN, 0};
+    while (poll(&p, 1, 100) > 0) {
+        ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0) break;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    ShutdownScreen();
+    close(slave);
+    close(master);
+    if (was != nullptr) setenv("LC_ALL", lcAll.c_str(), 1);
+    else unsetenv("LC_ALL");
+    std::setlocale(LC_ALL, "C.UTF-8");
+    EXPECT_NE(out.find("resume"), std::string::npos) << out;
+    EXPECT_NE(out.find("resume Ca ?od? affs_hardblock>"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\xC3"), std::string::npos) << out;  // no UTF-8 at all
 }
 
 TEST_F(TerminalPresenterTest, KeysComeThroughTheDecoderAndEscAloneIsEsc) {

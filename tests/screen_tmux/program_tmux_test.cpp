@@ -106,6 +106,24 @@ TEST_F(ProgramInTmux, KeysTypedOnATooSmallTerminalDoNothing) {
   EXPECT_EQ(k->PaneFormat("#{alternate_on} #{cursor_flag}"), "0 1");
 }
 
+// The last row tells the host's own name of the file under the cursor, in its own characters,
+// whether the terminal shows video rows 1 to 25 or 2 to 25; the window keeps its 8.3 name.
+TEST_F(ProgramInTmux, TheLastRowShowsTheHostNameAt80x24And80x25) {
+  const std::string name = "\xC5\x81\xC3\xB3" "d\xC5\xBA r\xC3\xA9sum\xC3\xA9 \xE6\x97\xA5 notes.txt";
+  fs::create_directories(root_ / "names");
+  std::ofstream(root_ / "names" / name) << "x";
+  for (int rows : {24, 25}) {
+    LAUNCH(80, rows, {}, {"C:\\NAMES", "C:\\DEST"});
+    ASSERT_TRUE(k->WaitFor("Total Files")) << k->Capture();
+    ASSERT_TRUE(k->WaitFor(name)) << rows << " rows:\n" << k->Capture();
+    EXPECT_EQ(k->Row(rows).rfind("  " + name, 0), 0u) << rows << " rows:\n" << k->Capture();
+    const std::string screen = k->Capture();
+    EXPECT_EQ(screen.find("notes.txt"), screen.rfind("notes.txt")) << screen;  // on that row only
+    k->SendKeys({"M-x"});
+    EXPECT_TRUE(k->WaitFor("SESSION ENDED 0")) << k->Capture();
+  }
+}
+
 // 80 x 24 shows video rows 2 to 25 while row 1 holds the title, rows 1 to 24 while a menu's help
 // line is there, and takes keys throughout.
 TEST_F(ProgramInTmux, An80x24TerminalShowsTheScreenWithoutItsTitleRow) {

@@ -406,3 +406,65 @@ TEST_F(ViewerTest, AltXEndsTheProgram) {
 
 }  // namespace
 }  // namespace viewer_test
+
+namespace viewer_test {
+namespace {
+
+// A name the 12-column name field cannot show whole is cut there with a mark, and the bottom
+// frame shows the whole name (path included, in its own characters) for the member under the
+// bar; a name the column shows whole leaves the frame as it was.
+TEST_F(ViewerTest, ALongNameIsCutInItsColumnAndShownWholeOnTheFrameForTheBar) {
+    const std::string longPath = "zz/" + std::string(70, 'x') + ".txt";
+    const struct {
+        std::string Stored;
+        std::uint16_t Flags;
+        std::string Column;  // code page 437, 12 columns
+        std::string Frame;   // what the bottom frame shows between " " and " "; empty: a plain frame
+    } cases[] = {  // in the viewer's (sorted) order
+        {"Meeting Notes 2026.txt", 0, "Meeting Not\xAF", "Meeting Notes 2026.txt"},
+        {"PLAIN.TXT", 0, "PLAIN.TXT   ", ""},
+        {"r\xC3\xA9sum\xC3\xA9.pdf", ZipUtf8Flag, "r\x82sum\x82.pdf  ", ""},
+        {"sub/A very long member name indeed.txt", 0, "A very long\xAF", "sub/A very long member name indeed.txt"},
+        {longPath, 0, "xxxxxxxxxxx\xAF", longPath.substr(0, 63) + "\xC2\xBB"},
+        {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt", ZipUtf8Flag, "???.txt     ", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt"},
+    };
+    std::vector<ZipPart> parts;
+    for (const auto& c : cases) parts.push_back({.Name = c.Stored, .Data = "x", .Flags = c.Flags});
+    const std::string path = Write("NAMES.ZIP", ZipArchive(parts));
+    const std::string plainFrame = "\xE2\x95\x98" + [] {  // the frame as the window drew it: corners and lines
+        std::string line;
+        for (int i = 0; i < 68; ++i) line += "\xE2\x95\x90";
+        return line;
+    }() + "\xE2\x95\x9B";
+    struct Seen {
+        int Member;
+        std::string Column, Frame;
+    };
+    std::vector<Seen> seen;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        Stages().push_back([&seen] {
+            Cells cells = Snapshot();
+            const Bar bar = BarOf(cells);
+            const std::string frame = ScreenRowUtf8(19);
+            std::size_t from = frame.find("\xE2\x95\x98");  // the viewer's lower-left corner
+            seen.push_back({bar.Member, InsideText(cells, bar.Row, 7, 12), frame.substr(from, frame.find("\xE2\x95\x9B", from) + 3 - from)});
+            QueueKey(Down);
+        });
+    }
+    View(path, {});
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        EXPECT_EQ(seen[i].Member, static_cast<int>(i + 1)) << c.Stored;
+        EXPECT_EQ(seen[i].Column, c.Column) << c.Stored;
+        if (c.Frame.empty()) {
+            EXPECT_EQ(seen[i].Frame, plainFrame) << c.Stored;
+        } else {
+            EXPECT_EQ(seen[i].Frame.substr(0, 6 + 1), "\xE2\x95\x98\xE2\x95\x90 ") << c.Stored;
+            EXPECT_NE(seen[i].Frame.find(" " + c.Frame + " \xE2\x95\x90"), std::string::npos) << seen[i].Frame;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace viewer_test

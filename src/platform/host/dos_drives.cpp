@@ -9,11 +9,14 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
+#include "platform/host/cache_file.h"
 #include "platform/host/dos_error.h"
 #include "platform/host/dos_names.h"
 #include "platform/host/dos_resolve.h"
@@ -165,6 +168,33 @@ DosDriveKind DosDriveKindOf(int drive) {
 }
 
 std::string DosDriveFolder(int drive) { return DosDriveMapped(drive) ? Drives[drive].Folder : std::string(); }
+
+std::string DosDriveCatalogFile(int drive) {
+  if (!DosDriveMapped(drive)) return {};
+  static constexpr char Hex[] = "0123456789ABCDEF";
+  static constexpr std::string_view Suffix = ".KSTRDIR.CAT";
+  static constexpr size_t NameMax = 255;
+  const std::string& folder = Drives[drive].Folder;
+  std::string name = std::string(1, char('A' + drive - 1)) + "=";
+  for (unsigned char c : folder) {
+    if (std::isalnum(c) || c == '.' || c == '_' || c == '-') {
+      name += char(c);
+    } else {
+      name += '%';
+      name += Hex[c >> 4];
+      name += Hex[c & 15];
+    }
+  }
+  if (name.size() + Suffix.size() > NameMax) {
+    uint64_t digest = 14695981039346656037ull;  // FNV-1a over the whole folder
+    for (unsigned char c : folder) digest = (digest ^ c) * 1099511628211ull;
+    std::string tail = "~";
+    for (int shift = 60; shift >= 0; shift -= 4) tail += Hex[(digest >> shift) & 15];
+    name.resize(NameMax - Suffix.size() - tail.size());
+    name += tail;
+  }
+  return CacheFolder() + "/" + name + std::string(Suffix);
+}
 
 bool DosInitHostWith(const std::string& driveMap, const std::string& dirs, char currentDrive) {
   Drives = {};

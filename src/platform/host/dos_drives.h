@@ -21,6 +21,13 @@ enum class DosDriveKind : uint8_t { None, Fixed, Removable, Network };
 DosDriveKind DosDriveKindOf(int drive);        // drive 1 = A ... 26 = Z
 std::string DosDriveFolder(int drive);         // host folder of drive 1 = A ...; empty when none
 
+// The host file that keeps a drive's directory catalogue (KSTRDIR.CAT), out of the drive's
+// folder: in the cache folder (platform/host/cache_file.h), one per drive letter and mapped
+// folder, named "C=%2Fhome%2Fann.KSTRDIR.CAT" after both (every byte of the folder but letters,
+// digits, ".", "_" and "-" written %XX, so two folders never share a name; a name too long
+// for the host ends in a digest of the folder instead). Empty for a drive that maps nowhere.
+std::string DosDriveCatalogFile(int drive);
+
 // Translation of a DOS path to a host path. Relative paths and "C:FILE" resolve against the
 // current directory of the drive; "." and ".." work; a path past 79 characters is refused.
 // Results: 0; 3 path not found (a folder on the way is missing, or the path is too long);

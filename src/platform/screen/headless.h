@@ -40,7 +40,8 @@ constexpr int HeadlessExhaustedLimit = 1000;
 int HeadlessExhaustedReads();
 std::size_t HeadlessQueuedKeys();
 
-// What the screen shows: row (1-based) as CP437 bytes, or as UTF-8.
+// What the screen shows: row (1-based) as CP437 bytes, or as UTF-8 as a UTF-8 terminal shows it
+// (host texts in their own characters).
 std::string ScreenRowText(int row);
 std::string ScreenRowUtf8(int row);
 std::uint8_t ScreenAttrAt(int column, int row);

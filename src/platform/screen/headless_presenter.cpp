@@ -8,6 +8,7 @@
 
 #include "platform/hook.h"
 #include "platform/screen/cp437.h"
+#include "platform/screen/host_text.h"
 #include "platform/screen/key_decoder.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/keyboard_input.h"
@@ -175,8 +176,15 @@ std::string ScreenRowText(int row) {
 }
 
 std::string ScreenRowUtf8(int row) {
+    std::vector<std::string> glyphs;
+    HostTextGlyphs(VideoRam, static_cast<std::size_t>(ScreenCols) * ScreenRows, glyphs);
     std::string out;
-    for (int c = 0; c < ScreenCols; ++c) AppendUtf8(out, Cp437ToUnicode[VideoRam[(row - 1) * ScreenCols + c].Char]);
+    for (int c = 0; c < ScreenCols; ++c) {
+        const std::size_t at = static_cast<std::size_t>(row - 1) * ScreenCols + c;
+        if (glyphs[at] == HostTextRightHalf) continue;  // the wide character before covers it
+        if (!glyphs[at].empty()) out += glyphs[at];
+        else AppendUtf8(out, Cp437ToUnicode[VideoRam[at].Char]);
+    }
     return out;
 }
 

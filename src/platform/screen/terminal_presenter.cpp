@@ -31,6 +31,7 @@
 #undef columns
 
 #include "platform/screen/cp437.h"
+#include "platform/screen/host_text.h"
 #include "platform/screen/key_decoder.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/keyboard_input.h"
@@ -107,9 +108,14 @@ chtype AcsForBox(std::uint8_t directions) {
     }
 }
 
+// The accented letters of 80h-A5h as their plain letters: a name stays readable ("resume.pdf").
+constexpr char PlainLetters[] = "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounN";
+static_assert(sizeof PlainLetters - 1 == 0xA5 - 0x80 + 1);
+
 chtype AsciiOrAcs(std::uint8_t code) {
     if (code >= 0x20 && code < 0x7F) return code;
     if (std::uint8_t d = BoxDirections(code)) return AcsForBox(d);
+    if (code >= 0x80 && code <= 0xA5 && code != 0x9C) return static_cast<unsigned char>(PlainLetters[code - 0x80]);
     switch (code) {
     case 0x00: case 0xFF: return ' ';
     case 0x04: return ACS_DIAMOND;
@@ -128,6 +134,8 @@ chtype AsciiOrAcs(std::uint8_t code) {
     case 0xF3: return ACS_LEQUAL;
     case 0xE3: return ACS_PI;
     case 0x9C: return ACS_STERLING;
+    case 0xAE: return '<';
+    case 0xAF: return '>';  // the mark of a cut name
     default: return '?';
     }
 }
@@ -219,6 +227,9 @@ public:
             full_ = true;
         }
         std::size_t count = static_cast<std::size_t>(cols) * rows;
+        // Host texts show their own characters only where the terminal takes UTF-8.
+        if (utf8_) HostTextGlyphs(cells, count, glyphs_);
+        else glyphs_.assign(count, std::string());
         // One row short: the title row (or a blank one) gives way first.
         int top = LINES >= rows ? 0 : OnlyTitleOnRowOne(cells, cols) ? 1 : 0;
         if (top != top_) {
@@ -227,12 +238,13 @@ public:
         }
         if (!full_ && shown_.size() == count && cursor.Column == shownCursor_.Column && cursor.Row == shownCursor_.Row &&
             cursor.StartLine == shownCursor_.StartLine && cursor.EndLine == shownCursor_.EndLine &&
-            std::memcmp(shown_.data(), cells, count * sizeof(ScreenCell)) == 0)
+            std::memcmp(shown_.data(), cells, count * sizeof(ScreenCell)) == 0 && glyphs_ == shownGlyphs_)
             return;  // nothing changed: no curses work at all
         if (shown_.size() != count) {
             shown_.assign(count, ScreenCell{0, 0});
             full_ = true;
         }
+        if (shownGlyphs_.size() != count) shownGlyphs_.assign(count, std::string());
         if (direct_) {
             ShowDirect(cells, cols, rows, cursor);
             return;
@@ -241,13 +253,17 @@ public:
         for (int r = 0; r < shownRows; ++r) {
             const ScreenCell* row = cells + static_cast<std::size_t>(r + top_) * cols;
             ScreenCell* was = shown_.data() + static_cast<std::size_t>(r + top_) * cols;
-            if (!full_ && std::memcmp(row, was, cols * sizeof(ScreenCell)) == 0) continue;
+            const std::size_t first = static_cast<std::size_t>(r + top_) * cols;
+            if (!full_ && std::memcmp(row, was, cols * sizeof(ScreenCell)) == 0 && GlyphsSame(first, cols)) continue;
             for (int c = 0; c < cols; ++c) {
-                if (!full_ && was[c].Char == row[c].Char && was[c].Attr == row[c].Attr) continue;
-                DrawCell(r, c, row[c]);
+                if (!full_ && was[c].Char == row[c].Char && was[c].Attr == row[c].Attr &&
+                    glyphs_[first + c] == shownGlyphs_[first + c])
+                    continue;
+                DrawCell(r, c, row[c], glyphs_[first + c]);
             }
         }
         std::memcpy(shown_.data(), cells, count * sizeof(ScreenCell));
+        shownGlyphs_ = glyphs_;
         full_ = false;
         shownCursor_ = cursor;
         ShowCursor(cursor, cols, rows);
@@ -272,20 +288,37 @@ public:
         for (int r = 0; r < shownRows; ++r) {
             const ScreenCell* row = cells + static_cast<std::size_t>(r + top_) * cols;
             const ScreenCell* was = shown_.data() + static_cast<std::size_t>(r + top_) * cols;
-            if (!full_ && std::memcmp(row, was, cols * sizeof(ScreenCell)) == 0) continue;
+            const std::size_t first = static_cast<std::size_t>(r + top_) * cols;
+            if (!full_ && std::memcmp(row, was, cols * sizeof(ScreenCell)) == 0 && GlyphsSame(first, cols)) continue;
             for (int c = 0; c < cols; ++c) {
-                if (!full_ && was[c].Char == row[c].Char && was[c].Attr == row[c].Attr) continue;
-                if (r != atRow || c != atCol) out += CursorAddress(r, c);
+                const std::string& glyph = glyphs_[first + c];
+                if (!full_ && was[c].Char == row[c].Char && was[c].Attr == row[c].Attr && glyph == shownGlyphs_[first + c])
+                    continue;
+                if (glyph == HostTextRightHalf) continue;  // drawn with the wide character before it
                 if (row[c].Attr != lastAttr) {
                     out += AttrSgr(row[c].Attr);
                     lastAttr = row[c].Attr;
                 }
-                AppendUtf8(out, Cp437ToUnicode[row[c].Char]);
-                atRow = r;
-                atCol = c + 1;
+                if (!glyph.empty() && c + 1 < cols && glyphs_[first + c + 1] == HostTextRightHalf) {
+                    // A terminal that takes the character as narrow still shows its second cell blank.
+                    out += CursorAddress(r, c + 1);
+                    out += ' ';
+                    atCol = -1;
+                }
+                if (r != atRow || c != atCol) out += CursorAddress(r, c);
+                if (glyph.empty()) {
+                    AppendUtf8(out, Cp437ToUnicode[row[c].Char]);
+                    atRow = r;
+                    atCol = c + 1;
+                } else {
+                    out += glyph;
+                    atRow = -1;  // how far the terminal moved is its own affair: the next cell is addressed
+                    atCol = -1;
+                }
             }
         }
         std::memcpy(shown_.data(), cells, static_cast<std::size_t>(cols) * rows * sizeof(ScreenCell));
+        shownGlyphs_ = glyphs_;
         full_ = false;
         shownCursor_ = cursor;
         int cursorRow = cursor.Row - top_;
@@ -583,7 +616,14 @@ private:
         return true;
     }
 
-    void DrawCell(int r, int c, ScreenCell cell) {
+    bool GlyphsSame(std::size_t first, int cols) const {
+        return std::equal(glyphs_.begin() + static_cast<std::ptrdiff_t>(first),
+                          glyphs_.begin() + static_cast<std::ptrdiff_t>(first + cols),
+                          shownGlyphs_.begin() + static_cast<std::ptrdiff_t>(first));
+    }
+
+    void DrawCell(int r, int c, ScreenCell cell, const std::string& glyph) {
+        if (glyph == HostTextRightHalf) return;  // drawn with the wide character before it
         attr_t attrs = A_NORMAL;
         int pair = 0;
         std::uint8_t fg = cell.Attr & 0x0F, bg = (cell.Attr >> 4) & 0x07;
@@ -608,7 +648,13 @@ private:
             if (fg == 0 && bg == 0) attrs |= A_INVIS;
         }
         attr_set(attrs, static_cast<short>(pair > 0x7FFF ? 0 : pair), &pair);
-        if (utf8_) {
+        if (utf8_ && !glyph.empty()) {
+            wchar_t wc[CCHARW_MAX + 1] = {};
+            if (std::mbstowcs(wc, glyph.c_str(), CCHARW_MAX) == static_cast<std::size_t>(-1)) wc[0] = L'?';
+            cchar_t cc;
+            setcchar(&cc, wc, attrs, static_cast<short>(pair > 0x7FFF ? 0 : pair), &pair);
+            mvadd_wch(r, c, &cc);
+        } else if (utf8_) {
             wchar_t wc[2] = {static_cast<wchar_t>(Cp437ToUnicode[cell.Char]), L'\0'};
             cchar_t cc;
             setcchar(&cc, wc, attrs, static_cast<short>(pair > 0x7FFF ? 0 : pair), &pair);
@@ -756,6 +802,7 @@ private:
     std::string clearBytes_;  // the terminal's own clear-screen sequence
     KeyDecoder decoder_;
     std::vector<ScreenCell> shown_;
+    std::vector<std::string> glyphs_, shownGlyphs_;  // host texts: now, and as last shown
     const ScreenCell* lastCells_ = nullptr;
     int lastCols_ = 0, lastRows_ = 0;
     CursorView lastCursor_{};

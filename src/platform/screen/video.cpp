@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/heap.h"
+#include "platform/screen/host_text.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/keyboard_input.h"
 #include "platform/screen/presenter.h"
@@ -127,6 +128,7 @@ const ScreenCell* TitleRowCells() { return TitleRow; }
 
 void InitScreen() {
     TitleMarked = false;
+    ClearHostTexts();
     BreakCheck = true;
     ResetKeyboard();
     ScreenCols = 80;

@@ -1,0 +1,110 @@
+// The row below the file time: the host's own name of the file under the cursor, while the
+// windows show 8.3 names; run through the real start-up and main loop on a headless screen.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "../common/headless_start.h"
+#include "app/main_loop.h"
+#include "core/file_list.h"
+#include "core/settings.h"
+#include "platform/screen/headless.h"
+#include "platform/screen/keyboard.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class HostNameRowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = kstr_test::MakeScratchFolder("kstr-hostname");
+    for (const char* folder : {"c/left", "c/right"}) fs::create_directories(root_ / folder);
+    std::ofstream(root_ / "c" / "KSTR.EXE") << "program";
+  }
+  void TearDown() override { kstr_test::RemoveScratchFolder(root_); }
+
+  void File(const std::string& folder, const std::string& name) { std::ofstream(root_ / "c" / folder / name) << "x"; }
+
+  void Start() {
+    Settings = kstr_test::HeadlessSettings();
+    std::uint16_t count = kstr_test::StartHeadless({.Drives = "C=" + (root_ / "c").string()});
+    MainLoopStart(0, count);
+    MainLoopTurn();
+  }
+  void Key(std::uint8_t scan, std::uint8_t ch = 0) {
+    QueueKey(MakeKeyCode(scan, ch));
+    MainLoopTurn();
+  }
+
+  // Row 25 from column 3 to 41 as a UTF-8 terminal shows it, blanks at the end dropped.
+  static std::string NameRow() {
+    std::string row = ScreenRowUtf8(25);
+    std::string part = row.substr(2, row.find("  ", 2) == std::string::npos ? std::string::npos : row.find("  ", 2) - 2);
+    return part;
+  }
+  // The name the active window's bar shows: 8 + blank + 3 characters, after the line's first blank.
+  static std::string BarName(bool right) {
+    return ScreenRowText(3 + PanelRowOfCursor()).substr(right ? 44 : 4, 12);
+  }
+  static int PanelRowOfCursor() { return (CursorIndex - 1) % 15 + 1; }
+
+  fs::path root_;
+};
+
+TEST_F(HostNameRowTest, TheFileUnderTheCursorIsShownByItsHostNameWhileTheWindowShowsItsDosName) {
+  const std::map<std::string, std::string> shown = {
+      // host name -> what the row shows (39 columns: a longer name ends in the cut mark)
+      {"Meeting Notes 2026.txt", "Meeting Notes 2026.txt"},
+      {"r\xC3\xA9sum\xC3\xA9.pdf", "r\xC3\xA9sum\xC3\xA9.pdf"},
+      {"affs_hardblocks.h", "affs_hardblocks.h"},
+      {"README.TXT", "README.TXT"},
+      {"\xC5\x81\xC3\xB3" "d\xC5\xBA plan of the whole team for 2026.txt",
+       "\xC5\x81\xC3\xB3" "d\xC5\xBA plan of the whole team for 2026.t\xC2\xBB"},
+      {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt"},
+  };
+  for (const auto& [host, row] : shown) File("left", host);
+  Start();
+  ASSERT_EQ(ActiveCount, shown.size());
+  std::map<std::string, std::string> seen;  // what the row showed -> the bar's DOS name
+  for (std::size_t k = 1; k <= shown.size(); ++k) {
+    ASSERT_EQ(CursorIndex, k);
+    seen[NameRow()] = BarName(false);
+    Key(ScanDown);
+  }
+  for (const auto& [host, row] : shown) {
+    ASSERT_EQ(seen.count(row), 1u) << row << " was not shown; row 25: " << NameRow();
+    const std::string& dos = seen[row];
+    // The window keeps the 8.3 name: upper case, no blank inside the name part.
+    EXPECT_EQ(dos.find_first_of("abcdefghijklmnopqrstuvwxyz"), std::string::npos) << dos;
+    EXPECT_LE(dos.substr(0, dos.find(' ')).size(), 8u) << dos;
+  }
+  EXPECT_EQ(seen["README.TXT"], "README   TXT");
+  EXPECT_EQ(seen["affs_hardblocks.h"].substr(0, 6), "AFFS_H");
+}
+
+TEST_F(HostNameRowTest, TheRowFollowsTheActiveWindowAndIsBlankWithoutAFile) {
+  File("left", "left side name.txt");
+  File("right", "right side name.txt");
+  Start();
+  EXPECT_EQ(NameRow(), "left side name.txt");
+  Key(ScanTab, 9);
+  ASSERT_TRUE(RightWindowActive);
+  EXPECT_EQ(NameRow(), "right side name.txt");
+  Key(ScanF5);  // the directory view lists folders, not files
+  ASSERT_TRUE(DirectoryView);
+  EXPECT_EQ(NameRow(), "");
+  Key(ScanF5);
+  EXPECT_EQ(NameRow(), "right side name.txt");
+  fs::remove(root_ / "c" / "right" / "right side name.txt");
+  Key(ScanF12);
+  ASSERT_EQ(ActiveCount, 0);
+  EXPECT_EQ(NameRow(), "");
+  // The hot archive's half of the row is the status panel's as before.
+  EXPECT_EQ(ScreenRowText(25).substr(42, 34), std::string(34, ' '));
+}
+
+}  // namespace
