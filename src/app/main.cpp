@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,12 @@ int main(int argc, char** argv) {
   std::vector<std::string> params = getenv("KSTRCMDLINE")
                                         ? DosSplitCommandLine(DosCommandLine(argc, argv))
                                         : DosFormOfArguments({argv + 1, argv + argc}, startDir);
+  // Starting in another folder than the one asked for would have F2 extract there.
+  const std::string tooDeep = TooDeepStartFolder(params, startDir);
+  if (!tooDeep.empty()) {
+    std::fprintf(stderr, "%s; nothing was started.\n", tooDeep.c_str());
+    return 1;
+  }
   std::uint16_t count = StartProgram(params);
   if (StartArchive().empty()) MainLoop(0, count);
   MainLoopStart(0, count);

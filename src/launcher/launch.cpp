@@ -158,6 +158,10 @@ std::string UsageText() {
          "Environment:\n"
          "  KSTRDRIVES    drive letters for host folders: C=/home/ann;D=/srv/data;A=/media/x:removable\n"
          "                (default C: your home folder, Z: the root /)\n"
+         "                A folder the program needs whose DOS path is longer than 64\n"
+         "                characters (the DOS folder, your own folder, the folder you start\n"
+         "                in, a folder named here) gets a free drive letter of its own, from\n"
+         "                Z: down, as SUBST gives one; with no letter free, nothing starts.\n"
          "  KSTREMS       expanded memory: unset 128 free pages, off none, a number that many\n"
          "  KSTRLPT1      the printer: a file to append to, or |command args\n"
          "                (default $XDG_STATE_HOME/kestrelon/lpt1.txt, ~/.local/state/...)\n"
@@ -201,6 +205,50 @@ std::string CoveringDriveMap(const std::string& driveMap, const std::vector<std:
   std::string map = driveMap.empty() ? DosDriveMapText() : driveMap;
   if (!map.empty() && map.back() != ';') map += ';';
   return map + char('A' + letter - 1) + "=/:network";
+}
+
+bool ShortPathDriveMap(const std::string& driveMap, const std::vector<std::string>& folders, std::string& map,
+                       DeepFolder& refused) {
+  KeepWorkingDirectory keep;
+  map = driveMap;
+  for (const std::string& folder : folders) {
+    if (folder.empty()) continue;
+    DosInitHostWith(map);
+    const std::string dos = HostToDosPath(folder);
+    if (dos.size() <= DosMaxDirPath) continue;  // short, or outside every drive
+    refused = {folder, dos, ""};
+    // The drive map has no way to hold a semicolon in a folder's name.
+    if (folder.find(';') != std::string::npos) {
+      refused.Reason = "its name holds a \";\" that KSTRDRIVES cannot carry";
+      return false;
+    }
+    int letter = 26;
+    while (letter > 3 && DosDriveKindOf(letter) != DosDriveKind::None) --letter;
+    if (DosDriveKindOf(letter) != DosDriveKind::None) {
+      refused.Reason = "no drive letter from D: to Z: is free for it";
+      return false;
+    }
+    struct KindWord {
+      DosDriveKind Kind;
+      const char* Word;
+    };
+    static constexpr KindWord KindWords[] = {
+        {DosDriveKind::Fixed, "fixed"}, {DosDriveKind::Removable, "removable"}, {DosDriveKind::Network, "network"}};
+    const DosDriveKind held = DosDriveKindOf(dos[0] - 'A' + 1);
+    std::string kind = "fixed";
+    for (const KindWord& k : KindWords)
+      if (k.Kind == held) kind = k.Word;
+    if (map.empty()) map = DosDriveMapText();
+    if (!map.empty() && map.back() != ';') map += ';';
+    // The kind is always said: a colon in the folder's name must not read as one.
+    map += std::string(1, char('A' + letter - 1)) + "=" + folder + ":" + kind;
+  }
+  return true;
+}
+
+std::string DeepFolderMessage(const DeepFolder& folder) {
+  return folder.Host + ": its DOS path " + folder.Dos + " is longer than " + std::to_string(DosMaxDirPath) +
+         " characters, and " + folder.Reason + " (see KSTRDRIVES in kestrelon --help); nothing was started";
 }
 
 std::string UserDataFolder() {
