@@ -14,6 +14,7 @@
 #include "core/file_list.h"
 #include "platform/host/dos_drives.h"
 #include "platform/host/dos_env.h"
+#include "platform/host/held_files.h"
 
 int main(int argc, char** argv) {
   // Relative host paths on the command line are the shell's: taken before the DOS current
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
   char cwd[PATH_MAX];
   std::string startDir = getcwd(cwd, sizeof cwd) ? cwd : "";
   DosInitHost();
+  AdoptHeldFilesChannel();
   ProgramFile = RunningProgramFile(argc > 0 ? argv[0] : nullptr);
   std::vector<std::string> params = getenv("KSTRCMDLINE")
                                         ? DosSplitCommandLine(DosCommandLine(argc, argv))

@@ -1,8 +1,11 @@
 #include "launcher/launch.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -20,6 +23,7 @@
 #include "app/version.h"
 #include "platform/host/dos_drives.h"
 #include "platform/host/dos_resolve.h"
+#include "platform/host/held_files.h"
 #include "platform/host/safe_write.h"
 
 extern char** environ;
@@ -308,10 +312,78 @@ bool PrepareUserCopy(const std::string& installed, const std::string& userFolder
   return true;
 }
 
+namespace {
+
+// The launcher's children other than the program: what the program started and left behind
+// when it died (the launcher is their reaper), in the program's process group.
+std::vector<pid_t> LeftChildren(pid_t group) {
+  std::vector<pid_t> found;
+  DIR* proc = opendir("/proc");
+  if (!proc) return found;
+  const pid_t self = getpid();
+  while (dirent* e = readdir(proc)) {
+    char* end = nullptr;
+    long pid = std::strtol(e->d_name, &end, 10);
+    if (end == e->d_name || *end != '\0') continue;
+    std::ifstream in(std::string("/proc/") + e->d_name + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    // "pid (name) state ppid pgrp ...": the name may hold anything, up to the last ")".
+    std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(stat.substr(close + 1));
+    std::string state;
+    long ppid = 0, pgrp = 0;
+    if (!(fields >> state >> ppid >> pgrp)) continue;
+    if (ppid == self && pgrp == group && state != "Z") found.push_back(static_cast<pid_t>(pid));
+  }
+  closedir(proc);
+  return found;
+}
+
+void ReapChildren() {
+  while (waitpid(-1, nullptr, WNOHANG) > 0) {
+  }
+}
+
+// The program died without waiting for what it ran (an archiver that would go on writing, or
+// deleting with "Move", over the user's next prompt): each is ended, and a second later killed.
+void EndLeftChildren(pid_t group) {
+  constexpr int Tries = 20;
+  constexpr useconds_t Pause = 50 * 1000;
+  for (int round = 0; round <= 2 * Tries; ++round) {
+    ReapChildren();
+    std::vector<pid_t> left = LeftChildren(group);
+    if (left.empty()) return;
+    const int sig = round < Tries ? SIGTERM : SIGKILL;
+    for (pid_t pid : left) kill(pid, sig);
+    usleep(Pause);
+  }
+  ReapChildren();
+}
+
+// What the program still held when it died: its own temporary files, removed here.
+void RemoveHeldFilesOf(int channel) {
+  std::istringstream list(HeldFilesListed(channel));
+  for (std::string path; std::getline(list, path);) {
+    struct stat st;
+    if (!path.empty() && path[0] == '/' && lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(path.c_str());
+  }
+}
+
+}  // namespace
+
 int RunProgramRestoringTerminal(const std::string& program, const std::vector<std::string>& args,
-                                const std::vector<std::string>& env) {
+                                const std::vector<std::string>& givenEnv) {
   termios saved{};
   bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
+
+  // Whatever the program runs comes back to the launcher when the program dies, and the names
+  // of the files it holds stand in a file of no name that it inherits.
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  const int channel = memfd_create("kestrelon-held", 0);
+  std::vector<std::string> env = givenEnv;
+  if (channel >= 0) env.push_back(std::string(HeldFilesVariable) + "=" + std::to_string(channel));
 
   std::vector<char*> argv, envp;
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -341,10 +413,23 @@ int RunProgramRestoringTerminal(const std::string& program, const std::vector<st
   }
   Child = pid;
   for (int sig : {SIGTERM, SIGHUP}) sigaction(sig, &pass, nullptr);
+  // What the program ran and left to the launcher is reaped on the way.
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  for (;;) {
+    int any = 0;
+    pid_t got = waitpid(-1, &any, 0);
+    if (got == pid) {
+      status = any;
+      break;
+    }
+    if (got < 0 && errno != EINTR) break;
   }
   Child = 0;
+  if (WIFSIGNALED(status)) EndLeftChildren(getpgrp());
+  if (channel >= 0) {
+    RemoveHeldFilesOf(channel);
+    close(channel);
+  }
   if (!WIFSIGNALED(status)) return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 
   int sig = WTERMSIG(status);

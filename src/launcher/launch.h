@@ -54,7 +54,8 @@ bool PrepareUserCopy(const std::string& installed, const std::string& userFolder
 extern const char* const TerminalResetBytes;
 
 // Runs program with args and the environment env, waits for it, and restores the terminal
-// (its saved line settings and TerminalResetBytes) when it ended by a signal. The exit status
-// to end with: the program's own, or 128 plus the signal.
+// (its saved line settings and TerminalResetBytes) when it ended by a signal; the programs it
+// ran and left running are ended first, and the temporary files it held removed. The exit
+// status to end with: the program's own, or 128 plus the signal.
 int RunProgramRestoringTerminal(const std::string& program, const std::vector<std::string>& args,
                                 const std::vector<std::string>& env);

@@ -91,6 +91,26 @@ pid_t ProcessRunning(const fs::path& exe) {
   return found;
 }
 
+// The process running the file at exe in the host folder dir (an archiver run for one test,
+// not another test's), or 0.
+pid_t ProcessRunningIn(const fs::path& exe, const fs::path& dir) {
+  DIR* proc = opendir("/proc");
+  if (!proc) return 0;
+  pid_t found = 0;
+  while (dirent* e = readdir(proc)) {
+    char link[PATH_MAX], cwd[PATH_MAX];
+    const std::string base = std::string("/proc/") + e->d_name;
+    ssize_t n = readlink((base + "/exe").c_str(), link, sizeof link - 1);
+    ssize_t m = readlink((base + "/cwd").c_str(), cwd, sizeof cwd - 1);
+    if (n <= 0 || m <= 0) continue;
+    link[n] = '\0';
+    cwd[m] = '\0';
+    if (fs::path(link) == exe && fs::path(cwd) == dir) found = static_cast<pid_t>(std::atoi(e->d_name));
+  }
+  closedir(proc);
+  return found;
+}
+
 class LauncherE2E : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -409,6 +429,45 @@ TEST_F(LauncherE2E, AHangUpAtTheSummaryLeavesNoResponseFile) {
   EXPECT_EQ(ProcessRunning(program), 0);
   EXPECT_FALSE(fs::exists(home_ / "src" / "KSTRRESP.$!$"));
   EXPECT_TRUE(fs::is_regular_file(home_ / "dest" / "WORK.ZIP"));
+}
+
+// KSTR.EXE killed while PKZIP works: the launcher ends PKZIP and removes the response file
+// before the terminal is the user's again.
+TEST_F(LauncherE2E, AKillNineWhileAnArchiverRunsLeavesNothingRunningAndNoResponseFile) {
+  {
+    std::ifstream random("/dev/urandom", std::ios::binary);
+    std::ofstream huge(home_ / "src" / "huge.bin", std::ios::binary);
+    std::vector<char> block(1 << 20);
+    for (int i = 0; i < 256; ++i) {
+      random.read(block.data(), static_cast<std::streamsize>(block.size()));
+      huge.write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
+  }
+  const fs::path pkzip = fs::canonical(fs::path(KSTR_LAUNCHER).parent_path() / "dos" / "PKZIP.EXE");
+  auto k = Launch({"C:\\DEST"}, home_ / "src", home_);
+  ASSERT_TRUE(k->WaitFor("HUGE     BIN")) << k->Capture();
+  k->SendKeys({"Space", "F1"});
+  ASSERT_TRUE(k->WaitFor("Name Archive File")) << k->Capture();
+  k->SendText("HUGE");
+  k->SendKeys({"Enter"});
+  ASSERT_TRUE(k->WaitFor("PKZIP Options")) << k->Capture();
+  k->SendText("m");  // move: the source would be deleted once the archive is written
+  pid_t archiver = 0;
+  for (int i = 0; i < 200 && archiver == 0; ++i) {
+    archiver = ProcessRunningIn(pkzip, home_ / "src");
+    if (archiver == 0) usleep(20 * 1000);
+  }
+  ASSERT_GT(archiver, 0) << k->Capture();
+  ASSERT_TRUE(fs::exists(home_ / "src" / "KSTRRESP.$!$"));
+  pid_t program = ProcessRunning(home_ / ".local" / "share" / "kestrelon" / "KSTR.EXE");
+  ASSERT_GT(program, 0);
+  ASSERT_EQ(kill(program, SIGKILL), 0);
+  ASSERT_TRUE(k->WaitFor("SESSION ENDED 137", std::chrono::seconds(10))) << k->Capture();
+  // By the time the shell has its terminal back, the archiver is gone and so is the list.
+  EXPECT_EQ(ProcessRunningIn(pkzip, home_ / "src"), 0);
+  EXPECT_FALSE(fs::exists(home_ / "src" / "KSTRRESP.$!$"));
+  EXPECT_EQ(k->Capture().find("done."), std::string::npos) << k->Capture();
+  EXPECT_TRUE(fs::exists(home_ / "src" / "huge.bin"));
 }
 
 TEST_F(LauncherE2E, AfterKillNineTheShellTerminalEchoesAgain) {
