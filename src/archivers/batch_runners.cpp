@@ -69,15 +69,6 @@ CallResult ResultOfExit(int exitCode) {
   }
 }
 
-// The folder on a line that is too long, to name it: the longest of the windows' folders and
-// the response file's that the line holds; empty when only a root is there.
-std::string LongFolderOn(const std::string& line) {
-  std::string longest;
-  for (const std::string& folder : {RightDirectory(), LeftDirectory(), DirectoryPart(ResponseFile.View())})
-    if (folder.size() > longest.size() && line.find(folder) != std::string::npos) longest = folder;
-  return longest.size() > 3 ? longest : std::string();
-}
-
 bool TaggedAfter(std::uint16_t i, std::uint16_t n) {
   for (std::uint16_t j = i + 1; j <= n; ++j)
     if (FileTagged(j)) return true;
@@ -86,16 +77,25 @@ bool TaggedAfter(std::uint16_t i, std::uint16_t n) {
 
 }  // namespace
 
+void TellLongFolder(const std::string& line, const std::vector<std::string>& more) {
+  std::vector<std::string> folders = {RightDirectory(), LeftDirectory(), DirectoryPart(ResponseFile.View())};
+  folders.insert(folders.end(), more.begin(), more.end());
+  std::string longest;
+  for (const std::string& folder : folders)
+    if (folder.size() > longest.size() && line.find(folder) != std::string::npos) longest = folder;
+  // A root takes no room worth naming.
+  if (longest.size() <= 3) return;
+  WriteConsoleLine("The folder " + longest + " takes " + NumToText(static_cast<std::int32_t>(longest.size())) +
+                   " of them.");
+}
+
 bool CommandFits(const std::string& line, std::size_t limit) {
   if (line.size() <= limit) return true;
   WriteConsoleText("ERROR: command line longer than " + NumToText(static_cast<std::int32_t>(limit)) +
                    " characters - not run!");
   WriteConsoleChar(Bell);
   NewLine();
-  const std::string folder = LongFolderOn(line);
-  if (!folder.empty())
-    WriteConsoleLine("The folder " + folder + " takes " + NumToText(static_cast<std::int32_t>(folder.size())) +
-                     " of them.");
+  TellLongFolder(line);
   CountCall(CallResult::NothingDone);
   return false;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Limits of the command lines the runners build.
 constexpr std::size_t FileBatchLimit = 110;    // a name joins a file batch while below this
@@ -57,6 +58,9 @@ bool RunBatchCall(const std::string& line);
 // False, told on the DOS screen (with the folder that takes most of the line) and counted as a
 // failed call, when the line is longer than limit.
 bool CommandFits(const std::string& line, std::size_t limit);
+// After a line too long to run: the folder that takes most of it, said on the DOS screen (the
+// longest of the windows' folders, the response file's and the more given that the line holds).
+void TellLongFolder(const std::string& line, const std::vector<std::string>& more = {});
 // The end of a batch: the summary when pauses are on, else the failures and a key wait when owed.
 void EndOfBatch(std::uint16_t count);
 // A line the next batch shows first on its DOS screen, with a key wait at its end so that it is

@@ -168,6 +168,7 @@ void SayShortForms() {
 bool FitsCommandLine(const std::string& line) {
   if (line.size() <= PathLimit) return true;
   WriteWithBell("ERROR: command line longer than 79 characters - aborting!");
+  TellLongFolder(line, {Run.SourceDir, Run.TempDir});
   Run.Abort = true;
   RemoveOwnTempDir();
   return false;

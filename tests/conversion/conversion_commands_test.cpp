@@ -177,7 +177,9 @@ TEST_F(ConversionCommandsTest, ACommandLineTooLongForDosIsNotRun) {
   Tag({"ABCDEFGH.ARC"});
   Convert(10);
   EXPECT_TRUE(Calls().empty());
-  EXPECT_NE(Console().find("ERROR: command line longer than 79 characters - aborting!\a\r\n"), std::string::npos)
+  EXPECT_NE(Console().find("ERROR: command line longer than 79 characters - aborting!\a\r\n"
+                           "The folder C:\\LEFT\\DEEPDIR1\\DEEPDIR2\\DEEPDIR3\\DEEPDIR4 takes 43 of them."),
+            std::string::npos)
       << Console();
   EXPECT_TRUE(fs::is_directory(root_ / "TEMPORARY" / "X"));
   EXPECT_TRUE(fs::exists(root_ / deep / "ABCDEFGH.ARC"));
