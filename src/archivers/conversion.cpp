@@ -9,6 +9,7 @@
 
 #include "core/settings.h"
 #include "archivers/batch_runners.h"
+#include "archivers/zip_driver.h"
 #include "core/file_list.h"
 #include "platform/dos_errors.h"
 #include "platform/host/dos.h"
@@ -234,6 +235,12 @@ void ConvertArchives(std::string_view extractCommand, std::string_view addComman
 
   WriteConsoleLine(Run.Direction->Title);
   EndLine();
+  if (Run.Direction->ZipTarget && Settings.UsePassword) {
+    // The archives it read may have had a password; the ZIP archives it writes have none.
+    WriteConsoleLine(UnencryptedZipNote);
+    EndLine();
+    OweKeyWait();
+  }
 
   if (Run.KeepTemp)
     Run.TempDir = Settings.TempDir.Str();

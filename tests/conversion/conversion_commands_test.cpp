@@ -2,6 +2,7 @@
 // (it extracts nothing, so every run ends at the cleanup of its first archive), and the runs
 // that end before any archiver is called.
 #include "conversion_fixture.h"
+#include "archivers/zip_driver.h"
 
 namespace conversion_test {
 namespace {
@@ -81,6 +82,9 @@ TEST_F(ConversionCommandsTest, EachKeyComposesItsCommandPair) {
     // Nothing was extracted: the cleanup finds no file and ends the run.
     EXPECT_NE(console.find("ERROR in deleting temporary files - aborting!\a"), std::string::npos) << console;
     EXPECT_EQ(console.find("SECRET"), std::string::npos) << "the password reached the screen";
+    // Into ZIP with "Use Password" on, the user learns the new archive has none.
+    const bool intoZip = std::string(c.Title).find("to .ZIP") != std::string::npos;
+    EXPECT_EQ(console.find(UnencryptedZipNote) != std::string::npos, intoZip && c.Password != nullptr) << console;
     EXPECT_FALSE(fs::exists(root_ / "work" / "$!$"));
     EXPECT_TRUE(fs::is_directory(root_ / "tmp")) << "the settings' directory is never removed";
     EXPECT_EQ(TaggedFileCount, 0);
