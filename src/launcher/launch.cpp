@@ -382,8 +382,11 @@ int RunProgramRestoringTerminal(const std::string& program, const std::vector<st
   // of the files it holds stand in a file of no name that it inherits.
   prctl(PR_SET_CHILD_SUBREAPER, 1);
   const int channel = memfd_create("kestrelon-held", 0);
-  std::vector<std::string> env = givenEnv;
-  if (channel >= 0) env.push_back(std::string(HeldFilesVariable) + "=" + std::to_string(channel));
+  std::vector<std::string> env;
+  const std::string channelWord = std::string(HeldFilesVariable) + "=";
+  for (const std::string& e : givenEnv)
+    if (e.compare(0, channelWord.size(), channelWord) != 0) env.push_back(e);
+  if (channel >= 0) env.push_back(channelWord + std::to_string(channel));
 
   std::vector<char*> argv, envp;
   argv.push_back(const_cast<char*>(program.c_str()));
