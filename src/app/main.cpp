@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "core/file_list.h"
 #include "platform/host/dos_drives.h"
 #include "platform/host/dos_env.h"
+#include "platform/host/held_files.h"
 
 int main(int argc, char** argv) {
   // Relative host paths on the command line are the shell's: taken before the DOS current
@@ -20,10 +22,17 @@ int main(int argc, char** argv) {
   char cwd[PATH_MAX];
   std::string startDir = getcwd(cwd, sizeof cwd) ? cwd : "";
   DosInitHost();
+  AdoptHeldFilesChannel();
   ProgramFile = RunningProgramFile(argc > 0 ? argv[0] : nullptr);
   std::vector<std::string> params = getenv("KSTRCMDLINE")
                                         ? DosSplitCommandLine(DosCommandLine(argc, argv))
                                         : DosFormOfArguments({argv + 1, argv + argc}, startDir);
+  // Starting in another folder than the one asked for would have F2 extract there.
+  const std::string tooDeep = TooDeepStartFolder(params, startDir);
+  if (!tooDeep.empty()) {
+    std::fprintf(stderr, "%s; nothing was started.\n", tooDeep.c_str());
+    return 1;
+  }
   std::uint16_t count = StartProgram(params);
   if (StartArchive().empty()) MainLoop(0, count);
   MainLoopStart(0, count);

@@ -162,6 +162,24 @@ std::vector<std::string> DosFormOfArguments(std::vector<std::string> args, const
   return args;
 }
 
+std::string TooDeepStartFolder(const std::vector<std::string>& params, const std::string& hostStartDir) {
+  const std::string limit = " is longer than " + NumToText(static_cast<std::int32_t>(DosMaxDirPath)) +
+                            " characters, the most a DOS folder's path holds: give it a drive of its own in "
+                            "KSTRDRIVES (the kestrelon launcher does)";
+  const std::string here = hostStartDir.empty() ? std::string() : HostToDosPath(hostStartDir);
+  if (here.size() > DosMaxDirPath) return "The folder started in, " + hostStartDir + " (" + here + ")," + limit;
+  for (const std::string& word : params) {
+    const std::string upper = ToUpper(word);
+    // A host path no drive reaches means nothing to DOS: it is ignored as a missing folder is.
+    if (upper.empty() || upper == "M" || upper == "-E" || word.find('/') != std::string::npos) continue;
+    std::string full;
+    std::string folder = DosFullPath(upper, full) == 0 ? full : upper;
+    if (folder == full && IsArchiveName(full) && IsPlainFile(full)) folder = DirectoryPart(full);
+    if (folder.size() > DosMaxDirPath) return "The start-up folder " + folder + limit;
+  }
+  return "";
+}
+
 const std::string& StartArchive() { return StartArchivePath; }
 
 std::string SearchPathFor(const std::string& name, const std::string& variable) {

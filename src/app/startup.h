@@ -33,6 +33,12 @@ void SetPanelFromParam(PString<79>& pathSpec, const PString<12>& mask, PString<2
 // shown through the drive that covers it. "M", "-E", DOS paths and anything else stay as given.
 std::vector<std::string> DosFormOfArguments(std::vector<std::string> args, const std::string& hostStartDir);
 
+// A folder the start would use whose DOS path is longer than a DOS folder's may be: the folder
+// started in (hostStartDir, the host folder) or one the words name (an archive: its folder).
+// The message that names it and the limit, or empty. Such a folder is refused, never silently
+// replaced by another.
+std::string TooDeepStartFolder(const std::vector<std::string>& params, const std::string& hostStartDir);
+
 // The archive named on the command line (full DOS path), empty when none; the start-up has
 // put its folder in the left window. Opened once the main loop runs.
 const std::string& StartArchive();

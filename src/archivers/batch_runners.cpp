@@ -7,6 +7,8 @@
 #include "archive/viewer.h"
 #include "archivers/archiver_profiles.h"
 #include "archivers/member_names.h"
+#include "archivers/response_file.h"
+#include "archivers/zip_driver.h"
 #include "core/file_list.h"
 #include "core/program_state.h"
 #include "platform/run_program.h"
@@ -40,14 +42,31 @@ std::uint32_t Between(std::uint32_t from, std::uint32_t to) { return to >= from 
 
 // What the batch so far owes the user: a key wait, and the tally of its archiver calls.
 bool WaitOwed = false;
-std::uint16_t Calls = 0;
-std::uint16_t Failures = 0;
+CallTally Tally;
 
-void CountCall(bool ok) {
-  ++Calls;
-  if (ok) return;
-  ++Failures;
+// The archiver programs end with 1 when they did the rest of the work around what failed, and
+// with 2 when they did nothing (a bad command line, no archive).
+constexpr int ExitInPart = 1;
+constexpr int ExitNothingDone = 2;
+
+enum class CallResult : std::uint8_t { Ok, InPart, NothingDone, Failed };
+
+void CountCall(CallResult result) {
+  ++Tally.Calls;
+  if (result == CallResult::Ok) return;
+  ++Tally.Failed;
+  if (result == CallResult::InPart) ++Tally.InPart;
+  if (result == CallResult::NothingDone) ++Tally.NothingDone;
   WaitOwed = true;
+}
+
+CallResult ResultOfExit(int exitCode) {
+  switch (exitCode) {
+    case 0: return CallResult::Ok;
+    case ExitInPart: return CallResult::InPart;
+    case ExitNothingDone: return CallResult::NothingDone;
+    default: return CallResult::Failed;
+  }
 }
 
 bool TaggedAfter(std::uint16_t i, std::uint16_t n) {
@@ -58,13 +77,26 @@ bool TaggedAfter(std::uint16_t i, std::uint16_t n) {
 
 }  // namespace
 
+void TellLongFolder(const std::string& line, const std::vector<std::string>& more) {
+  std::vector<std::string> folders = {RightDirectory(), LeftDirectory(), DirectoryPart(ResponseFile.View())};
+  folders.insert(folders.end(), more.begin(), more.end());
+  std::string longest;
+  for (const std::string& folder : folders)
+    if (folder.size() > longest.size() && line.find(folder) != std::string::npos) longest = folder;
+  // A root takes no room worth naming.
+  if (longest.size() <= 3) return;
+  WriteConsoleLine("The folder " + longest + " takes " + NumToText(static_cast<std::int32_t>(longest.size())) +
+                   " of them.");
+}
+
 bool CommandFits(const std::string& line, std::size_t limit) {
   if (line.size() <= limit) return true;
   WriteConsoleText("ERROR: command line longer than " + NumToText(static_cast<std::int32_t>(limit)) +
                    " characters - not run!");
   WriteConsoleChar(Bell);
   NewLine();
-  CountCall(false);
+  TellLongFolder(line);
+  CountCall(CallResult::NothingDone);
   return false;
 }
 
@@ -77,9 +109,16 @@ bool RunBatchCall(const std::string& line) {
     WriteConsoleLine("Cannot start the command processor (error " + NumToText(status) + ").");
   }
   // The archiver's own output tells what went wrong; the batch goes on either way.
-  CountCall(status == 0 && exitCode == 0);
+  CountCall(status != 0 ? CallResult::NothingDone : ResultOfExit(exitCode));
   return status == 0 && exitCode == 0;
 }
+
+namespace {
+std::string PendingNote;
+}  // namespace
+
+BatchNote::BatchNote(std::string text) { PendingNote = std::move(text); }
+BatchNote::~BatchNote() { PendingNote.clear(); }
 
 void OweKeyWait() { WaitOwed = true; }
 
@@ -95,18 +134,26 @@ void ClearDosScreen() {
   ClearConsoleScreen();
 }
 
-std::string FailureSummary(std::uint16_t calls, std::uint16_t failed) {
-  if (failed == 0) return "";
-  if (failed < calls) return NumToText(failed) + " of " + NumToText(calls) + " archiver calls failed.";
-  if (failed == 1) return "The archiver call failed: nothing was done.";
-  return "All " + NumToText(failed) + " archiver calls failed: nothing was done.";
+std::string FailureSummary(const CallTally& tally) {
+  if (tally.Failed == 0) return "";
+  const std::string inPart = NumToText(tally.InPart) + " of them in part.";
+  if (tally.Calls == 1) {
+    if (tally.InPart) return "The archiver call failed in part: some of the work was done.";
+    if (tally.NothingDone) return "The archiver call failed: nothing was done.";
+    return "The archiver call failed.";
+  }
+  std::string text = tally.Failed < tally.Calls
+                         ? NumToText(tally.Failed) + " of " + NumToText(tally.Calls) + " archiver calls failed"
+                         : "All " + NumToText(tally.Failed) + " archiver calls failed";
+  if (tally.NothingDone == tally.Calls) return text + ": nothing was done.";
+  return tally.InPart > 0 ? text + ", " + inPart : text + ".";
 }
 
 void EndOfBatch(std::uint16_t count) {
   if (Settings.PauseAfterOps) {
     ShowRunSummary(count);
   } else if (WaitOwed) {
-    if (Failures > 0) WriteConsoleLine(FailureSummary(Calls, Failures));
+    if (Tally.Failed > 0) WriteConsoleLine(FailureSummary(Tally));
     WriteConsoleText("Press any key to return to Kestrelon....");
     ReadKeyCode();
     NewLine();
@@ -116,8 +163,7 @@ void EndOfBatch(std::uint16_t count) {
 
 void PrepareDosScreen(DosScreenState& state, bool lineCursor) {
   WaitOwed = false;
-  Calls = 0;
-  Failures = 0;
+  Tally = {};
   BatchWaitMs = 0;
   state.PreviousAttr = CurrentAttr;
   CurrentAttr = StartupAttr;
@@ -130,6 +176,12 @@ void PrepareDosScreen(DosScreenState& state, bool lineCursor) {
   // the runners' own messages and prompts scroll there together, on a terminal cleared of
   // whatever it showed before.
   SuspendScreen();
+  if (!PendingNote.empty()) {
+    WriteConsoleLine(PendingNote);
+    NewLine();
+    WaitOwed = true;
+    PendingNote.clear();  // once, before the first call
+  }
 }
 
 void RestoreDosScreen(DosScreenState& state, bool restoreAttr) {
@@ -152,8 +204,8 @@ std::string FormatElapsed() {
 
 void ShowRunSummary(std::uint16_t count) {
   NewLine();
-  if (Failures > 0)
-    WriteConsoleLine(FailureSummary(Calls, Failures));
+  if (Tally.Failed > 0)
+    WriteConsoleLine(FailureSummary(Tally));
   else if (count > 0)
     WriteConsoleLine("Updated " + NumToText(count) + " archive files.");
   WriteConsoleLine("Time used was " + FormatElapsed());
@@ -205,6 +257,7 @@ void RunSingleArchives(std::string_view command, std::uint16_t n) {
 void RunUpdate(std::uint16_t n, std::uint16_t m) {
   const ArchiverProfile* profile = ActiveProfile();
   if (!profile) return;  // no system: no archive is of its kind
+  const BatchNote note(Settings.UsePassword && Settings.ArchiveSystem == KindPkzip ? UnencryptedZipNote : "");
   DosScreen screen;
   BatchStartMs = ClockMs();
   const std::string right = WithBackslash(RightDirectory());

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Limits of the command lines the runners build.
 constexpr std::size_t FileBatchLimit = 110;    // a name joins a file batch while below this
@@ -54,19 +55,41 @@ private:
 // call is counted for the summary, and a failed one makes the batch end with a key wait even
 // without pauses, so that what the archiver said is read and the run not taken for a success.
 bool RunBatchCall(const std::string& line);
-// False, told on the DOS screen and counted as a failed call, when the line is longer than limit.
+// False, told on the DOS screen (with the folder that takes most of the line) and counted as a
+// failed call, when the line is longer than limit.
 bool CommandFits(const std::string& line, std::size_t limit);
+// After a line too long to run: the folder that takes most of it, said on the DOS screen (the
+// longest of the windows' folders, the response file's and the more given that the line holds).
+void TellLongFolder(const std::string& line, const std::vector<std::string>& more = {});
 // The end of a batch: the summary when pauses are on, else the failures and a key wait when owed.
 void EndOfBatch(std::uint16_t count);
+// A line the next batch shows first on its DOS screen, with a key wait at its end so that it is
+// read, for as long as the note lives.
+class BatchNote {
+public:
+  explicit BatchNote(std::string text);
+  ~BatchNote();
+  BatchNote(const BatchNote&) = delete;
+  BatchNote& operator=(const BatchNote&) = delete;
+};
 // Something was told on the DOS screen that the user must be able to read before it goes.
 void OweKeyWait();
 // A key read in the middle of a batch; the time spent waiting is not counted as batch time.
 std::uint16_t ReadBatchKey();
 // Clears the DOS screen between calls: the cells and the terminal the child writes on.
 void ClearDosScreen();
-// The summary line for a batch with failed calls ("2 of 5 archiver calls failed."); empty when
-// none failed.
-std::string FailureSummary(std::uint16_t calls, std::uint16_t failed);
+// The archiver calls of a batch: all, the failed ones, and among those the ones that did part
+// of the work (the archiver says so by its exit code) and the ones that did nothing (not run,
+// or the archiver says so).
+struct CallTally {
+  std::uint16_t Calls = 0;
+  std::uint16_t Failed = 0;
+  std::uint16_t InPart = 0;
+  std::uint16_t NothingDone = 0;
+};
+// The summary line for a batch with failed calls ("2 of 5 archiver calls failed, 1 of them in
+// part."); empty when none failed. "Nothing was done" only when no failed call did anything.
+std::string FailureSummary(const CallTally& tally);
 
 // Elapsed batch time as "mm:ss:hh", key waits left out; a batch that ran over midnight counts on.
 std::string FormatElapsed();

@@ -9,6 +9,7 @@
 
 #include "core/settings.h"
 #include "archivers/batch_runners.h"
+#include "archivers/zip_driver.h"
 #include "core/file_list.h"
 #include "platform/dos_errors.h"
 #include "platform/host/dos.h"
@@ -168,6 +169,7 @@ void SayShortForms() {
 bool FitsCommandLine(const std::string& line) {
   if (line.size() <= PathLimit) return true;
   WriteWithBell("ERROR: command line longer than 79 characters - aborting!");
+  TellLongFolder(line, {Run.SourceDir, Run.TempDir});
   Run.Abort = true;
   RemoveOwnTempDir();
   return false;
@@ -233,6 +235,12 @@ void ConvertArchives(std::string_view extractCommand, std::string_view addComman
 
   WriteConsoleLine(Run.Direction->Title);
   EndLine();
+  if (Run.Direction->ZipTarget && Settings.UsePassword) {
+    // The archives it read may have had a password; the ZIP archives it writes have none.
+    WriteConsoleLine(UnencryptedZipNote);
+    EndLine();
+    OweKeyWait();
+  }
 
   if (Run.KeepTemp)
     Run.TempDir = Settings.TempDir.Str();

@@ -11,6 +11,7 @@
 #include "core/program_state.h"
 #include "platform/dos_errors.h"
 #include "platform/host/dos.h"
+#include "platform/host/held_files.h"
 #include "platform/run_program.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
@@ -111,6 +112,17 @@ void RunWithResponseFile(std::string_view commandText, std::uint16_t count, bool
     ReportError(ErrNoResponseFile);
     return;
   }
+  // From here on every way out removes the list: the end of the run, an exit, a hang-up.
+  std::string hostPath;
+  if (DosToHostPath(path, hostPath) == 0) HoldTemporaryFile(hostPath);
+  bool removed = false;
+  auto removeList = [&] {
+    if (removed) return;
+    removed = true;
+    DosDelete(path);
+    TakeErrorCode();
+    ReleaseTemporaryFile(hostPath);
+  };
 
   DosScreen screen;
   BatchStartMs = ClockMs();
@@ -137,8 +149,7 @@ void RunWithResponseFile(std::string_view commandText, std::uint16_t count, bool
   if (writer.Failed) {
     // A short list would make the archiver work on part of the names as if on all of them.
     screen.Restore();
-    DosDelete(path);
-    TakeErrorCode();
+    removeList();
     ReportError(ErrNoResponseFile);
     return;
   }
@@ -149,14 +160,16 @@ void RunWithResponseFile(std::string_view commandText, std::uint16_t count, bool
   if (run.Mode == ResponseMode::List) {
     if (!nothingToName) RunBatchCall(run.Line);
     BatchEndMs = ClockMs();
+    // The archiver is done with the list: it goes before the summary waits for a key.
+    removeList();
     WriteConsoleLine("");
     EndOfBatch(names);
   } else if (!Settings.PauseAfterOps) {
+    removeList();
     // Each file had its key wait with pauses on; without, a failure still waits once here.
     EndOfBatch(names);
   }
   if (members) TaggedCount = 0;
   screen.Restore();
-  DosDelete(path);
-  TakeErrorCode();
+  removeList();
 }

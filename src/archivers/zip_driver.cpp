@@ -132,6 +132,8 @@ void ZipAdd(std::uint16_t entryCount) {
   if (operation == MoveItem) FilesMoved = true;
   std::string command = CommandText(std::string("PKZIP ") + ZipMenu[static_cast<std::size_t>(operation - 1)].Switch +
                                     ZipOptionsText());
+  // PKZIP takes no password: the user who asked for one must know the archive is open to all.
+  const BatchNote note(Settings.UsePassword ? UnencryptedZipNote : "");
   if (SingleArchives) {
     RunSingleArchives(command, entryCount);
     return;

@@ -8,6 +8,9 @@
 #include <string_view>
 
 void ZipAdd(std::uint16_t entryCount);
+// Said once before PKZIP writes an archive while "Use Password" is on; one line of the screen.
+constexpr const char* UnencryptedZipNote =
+    "\"Use Password\" is on, but PKZIP takes none: ZIP archives are not encrypted.";
 void ZipExtract(std::uint16_t entryCount);
 
 // The compression-factor and comment switches as they follow the operation switch.

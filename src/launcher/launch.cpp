@@ -1,8 +1,11 @@
 #include "launcher/launch.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -20,6 +23,7 @@
 #include "app/version.h"
 #include "platform/host/dos_drives.h"
 #include "platform/host/dos_resolve.h"
+#include "platform/host/held_files.h"
 #include "platform/host/safe_write.h"
 
 extern char** environ;
@@ -158,6 +162,10 @@ std::string UsageText() {
          "Environment:\n"
          "  KSTRDRIVES    drive letters for host folders: C=/home/ann;D=/srv/data;A=/media/x:removable\n"
          "                (default C: your home folder, Z: the root /)\n"
+         "                A folder the program needs whose DOS path is longer than 64\n"
+         "                characters (the DOS folder, your own folder, the folder you start\n"
+         "                in, a folder named here) gets a free drive letter of its own, from\n"
+         "                Z: down, as SUBST gives one; with no letter free, nothing starts.\n"
          "  KSTREMS       expanded memory: unset 128 free pages, off none, a number that many\n"
          "  KSTRLPT1      the printer: a file to append to, or |command args\n"
          "                (default $XDG_STATE_HOME/kestrelon/lpt1.txt, ~/.local/state/...)\n"
@@ -201,6 +209,50 @@ std::string CoveringDriveMap(const std::string& driveMap, const std::vector<std:
   std::string map = driveMap.empty() ? DosDriveMapText() : driveMap;
   if (!map.empty() && map.back() != ';') map += ';';
   return map + char('A' + letter - 1) + "=/:network";
+}
+
+bool ShortPathDriveMap(const std::string& driveMap, const std::vector<std::string>& folders, std::string& map,
+                       DeepFolder& refused) {
+  KeepWorkingDirectory keep;
+  map = driveMap;
+  for (const std::string& folder : folders) {
+    if (folder.empty()) continue;
+    DosInitHostWith(map);
+    const std::string dos = HostToDosPath(folder);
+    if (dos.size() <= DosMaxDirPath) continue;  // short, or outside every drive
+    refused = {folder, dos, ""};
+    // The drive map has no way to hold a semicolon in a folder's name.
+    if (folder.find(';') != std::string::npos) {
+      refused.Reason = "its name holds a \";\" that KSTRDRIVES cannot carry";
+      return false;
+    }
+    int letter = 26;
+    while (letter > 3 && DosDriveKindOf(letter) != DosDriveKind::None) --letter;
+    if (DosDriveKindOf(letter) != DosDriveKind::None) {
+      refused.Reason = "no drive letter from D: to Z: is free for it";
+      return false;
+    }
+    struct KindWord {
+      DosDriveKind Kind;
+      const char* Word;
+    };
+    static constexpr KindWord KindWords[] = {
+        {DosDriveKind::Fixed, "fixed"}, {DosDriveKind::Removable, "removable"}, {DosDriveKind::Network, "network"}};
+    const DosDriveKind held = DosDriveKindOf(dos[0] - 'A' + 1);
+    std::string kind = "fixed";
+    for (const KindWord& k : KindWords)
+      if (k.Kind == held) kind = k.Word;
+    if (map.empty()) map = DosDriveMapText();
+    if (!map.empty() && map.back() != ';') map += ';';
+    // The kind is always said: a colon in the folder's name must not read as one.
+    map += std::string(1, char('A' + letter - 1)) + "=" + folder + ":" + kind;
+  }
+  return true;
+}
+
+std::string DeepFolderMessage(const DeepFolder& folder) {
+  return folder.Host + ": its DOS path " + folder.Dos + " is longer than " + std::to_string(DosMaxDirPath) +
+         " characters, and " + folder.Reason + " (see KSTRDRIVES in kestrelon --help); nothing was started";
 }
 
 std::string UserDataFolder() {
@@ -260,10 +312,81 @@ bool PrepareUserCopy(const std::string& installed, const std::string& userFolder
   return true;
 }
 
+namespace {
+
+// The launcher's children other than the program: what the program started and left behind
+// when it died (the launcher is their reaper), in the program's process group.
+std::vector<pid_t> LeftChildren(pid_t group) {
+  std::vector<pid_t> found;
+  DIR* proc = opendir("/proc");
+  if (!proc) return found;
+  const pid_t self = getpid();
+  while (dirent* e = readdir(proc)) {
+    char* end = nullptr;
+    long pid = std::strtol(e->d_name, &end, 10);
+    if (end == e->d_name || *end != '\0') continue;
+    std::ifstream in(std::string("/proc/") + e->d_name + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    // "pid (name) state ppid pgrp ...": the name may hold anything, up to the last ")".
+    std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(stat.substr(close + 1));
+    std::string state;
+    long ppid = 0, pgrp = 0;
+    if (!(fields >> state >> ppid >> pgrp)) continue;
+    if (ppid == self && pgrp == group && state != "Z") found.push_back(static_cast<pid_t>(pid));
+  }
+  closedir(proc);
+  return found;
+}
+
+void ReapChildren() {
+  while (waitpid(-1, nullptr, WNOHANG) > 0) {
+  }
+}
+
+// The program died without waiting for what it ran (an archiver that would go on writing, or
+// deleting with "Move", over the user's next prompt): each is ended, and a second later killed.
+void EndLeftChildren(pid_t group) {
+  constexpr int Tries = 20;
+  constexpr useconds_t Pause = 50 * 1000;
+  for (int round = 0; round <= 2 * Tries; ++round) {
+    ReapChildren();
+    std::vector<pid_t> left = LeftChildren(group);
+    if (left.empty()) return;
+    const int sig = round < Tries ? SIGTERM : SIGKILL;
+    for (pid_t pid : left) kill(pid, sig);
+    usleep(Pause);
+  }
+  ReapChildren();
+}
+
+// What the program still held when it died: its own temporary files, removed here.
+void RemoveHeldFilesOf(int channel) {
+  std::istringstream list(HeldFilesListed(channel));
+  for (std::string path; std::getline(list, path);) {
+    struct stat st;
+    if (!path.empty() && path[0] == '/' && lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(path.c_str());
+  }
+}
+
+}  // namespace
+
 int RunProgramRestoringTerminal(const std::string& program, const std::vector<std::string>& args,
-                                const std::vector<std::string>& env) {
+                                const std::vector<std::string>& givenEnv) {
   termios saved{};
   bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
+
+  // Whatever the program runs comes back to the launcher when the program dies, and the names
+  // of the files it holds stand in a file of no name that it inherits.
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  const int channel = memfd_create("kestrelon-held", 0);
+  std::vector<std::string> env;
+  const std::string channelWord = std::string(HeldFilesVariable) + "=";
+  for (const std::string& e : givenEnv)
+    if (e.compare(0, channelWord.size(), channelWord) != 0) env.push_back(e);
+  if (channel >= 0) env.push_back(channelWord + std::to_string(channel));
 
   std::vector<char*> argv, envp;
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -293,10 +416,23 @@ int RunProgramRestoringTerminal(const std::string& program, const std::vector<st
   }
   Child = pid;
   for (int sig : {SIGTERM, SIGHUP}) sigaction(sig, &pass, nullptr);
+  // What the program ran and left to the launcher is reaped on the way.
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  for (;;) {
+    int any = 0;
+    pid_t got = waitpid(-1, &any, 0);
+    if (got == pid) {
+      status = any;
+      break;
+    }
+    if (got < 0 && errno != EINTR) break;
   }
   Child = 0;
+  if (WIFSIGNALED(status)) EndLeftChildren(getpgrp());
+  if (channel >= 0) {
+    RemoveHeldFilesOf(channel);
+    close(channel);
+  }
   if (!WIFSIGNALED(status)) return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 
   int sig = WTERMSIG(status);

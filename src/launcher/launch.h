@@ -23,6 +23,22 @@ extern const char* const DriveEntryForm;
 // already, else the highest free letter. Empty when nothing needs adding to an empty map.
 std::string CoveringDriveMap(const std::string& driveMap, const std::vector<std::string>& folders);
 
+// A folder that could not be given a drive of its own: its host path, its DOS path and why.
+struct DeepFolder {
+  std::string Host;
+  std::string Dos;
+  std::string Reason;
+};
+// The drive map with a drive of its own, as SUBST gives one, for each folder whose DOS path is
+// longer than a DOS folder's may be (DosMaxDirPath): the highest free letter from Z: down to
+// D:, of the kind of the drive that held the folder. A folder outside every drive is
+// CoveringDriveMap's. Empty map: the default one. false, with the folder in refused, when a
+// folder needs a letter and cannot have one; the map then holds the letters given so far.
+bool ShortPathDriveMap(const std::string& driveMap, const std::vector<std::string>& folders, std::string& map,
+                       DeepFolder& refused);
+// The message for a folder ShortPathDriveMap refused.
+std::string DeepFolderMessage(const DeepFolder& folder);
+
 // The user's data folder for the program: $XDG_DATA_HOME/kestrelon, else
 // ~/.local/share/kestrelon.
 std::string UserDataFolder();
@@ -38,7 +54,8 @@ bool PrepareUserCopy(const std::string& installed, const std::string& userFolder
 extern const char* const TerminalResetBytes;
 
 // Runs program with args and the environment env, waits for it, and restores the terminal
-// (its saved line settings and TerminalResetBytes) when it ended by a signal. The exit status
-// to end with: the program's own, or 128 plus the signal.
+// (its saved line settings and TerminalResetBytes) when it ended by a signal; the programs it
+// ran and left running are ended first, and the temporary files it held removed. The exit
+// status to end with: the program's own, or 128 plus the signal.
 int RunProgramRestoringTerminal(const std::string& program, const std::vector<std::string>& args,
                                 const std::vector<std::string>& env);

@@ -1,5 +1,5 @@
 // kestrelon: finds the program's DOS folder beside itself, makes the drive map reach the
-// folders the program needs, runs the user's own copy of KSTR.EXE with the DOS folder first on
+// folders the program needs (a drive of its own for one too deep for DOS), runs the user's own copy of KSTR.EXE with the DOS folder first on
 // PATH, and hands the terminal back as it found it.
 #include <limits.h>
 #include <stdlib.h>
@@ -102,7 +102,14 @@ int main(int argc, char** argv) {
   char cwd[PATH_MAX];
   std::vector<std::string> folders = {dos, userFolder, temp, getcwd(cwd, sizeof cwd) ? cwd : ""};
   AddArgumentFolders(args, folders);
-  const std::string map = CoveringDriveMap(userMap, folders);
+  // A folder the program needs whose DOS path is too long gets a drive of its own; without a
+  // free letter nothing starts, rather than the program starting in another folder.
+  std::string map;
+  DeepFolder refused;
+  if (!ShortPathDriveMap(CoveringDriveMap(userMap, folders), folders, map, refused)) {
+    std::fprintf(stderr, "kestrelon: %s\n", DeepFolderMessage(refused).c_str());
+    return 1;
+  }
 
   std::string path = dos;
   if (ownCopy) path = userFolder + ":" + path;

@@ -14,6 +14,7 @@
 #include "platform/host/dos_error.h"
 #include "platform/host/dos_time.h"
 #include "platform/host/host_exec.h"
+#include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
 
 namespace {
@@ -84,6 +85,9 @@ std::int16_t RunProgram(const std::string& command, int& exitCode) {
 
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGQUIT, &oldQuit, nullptr);
+  // Keys typed while the child ran were meant for it (an Esc to stop it): they must not answer
+  // the program's next question, a "Press any key" above the child's output first of all.
+  if (pid >= 0) FlushKeyboard();
   modes.Restore();
   if (handOver) ResumeScreen();
   return status;

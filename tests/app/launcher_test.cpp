@@ -132,6 +132,88 @@ TEST(LauncherDrives, AFolderOutsideTheMapGetsTheRootOnAFreeLetter) {
   EXPECT_STREQ(cwd, after);  // the launcher's own folder stays
 }
 
+// A folder past 64 characters of DOS path gets a drive of its own, of its drive's kind; one
+// inside it then needs none; with no letter left the folder is named and refused.
+TEST(LauncherDrives, AFolderTooDeepForDosGetsADriveOfItsOwn) {
+  const kstr_test::ScopedScratchFolder scratch("kstr-deep");
+  const fs::path& root = scratch.Path();
+  const fs::path deep = root / "aaaaaaaa" / "bbbbbbbb" / "cccccccc" / "dddddddd" / "eeeeeeee" / "ffffffff" / "gggggggg";
+  const fs::path deeper = deep / "hhhhhhhh" / "iiiiiiii" / "jjjjjjjj" / "kkkkkkkk" / "llllllll" / "mmmmmmmm";
+  const fs::path colon = root / "aaaaaaaa" / "bbbbbbbb" / "cccccccc" / "dddddddd" / "eeeeeeee" / "ffffffff" / "with:colon";
+  const fs::path semicolon = root / "aaaaaaaa" / "bbbbbbbb" / "cccccccc" / "dddddddd" / "eeeeeeee" / "ffffffff" / "semi;colon";
+  for (const fs::path& p : {deeper, colon, semicolon}) fs::create_directories(p);
+  const std::string c = "C=" + root.string();
+  std::string full = c;  // every letter from D: on taken
+  for (char d = 'D'; d <= 'Z'; ++d) full += std::string(";") + d + "=/tmp";
+  struct Case {
+    std::string Map;
+    std::vector<std::string> Folders;
+    bool Ok;
+    std::string Result;  // the map, or the refused folder
+  };
+  const Case cases[] = {
+      {c, {root / "aaaaaaaa"}, true, c},
+      {c, {deep.string()}, true, c + ";Z=" + deep.string() + ":fixed"},
+      {c, {deep.string(), deeper.string()}, true, c + ";Z=" + deep.string() + ":fixed"},
+      {c + ";Z=/:network", {deeper.string()}, true, c + ";Z=/:network;Y=" + deeper.string() + ":fixed"},
+      {"Z=/:network", {deep.string()}, true, "Z=/:network;Y=" + deep.string() + ":network"},
+      {c, {colon.string()}, true, c + ";Z=" + colon.string() + ":fixed"},
+      {c, {semicolon.string()}, false, semicolon.string()},
+      {full, {root / "aaaaaaaa", deep.string()}, false, deep.string()},
+  };
+  for (const Case& k : cases) {
+    std::string map;
+    DeepFolder refused;
+    EXPECT_EQ(ShortPathDriveMap(k.Map, k.Folders, map, refused), k.Ok) << k.Folders.back();
+    EXPECT_EQ(k.Ok ? map : refused.Host, k.Result) << k.Folders.back();
+    if (k.Ok) {
+      // Through the map every folder has a DOS path a DOS folder may have.
+      ASSERT_TRUE(DosInitHostWith(map)) << map;
+      for (const std::string& folder : k.Folders) EXPECT_LE(HostToDosPath(folder).size(), DosMaxDirPath) << folder;
+    } else {
+      const std::string message = DeepFolderMessage(refused);
+      EXPECT_NE(message.find(k.Result), std::string::npos) << message;
+      EXPECT_NE(message.find("64 characters"), std::string::npos) << message;
+    }
+  }
+}
+
+// The program started by hand in a folder too deep for DOS, or given one, says so rather than
+// starting in another folder.
+TEST(StartupArguments, AFolderTooDeepForDosIsRefusedByName) {
+  const kstr_test::ScopedScratchFolder scratch("kstr-deep");
+  const fs::path& root = scratch.Path();
+  const std::string tail = "AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG";
+  const fs::path deep = root / "aaaaaaaa" / "bbbbbbbb" / "cccccccc" / "dddddddd" / "eeeeeeee" / "ffffffff" / "gggggggg";
+  fs::create_directories(deep);
+  Write(deep / "pack.zip", "PK");
+  ASSERT_TRUE(DosInitHostWith("C=" + root.string()));
+  const std::string deepDos = "C:\\" + tail;  // 65 characters
+  struct Case {
+    std::vector<std::string> Words;
+    std::string StartDir;
+    std::string Named;  // "" when the start may go on
+  };
+  const Case cases[] = {
+      {{"C:\\AAAAAAAA", "M", "-E"}, root.string(), ""},
+      {{"missing"}, root.string(), ""},
+      {{"/nowhere/at/all"}, root.string(), ""},
+      {{deepDos}, root.string(), deepDos},
+      {{"C:\\AAAAAAAA", deepDos, "-E"}, root.string(), deepDos},
+      {{deepDos + "\\PACK.ZIP"}, root.string(), deepDos},
+      {{}, deep.string(), deep.string()},
+  };
+  for (const Case& c : cases) {
+    const std::string message = TooDeepStartFolder(c.Words, c.StartDir);
+    if (c.Named.empty()) {
+      EXPECT_EQ(message, "") << c.StartDir;
+    } else {
+      EXPECT_NE(message.find(c.Named), std::string::npos) << message;
+      EXPECT_NE(message.find("64 characters"), std::string::npos) << message;
+    }
+  }
+}
+
 TEST(StartupArguments, HostPathsTakeTheirDrivesAndDosWordsStay) {
   const kstr_test::ScopedScratchFolder scratch("kstr-args");
   const fs::path& root = scratch.Path();

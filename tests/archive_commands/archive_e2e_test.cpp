@@ -122,7 +122,8 @@ TEST_F(ArchiveE2E, AFailingRunShowsItsOwnOutputAloneUntilAKey) {
   ASSERT_TRUE(k->WaitFor("Press any key to return to Kestrelon....")) << k->Capture();
   const std::string dosScreen = k->Capture();
   EXPECT_NE(dosScreen.find("B.ZIP"), std::string::npos) << dosScreen;
-  EXPECT_NE(dosScreen.find("The archiver call failed: nothing was done."), std::string::npos) << dosScreen;
+  // No archive to read: PKUNZIP says what failed, the summary claims nothing beyond it.
+  EXPECT_NE(dosScreen.find("The archiver call failed.\n"), std::string::npos) << dosScreen;
   EXPECT_EQ(dosScreen.find("FIRSTRUN"), std::string::npos) << dosScreen;
   EXPECT_EQ(dosScreen.find("Updated 1 archive files."), std::string::npos) << dosScreen;
   k->SendKeys({"Enter"});

@@ -2,6 +2,7 @@
 // (it extracts nothing, so every run ends at the cleanup of its first archive), and the runs
 // that end before any archiver is called.
 #include "conversion_fixture.h"
+#include "archivers/zip_driver.h"
 
 namespace conversion_test {
 namespace {
@@ -81,6 +82,9 @@ TEST_F(ConversionCommandsTest, EachKeyComposesItsCommandPair) {
     // Nothing was extracted: the cleanup finds no file and ends the run.
     EXPECT_NE(console.find("ERROR in deleting temporary files - aborting!\a"), std::string::npos) << console;
     EXPECT_EQ(console.find("SECRET"), std::string::npos) << "the password reached the screen";
+    // Into ZIP with "Use Password" on, the user learns the new archive has none.
+    const bool intoZip = std::string(c.Title).find("to .ZIP") != std::string::npos;
+    EXPECT_EQ(console.find(UnencryptedZipNote) != std::string::npos, intoZip && c.Password != nullptr) << console;
     EXPECT_FALSE(fs::exists(root_ / "work" / "$!$"));
     EXPECT_TRUE(fs::is_directory(root_ / "tmp")) << "the settings' directory is never removed";
     EXPECT_EQ(TaggedFileCount, 0);
@@ -177,7 +181,9 @@ TEST_F(ConversionCommandsTest, ACommandLineTooLongForDosIsNotRun) {
   Tag({"ABCDEFGH.ARC"});
   Convert(10);
   EXPECT_TRUE(Calls().empty());
-  EXPECT_NE(Console().find("ERROR: command line longer than 79 characters - aborting!\a\r\n"), std::string::npos)
+  EXPECT_NE(Console().find("ERROR: command line longer than 79 characters - aborting!\a\r\n"
+                           "The folder C:\\LEFT\\DEEPDIR1\\DEEPDIR2\\DEEPDIR3\\DEEPDIR4 takes 43 of them."),
+            std::string::npos)
       << Console();
   EXPECT_TRUE(fs::is_directory(root_ / "TEMPORARY" / "X"));
   EXPECT_TRUE(fs::exists(root_ / deep / "ABCDEFGH.ARC"));

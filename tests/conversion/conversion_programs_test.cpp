@@ -228,7 +228,7 @@ TEST_F(ConversionProgramsTest, FailedArchiverCallsAreCountedInTheSummary) {
   Convert(10);
   const std::string console = Console();
   EXPECT_EQ(console.find("Updated"), std::string::npos) << console;
-  EXPECT_NE(console.find("1 of 4 archiver calls failed."), std::string::npos) << console;
+  EXPECT_NE(console.find("1 of 4 archiver calls failed, 1 of them in part."), std::string::npos) << console;
   EXPECT_TRUE(fs::exists(root_ / "right" / "B.ZIP"));
 }
 

@@ -81,6 +81,7 @@ class DriverFixture : public ::testing::Test {
     unsetenv("KSTR_RECORD");
     unsetenv("KSTR_WATCH");
     unsetenv("KSTR_FAIL");
+    unsetenv("KSTR_FAIL_STATUS");
     kstr_test::RemoveScratchFolder(root_);
   }
 

@@ -521,6 +521,13 @@ TEST_P(ALineThatCannotFitIsNotRunAndToldTest, Case) {
   EXPECT_NE(console.find(std::string("ERROR: command line longer than ") + c.Told + " characters - not run!"),
             std::string::npos) << console;
   EXPECT_NE(console.find("Press any key to return to Kestrelon...."), std::string::npos) << console;
+  // A deep right window is what makes the line long: the message names it.
+  if (c.RightDir != "C:\\RIGHT") {
+    EXPECT_NE(console.find("The folder " + c.RightDir + " takes " + std::to_string(c.RightDir.size()) + " of them."),
+              std::string::npos) << console;
+  } else {
+    EXPECT_EQ(console.find("The folder "), std::string::npos) << console;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(RunnerTest, ALineThatCannotFitIsNotRunAndToldTest,
@@ -581,6 +588,65 @@ TEST_F(RunnerTest, AFailedResponseFileCallIsTold) {
   RunWithResponseFile("PKZIP -a C:\\RIGHT\\WORK", LeftPanel.Count, false, false);
   EXPECT_NE(HeadlessConsoleCapture().find("The archiver call failed: nothing was done."), std::string::npos)
       << HeadlessConsoleCapture();
+}
+
+// What the summary says of a failed call follows what the archiver's exit code tells: part of
+// the work done (1), nothing done (2), or no more than that it failed.
+TEST_F(RunnerTest, TheSummarySaysHowMuchOfAFailedCallWasDone) {
+  struct Case {
+    const char* Status;
+    bool PerArchive;
+    const char* Summary;
+  };
+  const Case cases[] = {
+      {"1", false, "The archiver call failed in part: some of the work was done."},
+      {"2", false, "The archiver call failed: nothing was done."},
+      {"3", false, "The archiver call failed.\r\n"},
+      {"1", true, "All 3 archiver calls failed, 3 of them in part."},
+      {"2", true, "All 3 archiver calls failed: nothing was done."},
+      {"4", true, "All 3 archiver calls failed.\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Status) + (c.PerArchive ? " per archive" : " response file"));
+    TearDown();
+    SetUp();
+    for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"}) AddFile("left", name);
+    setenv("KSTR_FAIL", c.PerArchive ? "PKUNZIP" : "PKZIP", 1);
+    setenv("KSTR_FAIL_STATUS", c.Status, 1);
+    Start();
+    Settings.PauseAfterOps = 1;
+    TagAllLeft();
+    for (int i = 0; i < 3; ++i) Key(ScanEnter, 13);
+    if (c.PerArchive)
+      RunPerArchive("PKUNZIP -x ", LeftPanel.Count);
+    else
+      RunWithResponseFile("PKZIP -a C:\\RIGHT\\WORK", LeftPanel.Count, false, false);
+    const std::string& console = HeadlessConsoleCapture();
+    EXPECT_NE(console.find(c.Summary), std::string::npos) << console;
+    EXPECT_EQ(console.find("Updated"), std::string::npos) << console;
+  }
+}
+
+// A hang-up while the summary waits must not leave the list behind: it is gone by then.
+TEST_F(RunnerTest, TheResponseFileIsGoneBeforeTheSummaryWaits) {
+  AddFile("left", "ONE.TXT");
+  Start();
+  Settings.PauseAfterOps = 1;
+  TagAllLeft();
+  static bool listThere;
+  static fs::path list;
+  listThere = true;
+  list = root_ / "left" / ResponseFileName;
+  SetExhaustedKeysHook([] {
+    listThere = fs::exists(list);
+    Key(ScanEnter, 13);
+  });
+  RunWithResponseFile("PKZIP -a C:\\RIGHT\\WORK", LeftPanel.Count, false, false);
+  SetExhaustedKeysHook(nullptr);
+  EXPECT_NE(Watched().find("ONE.TXT"), std::string::npos) << "the archiver had its list";
+  EXPECT_NE(HeadlessConsoleCapture().find("Press any key to return"), std::string::npos);
+  EXPECT_FALSE(listThere);
+  EXPECT_FALSE(ResponseFileLeft());
 }
 
 TEST_F(RunnerTest, ThePerArchivePromptComesOnlyWhenAnotherArchiveFollows) {

@@ -7,6 +7,7 @@
 #include "archive/zip_local_headers.h"
 #include "archivers/zip_driver.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace driver_test {
@@ -16,6 +17,7 @@ constexpr const char* Resp = " @C:\\LEFT\\KSTRRESP.$!$";
 
 class ZipDriverTest : public DriverFixture {
  protected:
+  static std::size_t Lines(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
   // Three files in the left window (listed ONE.TXT, THREE.DAT, TWO.TXT), all tagged.
   void StartWithThreeTagged() {
     AddFile("left", "ONE.TXT");
@@ -139,6 +141,40 @@ TEST_F(ZipDriverTest, PasswordNeverReachesAZipCommand) {
   Settings.Password = ScrambleText("secret");
   Command(ScanF1, "WORK\ra");
   EXPECT_EQ(Record(), Calls({std::string("PKZIP -a -EA2 -EB2 C:\\RIGHT\\WORK") + Resp}));
+}
+
+// With "Use Password" on, the user is told once, before PKZIP runs, that the archive will not be
+// encrypted, and gets a key to read it even without pauses.
+TEST_F(ZipDriverTest, UsePasswordTellsOnceThatZipArchivesAreNotEncrypted) {
+  struct Case {
+    bool UsePassword;
+    bool Single;
+    std::size_t Calls;
+  };
+  const Case cases[] = {{true, false, 1}, {true, true, 3}, {false, false, 1}, {false, true, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.UsePassword ? "password" : "none") + (c.Single ? " single" : ""));
+    TearDown();
+    SetUp();
+    StartWithThreeTagged();
+    Settings.UsePassword = c.UsePassword;
+    Settings.Password = ScrambleText("secret");
+    // The last Enter is for the wait the note owes.
+    if (c.Single)
+      Command(ScanS, "a\r", ShiftAlt);
+    else
+      Command(ScanF1, "WORK\ra\r");
+    EXPECT_EQ(Lines(Record()), c.Calls);
+    const std::string& console = HeadlessConsoleCapture();
+    const std::size_t first = console.find(UnencryptedZipNote);
+    EXPECT_EQ(first != std::string::npos, c.UsePassword) << console;
+    if (first != std::string::npos) {
+      EXPECT_EQ(first, console.find_first_not_of("\r\n")) << "the note comes before the run: " << console;
+      EXPECT_EQ(console.find(UnencryptedZipNote, first + 1), std::string::npos) << "once: " << console;
+    }
+    EXPECT_EQ(HeadlessQueuedKeys(), c.UsePassword ? 0u : 1u);
+    EXPECT_EQ(Record().find("secret"), std::string::npos);
+  }
 }
 
 // The screen as the menu showed it when it waited for a key that was not queued.

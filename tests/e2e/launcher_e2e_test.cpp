@@ -91,6 +91,26 @@ pid_t ProcessRunning(const fs::path& exe) {
   return found;
 }
 
+// The process running the file at exe in the host folder dir (an archiver run for one test,
+// not another test's), or 0.
+pid_t ProcessRunningIn(const fs::path& exe, const fs::path& dir) {
+  DIR* proc = opendir("/proc");
+  if (!proc) return 0;
+  pid_t found = 0;
+  while (dirent* e = readdir(proc)) {
+    char link[PATH_MAX], cwd[PATH_MAX];
+    const std::string base = std::string("/proc/") + e->d_name;
+    ssize_t n = readlink((base + "/exe").c_str(), link, sizeof link - 1);
+    ssize_t m = readlink((base + "/cwd").c_str(), cwd, sizeof cwd - 1);
+    if (n <= 0 || m <= 0) continue;
+    link[n] = '\0';
+    cwd[m] = '\0';
+    if (fs::path(link) == exe && fs::path(cwd) == dir) found = static_cast<pid_t>(std::atoi(e->d_name));
+  }
+  closedir(proc);
+  return found;
+}
+
 class LauncherE2E : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -201,7 +221,7 @@ TEST_F(LauncherE2E, HelpAndVersionPrintAndEndWithoutATerminal) {
     Captured r = RunLauncher({word}, {});
     EXPECT_EQ(r.Status, 0) << word;
     for (const char* text : {"Usage: kestrelon", "KSTRDRIVES", "KSTREMS", "KSTRLPT1", "KSTRLOC", "PAGER",
-                             "VISUAL", "EDITOR", "SHELL", "Alt-X", "F1", "Tab"})
+                             "VISUAL", "EDITOR", "SHELL", "Alt-X", "F1", "Tab", "longer than 64", "SUBST"})
       EXPECT_NE(r.Out.find(text), std::string::npos) << word << " lacks " << text;
   }
   Captured v = RunLauncher({"--version"}, {});
@@ -322,6 +342,132 @@ TEST_F(LauncherE2E, AReadOnlyStartFolderStillLetsF1Compress) {
   EXPECT_FALSE(fs::exists(home_ / "src" / "KSTRRESP.$!$"));
   EXPECT_TRUE(fs::is_directory(root_ / "tmp" / ("kstr" + std::to_string(geteuid() == 0 ? 65534 : geteuid()))));
   Quit(*k);
+}
+
+// Folders deeper than DOS paths go (the folder started in, the one named, the program's own)
+// each get a drive of their own; with no letter left the start is refused by name.
+TEST_F(LauncherE2E, FoldersTooDeepForDosGetDrivesOfTheirOwnOrStopTheStart) {
+  // C:\\PROJECTS\\CUSTOM~1\\2026\\QUARTE~1\\FINAL-~1\\SIGNED\\BY-LEGAL\\SCANNE~1: 70 characters
+  const fs::path deep = home_ / "projects" / "customer-archives" / "2026" / "quarterly-reports" / "final-versions" /
+                        "signed" / "by-legal" / "scanned-copies";
+  const fs::path out = deep / "output" / "results";
+  fs::create_directories(out);
+  std::ofstream(deep / "report.txt") << "report\n";
+  auto k = Launch({out.string()}, deep, home_);
+  ASSERT_TRUE(k->WaitFor("Total Files")) << k->Capture();
+  // The folder started in is Y: (the highest free letter, Z: holding the root for the program's
+  // own folders); the one named lies inside it.
+  EXPECT_NE(k->Row(3).find("╒═Y:\\*.*"), std::string::npos) << k->Capture();
+  EXPECT_NE(k->Row(3).find("Y:\\OUTPUT\\RESULTS\\*.*"), std::string::npos) << k->Capture();
+  EXPECT_NE(k->Capture().find("REPORT   TXT"), std::string::npos) << k->Capture();
+  Quit(*k);
+
+  std::string full = "KSTRDRIVES=C=" + home_.string();
+  for (char d = 'D'; d <= 'Z'; ++d) full += std::string(";") + d + "=" + (root_ / "tmp").string();
+  std::vector<std::string> env;
+  for (const std::string& e : UserEnv(home_))
+    if (e.rfind("KSTRDRIVES=", 0) != 0) env.push_back(e);
+  env.push_back(full);
+  // Started in the deep folder, or given it: either way nothing starts, in no other folder.
+  for (const bool startedThere : {true, false}) {
+    std::vector<std::string> command = {KSTR_LAUNCHER};
+    if (!startedThere) command.push_back(out.string());
+    TmuxSession refused(command, env, (startedThere ? deep : home_).string(), 200, 25);
+    ASSERT_TRUE(refused.WaitFor("SESSION ENDED 1")) << refused.Capture();
+    const std::string screen = refused.Capture();
+    EXPECT_NE(screen.find((startedThere ? deep : out).filename().string()), std::string::npos) << screen;
+    EXPECT_NE(screen.find("longer than 64 characters"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("nothing was started"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Total Files"), std::string::npos) << screen;
+  }
+}
+
+// Installed under a deep prefix, the program still finds its archivers and runs them.
+TEST_F(LauncherE2E, AProgramInstalledDeepFindsAndRunsItsArchivers) {
+  const fs::path prefix = root_ / "opt" / "vendor-software" / "kestrelon-archive-manager" / "release-1.0" /
+                          "linux-x86_64" / "usr" / "local" / "packages" / "kestrelon" / "bin";
+  fs::create_directories(prefix / "dos");
+  fs::copy_file(KSTR_LAUNCHER, prefix / "kestrelon");
+  for (const auto& e : fs::directory_iterator(fs::path(KSTR_LAUNCHER).parent_path() / "dos"))
+    fs::create_symlink(e.path(), prefix / "dos" / e.path().filename());
+  std::vector<std::string> env;
+  for (const std::string& e : UserEnv(home_))
+    if (e.rfind("KSTRDRIVES=", 0) != 0) env.push_back(e);
+  env.push_back("KSTRDRIVES=C=" + root_.string());  // the DOS folder's path: 80 characters on C:
+  TmuxSession k({(prefix / "kestrelon").string(), "C:\\HOME\\DEST"}, env, (home_ / "src").string());
+  ASSERT_EQ(k.WaitForAny({"Total Files", "WARNING - NO archive"}), 0) << k.Capture();
+  EXPECT_NE(k.Capture().find("PKZIP/PKUNZIP is active"), std::string::npos) << k.Capture();
+  k.SendKeys({"Down", "Space", "F1"});
+  ASSERT_TRUE(k.WaitFor("Name Archive File")) << k.Capture();
+  k.SendText("WORK");
+  k.SendKeys({"Enter"});
+  ASSERT_TRUE(k.WaitFor("PKZIP Options")) << k.Capture();
+  k.SendText("a");
+  ASSERT_TRUE(k.WaitFor("Press any key", std::chrono::seconds(10))) << k.Capture();
+  EXPECT_NE(k.Capture().find("Updated 1 archive files."), std::string::npos) << k.Capture();
+  k.SendKeys({"x"});
+  ASSERT_TRUE(k.WaitFor("WORK     ZIP")) << k.Capture();
+  EXPECT_TRUE(fs::is_regular_file(home_ / "dest" / "WORK.ZIP"));
+  Quit(k);
+}
+
+// The terminal closed while the summary waits: the program ends and its response file goes too.
+TEST_F(LauncherE2E, AHangUpAtTheSummaryLeavesNoResponseFile) {
+  auto k = Launch({"C:\\DEST"}, home_ / "src", home_);
+  ASSERT_TRUE(k->WaitFor("Total Files")) << k->Capture();
+  k->SendKeys({"Space", "Space", "F1"});
+  ASSERT_TRUE(k->WaitFor("Name Archive File")) << k->Capture();
+  k->SendText("WORK");
+  k->SendKeys({"Enter"});
+  ASSERT_TRUE(k->WaitFor("PKZIP Options")) << k->Capture();
+  k->SendText("a");
+  ASSERT_TRUE(k->WaitFor("Press any key to return", std::chrono::seconds(10))) << k->Capture();
+  const fs::path program = home_ / ".local" / "share" / "kestrelon" / "KSTR.EXE";
+  ASSERT_GT(ProcessRunning(program), 0);
+  k->Tmux({"kill-session", "-t", "e2e"});  // the pane's terminal hangs up
+  for (int i = 0; i < 100 && ProcessRunning(program) > 0; ++i) usleep(50 * 1000);
+  EXPECT_EQ(ProcessRunning(program), 0);
+  EXPECT_FALSE(fs::exists(home_ / "src" / "KSTRRESP.$!$"));
+  EXPECT_TRUE(fs::is_regular_file(home_ / "dest" / "WORK.ZIP"));
+}
+
+// KSTR.EXE killed while PKZIP works: the launcher ends PKZIP and removes the response file
+// before the terminal is the user's again.
+TEST_F(LauncherE2E, AKillNineWhileAnArchiverRunsLeavesNothingRunningAndNoResponseFile) {
+  {
+    std::ifstream random("/dev/urandom", std::ios::binary);
+    std::ofstream huge(home_ / "src" / "huge.bin", std::ios::binary);
+    std::vector<char> block(1 << 20);
+    for (int i = 0; i < 256; ++i) {
+      random.read(block.data(), static_cast<std::streamsize>(block.size()));
+      huge.write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
+  }
+  const fs::path pkzip = fs::canonical(fs::path(KSTR_LAUNCHER).parent_path() / "dos" / "PKZIP.EXE");
+  auto k = Launch({"C:\\DEST"}, home_ / "src", home_);
+  ASSERT_TRUE(k->WaitFor("HUGE     BIN")) << k->Capture();
+  k->SendKeys({"Space", "F1"});
+  ASSERT_TRUE(k->WaitFor("Name Archive File")) << k->Capture();
+  k->SendText("HUGE");
+  k->SendKeys({"Enter"});
+  ASSERT_TRUE(k->WaitFor("PKZIP Options")) << k->Capture();
+  k->SendText("m");  // move: the source would be deleted once the archive is written
+  pid_t archiver = 0;
+  for (int i = 0; i < 200 && archiver == 0; ++i) {
+    archiver = ProcessRunningIn(pkzip, home_ / "src");
+    if (archiver == 0) usleep(20 * 1000);
+  }
+  ASSERT_GT(archiver, 0) << k->Capture();
+  ASSERT_TRUE(fs::exists(home_ / "src" / "KSTRRESP.$!$"));
+  pid_t program = ProcessRunning(home_ / ".local" / "share" / "kestrelon" / "KSTR.EXE");
+  ASSERT_GT(program, 0);
+  ASSERT_EQ(kill(program, SIGKILL), 0);
+  ASSERT_TRUE(k->WaitFor("SESSION ENDED 137", std::chrono::seconds(10))) << k->Capture();
+  // By the time the shell has its terminal back, the archiver is gone and so is the list.
+  EXPECT_EQ(ProcessRunningIn(pkzip, home_ / "src"), 0);
+  EXPECT_FALSE(fs::exists(home_ / "src" / "KSTRRESP.$!$"));
+  EXPECT_EQ(k->Capture().find("done."), std::string::npos) << k->Capture();
+  EXPECT_TRUE(fs::exists(home_ / "src" / "huge.bin"));
 }
 
 TEST_F(LauncherE2E, AfterKillNineTheShellTerminalEchoesAgain) {

@@ -14,6 +14,8 @@
 #include "platform/heap.h"
 #include "platform/host/dos_drives.h"
 #include "platform/screen/headless.h"
+#include "platform/screen/keyboard.h"
+#include "platform/screen/keyboard_input.h"
 
 namespace fs = std::filesystem;
 
@@ -65,6 +67,21 @@ TEST_F(RunProgramTest, TheChildsExitCodeComesBackBesideTheStatus) {
   exitCode = -1;
   EXPECT_EQ(RunProgram("DIR", exitCode), 2);
   EXPECT_EQ(exitCode, -1);  // nothing ran, nothing to tell
+}
+
+// Keys typed while the child ran (an Esc hoping to stop it) were meant for it: none is left to
+// answer the program's next question. A child that could not start leaves the keys be.
+TEST_F(RunProgramTest, KeysTypedWhileTheChildRanAreDropped) {
+  DeliverKey(MakeKeyCode(ScanEsc, 27), 0);
+  DeliverKey(MakeKeyCode(ScanEnter, 13), 0);
+  ASSERT_EQ(BufferedKeys(), 2u);
+  EXPECT_EQ(RunProgram("PKZIP -a C:\\WORK.ZIP"), 0);
+  EXPECT_EQ(BufferedKeys(), 0u);
+  EXPECT_FALSE(KeyWaiting());
+  DeliverKey(MakeKeyCode(ScanEnter, 13), 0);
+  unsetenv("COMSPEC");
+  EXPECT_EQ(RunProgram("DIR"), 2);
+  EXPECT_EQ(BufferedKeys(), 1u);
 }
 
 TEST_F(RunProgramTest, EmptyCommandStartsTheProcessorWithoutParameters) {

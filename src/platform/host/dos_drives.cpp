@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr size_t MaxCurDirPath = 64; // "C:\..." of a current directory
+constexpr size_t MaxCurDirPath = DosMaxDirPath;
 
 struct DriveSlot {
   DosDriveKind Kind = DosDriveKind::None;
@@ -309,8 +309,10 @@ std::string DosDriveMapText() {
     if (!DosDriveMapped(d)) continue;
     if (!text.empty()) text += ';';
     text += std::string(1, char('A' + d - 1)) + "=" + Drives[d].Folder;
+    // A folder with a colon in its name needs its kind said, or the colon would read as one.
+    const bool sayKind = Drives[d].Kind != DosDriveKind::Fixed || Drives[d].Folder.find(':') != std::string::npos;
     for (const KindName& k : KindNames)
-      if (k.Kind == Drives[d].Kind && k.Kind != DosDriveKind::Fixed) text += std::string(":") + k.Name;
+      if (k.Kind == Drives[d].Kind && sayKind) text += std::string(":") + k.Name;
   }
   return text;
 }

@@ -1,6 +1,7 @@
 // The drive map and DOS paths: which host folder each drive letter stands for, the current
 // drive and the current directory of every drive.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -14,6 +15,10 @@ bool DosInitHost();
 // Re-initialises from explicit texts (tests, and a child built from a parent's environment).
 // dirs: "C:\WORK;D:\" (may be empty); currentDrive: a letter, or 0 for the default choice.
 bool DosInitHostWith(const std::string& driveMap, const std::string& dirs = "", char currentDrive = 0);
+
+// The longest DOS path of a folder ("C:\..." as a current directory holds it); a deeper host
+// folder is reached only through a drive of its own.
+constexpr std::size_t DosMaxDirPath = 64;
 
 // Kinds of drive in the map.
 enum class DosDriveKind : uint8_t { None, Fixed, Removable, Network };

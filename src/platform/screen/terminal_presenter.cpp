@@ -30,6 +30,7 @@
 #undef lines
 #undef columns
 
+#include "platform/host/held_files.h"
 #include "platform/screen/cp437.h"
 #include "platform/screen/host_text.h"
 #include "platform/screen/key_decoder.h"
@@ -67,6 +68,7 @@ struct sigaction SavedWinch;
 
 void RestoreFromSignal(int sig) {
     if ((sig == SIGINT || sig == SIGQUIT) && ChildOwnsTerminal) return;  // the child's to act on
+    RemoveHeldFiles();  // a hang-up leaves none of the program's own files behind
     if (SignalOutFd >= 0 && SignalRestoreLength > 0) {
         ssize_t ignored = write(SignalOutFd, SignalRestoreBytes, SignalRestoreLength);
         (void)ignored;
