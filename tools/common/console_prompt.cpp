@@ -10,42 +10,63 @@
 
 namespace {
 
-// One key from the terminal without waiting for Enter; -1 at end of input. Ctrl-C arrives as
-// a key (no signal), so the terminal is never left without echo.
+// The terminal in key-at-a-time mode for as long as it lives. Ctrl-C arrives as a key (no
+// signal), so the terminal is never left without echo. It is set before the question is shown:
+// a key typed the moment the question appears must not reach a terminal still in line mode,
+// where Ctrl-C would end the program.
+class KeyMode {
+ public:
+  KeyMode() : set_(tcgetattr(STDIN_FILENO, &saved_) == 0) {
+    if (!set_) return;
+    termios raw = saved_;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  }
+  ~KeyMode() {
+    if (set_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+  }
+  KeyMode(const KeyMode&) = delete;
+  KeyMode& operator=(const KeyMode&) = delete;
+
+ private:
+  termios saved_{};
+  bool set_;
+};
+
+// One key from the terminal; -1 at end of input.
 int ReadTerminalKey() {
-  termios saved;
-  if (tcgetattr(STDIN_FILENO, &saved) != 0) return -1;
-  termios raw = saved;
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   unsigned char c = 0;
   ssize_t n;
   do {
     n = read(STDIN_FILENO, &c, 1);
   } while (n < 0 && errno == EINTR);
-  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
   return n == 1 ? c : -1;
 }
 
 }  // namespace
 
 bool AskYesNo(const std::string& question) {
-  std::cout << question << std::flush;
   if (isatty(STDIN_FILENO)) {
-    for (;;) {
-      int key = ReadTerminalKey();
-      if (key < 0 || key == 27 || key == 3) break;
-      key = std::toupper(key);
-      if (key == 'Y' || key == 'N') {
-        std::cout << static_cast<char>(key) << "\n" << std::flush;
-        return key == 'Y';
+    int answer = 'N';
+    {
+      KeyMode keys;
+      std::cout << question << std::flush;
+      for (;;) {
+        int key = ReadTerminalKey();
+        if (key < 0 || key == 27 || key == 3) break;
+        key = std::toupper(key);
+        if (key == 'Y' || key == 'N') {
+          answer = key;
+          break;
+        }
       }
     }
-    std::cout << "N\n" << std::flush;
-    return false;
+    std::cout << static_cast<char>(answer) << "\n" << std::flush;
+    return answer == 'Y';
   }
+  std::cout << question << std::flush;
   std::string line;
   while (std::getline(std::cin, line)) {
     size_t first = line.find_first_not_of(" \t\r");
