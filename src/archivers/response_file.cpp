@@ -81,6 +81,14 @@ ResponseRun PlanResponseRun(std::string_view commandText, std::uint16_t count, b
   return run;
 }
 
+std::string ResponseListName(const std::string& listPath, std::size_t lineLength, const std::string& currentDir) {
+  if (lineLength <= CommandLineLimit || currentDir.empty()) return listPath;
+  const std::string folder = WithBackslash(currentDir);
+  if (listPath.size() <= folder.size() || ToUpper(listPath.substr(0, folder.size())) != ToUpper(folder)) return listPath;
+  const std::string name = listPath.substr(folder.size());
+  return name.find('\\') == std::string::npos ? name : listPath;
+}
+
 namespace {
 
 // PKZIP "-i": the command alone, the archiver picks the changed files.
@@ -101,7 +109,11 @@ void RunAlone(const ResponseRun& run, bool members) {
 void RunWithResponseFile(std::string_view commandText, std::uint16_t count, bool members, bool deleting) {
   if (ResponseFile.Empty()) FixResponseFilePath();
   const std::string path = ResponseFile.Str();
-  const ResponseRun run = PlanResponseRun(commandText, count, members, deleting, path);
+  ResponseRun run = PlanResponseRun(commandText, count, members, deleting, path);
+  if (run.Mode == ResponseMode::List) {
+    const std::string listName = ResponseListName(path, run.Line.size(), DosCurDirOf(0));
+    if (listName != path) run = PlanResponseRun(commandText, count, members, deleting, listName);
+  }
   if (run.Mode == ResponseMode::Alone) {
     RunAlone(run, members);
     return;

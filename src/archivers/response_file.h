@@ -43,3 +43,7 @@ struct ResponseRun {
 // and the tables, changes nothing.
 ResponseRun PlanResponseRun(std::string_view command, std::uint16_t count, bool members, bool deleting,
                             const std::string& listPath);
+// The response file as a line of lineLength characters names it: its whole path; or, when that
+// makes the line longer than the command processor takes and the file lies in currentDir (where
+// a bare name is looked for), its bare name, so that a deep folder does not stop every call.
+std::string ResponseListName(const std::string& listPath, std::size_t lineLength, const std::string& currentDir);

@@ -52,4 +52,31 @@ TEST_F(ResponsePlan, ModesAndLinesFollowTheSwitch) {
             "PKZIP -vc C:\\A.ZIP C:\\WORK\\");
 }
 
+// A list in a deep folder would make every line too long; in the current folder its bare name
+// finds the same file. Anywhere else, or when the line fits, it keeps its whole path.
+TEST(ResponseListNameTest, TheBareNameOnlyWhenTheWholePathDoesNotFitAndTheListIsHere) {
+  const std::string deep = "C:\\DOCUME~1\\PROJECTS\\A-VERY~1\\ANOTHE~1\\DEEPER";
+  const std::string list = deep + "\\KSTRRESP.$!$";
+  struct Case {
+    const char* Why;
+    std::size_t LineLength;
+    std::string CurrentDir;
+    std::string Expected;
+  };
+  const Case cases[] = {
+      {"fits", 124, deep, list},
+      {"too long, list here", 125, deep, "KSTRRESP.$!$"},
+      {"too long, other case", 125, "c:\\docume~1\\projects\\a-very~1\\anothe~1\\deeper", "KSTRRESP.$!$"},
+      {"too long, list in a subfolder of here", 125, "C:\\DOCUME~1\\PROJECTS", list},
+      {"too long, list elsewhere", 125, "D:\\OUT", list},
+      {"too long, a folder that only starts the same", 125, deep.substr(0, deep.size() - 1), list},
+      {"too long, no current folder", 125, "", list},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Why);
+    EXPECT_EQ(ResponseListName(list, c.LineLength, c.CurrentDir), c.Expected);
+  }
+  EXPECT_EQ(ResponseListName("C:\\KSTRRESP.$!$", 200, "C:\\"), "KSTRRESP.$!$");
+}
+
 }  // namespace
