@@ -92,6 +92,27 @@ TEST_F(ArchiveCommandsTest, NewerFileCheckTagsNewerFilesAndProposesTheArchive) {
   EXPECT_FALSE(CheckedArchiveProposed);
 }
 
+// Members stored under the files' own names meet the files behind the DOS names the window
+// shows; a member of an archive of DOS names still meets its file by that name.
+TEST_F(ArchiveCommandsTest, NewerFileCheckMatchesMembersByHostName) {
+  for (const char* name : {"Meeting Notes.txt", "readme.txt", "README.TXT", "olddos.txt", "Readme.txt"}) AddFile("left", name);
+  const std::uint16_t later = PackedDate(2030, 1, 1);
+  AddFile("right", "A.ZIP",
+          ZipBytes({{.Name = "Meeting Notes.txt", .Data = "1"},
+                    {.Name = "readme.txt", .Data = "2", .Date = later},
+                    {.Name = "README.TXT", .Data = "3"},
+                    {.Name = "OLDDOS.TXT", .Data = "4"}}));
+  Start();
+  ToRightEnd();
+  Key(ScanA, 'a');
+  MainLoopTurn();
+  EXPECT_EQ(TaggedFileCount, 3);
+  for (const char* dosName : {"MEETIN~1.TXT", "README.TXT", "OLDDOS.TXT"}) {
+    ASSERT_NE(LeftPosition(dosName), 0) << dosName;
+    EXPECT_EQ(TagFlags[LeftPosition(dosName) - 1], 1) << dosName;
+  }
+}
+
 TEST_F(ArchiveCommandsTest, NewerFileCheckOnAnUnreadableArchiveFindsNothing) {
   AddFile("left", "ONE.TXT");
   AddFile("right", "BAD.ZIP", "not an archive at all");
