@@ -167,6 +167,39 @@ TEST_F(ZipNamesTest, FreshenUpdateAndDeleteMatchHostNamesThenDosNames) {
   }
 }
 
+// -P stores the folders a name was given through, under their host names, whatever DOS form
+// (alias, drive, root, "..") the command used.
+TEST_F(ZipNamesTest, WithPathsTheFoldersGoInUnderTheirHostNames) {
+  WriteFile("My Docs/Sub Folder/\xC3\x9C" "ber.txt", "deep");
+  WriteFile("My Docs/plain.txt", "plain");
+  struct Case {
+    const char* names;  // as a command gives them
+    Names stored;
+  } cases[] = {
+      {"MYDOCS~1\\SUBFOL~1\\*.*", {"My Docs/Sub Folder/\xC3\x9C" "ber.txt"}},
+      {"C:\\MYDOCS~1\\PLAIN.TXT", {"My Docs/plain.txt"}},
+      {"MYDOCS~1\\SUBFOL~1\\..\\PLAIN.TXT .\\MYDOCS~1\\PLAIN.TXT", {"My Docs/plain.txt"}},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(Host("P.ZIP"));
+    RunResult r = Zip(std::string("-a -P C:\\P.ZIP ") + c.names);
+    EXPECT_EQ(r.status, 0) << c.names << "\n" << r.out;
+    EXPECT_EQ(ArchiveNames(Host("P.ZIP")), c.stored) << c.names;
+  }
+  // An update meets the member by its path; -d gives the folders back.
+  ASSERT_EQ(Zip("-a -P C:\\P.ZIP MYDOCS~1\\SUBFOL~1\\*.*").status, 0);
+  RunOptions utf8;
+  utf8.env = {{"LC_ALL", "C.UTF-8"}};
+  RunResult r = Zip("-a -P C:\\P.ZIP MYDOCS~1\\SUBFOL~1\\*.*", utf8);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Updating: My Docs/Sub Folder/\xC3\x9C" "ber.txt"), std::string::npos) << r.out;
+  EXPECT_EQ(Sorted(ArchiveNames(Host("P.ZIP"))), Sorted({"My Docs/plain.txt", "My Docs/Sub Folder/\xC3\x9C" "ber.txt"}));
+  std::filesystem::create_directories(Host("OUT"));
+  ASSERT_EQ(Unzip("-d -o C:\\P.ZIP C:\\OUT").status, 0);
+  EXPECT_EQ(ReadFile("OUT/My Docs/Sub Folder/\xC3\x9C" "ber.txt"), "deep");
+  EXPECT_EQ(ReadFile("OUT/My Docs/plain.txt"), "plain");
+}
+
 // Archives the peers make on Linux, and the Unicode Path field that writers on other systems
 // add: PKUNZIP writes the names unzip and bsdtar write.
 TEST_F(ZipNamesTest, PkunzipWritesTheNamesPeersWrite) {

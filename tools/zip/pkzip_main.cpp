@@ -1,5 +1,5 @@
 // PKZIP.EXE: adds files to a ZIP archive, freshens, updates, moves and deletes members.
-//   PKZIP [-a|-f|-u|-i|-m|-d] [-EAn] [-EBn] [-z] archive[.ZIP] [names ...] [@list ...]
+//   PKZIP [-a|-f|-u|-i|-m|-d] [-EAn] [-EBn] [-z] [-P] archive[.ZIP] [names ...] [@list ...]
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -44,6 +44,7 @@ struct ZipRequest {
   int textFactor = 0;  // 0: no switch given
   int binFactor = 0;
   bool askComment = false;
+  bool paths = false;              // -P: the folders the names were given with are stored too
   std::string archive;             // DOS name, with extension
   std::vector<std::string> names;  // file names and patterns (or member names for -d)
 };
@@ -72,6 +73,10 @@ bool ParseRequest(const std::vector<std::string>& words, ZipRequest& request, st
     }
     if (!known && up == "-Z") {
       request.askComment = true;
+      known = true;
+    }
+    if (!known && up == "-P") {
+      request.paths = true;
       known = true;
     }
     if (!known) {
@@ -200,10 +205,40 @@ bool IsMove(ZipAction a) { return a == ZipAction::Move || a == ZipAction::MoveFr
 // The file's own name: the last part of its host path.
 std::string HostFileName(const DosFileMatch& file) { return file.HostPath.substr(file.HostPath.rfind('/') + 1); }
 
-// The member each file stands for (null: none). A member is the file's when it holds the file's
-// host name; in an archive of DOS names, also when it holds the file's DOS name. Every member
-// is one file's at most, and a member of the file's own name goes to it before any DOS name.
-std::vector<const ZipMember*> MatchMembers(const std::vector<DosFileMatch>& files, const std::vector<ZipMember>& members) {
+// The name a file is stored under: its own name; with -P behind the host names of the folders
+// the command named it through (no drive, no root; "." and ".." taken as they lead).
+std::string StoredName(const DosFileMatch& file, bool paths) {
+  std::string name = HostFileName(file);
+  if (!paths) return name;
+  std::string folder = DosFolderPart(file.DosPath);
+  if (folder.size() >= 2 && folder[1] == ':') folder.erase(0, 2);
+  size_t levels = 0;
+  for (size_t start = 0; start < folder.size();) {
+    size_t end = folder.find_first_of("\\/", start);
+    if (end == std::string::npos) end = folder.size();
+    const std::string part = folder.substr(start, end - start);
+    if (part == "..") {
+      if (levels > 0) --levels;
+    } else if (!part.empty() && part != ".") {
+      ++levels;
+    }
+    start = end + 1;
+  }
+  std::string host = file.HostPath.substr(0, file.HostPath.rfind('/'));
+  for (; levels > 0 && !host.empty(); --levels) {
+    const size_t cut = host.rfind('/');
+    name = host.substr(cut + 1) + "/" + name;
+    host.erase(cut);
+  }
+  return name;
+}
+
+// The member each file stands for (null: none). A member is the file's when it holds the name
+// the file is stored under; in an archive of DOS names, also when it holds the file's DOS name.
+// Every member is one file's at most, and a member of the file's own name goes to it before any
+// DOS name.
+std::vector<const ZipMember*> MatchMembers(const std::vector<DosFileMatch>& files, const std::vector<std::string>& names,
+                                           const std::vector<ZipMember>& members) {
   std::map<std::string, const ZipMember*> byHostName, byDosName;
   for (const ZipMember& m : members) {
     byHostName.emplace(m.HostName, &m);
@@ -212,11 +247,11 @@ std::vector<const ZipMember*> MatchMembers(const std::vector<DosFileMatch>& file
   std::vector<const ZipMember*> matched(files.size(), nullptr);
   std::set<const ZipMember*> claimed;
   for (size_t i = 0; i < files.size(); ++i) {
-    auto found = byHostName.find(HostFileName(files[i]));
+    auto found = byHostName.find(names[i]);
     if (found != byHostName.end() && claimed.insert(found->second).second) matched[i] = found->second;
   }
   for (size_t i = 0; i < files.size(); ++i) {
-    if (matched[i] != nullptr || byHostName.count(HostFileName(files[i])) != 0) continue;
+    if (matched[i] != nullptr || byHostName.count(names[i]) != 0 || names[i].find('/') != std::string::npos) continue;
     auto found = byDosName.find(files[i].Name);
     if (found != byDosName.end() && claimed.insert(found->second).second) matched[i] = found->second;
   }
@@ -246,10 +281,12 @@ int RunAdd(const ZipRequest& request, zip_t* archive, const std::string& archive
   changes.Levels.binary = LevelForFactor(request.binFactor);
   std::vector<const DosFileMatch*> taken;
   std::map<std::string, const DosFileMatch*> takenByName;
-  const std::vector<const ZipMember*> matched = MatchMembers(found, members);
+  std::vector<std::string> storedNames;
+  for (const DosFileMatch& file : found) storedNames.push_back(StoredName(file, request.paths));
+  const std::vector<const ZipMember*> matched = MatchMembers(found, storedNames, members);
   for (size_t f = 0; f < found.size(); ++f) {
     const DosFileMatch& file = found[f];
-    std::string key = HostFileName(file);
+    const std::string& key = storedNames[f];
     auto seen = takenByName.find(key);
     if (seen != takenByName.end()) {
       if (!SameHostFile(seen->second->HostPath, file.HostPath)) {
@@ -333,7 +370,7 @@ int main(int argc, char** argv) {
   ZipRequest request;
   std::string message;
   if (!ParseRequest(ToolCommandWords(argc, argv), request, message)) {
-    std::printf("PKZIP: %s\nUsage: PKZIP [-a|-f|-u|-i|-m|-d] [-EA1..4] [-EB1..4] [-z] archive[.ZIP] [names] [@list]\n",
+    std::printf("PKZIP: %s\nUsage: PKZIP [-a|-f|-u|-i|-m|-d] [-EA1..4] [-EB1..4] [-z] [-P] archive[.ZIP] [names] [@list]\n",
                 message.c_str());
     return ExitUsage;
   }
