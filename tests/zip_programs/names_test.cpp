@@ -200,6 +200,25 @@ TEST_F(ZipNamesTest, WithPathsTheFoldersGoInUnderTheirHostNames) {
   EXPECT_EQ(ReadFile("OUT/My Docs/plain.txt"), "plain");
 }
 
+// The name a Unicode Path field gives is what would be written, so it is what must stay inside
+// the target folder.
+TEST_F(ZipNamesTest, TheUnicodePathFieldIsCheckedLikeAnyName) {
+  ASSERT_FALSE(Exists("evil.txt"));
+  WriteFile("UP.ZIP", RawZip({{"safe.txt", "escape", false, 0, 3, 0x20, -1, UnicodePathField("safe.txt", "../evil.txt")},
+                              {"abs.txt", "absolute", false, 0, 3, 0x20, -1, UnicodePathField("abs.txt", "/tmp/evil.txt")},
+                              {"flat.txt", "deep", false, 0, 3, 0x20, -1, UnicodePathField("flat.txt", "sub/inner.txt")}}));
+  for (const char* command : {"-o C:\\UP.ZIP C:\\OUT", "-d -o C:\\UP.ZIP C:\\OUT"}) {
+    std::filesystem::remove_all(Host("OUT"));
+    std::filesystem::create_directories(Host("OUT"));
+    RunResult r = Unzip(command);
+    EXPECT_EQ(r.status, 1) << command << "\n" << r.out;
+    EXPECT_NE(r.out.find("Refused: ../evil.txt"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Refused: /tmp/evil.txt"), std::string::npos) << r.out;
+    EXPECT_FALSE(Exists("evil.txt"));
+    EXPECT_EQ(FolderNames("OUT"), (Names{std::string(command).find("-d") == 0 ? "sub" : "inner.txt"})) << command;
+  }
+}
+
 // Archives the peers make on Linux, and the Unicode Path field that writers on other systems
 // add: PKUNZIP writes the names unzip and bsdtar write.
 TEST_F(ZipNamesTest, PkunzipWritesTheNamesPeersWrite) {
