@@ -333,7 +333,9 @@ TEST_F(RealProgramsTest, HomeNamesGoThroughF1AndComeBackThroughF2) {
   const fs::path zip = root_ / "right" / "WORK.ZIP";
   ASSERT_TRUE(fs::exists(zip));
   EXPECT_EQ(Output("LC_ALL=C.UTF-8 unzip -Z1 '" + zip.string() + "' | LC_ALL=C sort"), sorted);
-  if (HaveProgram("bsdtar")) EXPECT_EQ(Output("LC_ALL=C.UTF-8 bsdtar -tf '" + zip.string() + "' | LC_ALL=C sort"), sorted);
+  if (HaveProgram("bsdtar")) {
+    EXPECT_EQ(Output("LC_ALL=C.UTF-8 bsdtar -tf '" + zip.string() + "' | LC_ALL=C sort"), sorted);
+  }
 
   // The archive alone on the left, the right window empty: F2 on it.
   for (const std::string& name : names) fs::remove(root_ / "left" / name);

@@ -71,12 +71,16 @@ class ZipNamesTest : public ZipProgramTest {
   // The archive's names as each peer that is installed lists them.
   void ExpectPeersList(const std::string& archive, const Names& expected) {
     const std::string path = "'" + Host(archive) + "'";
-    if (Installed("/usr/bin/unzip")) EXPECT_EQ(Listed("unzip -Z1 " + path), expected) << "unzip";
-    if (Installed("/usr/bin/bsdtar")) EXPECT_EQ(Listed("bsdtar -tf " + path), expected) << "bsdtar";
-    if (Installed("/usr/bin/python3"))
-      EXPECT_EQ(Listed("python3 -c 'import sys, zipfile; print(\"\\n\".join(zipfile.ZipFile(sys.argv[1]).namelist()))' " + path),
-                expected)
-          << "Python";
+    const std::pair<const char*, std::string> peers[] = {
+        {"/usr/bin/unzip", "unzip -Z1 " + path},
+        {"/usr/bin/bsdtar", "bsdtar -tf " + path},
+        {"/usr/bin/python3",
+         "python3 -c 'import sys, zipfile; print(\"\\n\".join(zipfile.ZipFile(sys.argv[1]).namelist()))' " + path},
+    };
+    for (const auto& [program, command] : peers) {
+      if (!Installed(program)) continue;
+      EXPECT_EQ(Listed(command), expected) << program;
+    }
   }
   // PKUNZIP's extraction into a fresh folder, and the names written there.
   Names PkunzipNames(const std::string& archive, const std::string& folder) {
