@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
 
 #include "archive/arc_directory.h"
@@ -205,6 +206,20 @@ TEST_F(ZipLayouts, NamesLongUtf8Cp437AndFolders) {
         EXPECT_EQ(FormatMemberLine(n.K).substr(5, 12), PadEnd(n.Shown, 12)) << n.K;
     }
     EXPECT_EQ(FormatMemberLine(6).substr(5, 12), "docs/       ");
+}
+
+// The central record's name is the one the ZIP programs read (and the only one that tells its
+// host): where a writer's local header says otherwise, the viewer lists and passes the central one.
+TEST_F(ZipLayouts, TheCentralRecordNamesTheMember) {
+    Bytes file = ZipArchive({{.Name = "local.txt", .Data = "x"}, {.Name = "caf\xC3\xA9.txt", .Data = "y", .MadeBy = 3}});
+    const std::string local = "local.txt", central = "centr.txt";
+    const auto at = std::find_end(file.begin(), file.end(), local.begin(), local.end());
+    ASSERT_NE(at, file.end());
+    std::copy(central.begin(), central.end(), at);
+    ASSERT_EQ(ReadZipDirectory(Write("TWO.ZIP", file)), 2);
+    EXPECT_EQ(MemberName(1), central);
+    EXPECT_EQ(FormatMemberLine(1).substr(5, 12), "centr.txt   ");
+    EXPECT_EQ(MemberHostName(2), "caf\xC3\xA9.txt");  // the host is in the central record only
 }
 
 TEST_F(ZipLayouts, MoreMembersThanTheLimitAreCutAndSaySo) {
