@@ -219,7 +219,7 @@ TEST_F(ZipLayouts, TheCentralRecordNamesTheMember) {
     ASSERT_EQ(ReadZipDirectory(Write("TWO.ZIP", file)), 2);
     EXPECT_EQ(MemberName(1), central);
     EXPECT_EQ(FormatMemberLine(1).substr(5, 12), "centr.txt   ");
-    EXPECT_EQ(MemberHostName(2), "caf\xC3\xA9.txt");  // the host is in the central record only
+    EXPECT_EQ(MemberShownNameUtf8(2), "caf\xC3\xA9.txt");  // the host is in the central record only
 }
 
 TEST_F(ZipLayouts, MoreMembersThanTheLimitAreCutAndSaySo) {
