@@ -6,7 +6,7 @@ packages=(g++ cmake make pkg-config libncurses-dev libzip-dev libdeflate-dev zli
           libbenchmark-dev tmux zip unzip)
 # Optional tools the tests and benchmarks compare against or use (dpkg-dev: the Debian package
 # test); installed when the package exists, skipped otherwise.
-optional=(arc nomarch unar clang libclang-rt-14-dev dpkg-dev pigz)
+optional=(arc nomarch unar clang libclang-rt-14-dev dpkg-dev pigz libarchive-tools 7zip)
 
 missing=()
 for p in "${packages[@]}" "${optional[@]}"; do

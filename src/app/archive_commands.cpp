@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/settings.h"
 #include "archive/archive_directory.h"
@@ -14,6 +16,7 @@
 #include "panels/panel_display.h"
 #include "platform/dos_errors.h"
 #include "platform/host/dos.h"
+#include "platform/host/dos_drives.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/sound.h"
 #include "platform/strings.h"
@@ -87,6 +90,25 @@ std::string MemberNameForCheck(int k) {
   std::string name = MemberName(k);
   name = name.substr(0, name.find('\0'));
   return name.substr(0, 12);
+}
+
+// The host's own name of each left entry ("" where it has none): a member stored under that
+// name is the entry's, whatever DOS name the window shows for it.
+std::vector<std::string> LeftHostNames() {
+  std::vector<std::string> names(LeftPanel.Count);
+  const std::string folder = WithBackslash(LeftDirectory());
+  for (std::uint16_t i = 1; i <= LeftPanel.Count; ++i) {
+    std::string host;
+    if (DosToHostPath(folder + EntryFileName(LeftPanel.Files[i - 1]), host, true) == 0)
+      names[i - 1] = host.substr(host.rfind('/') + 1);
+  }
+  return names;
+}
+
+// A member is a left entry's when it holds the entry's host name, or (an archive of DOS names)
+// its DOS name exactly.
+bool MemberIsEntry(int k, const std::string& memberHostName, const FileEntry& file, const std::string& fileHostName) {
+  return (!fileHostName.empty() && memberHostName == fileHostName) || EntryFileName(file) == MemberNameForCheck(k);
 }
 
 std::uint32_t EntryDateTime(const FileEntry& entry) {
@@ -185,12 +207,13 @@ std::uint16_t NewerFileCheck() {
   std::int16_t members = ReadArchiveDirectory(CheckedArchive.Str());
   if (members <= 0) return 0;
   std::uint16_t first = 0;
+  const std::vector<std::string> hostNames = LeftHostNames();
   for (int j = 1; j <= members; ++j) {
-    const std::string name = MemberNameForCheck(j);
+    const std::string memberHostName = MemberShownNameUtf8(j);
     const std::uint32_t memberTime = MemberDateTime(j);
     for (std::uint16_t i = 1; i <= LeftPanel.Count; ++i) {
       FileEntry& file = LeftPanel.Files[i - 1];
-      if (EntryFileName(file) != name || EntryDateTime(file) <= memberTime) continue;
+      if (!MemberIsEntry(j, memberHostName, file, hostNames[i - 1]) || EntryDateTime(file) <= memberTime) continue;
       if (first == 0) Chime();
       if (TagFlags) TagFlags[i - 1] = 1;
       file.Mark = TagMark;

@@ -101,37 +101,17 @@ std::size_t Utf8SequenceAt(std::string_view text, std::size_t i, char32_t& ch) {
     return overlong || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF) ? 0 : length;
 }
 
-// Writers on Linux store UTF-8 names without the flag: a name that is whole UTF-8 with some
-// character beyond ASCII is taken as UTF-8 (a code-page-437 name almost never is).
-bool LooksLikeUtf8(std::string_view text) {
-    bool beyondAscii = false;
-    for (std::size_t i = 0; i < text.size();) {
-        char32_t ch = 0;
-        const std::size_t length = Utf8SequenceAt(text, i, ch);
-        if (length == 0) return false;
-        beyondAscii = beyondAscii || length > 1;
-        i += length;
-    }
-    return beyondAscii;
-}
-
-bool ShownAsUtf8(int k) {
-    return MemberTable.IsZip && ((ZipMember(k).Flags & ZipUtf8Flag) || LooksLikeUtf8(ZipMemberWide(k).StoredName));
-}
-
 }  // namespace
 
 std::string MemberShownName(int k) {
     if (!MemberTable.IsZip) return MemberName(k);
-    const std::string& stored = ZipMemberWide(k).StoredName;
-    return ShownAsUtf8(k) ? Cp437FromUtf8(stored) : stored;
+    const MemberWide& wide = ZipMemberWide(k);
+    return wide.Name.Form == ZipNameForm::Cp437 ? wide.StoredName : Cp437FromUtf8(wide.Name.Host);
 }
 
 std::string MemberShownNameUtf8(int k) {
-    if (ShownAsUtf8(k)) return ZipMemberWide(k).StoredName;
-    std::string out;
-    for (unsigned char code : MemberShownName(k)) AppendUtf8(out, Cp437ToUnicode[code]);
-    return out;
+    if (!MemberTable.IsZip) return Utf8FromCp437(MemberName(k));
+    return ZipMemberWide(k).Name.Host;
 }
 
 std::uint32_t MemberUncompressedSize(int k) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/zip_names.h"
 #include "platform/strings.h"
 
 static_assert(std::endian::native == std::endian::little, "headers are stored little-endian");
@@ -79,6 +80,7 @@ static_assert(sizeof(MemberNameSlot) == 65);
 // What a ZIP member's slots cannot hold, kept beside them (and moved with them by the sort).
 struct MemberWide {
     std::string StoredName;  // the whole name as the archive stores it: what archivers are given
+    ZipName Name;            // what the stored name means: the name extraction writes (UTF-8)
     bool NameWhole = true;   // false when the stored name was longer than MaxStoredName
     // Zip64 sizes in full; the header slot then keeps the marker FFFFFFFFh.
     std::uint64_t CompressedSize = 0;
@@ -121,11 +123,13 @@ std::string MemberName(int k);
 // False for a member whose stored name was too long to keep whole: no archiver is given it,
 // since the part kept could name another member.
 bool MemberNameWhole(int k);
-// The name as the user sees it, for lines and searches: a ZIP name flagged UTF-8, or stored
-// as UTF-8 without the flag (whole UTF-8, some of it beyond ASCII), in code page 437 ("?" for
-// what it lacks); otherwise MemberName.
+// The name as the user sees it, for lines and searches: a ZIP name in code page 437 as stored,
+// any other (UTF-8: flagged, from a Unix host, or the Unicode Path field's) in code page 437 ("?"
+// for what it lacks); ARC and PAK names as stored.
 std::string MemberShownName(int k);
-// The same name in UTF-8, with the characters code page 437 lacks (host text, platform/screen/host_text.h).
+// The same name in UTF-8, with the characters code page 437 lacks: for a ZIP member the name
+// extraction writes on the host (archive/zip_names.h); ARC and PAK names as the code page 437
+// bytes they are (host text, platform/screen/host_text.h).
 std::string MemberShownNameUtf8(int k);
 // DOS packed date-time, date in the high word, so a plain compare orders by date then time;
 // for a ZIP member with an extended-time field, that time in the local zone.

@@ -143,14 +143,18 @@ ZipCentral ReadZipCentral(const ArchiveFile& source) {
         const std::uint32_t compressed = Le32(record + 20);
         const std::uint32_t uncompressed = Le32(record + 24);
         const std::uint32_t offset = Le32(record + 42);
-        ZipCentralSizes entry{offset, compressed, uncompressed, Le32(record + 16)};
-        ApplyZip64Extra(record + CentralEntrySize + nameLength, extraLength, uncompressed, compressed, offset, entry);
+        ZipCentralSizes entry{offset, compressed, uncompressed, Le32(record + 16), {}, {}};
+        const std::uint8_t* extra = record + CentralEntrySize + nameLength;
+        ApplyZip64Extra(extra, extraLength, uncompressed, compressed, offset, entry);
+        entry.StoredName.assign(reinterpret_cast<const char*>(record + CentralEntrySize), nameLength);
+        entry.Name = DecodeZipName(entry.StoredName, Le16(record + 8), record[5],
+                                   std::string_view(reinterpret_cast<const char*>(extra), extraLength));
         at = next;
         // An offset that the prefix moves outside the file names no member.
         const std::int64_t shifted = std::int64_t(std::min<std::uint64_t>(entry.LocalOffset, std::uint64_t(source.Size))) + where.Prefix;
         if (shifted < 0 || shifted >= source.Size) continue;
         entry.LocalOffset = std::uint64_t(shifted);
-        result.Entries.push_back(entry);
+        result.Entries.push_back(std::move(entry));
     }
     std::stable_sort(result.Entries.begin(), result.Entries.end(),
                      [](const ZipCentralSizes& a, const ZipCentralSizes& b) { return a.LocalOffset < b.LocalOffset; });

@@ -120,12 +120,24 @@ void ReadExtendedTime(const ArchiveFile& source, std::int64_t at, std::size_t le
 }
 
 // The whole stored name beside the slots; the slot keeps the end of the name as shown, since
-// the part after the last "/" is what the line shows.
-void ReadName(const ArchiveFile& source, std::int64_t at, const ArchiveMemberZip& header, int k) {
+// the part after the last "/" is what the line shows. The central record's name is the one the
+// ZIP programs read and the only one that tells its host; the local header's serves an archive
+// without one.
+void ReadName(const ArchiveFile& source, std::int64_t at, const ArchiveMemberZip& header, const ZipCentralSizes* central,
+              int k) {
     MemberWide& wide = ZipMemberWide(k);
-    wide.NameWhole = header.NameLength <= MaxStoredName;
-    wide.StoredName.resize(std::min<std::size_t>(header.NameLength, MaxStoredName));
-    wide.StoredName.resize(source.ReadAt(at, wide.StoredName.data(), wide.StoredName.size()));
+    if (central != nullptr) {
+        wide.NameWhole = central->StoredName.size() <= MaxStoredName;
+        wide.StoredName = central->StoredName.substr(0, MaxStoredName);
+        wide.Name = central->Name;
+    } else {
+        wide.NameWhole = header.NameLength <= MaxStoredName;
+        wide.StoredName.resize(std::min<std::size_t>(header.NameLength, MaxStoredName));
+        wide.StoredName.resize(source.ReadAt(at, wide.StoredName.data(), wide.StoredName.size()));
+        std::string extra(header.ExtraLength, '\0');
+        extra.resize(source.ReadAt(at + header.NameLength, extra.data(), extra.size()));
+        wide.Name = DecodeZipName(wide.StoredName, header.Flags, ZipHostUnknown, extra);
+    }
     const std::string shown = MemberShownName(k);
     const std::size_t kept = std::min(shown.size(), MemberNameCapacity);
     ZipMemberName(k) = std::string_view(shown).substr(shown.size() - kept);
@@ -268,7 +280,7 @@ struct Walk {
                 return std::int16_t(k - 1);
             }
             const std::int64_t nameAt = p + std::int64_t(ZipHeaderSize);
-            ReadName(Source, nameAt, header, k);
+            ReadName(Source, nameAt, header, FindCentralSizes(CentralDirectory().Entries, std::uint64_t(p)), k);
             const std::int64_t extraAt = nameAt + header.NameLength;
             ReadExtendedTime(Source, extraAt, header.ExtraLength, header, k);
             std::int64_t dataLength = 0, descriptorLength = 0;

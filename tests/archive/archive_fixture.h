@@ -95,6 +95,8 @@ struct ZipPart {
     std::string Extra = {};
     std::uint16_t Date = PackedDate(1989, 7, 4);
     std::uint16_t Time = PackedTime(14, 5);
+    std::uint8_t MadeBy = 0;             // the central record's host: 0 DOS, 3 Unix
+    std::string CentralExtra = {};       // the central record's extra field
 };
 
 inline Bytes ZipLocal(const ZipPart& part) {
@@ -139,7 +141,7 @@ struct ZipLayout {
 inline Bytes ZipCentralEntry(const ZipPart& part, std::uint64_t offset) {
     Bytes out;
     PutLe(out, 0x02014B50, 4);
-    PutLe(out, 20, 2);
+    PutLe(out, 20 | part.MadeBy << 8, 2);
     PutLe(out, 20, 2);
     PutLe(out, part.Flags, 2);
     PutLe(out, part.Method, 2);
@@ -149,10 +151,11 @@ inline Bytes ZipCentralEntry(const ZipPart& part, std::uint64_t offset) {
     PutLe(out, part.Data.size(), 4);
     PutLe(out, part.Data.size(), 4);
     PutLe(out, part.Name.size(), 2);
-    PutLe(out, 0, 2);
+    PutLe(out, part.CentralExtra.size(), 2);
     PutLe(out, 0, 10);  // comment length, disk, attributes
     PutLe(out, offset, 4);
     out.insert(out.end(), part.Name.begin(), part.Name.end());
+    out.insert(out.end(), part.CentralExtra.begin(), part.CentralExtra.end());
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
 
 #include "archive/arc_directory.h"
@@ -144,6 +145,17 @@ TEST_F(ZipLayouts, Zip64SizesFromTheLocalExtraField) {
     EXPECT_EQ(MemberName(2), "AFTER.TXT");
 }
 
+// The Info-ZIP Unicode Path field: version 1, the CRC-32 of the name it was made for, UTF-8.
+std::string UnicodePathField(const std::string& madeFor, const std::string& utf8) {
+    Bytes field;
+    PutLe(field, 0x7075, 2);
+    PutLe(field, 5 + utf8.size(), 2);
+    PutLe(field, 1, 1);
+    PutLe(field, Crc32Of(madeFor), 4);
+    field.insert(field.end(), utf8.begin(), utf8.end());
+    return std::string(field.begin(), field.end());
+}
+
 TEST_F(ZipLayouts, NamesLongUtf8Cp437AndFolders) {
     const std::string deeper = "DIR/" + std::string(73, 'q') + "/LONGPATH.TXT";
     ASSERT_EQ(deeper.size(), 90u);
@@ -154,10 +166,15 @@ TEST_F(ZipLayouts, NamesLongUtf8Cp437AndFolders) {
         {.Name = "\xE6\x97\xA5\xE6\x9C\xAC.txt", .Data = "ja", .Flags = 0x0800},
         {.Name = "bad\xC3.txt", .Data = "x", .Flags = 0x0800},
         {.Name = "docs/"},
-        {.Name = "na\xC3\xAFve.txt", .Data = "unflagged"},  // as Info-ZIP on Linux stores it
+        {.Name = "na\xC3\xAFve.txt", .Data = "unflagged", .MadeBy = 3},  // as Info-ZIP on Linux stores it
         {.Name = "D/" + std::string(MaxStoredName, 'n'), .Data = "too long to keep"},
+        {.Name = "caf\xC3\xA9.txt", .Data = "dos"},  // a DOS writer's bytes, which happen to be UTF-8
+        {.Name = "caf_.txt", .Data = "field", .CentralExtra = UnicodePathField("caf_.txt", "caf\xC3\xA9.txt")},
+        {.Name = "old_.txt", .Data = "renamed", .CentralExtra = UnicodePathField("other.txt", "caf\xC3\xA9.txt")},
+        {.Name = "bad\xE9.txt", .Data = "latin-1", .MadeBy = 3},  // not UTF-8, though from Unix
+        {.Name = "Caf\xC3\xA9.txt", .Data = "bsd", .MadeBy = 19},  // another Unix-like host
     };
-    ASSERT_EQ(ReadZipDirectory(Write("NAMES.ZIP", ZipArchive(parts))), 8);
+    ASSERT_EQ(ReadZipDirectory(Write("NAMES.ZIP", ZipArchive(parts))), 13);
     // A name too long to hold whole is listed, but no archiver is handed the part kept.
     EXPECT_TRUE(MemberNameWhole(1));
     EXPECT_FALSE(MemberNameWhole(8));
@@ -169,19 +186,40 @@ TEST_F(ZipLayouts, NamesLongUtf8Cp437AndFolders) {
         int K;
         const char* Stored;
         const char* Shown;
+        const char* Host;  // what PKUNZIP writes
     } names[] = {
-        {2, "caf\xC3\xA9.txt", "caf\x82.txt"},        // UTF-8 flagged: e acute is 82h in code page 437
-        {3, "caf\x82.txt", "caf\x82.txt"},             // code page 437 as stored
-        {4, "\xE6\x97\xA5\xE6\x9C\xAC.txt", "??.txt"},  // one "?" for each character 437 lacks
-        {5, "bad\xC3.txt", "bad?.txt"},                // a broken sequence is one "?"
-        {7, "na\xC3\xAFve.txt", "na\x8Bve.txt"},        // UTF-8 without the flag
+        {2, "caf\xC3\xA9.txt", "caf\x82.txt", "caf\xC3\xA9.txt"},        // UTF-8 flagged: e acute is 82h in code page 437
+        {3, "caf\x82.txt", "caf\x82.txt", "caf\xC3\xA9.txt"},             // code page 437 as stored
+        {4, "\xE6\x97\xA5\xE6\x9C\xAC.txt", "??.txt", "\xE6\x97\xA5\xE6\x9C\xAC.txt"},  // one "?" for each character 437 lacks
+        {5, "bad\xC3.txt", "bad?.txt", "bad\xC3.txt"},                // a broken sequence is one "?"
+        {7, "na\xC3\xAFve.txt", "na\x8Bve.txt", "na\xC3\xAFve.txt"},        // Unix-made UTF-8 without the flag
+        {9, "caf\xC3\xA9.txt", "caf\xC3\xA9.txt", "caf\u251C\u2310.txt"},  // DOS-made: code page 437 whatever it looks like
+        {10, "caf_.txt", "caf\x82.txt", "caf\xC3\xA9.txt"},                 // the Unicode Path field's name
+        {11, "old_.txt", "old_.txt", "old_.txt"},                          // a field made for another name
+        {12, "bad\xE9.txt", "bad\xE9.txt", "bad\u0398.txt"},               // Unix-made, not UTF-8: code page 437
+        {13, "Caf\xC3\xA9.txt", "Caf\x82.txt", "Caf\xC3\xA9.txt"},
     };
     for (const auto& n : names) {
         EXPECT_EQ(MemberName(n.K), n.Stored) << n.K;
         EXPECT_EQ(MemberShownName(n.K), n.Shown) << n.K;
+        EXPECT_EQ(MemberShownNameUtf8(n.K), n.Host) << n.K;
         EXPECT_EQ(FormatMemberLine(n.K).substr(5, 12), PadEnd(n.Shown, 12)) << n.K;
     }
     EXPECT_EQ(FormatMemberLine(6).substr(5, 12), "docs/       ");
+}
+
+// The central record's name is the one the ZIP programs read (and the only one that tells its
+// host): where a writer's local header says otherwise, the viewer lists and passes the central one.
+TEST_F(ZipLayouts, TheCentralRecordNamesTheMember) {
+    Bytes file = ZipArchive({{.Name = "local.txt", .Data = "x"}, {.Name = "caf\xC3\xA9.txt", .Data = "y", .MadeBy = 3}});
+    const std::string local = "local.txt", central = "centr.txt";
+    const auto at = std::find_end(file.begin(), file.end(), local.begin(), local.end());
+    ASSERT_NE(at, file.end());
+    std::copy(central.begin(), central.end(), at);
+    ASSERT_EQ(ReadZipDirectory(Write("TWO.ZIP", file)), 2);
+    EXPECT_EQ(MemberName(1), central);
+    EXPECT_EQ(FormatMemberLine(1).substr(5, 12), "centr.txt   ");
+    EXPECT_EQ(MemberShownNameUtf8(2), "caf\xC3\xA9.txt");  // the host is in the central record only
 }
 
 TEST_F(ZipLayouts, MoreMembersThanTheLimitAreCutAndSaySo) {

@@ -87,9 +87,10 @@ TEST_F(ArchiveE2E, TagThreeCompressIntoWorkThenExtractItAgain) {
   ASSERT_TRUE(k->WaitFor("Press any key to return to Kestrelon....")) << k->Capture();
   k->SendKeys({"Enter"});
   ASSERT_TRUE(k->WaitFor("TWO      TXT")) << k->Capture();
-  EXPECT_EQ(ReadAll(root_ / "src" / "TWO.TXT"), std::string(5000, 't'));
-  EXPECT_EQ(ReadAll(root_ / "src" / "ONE.TXT"), "first file\n");
-  EXPECT_EQ(ReadAll(root_ / "src" / "THREE.DAT"), std::string(300, '\x02'));
+  // The files come back under their own names, which the window shows as DOS names.
+  EXPECT_EQ(ReadAll(root_ / "src" / "two.txt"), std::string(5000, 't'));
+  EXPECT_EQ(ReadAll(root_ / "src" / "one.txt"), "first file\n");
+  EXPECT_EQ(ReadAll(root_ / "src" / "three.dat"), std::string(300, '\x02'));
 
   k->SendKeys({"M-x"});
   EXPECT_TRUE(k->WaitFor("SESSION ENDED 0")) << k->Capture();
@@ -111,7 +112,7 @@ TEST_F(ArchiveE2E, AFailingRunShowsItsOwnOutputAloneUntilAKey) {
   ASSERT_TRUE(k->WaitFor("PKZIP Options")) << k->Capture();
   k->SendText("a");
   ASSERT_TRUE(k->WaitFor("Press any key to return to Kestrelon....")) << k->Capture();
-  ASSERT_NE(k->Capture().find("FIRSTRUN.TXT"), std::string::npos) << k->Capture();
+  ASSERT_NE(k->Capture().find("firstrun.txt"), std::string::npos) << k->Capture();
   k->SendKeys({"Enter"});
   ASSERT_TRUE(k->WaitFor("WORK     ZIP")) << k->Capture();
   // Then PKUNZIP tests B.ZIP, which is no archive.
@@ -124,7 +125,7 @@ TEST_F(ArchiveE2E, AFailingRunShowsItsOwnOutputAloneUntilAKey) {
   EXPECT_NE(dosScreen.find("B.ZIP"), std::string::npos) << dosScreen;
   // No archive to read: PKUNZIP says what failed, the summary claims nothing beyond it.
   EXPECT_NE(dosScreen.find("The archiver call failed.\n"), std::string::npos) << dosScreen;
-  EXPECT_EQ(dosScreen.find("FIRSTRUN"), std::string::npos) << dosScreen;
+  EXPECT_EQ(dosScreen.find("firstrun"), std::string::npos) << dosScreen;
   EXPECT_EQ(dosScreen.find("Updated 1 archive files."), std::string::npos) << dosScreen;
   k->SendKeys({"Enter"});
   EXPECT_TRUE(k->WaitFor("Total Files")) << k->Capture();

@@ -3,6 +3,7 @@
 // real command processor and PKZIP.
 #include "driver_fixture.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <set>
@@ -90,6 +91,27 @@ TEST_F(ArchiveCommandsTest, NewerFileCheckTagsNewerFilesAndProposesTheArchive) {
   EXPECT_EQ(Record(), Calls({"PKZIP -a -EA2 -EB2 C:\\RIGHT\\A @C:\\LEFT\\KSTRRESP.$!$"}));
   EXPECT_EQ(Watched(), "--\nONE.TXT\r\n");
   EXPECT_FALSE(CheckedArchiveProposed);
+}
+
+// Members stored under the files' own names meet the files behind the DOS names the window
+// shows; a member of an archive of DOS names still meets its file by that name.
+TEST_F(ArchiveCommandsTest, NewerFileCheckMatchesMembersByHostName) {
+  for (const char* name : {"Meeting Notes.txt", "readme.txt", "README.TXT", "olddos.txt", "Readme.txt"}) AddFile("left", name);
+  const std::uint16_t later = PackedDate(2030, 1, 1);
+  AddFile("right", "A.ZIP",
+          ZipBytes({{.Name = "Meeting Notes.txt", .Data = "1"},
+                    {.Name = "readme.txt", .Data = "2", .Date = later},
+                    {.Name = "README.TXT", .Data = "3"},
+                    {.Name = "OLDDOS.TXT", .Data = "4"}}));
+  Start();
+  ToRightEnd();
+  Key(ScanA, 'a');
+  MainLoopTurn();
+  EXPECT_EQ(TaggedFileCount, 3);
+  for (const char* dosName : {"MEETIN~1.TXT", "README.TXT", "OLDDOS.TXT"}) {
+    ASSERT_NE(LeftPosition(dosName), 0) << dosName;
+    EXPECT_EQ(TagFlags[LeftPosition(dosName) - 1], 1) << dosName;
+  }
 }
 
 TEST_F(ArchiveCommandsTest, NewerFileCheckOnAnUnreadableArchiveFindsNothing) {
@@ -287,6 +309,52 @@ TEST_F(RealProgramsTest, CompressMakesAnArchiveThatTheRightWindowShowsAndUnzipAc
   EXPECT_EQ(Output("unzip -tqq '" + zip.string() + "'"), "");
   EXPECT_EQ(Output("unzip -Z1 '" + zip.string() + "' | sort"), "ONE.TXT\nTHREE.DAT\nTWO.TXT\n");
   EXPECT_FALSE(fs::exists(root_ / "left" / ResponseFileName));
+}
+
+// A home folder's names through F1 and back through F2: the window shows DOS names and the
+// drivers pass them; the archive holds the files' own names, and extraction writes them.
+TEST_F(RealProgramsTest, HomeNamesGoThroughF1AndComeBackThroughF2) {
+  const std::vector<std::string> names = {
+      "Meeting Notes 2026.txt", "r\xC3\xA9sum\xC3\xA9.pdf", "README.TXT", "readme.txt", "Readme.txt",
+      "affs_hardblocks.h", "a name well beyond eight and three, with blanks.text", ".bashrc", ".config.ini",
+      "\xE6\x97\xA5\xE6\x9C\xAC.txt", "MixedCase.Md"};
+  for (const std::string& name : names) AddFile("left", name, "the file " + name);
+  std::string sorted;
+  std::vector<std::string> inOrder = names;
+  std::sort(inOrder.begin(), inOrder.end());
+  for (const std::string& name : inOrder) sorted += name + "\n";
+  Start();
+  Settings.IncludeHidden = 1;  // the dot-files are hidden files to DOS
+  Key(ScanV, 0, ShiftCtrl);    // read the left window again
+  MainLoopTurn();
+  TagFirst(static_cast<int>(names.size()));
+  ASSERT_EQ(TaggedFileCount, names.size());
+  Command(ScanF1, "WORK\ra");
+  const fs::path zip = root_ / "right" / "WORK.ZIP";
+  ASSERT_TRUE(fs::exists(zip));
+  EXPECT_EQ(Output("LC_ALL=C.UTF-8 unzip -Z1 '" + zip.string() + "' | LC_ALL=C sort"), sorted);
+  if (HaveProgram("bsdtar")) {
+    EXPECT_EQ(Output("LC_ALL=C.UTF-8 bsdtar -tf '" + zip.string() + "' | LC_ALL=C sort"), sorted);
+  }
+
+  // The archive alone on the left, the right window empty: F2 on it.
+  for (const std::string& name : names) fs::remove(root_ / "left" / name);
+  fs::rename(zip, root_ / "left" / "WORK.ZIP");
+  Start();
+  Command(ScanF2, "x");
+  for (const std::string& name : inOrder) EXPECT_EQ(ReadAll(root_ / "right" / name), "the file " + name) << name;
+  EXPECT_EQ(Output("cd '" + (root_ / "right").string() + "' && ls -A | LC_ALL=C sort"), sorted);
+  // Members tagged in the viewer go by the names it read: of the three readme files only the one.
+  for (const std::string& name : names) fs::remove(root_ / "right" / name);
+  const int count = ReadArchiveDirectory("C:\\LEFT\\WORK.ZIP");
+  ASSERT_EQ(count, static_cast<int>(names.size()));
+  for (int k = 1; k <= count; ++k)
+    MemberTable.Tags[k - 1] = MemberName(k) == "readme.txt" || MemberName(k) == "Meeting Notes 2026.txt";
+  TaggedCount = 2;
+  MemberCount = static_cast<std::uint16_t>(count);
+  CheckedArchive = "C:\\LEFT\\WORK.ZIP";
+  Command(ScanF2, "x");
+  EXPECT_EQ(Output("cd '" + (root_ / "right").string() + "' && ls -A | LC_ALL=C sort"), "Meeting Notes 2026.txt\nreadme.txt\n");
 }
 
 TEST_F(RealProgramsTest, ExtractTaggedArchivesAndTaggedMembersIntoTheRightWindow) {

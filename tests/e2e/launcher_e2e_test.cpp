@@ -337,7 +337,7 @@ TEST_F(LauncherE2E, AReadOnlyStartFolderStillLetsF1Compress) {
   EXPECT_EQ(k->Capture().find("Cannot create temporary response file."), std::string::npos) << k->Capture();
   k->SendKeys({"x"});
   ASSERT_TRUE(k->WaitFor("WORK     ZIP")) << k->Capture();
-  std::string test = "unzip -l '" + (home_ / "dest" / "WORK.ZIP").string() + "' | grep -q SMALL.TXT";
+  std::string test = "unzip -l '" + (home_ / "dest" / "WORK.ZIP").string() + "' | grep -q small.txt";
   EXPECT_EQ(std::system(test.c_str()), 0);
   EXPECT_FALSE(fs::exists(home_ / "src" / "KSTRRESP.$!$"));
   EXPECT_TRUE(fs::is_directory(root_ / "tmp" / ("kstr" + std::to_string(geteuid() == 0 ? 65534 : geteuid()))));

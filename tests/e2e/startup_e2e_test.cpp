@@ -190,11 +190,12 @@ TEST_F(KestrelonE2E, TaggedFilesBecomeAZipThatListsItsMembers) {
   ASSERT_TRUE(k->WaitFor("WORK     ZIP")) << k->Capture();
   std::string test = "unzip -tq '" + (root_ / "dest" / "WORK.ZIP").string() + "' >/dev/null";
   EXPECT_EQ(std::system(test.c_str()), 0);
-  // The new archive is the right window's second entry; Enter lists its two members.
+  // The new archive is the right window's second entry; Enter lists its two members, under
+  // the files' own names.
   k->SendKeys({"Tab", "End", "Enter"});
   ASSERT_TRUE(k->WaitFor("C:\\DEST\\WORK.ZIP")) << k->Capture();
-  EXPECT_NE(k->Capture().find("BIG.DAT"), std::string::npos) << k->Capture();
-  EXPECT_NE(k->Capture().find("SMALL.TXT"), std::string::npos) << k->Capture();
+  EXPECT_NE(k->Capture().find("big.dat"), std::string::npos) << k->Capture();
+  EXPECT_NE(k->Capture().find("small.txt"), std::string::npos) << k->Capture();
   k->SendKeys({"Escape", "M-x"});
   EXPECT_TRUE(k->WaitFor("SESSION ENDED 0")) << k->Capture();
 }

@@ -70,9 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (uint32_t i = 0; i < layout.Entries.size() && tasks.size() < 64; ++i) {
     const ZipEntry& entry = layout.Entries[i];
     if (static_cast<uint64_t>(entry.NameOffset) + entry.NameLength > layout.Names.size()) std::abort();
-    const std::string name = EntryName(layout, entry);
-    const bool utf8 = (entry.Flags & 0x800) != 0;
-    for (char c : ShownText(name, utf8)) {
+    if (static_cast<uint64_t>(entry.HostNameOffset) + entry.HostNameLength > layout.Names.size()) std::abort();
+    // As PKUNZIP plans it: the host name (the Unicode Path field's, perhaps) is what is written.
+    const std::string name = EntryHostName(layout, entry);
+    for (char c : ShownText(name, true)) {
       if (static_cast<unsigned char>(c) < 0x20) std::abort();
     }
     const bool isFolder = !name.empty() && name.back() == '/';
@@ -90,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
     if (!PlanMemberTarget(name, isFolder, false, relative, problem) || relative.empty()) continue;
-    std::string host = HostNameFromStored(relative, utf8);
+    const std::string host = relative;
     if (host.find('/') != std::string::npos || host == "." || host == ".." || host.find('\0') != std::string::npos) {
       std::abort();
     }

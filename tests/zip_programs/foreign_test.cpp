@@ -128,13 +128,13 @@ TEST_F(ForeignArchiveTest, UnixPermissionsTravelBothWays) {
   const mode_t mask = CurrentUmask();
   std::filesystem::create_directories(Host("OUT"));
   ASSERT_EQ(Unzip("-o C:\\S.ZIP C:\\OUT").status, 0);
-  EXPECT_EQ(ModeOf(Host("OUT/RUN.SH")), 0750 & ~mask);
-  EXPECT_EQ(ModeOf(Host("OUT/ALPHA.TXT")), ModeOf(Host("SRC/alpha.txt")) & ~mask);
+  EXPECT_EQ(ModeOf(Host("OUT/run.sh")), 0750 & ~mask);
+  EXPECT_EQ(ModeOf(Host("OUT/alpha.txt")), ModeOf(Host("SRC/alpha.txt")) & ~mask);
   if (HaveInfoZip()) {
     std::filesystem::create_directories(Host("IZ"));
     RunResult u = Shell({"/usr/bin/unzip", "-q", Host("S.ZIP"), "-d", Host("IZ")});
     ASSERT_EQ(u.status, 0) << u.out;
-    EXPECT_EQ(ModeOf(Host("IZ/RUN.SH")), 0750u);
+    EXPECT_EQ(ModeOf(Host("IZ/run.sh")), 0750u);
     RunResult z = Shell({"/usr/bin/zip", "-q", Host("IZ.ZIP"), "run.sh"}, Host("SRC"));
     ASSERT_EQ(z.status, 0) << z.out;
     std::filesystem::create_directories(Host("OUT2"));
@@ -252,7 +252,7 @@ TEST_F(ForeignArchiveTest, ShellCommandLines) {
   EXPECT_TRUE(ReadFile("OUT/noise.bin") == files_[1].second);
   r = Zip("-a " + Host("B.ZIP") + " " + Host("SRC/alpha.txt"));
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(ArchiveNames(Host("B.ZIP")), (Names{"ALPHA.TXT"}));
+  EXPECT_EQ(ArchiveNames(Host("B.ZIP")), (Names{"alpha.txt"}));
   for (const char* bad : {"", "-q C:\\A.ZIP", "-t -v C:\\A.ZIP"}) EXPECT_NE(Unzip(bad).status, 0) << bad;
   for (const char* bad : {"", "-q C:\\A.ZIP", "-a -d C:\\A.ZIP"}) EXPECT_NE(Zip(bad).status, 0) << bad;
 }

@@ -74,9 +74,9 @@ class PkzipTest : public ZipProgramTest {
   }
 };
 
-// The add driver's command: DOS names, no folders, DOS date-times, the response file, ".ZIP"
-// added, names relative to the current directory; run through the private channel as
-// COMMAND.COM passes it. Then back out through PKUNZIP.
+// The add driver's command: DOS names in, the files' own names stored, no folders, DOS
+// date-times, the response file, ".ZIP" added, names relative to the current directory; run
+// through the private channel as COMMAND.COM passes it. Then back out through PKUNZIP.
 TEST_F(PkzipTest, AddsThroughResponseFileAndExtractsTheSameBytes) {
   WriteFile("SRC/notes.txt", TextData(30000, 1), 600000000);
   WriteFile("SRC/DATA.BIN", BinaryData(20000, 2), 700000000);
@@ -90,11 +90,10 @@ TEST_F(PkzipTest, AddsThroughResponseFileAndExtractsTheSameBytes) {
   options.cwdSub = "SRC";
   RunResult r = Zip("-a -EA2 -EB2 C:\\OUT\\WORK @C:\\LIST.$$$", options);
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(Sorted(ArchiveNames(Host("OUT/WORK.ZIP"))), (Names{"DATA.BIN", "EMPTY.DAT", "NOTES.TXT"}));
+  EXPECT_EQ(Sorted(ArchiveNames(Host("OUT/WORK.ZIP"))), (Names{"DATA.BIN", "EMPTY.DAT", "notes.txt"}));
   ExpectSoundArchive("OUT/WORK.ZIP");
   for (const LocalHeader& h : ReadLocalHeaders(Host("OUT/WORK.ZIP"))) {
-    std::string file = h.name == "NOTES.TXT" ? "SRC/notes.txt" : "SRC/" + h.name;
-    EXPECT_EQ(h.dosTime, DosTimeOf(Host(file))) << h.name;
+    EXPECT_EQ(h.dosTime, DosTimeOf(Host("SRC/" + h.name))) << h.name;
   }
 
   RunResult x = Unzip("-x C:\\OUT\\WORK.ZIP C:\\DEST", {});
@@ -102,11 +101,11 @@ TEST_F(PkzipTest, AddsThroughResponseFileAndExtractsTheSameBytes) {
   std::filesystem::create_directory(Host("DEST"));
   x = Unzip("-x C:\\OUT\\WORK.ZIP C:\\DEST");
   ASSERT_EQ(x.status, 0) << x.out;
-  EXPECT_EQ(ReadFile("DEST/NOTES.TXT"), ReadFile("SRC/notes.txt"));
+  EXPECT_EQ(ReadFile("DEST/notes.txt"), ReadFile("SRC/notes.txt"));
   EXPECT_EQ(ReadFile("DEST/DATA.BIN"), ReadFile("SRC/DATA.BIN"));
   EXPECT_EQ(ReadFile("DEST/EMPTY.DAT"), "");
   EXPECT_EQ(DosTimeOf(Host("DEST/DATA.BIN")), DosTimeOf(Host("SRC/DATA.BIN")));
-  EXPECT_EQ(DosTimeOf(Host("DEST/NOTES.TXT")), DosTimeOf(Host("SRC/notes.txt")));
+  EXPECT_EQ(DosTimeOf(Host("DEST/notes.txt")), DosTimeOf(Host("SRC/notes.txt")));
 }
 
 TEST_F(PkzipTest, TakesThreeHundredNamesFromAResponseFile) {
@@ -137,8 +136,8 @@ TEST_F(PkzipTest, WildcardsSelectByDosNameAndNeverTakeTheArchiveItself) {
     const char* archive;
     Names expected;
   } cases[] = {
-      {"-a PICK *.TXT ?.DAT", "W/PICK.ZIP", {"A.TXT", "B.TXT", "C.DAT", "LONG-N~1.TXT"}},
-      {"-a C:\\W\\ALL *.*", "W/ALL.ZIP", {"A.TXT", "AB.DAT", "B.TXT", "C.DAT", "LONG-N~1.TXT", "PICK.ZIP", "X.C"}},
+      {"-a PICK *.TXT ?.DAT", "W/PICK.ZIP", {"A.TXT", "B.TXT", "C.DAT", "LONG-NAME.TXT"}},
+      {"-a C:\\W\\ALL *.*", "W/ALL.ZIP", {"A.TXT", "AB.DAT", "B.TXT", "C.DAT", "LONG-NAME.TXT", "PICK.ZIP", "X.C"}},
       {"-a C:\\QM C:\\W\\A?.*", "QM.ZIP", {"A.TXT", "AB.DAT"}},
   };
   RunOptions options;

@@ -279,11 +279,12 @@ std::string RawZip(const std::vector<RawMember>& members, size_t padding, bool o
       Put32(to, static_cast<uint32_t>(packed.size()));
       Put32(to, size);
       Put16(to, static_cast<uint32_t>(m.name.size()));
-      Put16(to, 0);
+      Put16(to, static_cast<uint32_t>(m.extra.size()));
     };
     Put32(out, 0x04034b50);
     common(out);
     out += m.name;
+    out += m.extra;
     out += packed;
     Put32(central, 0x02014b50);
     Put16(central, static_cast<uint32_t>(m.madeBy) << 8 | 20);
@@ -294,6 +295,7 @@ std::string RawZip(const std::vector<RawMember>& members, size_t padding, bool o
     Put32(central, m.external);
     Put32(central, offset);
     central += m.name;
+    central += m.extra;
     out += std::string(padding, '\x5A');
     if (!offsetsCountPadding) uncounted += padding;
   }

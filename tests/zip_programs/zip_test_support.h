@@ -97,6 +97,7 @@ struct RawMember {
   uint8_t madeBy = 0;          // 0 DOS, 3 Unix
   uint32_t external = 0x20;    // external attributes
   int64_t declaredSize = -1;   // the uncompressed size the headers claim (-1: the real one)
+  std::string extra = {};      // extra field, in the local header and the central record
 };
 // A ZIP archive's bytes: each member followed by padding bytes of junk; the central directory
 // counts the padding in its offsets when offsetsCountPadding, else points short of each header.

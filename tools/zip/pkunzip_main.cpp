@@ -23,6 +23,7 @@
 #include "common/wildcard.h"
 #include "platform/host/dos_attr.h"
 #include "platform/host/dos_drives.h"
+#include "platform/host/dos_names.h"
 #include "platform/host/dos_time.h"
 #include "platform/host/printer.h"
 #include "zip/zip_archive.h"
@@ -72,13 +73,14 @@ struct Members {
   const ZipLayout& layout;
   const ZipEntry& At(uint32_t i) const { return layout.Entries[i]; }
   std::string Name(uint32_t i) const { return EntryName(layout, layout.Entries[i]); }
-  bool Utf8(uint32_t i) const { return (layout.Entries[i].Flags & 0x800) != 0; }
+  // What the archive holds the name to be (UTF-8): what extraction writes and listings show.
+  std::string HostName(uint32_t i) const { return EntryHostName(layout, layout.Entries[i]); }
   bool IsFolder(uint32_t i) const {
     const ZipEntry& e = layout.Entries[i];
     return e.NameLength > 0 && layout.Names[e.NameOffset + e.NameLength - 1] == '/';
   }
   // The name as the terminal may show it: no control byte from the archive reaches it.
-  std::string Shown(uint32_t i) const { return ShownText(Name(i), Utf8(i)); }
+  std::string Shown(uint32_t i) const { return ShownText(HostName(i), true); }
 };
 
 // Pads a shown name to width characters (not bytes: glyphs take several).
@@ -148,7 +150,30 @@ bool ParseRequest(const std::vector<std::string>& words, UnzipRequest& request, 
   return ExpandNameLists(plain, request.names, message);
 }
 
+// The names a member answers to: its stored name and its host name, whole and without folders.
+std::vector<std::string> MemberNames(const Members& members, uint32_t m) {
+  std::vector<std::string> names{members.Name(m), members.HostName(m)};
+  names.push_back(FlattenMemberName(names[0]));
+  names.push_back(FlattenMemberName(names[1]));
+  return names;
+}
+
+bool NamedExactly(const std::vector<std::string>& names, const std::string& wanted) {
+  return std::find(names.begin(), names.end(), wanted) != names.end();
+}
+
+bool NamedInAnyCase(const std::vector<std::string>& names, const std::string& wanted) {
+  const std::string up = UpperCase(wanted);
+  return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return UpperCase(n) == up; });
+}
+
+bool NamedByPattern(const std::vector<std::string>& names, const std::string& pattern) {
+  return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return MatchDosPattern(pattern, n); });
+}
+
 // Members named on the command line (all when none is named); unmatched names are reported.
+// A name is compared in any case, as DOS compares names, unless it names some member exactly:
+// of README.TXT, readme.txt and Readme.txt, "readme.txt" takes only its own.
 MemberList SelectMembers(const Members& members, const std::vector<std::string>& names, int& warnings) {
   MemberList chosen;
   const auto count = static_cast<uint32_t>(members.layout.Entries.size());
@@ -157,15 +182,20 @@ MemberList SelectMembers(const Members& members, const std::vector<std::string>&
     for (uint32_t i = 0; i < count; ++i) chosen.push_back(i);
     return chosen;
   }
+  std::vector<bool> exact(names.size(), false);
+  for (uint32_t m = 0; m < count; ++m) {
+    std::vector<std::string> known = MemberNames(members, m);
+    for (size_t i = 0; i < names.size(); ++i) exact[i] = exact[i] || (!HasWildcard(names[i]) && NamedExactly(known, names[i]));
+  }
   std::vector<bool> used(names.size(), false);
   for (uint32_t m = 0; m < count; ++m) {
-    std::string name = members.Name(m);
-    std::string flat = FlattenMemberName(name);
+    std::vector<std::string> known = MemberNames(members, m);
     bool taken = false;
     for (size_t i = 0; i < names.size(); ++i) {
       const std::string& wanted = names[i];
-      bool match = HasWildcard(wanted) ? (MatchDosPattern(wanted, name) || MatchDosPattern(wanted, flat))
-                                       : (UpperCase(wanted) == UpperCase(name) || UpperCase(wanted) == UpperCase(flat));
+      bool match = HasWildcard(wanted) ? NamedByPattern(known, wanted)
+                   : exact[i]          ? NamedExactly(known, wanted)
+                                       : NamedInAnyCase(known, wanted);
       if (!match) continue;
       used[i] = true;
       if (!taken) chosen.push_back(m);
@@ -310,10 +340,21 @@ int RunCopyOut(ZipReader& reader, const Members& members, const MemberList& chos
 }
 
 // The folders below the target that planning has looked into: opened without following links,
-// and their names read once, so that an existing file is found in any case, as DOS would.
+// and their names read once. An existing file is found by its own name; a member with a DOS
+// name (an archive of 8.3 names) also finds it in any case, as DOS would.
 struct PlannedFolder {
   int fd = -1;
+  std::set<std::string> names;
   std::map<std::string, std::string> byUpperName;
+  // True when a file of that name is there; name becomes the existing entry's own.
+  bool FindExisting(std::string& name) const {
+    if (names.count(name) != 0) return true;
+    if (!IsDos83Name(name)) return false;
+    auto same = byUpperName.find(UpperCase(name));
+    if (same == byUpperName.end()) return false;
+    name = same->second;
+    return true;
+  }
 };
 
 struct FolderPlanner {
@@ -336,7 +377,10 @@ struct FolderPlanner {
     folder.fd = fd;
     if (int listFd = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); listFd >= 0) {
       if (DIR* dir = fdopendir(listFd)) {
-        while (dirent* e = readdir(dir)) folder.byUpperName.emplace(UpperCase(e->d_name), e->d_name);
+        while (dirent* e = readdir(dir)) {
+          folder.names.insert(e->d_name);
+          folder.byUpperName.emplace(UpperCase(e->d_name), e->d_name);
+        }
         closedir(dir);
       } else {
         close(listFd);
@@ -367,7 +411,8 @@ int RunExtract(const UnzipRequest& request, ZipReader& reader, const Members& me
   MemberList taskMembers;
   std::map<std::string, size_t> plannedTargets;  // upper-case relative host path -> task
   for (uint32_t i : chosen) {
-    const std::string name = members.Name(i);
+    // The host name is what is written, so it is what must stay inside the target.
+    const std::string name = members.HostName(i);
     const bool isFolder = members.IsFolder(i);
     const std::string shown = members.Shown(i);
     std::string relative, problem;
@@ -377,8 +422,7 @@ int RunExtract(const UnzipRequest& request, ZipReader& reader, const Members& me
       continue;
     }
     if (relative.empty()) continue;  // a folder entry in a flat extraction
-    // Stored names are code page 437 unless flagged UTF-8; the host's names are UTF-8.
-    std::string hostRelative = HostNameFromStored(relative, members.Utf8(i));
+    const std::string& hostRelative = relative;
     size_t slash = hostRelative.rfind('/');
     std::string folder = isFolder ? hostRelative : slash == std::string::npos ? "" : hostRelative.substr(0, slash);
     std::string file = slash == std::string::npos ? hostRelative : hostRelative.substr(slash + 1);
@@ -388,7 +432,7 @@ int RunExtract(const UnzipRequest& request, ZipReader& reader, const Members& me
       if (throughLink) {
         std::printf("Refused: %s (%s)\n", shown.c_str(), problem.c_str());
       } else if (isFolder) {
-        std::printf("Cannot create folder %s\n", ShownText(relative, members.Utf8(i)).c_str());
+        std::printf("Cannot create folder %s\n", ShownText(relative, true).c_str());
       } else {
         std::printf("Cannot create the folders of %s\n", shown.c_str());
       }
@@ -401,16 +445,15 @@ int RunExtract(const UnzipRequest& request, ZipReader& reader, const Members& me
       ++warnings;
       continue;
     }
-    auto same = place->byUpperName.find(UpperCase(file));
-    if (same != place->byUpperName.end()) file = same->second;
-    const std::string key = UpperCase(folder + "/" + file);
+    const bool exists = place->FindExisting(file);
+    const std::string key = folder + "/" + file;
     // Two members that flatten to one name: the later one is judged against the earlier.
     auto planned = plannedTargets.find(key);
     if (planned != plannedTargets.end()) {
       uint32_t earlier = taskMembers[planned->second];
       bool replace = request.overwrite == Overwrite::Always ||
                      (request.overwrite == Overwrite::WhenNewer && MemberHostTime(members.At(i)) > MemberHostTime(members.At(earlier))) ||
-                     (request.overwrite == Overwrite::Ask && AskYesNo(ShownText(relative, members.Utf8(i)) + " exists. Overwrite (y/n)? "));
+                     (request.overwrite == Overwrite::Ask && AskYesNo(ShownText(relative, true) + " exists. Overwrite (y/n)? "));
       if (replace) {
         std::printf("Replacing %s by %s\n", members.Shown(earlier).c_str(), shown.c_str());
         tasks[planned->second].Entry = i;
@@ -427,7 +470,7 @@ int RunExtract(const UnzipRequest& request, ZipReader& reader, const Members& me
     bool fromArchive = false;
     task.Mode = MemberMode(members.At(i), fromArchive);
     struct stat existing;
-    if (same != place->byUpperName.end() && fstatat(place->fd, file.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (exists && fstatat(place->fd, file.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
       if (S_ISDIR(existing.st_mode)) {
         std::printf("Skipped: %s (a folder of that name exists)\n", shown.c_str());
         ++warnings;
@@ -451,7 +494,7 @@ int RunExtract(const UnzipRequest& request, ZipReader& reader, const Members& me
       switch (request.overwrite) {
         case Overwrite::Always: replace = true; break;
         case Overwrite::WhenNewer: replace = MemberNewerThan(members.At(i), existing.st_mtime); break;
-        case Overwrite::Ask: replace = AskYesNo(ShownText(relative, members.Utf8(i)) + " exists. Overwrite (y/n)? "); break;
+        case Overwrite::Ask: replace = AskYesNo(ShownText(relative, true) + " exists. Overwrite (y/n)? "); break;
       }
       if (!replace) {
         if (request.overwrite == Overwrite::WhenNewer) std::printf("Skipped: %s (not newer)\n", shown.c_str());

@@ -1,7 +1,8 @@
 // PKZIP.EXE: adds files to a ZIP archive, freshens, updates, moves and deletes members.
-//   PKZIP [-a|-f|-u|-i|-m|-d] [-EAn] [-EBn] [-z] archive[.ZIP] [names ...] [@list ...]
+//   PKZIP [-a|-f|-u|-i|-m|-d] [-EAn] [-EBn] [-z] [-P] archive[.ZIP] [names ...] [@list ...]
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -17,6 +18,7 @@
 #include "platform/host/dos_drives.h"
 #include "platform/host/dos_file.h"
 #include "platform/host/dos_find.h"
+#include "platform/host/dos_names.h"
 #include "platform/host/safe_write.h"
 #include "zip/zip_archive.h"
 #include "zip/zip_cmdline.h"
@@ -42,6 +44,7 @@ struct ZipRequest {
   int textFactor = 0;  // 0: no switch given
   int binFactor = 0;
   bool askComment = false;
+  bool paths = false;              // -P: the folders the names were given with are stored too
   std::string archive;             // DOS name, with extension
   std::vector<std::string> names;  // file names and patterns (or member names for -d)
 };
@@ -72,6 +75,10 @@ bool ParseRequest(const std::vector<std::string>& words, ZipRequest& request, st
       request.askComment = true;
       known = true;
     }
+    if (!known && up == "-P") {
+      request.paths = true;
+      known = true;
+    }
     if (!known) {
       message = "Unknown switch: " + word;
       return false;
@@ -92,7 +99,8 @@ bool SameHostFile(const std::string& a, const std::string& b) {
   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-// The files a name or wildcard pattern names, as DOS find lists them (no folders, hidden or system files).
+// The files a name or wildcard pattern names, as DOS find lists them (no folders or system
+// files; hidden files, a host's dot-files, only when named whole).
 void FindFiles(const std::string& pattern, const std::string& archiveHost, std::vector<DosFileMatch>& found, int& warnings) {
   std::vector<DosFileMatch> matches;
   int error = ExpandFileSpec(pattern, matches);
@@ -122,15 +130,23 @@ bool AskComment(const std::string& archive, const std::string& current, std::str
   return !comment.empty();
 }
 
+// A member named by its stored or its host name; of names that differ only in case
+// (README.TXT, readme.txt, Readme.txt) an exact one takes only its own member.
+bool NamedExactly(const ZipMember& m, const std::string& name) { return name == m.Name || name == m.HostName; }
+
 int RunDelete(const ZipRequest& request, zip_t* archive, const std::string& archiveHost) {
   std::vector<ZipMember> members = ListZipMembers(archive);
   ZipChanges changes;
   int warnings = 0;
+  TakeMemberHostNames(archiveHost, members);
   std::set<uint64_t> chosen;
   for (const std::string& name : request.names) {
     bool any = false;
+    const bool exact = std::any_of(members.begin(), members.end(), [&](const ZipMember& m) { return NamedExactly(m, name); });
     for (const ZipMember& m : members) {
-      bool match = HasWildcard(name) ? MatchDosPattern(name, m.Name) : UpperCase(name) == UpperCase(m.Name);
+      bool match = HasWildcard(name) ? MatchDosPattern(name, m.Name) || MatchDosPattern(name, m.HostName)
+                   : exact           ? NamedExactly(m, name)
+                                     : UpperCase(name) == UpperCase(m.Name) || UpperCase(name) == UpperCase(m.HostName);
       if (!match) continue;
       any = true;
       if (chosen.insert(m.Index).second) changes.Deletes.push_back(m.Index);
@@ -157,7 +173,7 @@ int RunDelete(const ZipRequest& request, zip_t* archive, const std::string& arch
     return ExitWrite;
   }
   for (const ZipMember& m : members) {
-    if (chosen.count(m.Index) != 0) std::printf("  Deleting: %s\n", ShownText(m.Name, false).c_str());
+    if (chosen.count(m.Index) != 0) std::printf("  Deleting: %s\n", ShownText(m.HostName, true).c_str());
   }
   return warnings > 0 ? ExitWarning : ExitOk;
 }
@@ -186,10 +202,65 @@ bool TakesFile(ZipAction action, const DosFileMatch& file, const ZipMember* memb
 
 bool IsMove(ZipAction a) { return a == ZipAction::Move || a == ZipAction::MoveFreshen || a == ZipAction::MoveUpdate; }
 
+// The file's own name: the last part of its host path.
+std::string HostFileName(const DosFileMatch& file) { return file.HostPath.substr(file.HostPath.rfind('/') + 1); }
+
+// The name a file is stored under: its own name; with -P behind the host names of the folders
+// the command named it through (no drive, no root; "." and ".." taken as they lead).
+std::string StoredName(const DosFileMatch& file, bool paths) {
+  std::string name = HostFileName(file);
+  if (!paths) return name;
+  std::string folder = DosFolderPart(file.DosPath);
+  if (folder.size() >= 2 && folder[1] == ':') folder.erase(0, 2);
+  size_t levels = 0;
+  for (size_t start = 0; start < folder.size();) {
+    size_t end = folder.find_first_of("\\/", start);
+    if (end == std::string::npos) end = folder.size();
+    const std::string part = folder.substr(start, end - start);
+    if (part == "..") {
+      if (levels > 0) --levels;
+    } else if (!part.empty() && part != ".") {
+      ++levels;
+    }
+    start = end + 1;
+  }
+  std::string host = file.HostPath.substr(0, file.HostPath.rfind('/'));
+  for (; levels > 0 && !host.empty(); --levels) {
+    const size_t cut = host.rfind('/');
+    name = host.substr(cut + 1) + "/" + name;
+    host.erase(cut);
+  }
+  return name;
+}
+
+// The member each file stands for (null: none). A member is the file's when it holds the name
+// the file is stored under; in an archive of DOS names, also when it holds the file's DOS name.
+// Every member is one file's at most, and a member of the file's own name goes to it before any
+// DOS name.
+std::vector<const ZipMember*> MatchMembers(const std::vector<DosFileMatch>& files, const std::vector<std::string>& names,
+                                           const std::vector<ZipMember>& members) {
+  std::map<std::string, const ZipMember*> byHostName, byDosName;
+  for (const ZipMember& m : members) {
+    byHostName.emplace(m.HostName, &m);
+    if (IsDos83Name(m.Name)) byDosName.emplace(m.Name, &m);
+  }
+  std::vector<const ZipMember*> matched(files.size(), nullptr);
+  std::set<const ZipMember*> claimed;
+  for (size_t i = 0; i < files.size(); ++i) {
+    auto found = byHostName.find(names[i]);
+    if (found != byHostName.end() && claimed.insert(found->second).second) matched[i] = found->second;
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (matched[i] != nullptr || byHostName.count(names[i]) != 0 || names[i].find('/') != std::string::npos) continue;
+    auto found = byDosName.find(files[i].Name);
+    if (found != byDosName.end() && claimed.insert(found->second).second) matched[i] = found->second;
+  }
+  return matched;
+}
+
 int RunAdd(const ZipRequest& request, zip_t* archive, const std::string& archiveHost) {
   std::vector<ZipMember> members = ListZipMembers(archive);
-  std::map<std::string, const ZipMember*> byName;
-  for (const ZipMember& m : members) byName.emplace(UpperCase(m.Name), &m);
+  TakeMemberHostNames(archiveHost, members);
 
   std::vector<std::string> patterns = request.names;
   bool wholeFolder = request.action == ZipAction::Freshen || request.action == ZipAction::Update ||
@@ -210,8 +281,12 @@ int RunAdd(const ZipRequest& request, zip_t* archive, const std::string& archive
   changes.Levels.binary = LevelForFactor(request.binFactor);
   std::vector<const DosFileMatch*> taken;
   std::map<std::string, const DosFileMatch*> takenByName;
-  for (const DosFileMatch& file : found) {
-    std::string key = UpperCase(file.Name);
+  std::vector<std::string> storedNames;
+  for (const DosFileMatch& file : found) storedNames.push_back(StoredName(file, request.paths));
+  const std::vector<const ZipMember*> matched = MatchMembers(found, storedNames, members);
+  for (size_t f = 0; f < found.size(); ++f) {
+    const DosFileMatch& file = found[f];
+    const std::string& key = storedNames[f];
     auto seen = takenByName.find(key);
     if (seen != takenByName.end()) {
       if (!SameHostFile(seen->second->HostPath, file.HostPath)) {
@@ -221,8 +296,7 @@ int RunAdd(const ZipRequest& request, zip_t* archive, const std::string& archive
       }
       continue;
     }
-    auto member = byName.find(key);
-    const ZipMember* existing = member == byName.end() ? nullptr : member->second;
+    const ZipMember* existing = matched[f];
     if (!TakesFile(request.action, file, existing)) continue;
     takenByName.emplace(key, &file);
     taken.push_back(&file);
@@ -265,13 +339,14 @@ int RunAdd(const ZipRequest& request, zip_t* archive, const std::string& archive
       continue;
     }
     const char* verb = add.ReplaceIndex >= 0 ? "Updating" : "  Adding";
+    const std::string shown = ShownText(add.Name, true);
     if (outcome.Method == ZIP_CM_STORE) {
-      std::printf("%s: %-12s Storing, done.\n", verb, add.Name.c_str());
+      std::printf("%s: %-12s Storing, done.\n", verb, shown.c_str());
     } else if (outcome.Size > 0) {
       unsigned saved = static_cast<unsigned>(100 - (outcome.CompressedSize * 100) / outcome.Size);
-      std::printf("%s: %-12s Deflating (%u%%), done.\n", verb, add.Name.c_str(), saved);
+      std::printf("%s: %-12s Deflating (%u%%), done.\n", verb, shown.c_str(), saved);
     } else {
-      std::printf("%s: %-12s Deflating, done.\n", verb, add.Name.c_str());
+      std::printf("%s: %-12s Deflating, done.\n", verb, shown.c_str());
     }
     // The archive is safely written: a moved file goes, an archived file's bit is cleared.
     if (IsMove(request.action)) {
@@ -295,7 +370,7 @@ int main(int argc, char** argv) {
   ZipRequest request;
   std::string message;
   if (!ParseRequest(ToolCommandWords(argc, argv), request, message)) {
-    std::printf("PKZIP: %s\nUsage: PKZIP [-a|-f|-u|-i|-m|-d] [-EA1..4] [-EB1..4] [-z] archive[.ZIP] [names] [@list]\n",
+    std::printf("PKZIP: %s\nUsage: PKZIP [-a|-f|-u|-i|-m|-d] [-EA1..4] [-EB1..4] [-z] [-P] archive[.ZIP] [names] [@list]\n",
                 message.c_str());
     return ExitUsage;
   }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <thread>
 
+#include "archive/zip_names.h"
 #include "platform/host/safe_write.h"
 #include "platform/host/dos_time.h"
 #include "zip/zip_layout.h"
@@ -218,6 +219,12 @@ StubKind FindStub(const std::string& hostPath, uint64_t& shift, uint64_t& stubLe
   return found;
 }
 
+// A host name beyond ASCII is stored as UTF-8 with the UTF-8 flag (libzip sets it for a name
+// it is told is UTF-8); bytes that are not UTF-8 are stored as they are.
+zip_flags_t NameEncoding(const std::string& name) {
+  return IsUtf8Text(name) ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_RAW;
+}
+
 }  // namespace
 
 int LevelForFactor(int factor) {
@@ -326,6 +333,23 @@ std::vector<ZipMember> ListZipMembers(zip_t* archive) {
   return members;
 }
 
+void TakeMemberHostNames(const std::string& hostPath, std::vector<ZipMember>& members) {
+  for (ZipMember& m : members) m.HostName = m.Name;
+  int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st;
+  if (fd < 0) return;
+  ZipLayout layout;
+  std::string problem;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      ReadZipLayout(FileInput(fd, static_cast<uint64_t>(st.st_size)), layout, problem) == ZipLayoutStatus::Ok &&
+      layout.Entries.size() == members.size()) {
+    bool same = true;
+    for (size_t i = 0; i < members.size() && same; ++i) same = EntryName(layout, layout.Entries[i]) == members[i].Name;
+    for (size_t i = 0; i < members.size() && same; ++i) members[i].HostName = EntryHostName(layout, layout.Entries[i]);
+  }
+  close(fd);
+}
+
 std::string ZipArchiveComment(zip_t* archive) {
   int length = 0;
   const char* text = zip_get_archive_comment(archive, &length, ZIP_FL_ENC_RAW);
@@ -378,10 +402,14 @@ bool WriteZipChanges(zip_t* archive, const std::string& hostPath, const ZipChang
       break;
     }
     zip_int64_t index = add.ReplaceIndex;
+    const zip_flags_t encoding = NameEncoding(add.Name);
     if (index >= 0) {
       if (zip_file_replace(archive, static_cast<zip_uint64_t>(index), source, 0) != 0) index = -1;
+      // A member stored under a DOS name takes the file's own name.
+      const char* old = index >= 0 ? zip_get_name(archive, static_cast<zip_uint64_t>(index), ZIP_FL_ENC_RAW) : nullptr;
+      if (old != nullptr && add.Name != old) zip_file_rename(archive, static_cast<zip_uint64_t>(index), add.Name.c_str(), encoding);
     } else {
-      index = zip_file_add(archive, add.Name.c_str(), source, ZIP_FL_ENC_CP437);
+      index = zip_file_add(archive, add.Name.c_str(), source, encoding);
     }
     if (index < 0) {
       zip_source_free(source);

@@ -13,6 +13,7 @@
 struct ZipMember {
   uint64_t Index = 0;        // libzip's index: central-directory order
   std::string Name;          // stored name, folders and "/" included
+  std::string HostName;      // the name the archive holds it to be, in UTF-8 (as PKUNZIP writes it)
   uint64_t Size = 0;
   uint64_t CompressedSize = 0;
   uint16_t Method = 0;
@@ -33,17 +34,20 @@ enum class ZipOpenMode { ReadOnly, Existing, CreateIfMissing };
 zip_t* OpenZipArchive(const std::string& hostPath, ZipOpenMode mode, std::string& message,
                       uint64_t* unadjusted = nullptr);
 std::vector<ZipMember> ListZipMembers(zip_t* archive);
+// Fills the members' host names from the archive file's own directory (what PKUNZIP reads);
+// where that does not list the same members, a member's host name is its stored name.
+void TakeMemberHostNames(const std::string& hostPath, std::vector<ZipMember>& members);
 std::string ZipArchiveComment(zip_t* archive);
 // Text of libzip's last error on the archive.
 std::string ZipErrorText(zip_t* archive);
 
-// One file to put in the archive under a flat DOS name.
+// One file to put in the archive under its host name (UTF-8, or the host's bytes).
 struct MemberAdd {
   std::string HostPath;
   std::string Name;
   uint32_t DosDateTime = 0;
   uint8_t DosAttributes = 0x20;
-  int64_t ReplaceIndex = -1;   // member it replaces, or -1 for a new member
+  int64_t ReplaceIndex = -1;   // member it replaces, or -1 for a new member; it takes Name
 };
 
 struct AddOutcome {

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "archive/zip_names.h"
 #include "common/processors.h"
 #include "zip/parallel_inflate.h"
 
@@ -79,6 +80,22 @@ void ApplyZip64Extra(const uint8_t* extra, size_t length, ZipEntry& entry, bool 
     }
     at += 4 + size;
   }
+}
+
+// The entry's host name, decoded from its stored name, flags, host and extra field; kept in
+// the names only where it differs from the stored bytes. False when the names are full.
+bool TakeHostName(ZipLayout& layout, ZipEntry& entry, const uint8_t* extra, size_t extraLength) {
+  std::string_view stored(layout.Names.data() + entry.NameOffset, entry.NameLength);
+  ZipName name = DecodeZipName(stored, entry.Flags, entry.HostSystem,
+                               std::string_view(reinterpret_cast<const char*>(extra), extraLength));
+  entry.HostNameOffset = entry.NameOffset;
+  entry.HostNameLength = entry.NameLength;
+  if (name.Host == stored) return true;
+  if (layout.Names.size() + name.Host.size() > UINT32_MAX) return false;
+  entry.HostNameOffset = static_cast<uint32_t>(layout.Names.size());
+  entry.HostNameLength = static_cast<uint32_t>(name.Host.size());
+  layout.Names += name.Host;
+  return true;
 }
 
 struct EndRecord {
@@ -219,6 +236,7 @@ ZipLayoutStatus ReadZipLayout(const ZipInput& input, ZipLayout& layout, std::str
     if (layout.Names.size() + entry.NameLength > UINT32_MAX) break;
     entry.NameOffset = static_cast<uint32_t>(layout.Names.size());
     layout.Names.append(reinterpret_cast<const char*>(p + CentralSize), entry.NameLength);
+    if (!TakeHostName(layout, entry, p + CentralSize + entry.NameLength, extraLength)) break;
     if (sizeSat || packedSat || offsetSat) {
       ApplyZip64Extra(p + CentralSize + entry.NameLength, extraLength, entry, sizeSat, packedSat, offsetSat);
     }

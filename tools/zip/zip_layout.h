@@ -38,6 +38,10 @@ struct ZipEntry {
   uint8_t HostSystem = 0;       // high byte of "version made by": 0 DOS, 3 Unix
   bool HasUnixTime = false;     // an extended-time field gave the modification time
   int64_t UnixTime = 0;         // that time, seconds since 1970 UTC
+  // The name as the host takes it, in UTF-8 (archive/zip_names.h): into ZipLayout::Names, the
+  // stored name's own bytes where they are that already.
+  uint32_t HostNameOffset = 0;
+  uint32_t HostNameLength = 0;
 };
 
 // The extended-time extra field (0x5455): a flag byte, then the modification time in UTC when
@@ -54,7 +58,7 @@ struct ZipLayout {
   uint64_t DirectoryStart = 0;  // where the central directory really starts
   bool Irregular = false;       // read shifted, or a member found near its recorded place
   std::vector<ZipEntry> Entries;
-  std::string Names;            // every stored name, one after another
+  std::string Names;            // every stored name, one after another, and host names unlike them
   std::string Comment;
 };
 
@@ -66,6 +70,10 @@ ZipLayoutStatus ReadZipLayout(const ZipInput& input, ZipLayout& layout, std::str
 
 inline std::string EntryName(const ZipLayout& layout, const ZipEntry& entry) {
   return layout.Names.substr(entry.NameOffset, entry.NameLength);
+}
+// The name extraction writes, listings show and the host's user types.
+inline std::string EntryHostName(const ZipLayout& layout, const ZipEntry& entry) {
+  return layout.Names.substr(entry.HostNameOffset, entry.HostNameLength);
 }
 
 // True when the member's local header is at the recorded offset (shifted) and its data end

@@ -73,21 +73,6 @@ void AppendShown(std::string& out, char32_t ch, bool utf8Out, bool keepLineEnds)
 
 }  // namespace
 
-std::string HostNameFromStored(std::string_view stored, bool utf8Flag) {
-  if (utf8Flag) return std::string(stored);
-  std::string out;
-  out.reserve(stored.size());
-  for (char c : stored) {
-    auto code = static_cast<uint8_t>(c);
-    if (code < 0x80) {
-      out += c;
-    } else {
-      AppendUtf8(out, Cp437ToUnicode[code]);
-    }
-  }
-  return out;
-}
-
 std::string ShownText(std::string_view stored, bool utf8Flag, bool keepLineEnds) {
   bool utf8Out = TerminalTakesUtf8();
   std::string out;
