@@ -111,7 +111,9 @@ std::string MemberShownName(int k) {
 
 std::string MemberShownNameUtf8(int k) {
     if (!MemberTable.IsZip) return Utf8FromCp437(MemberName(k));
-    return ZipMemberWide(k).Name.Host;
+    // A name shown in code page 437 reads the same on the frame as in its column.
+    const MemberWide& wide = ZipMemberWide(k);
+    return wide.Name.Form == ZipNameForm::Cp437 ? Utf8FromCp437(wide.StoredName) : wide.Name.Host;
 }
 
 std::uint32_t MemberUncompressedSize(int k) {

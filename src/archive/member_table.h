@@ -128,8 +128,9 @@ bool MemberNameWhole(int k);
 // for what it lacks); ARC and PAK names as stored.
 std::string MemberShownName(int k);
 // The same name in UTF-8, with the characters code page 437 lacks: for a ZIP member the name
-// extraction writes on the host (archive/zip_names.h); ARC and PAK names as the code page 437
-// bytes they are (host text, platform/screen/host_text.h).
+// extraction writes on the host (archive/zip_names.h), but a name shown in code page 437 as
+// its glyphs; ARC and PAK names as the code page 437 bytes they are (host text,
+// platform/screen/host_text.h).
 std::string MemberShownNameUtf8(int k);
 // DOS packed date-time, date in the high word, so a plain compare orders by date then time;
 // for a ZIP member with an extended-time field, that time in the local zone.

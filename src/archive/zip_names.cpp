@@ -93,8 +93,15 @@ ZipName DecodeZipName(std::string_view stored, std::uint16_t flags, std::uint8_t
         name.Form = ZipNameForm::UnicodeField;
         return name;
     }
-    // A name from a Unix-like host is its bytes when they are UTF-8; without a central record
-    // the host is not known, and only a name with UTF-8 beyond ASCII is taken so.
+    // A name from a Unix-like host is its bytes as that host's file system held them, UTF-8 or
+    // not: a name in another encoding comes back as the same bytes, not as code page 437 text.
+    if (madeBy != ZipHostUnknown && !IsPcCodePageHost(madeBy)) {
+        name.Form = IsUtf8Text(stored) ? ZipNameForm::Utf8 : ZipNameForm::Cp437;
+        name.Host.assign(stored);
+        return name;
+    }
+    // Without a central record the host is not known, and only a name with UTF-8 beyond ASCII
+    // is taken as UTF-8.
     const bool utf8 = madeBy == ZipHostUnknown ? HasNonAscii(stored) && IsUtf8Text(stored)
                                                : !IsPcCodePageHost(madeBy) && IsUtf8Text(stored);
     name.Form = utf8 ? ZipNameForm::Utf8 : ZipNameForm::Cp437;

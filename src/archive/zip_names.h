@@ -1,7 +1,8 @@
 // What a ZIP member's stored name means, read the one way for the contents viewer and for the
 // ZIP programs, so that the name a listing shows is the name extraction writes. Writers on DOS,
-// FAT and NTFS store code page 437; a name flagged UTF-8 (general-purpose bit 11), or written
-// on a Unix-like host and valid UTF-8, is UTF-8 as it stands (as Info-ZIP's unzip takes it);
+// FAT and NTFS store code page 437; a name flagged UTF-8 (general-purpose bit 11) is UTF-8 as it
+// stands, and a name written on a Unix-like host is the bytes that host's file system held (as
+// Info-ZIP's unzip takes it);
 // the Info-ZIP Unicode Path field (0x7075) holds the UTF-8 name of a writer that stored another
 // form, and counts only while its CRC still matches the stored name.
 #pragma once
@@ -11,14 +12,15 @@
 #include <string_view>
 
 enum class ZipNameForm : std::uint8_t {
-    Cp437,         // the stored bytes in code page 437
+    Cp437,         // the stored bytes in code page 437 (shown so; a Unix-like host's bytes beyond UTF-8 too)
     Utf8,          // the stored bytes are UTF-8
     UnicodeField,  // the name is the Unicode Path field's
 };
 
 struct ZipName {
     ZipNameForm Form = ZipNameForm::Cp437;
-    std::string Host;  // the name in UTF-8, "/" between folders, as it is written on the host
+    std::string Host;  // the name as it is written on the host, "/" between folders: UTF-8, or the
+                       // bytes a Unix-like host stored in another encoding
 };
 
 // The high byte of "version made by" when no central record tells it (a walk of local headers

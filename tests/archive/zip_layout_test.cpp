@@ -186,7 +186,7 @@ TEST_F(ZipLayouts, NamesLongUtf8Cp437AndFolders) {
         int K;
         const char* Stored;
         const char* Shown;
-        const char* Host;  // what PKUNZIP writes
+        const char* Host;  // the name on the frame: what PKUNZIP writes, but for row 12
     } names[] = {
         {2, "caf\xC3\xA9.txt", "caf\x82.txt", "caf\xC3\xA9.txt"},        // UTF-8 flagged: e acute is 82h in code page 437
         {3, "caf\x82.txt", "caf\x82.txt", "caf\xC3\xA9.txt"},             // code page 437 as stored
@@ -196,7 +196,7 @@ TEST_F(ZipLayouts, NamesLongUtf8Cp437AndFolders) {
         {9, "caf\xC3\xA9.txt", "caf\xC3\xA9.txt", "caf\u251C\u2310.txt"},  // DOS-made: code page 437 whatever it looks like
         {10, "caf_.txt", "caf\x82.txt", "caf\xC3\xA9.txt"},                 // the Unicode Path field's name
         {11, "old_.txt", "old_.txt", "old_.txt"},                          // a field made for another name
-        {12, "bad\xE9.txt", "bad\xE9.txt", "bad\u0398.txt"},               // Unix-made, not UTF-8: code page 437
+        {12, "bad\xE9.txt", "bad\xE9.txt", "bad\u0398.txt"},               // Unix-made, not UTF-8: shown in code page 437 (PKUNZIP writes the bytes)
         {13, "Caf\xC3\xA9.txt", "Caf\x82.txt", "Caf\xC3\xA9.txt"},
     };
     for (const auto& n : names) {

@@ -279,6 +279,17 @@ TEST_F(ZipNamesTest, PkunzipWritesTheNamesPeersWrite) {
     Listed(command);
     EXPECT_EQ(FolderNames("PEER"), field) << program;
   }
+  // A Unix name in an encoding other than UTF-8 comes back as the same bytes, as unzip writes it,
+  // not as code page 437 text; a DOS name with the same bytes is code page 437.
+  WriteFile("LATIN1.ZIP", RawZip({{"caf\xE9.txt", "unix", false, 0, 3}, {"na\xEFve.txt", "dos", false, 0, 0}}));
+  const Names latin1 = {"caf\xE9.txt", "na\xE2\x88\xA9ve.txt"};
+  EXPECT_EQ(PkunzipNames("LATIN1.ZIP", "OUT"), latin1);
+  if (Installed("/usr/bin/unzip")) {
+    std::filesystem::remove_all(Host("PEER"));
+    std::filesystem::create_directories(Host("PEER"));
+    Listed("unzip -q '" + Host("LATIN1.ZIP") + "' -d '" + Host("PEER") + "'");
+    EXPECT_EQ(FolderNames("PEER")[0], latin1[0]) << "unzip";
+  }
 }
 
 }  // namespace
