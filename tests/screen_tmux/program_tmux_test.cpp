@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "../common/scratch_folder.h"
 #include "tmux_session.h"
 
 namespace fs = std::filesystem;
@@ -31,22 +32,24 @@ std::string ReadAll(const fs::path& path) {
 class ProgramInTmux : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kstr-term-XXXXXX";
-    root_ = mkdtemp(tmpl);
+    root_ = kstr_test::MakeScratchFolder("kstr-term");
+    ASSERT_FALSE(root_.empty());
     fs::create_directories(root_ / "src");
     fs::create_directories(root_ / "dest");
     for (int i = 1; i <= 5; ++i) std::ofstream(root_ / "src" / ("file" + std::to_string(i) + ".txt")) << "hello " << i << "\n";
   }
-  void TearDown() override {
-    if (!root_.empty()) fs::remove_all(root_);
-  }
+  void TearDown() override { kstr_test::RemoveScratchFolder(root_); }
 
   std::vector<std::string> Env(const std::string& term = "xterm-256color") const {
-    return {"KSTRDRIVES=C=" + root_.string() + ";Z=/", "TERM=" + term, "LANG=C.UTF-8", "PAGER=less",
-            "LESS=", "SHELL=/bin/sh"};
+    std::vector<std::string> env = kstr_test::PrivateHomeEnv(root_);
+    for (std::string more : {"KSTRDRIVES=C=" + root_.string() + ";Z=/", "TERM=" + term, std::string("LANG=C.UTF-8"),
+                             std::string("PAGER=less"), std::string("LESS="), std::string("SHELL=/bin/sh")})
+      env.push_back(more);
+    return env;
   }
 
-  // Started on the two fixture folders; the warning about missing archivers (none here) goes.
+  // Started on the two fixture folders; the warning about missing archivers, should the machine
+  // have none, goes. The wait ends on the warning, the windows or the too-small message.
   std::unique_ptr<TmuxSession> Launch(int columns = 80, int rows = 25, std::vector<std::string> extraEnv = {},
                                       std::vector<std::string> args = {"C:\\SRC", "C:\\DEST"}) {
     if (!TmuxSession::Available()) return nullptr;
@@ -55,7 +58,8 @@ class ProgramInTmux : public ::testing::Test {
     std::vector<std::string> command = {KSTR_LAUNCHER};
     command.insert(command.end(), args.begin(), args.end());
     auto session = std::make_unique<TmuxSession>(command, env, root_.string(), columns, rows);
-    if (session->WaitFor("WARNING - NO archive", std::chrono::milliseconds(600))) session->SendKeys({"Enter"});
+    if (session->WaitForAny({"WARNING - NO archive", "Total Files", "needs a terminal of"}) == 0)
+      session->SendKeys({"Enter"});
     return session;
   }
 
@@ -92,7 +96,7 @@ TEST_F(ProgramInTmux, KeysTypedOnATooSmallTerminalDoNothing) {
   LAUNCH(80, 20);
   ASSERT_TRUE(k->WaitFor("needs a terminal of 80 x 24; this one is 80 x 20")) << k->Capture();
   k->SendKeys({"F6", "M-d", "y", "Enter", "Y", "Enter", "Space"});
-  Pause(400);
+  ASSERT_TRUE(k->WaitInputRead());  // every key read while the screen is too small
   EXPECT_EQ(FilesLeft(), 5);
   k->Tmux({"resize-window", "-t", "e2e", "-x", "80", "-y", "25"});
   ASSERT_TRUE(k->WaitFor("Total Files  =          5")) << k->Capture();
@@ -144,9 +148,7 @@ TEST_F(ProgramInTmux, An80x24TerminalShowsTheScreenWithoutItsTitleRow) {
   EXPECT_EQ(k->Row(1), "Adds tagged files to a ZIP archive.") << k->Capture();
   EXPECT_NE(k->Row(2).find("^H for help"), std::string::npos) << k->Capture();
   k->SendKeys({"Escape"});
-  ASSERT_TRUE(k->WaitFor("^H for help")) << k->Capture();
-  Pause(200);
-  EXPECT_NE(k->Row(1).find("^H for help"), std::string::npos) << k->Capture();
+  EXPECT_TRUE(k->WaitForRow(1, "^H for help")) << k->Capture();
   k->SendKeys({"M-x"});
   EXPECT_TRUE(k->WaitFor("SESSION ENDED 0")) << k->Capture();
 }
@@ -160,7 +162,9 @@ TEST_F(ProgramInTmux, AClickOnAFileOpensListOnce) {
   ASSERT_TRUE(k->WaitFor("hello 1")) << k->Capture();
   k->SendKeys({"q"});
   ASSERT_TRUE(k->WaitFor("Total Files")) << k->Capture();
-  Pause(1000);
+  // A key after the return: had the click been taken again, LIST would have it.
+  k->SendKeys({"Space"});
+  ASSERT_TRUE(k->WaitFor("Files Tagged =          1")) << k->Capture();
   std::string screen = k->Capture();
   EXPECT_EQ(screen.find("hello 1"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Total Files"), std::string::npos) << screen;
@@ -209,14 +213,17 @@ TEST_F(ProgramInTmux, TheCursorShapeFollowsInsertAndOverwrite) {
   ASSERT_TRUE(k->WaitFor("Name Archive File")) << k->Capture();
   fs::path log = root_ / "pane.out";
   k->Tmux({"pipe-pane", "-t", "e2e", "-O", "cat > '" + log.string() + "'"});
-  Pause(300);
   k->SendKeys({"IC"});
-  Pause(300);
   k->SendKeys({"IC"});
-  Pause(300);
+  // Both shapes reach the pipe, in the order of the keys.
+  std::string out;
+  auto deadline = std::chrono::steady_clock::now() + TmuxSession::kPatience;
+  do {
+    Pause(50);
+    out = ReadAll(log);
+  } while ((out.find("\x1b[3 q") == std::string::npos || out.find("\x1b[5 q") == std::string::npos) &&
+           std::chrono::steady_clock::now() < deadline);
   k->Tmux({"pipe-pane", "-t", "e2e"});
-  Pause(200);
-  std::string out = ReadAll(log);
   std::size_t overwrite = out.find("\x1b[3 q"), insert = out.find("\x1b[5 q");
   EXPECT_NE(overwrite, std::string::npos) << out;
   EXPECT_NE(insert, std::string::npos) << out;
@@ -248,7 +255,10 @@ TEST_F(ProgramInTmux, NoColorStartsMonochromeAsMDoes) {
 // No terminal: a message and status 1, never an abort. A terminal that cannot place the cursor
 // is refused the same way.
 TEST(ProgramWithoutATerminal, SaysSoAndEndsWithStatusOne) {
-  std::string command = std::string("'") + KSTR_LAUNCHER + "' </dev/null 2>&1";
+  kstr_test::ScopedScratchFolder scratch("kstr-noterm");
+  std::string command = "env";
+  for (const std::string& e : kstr_test::PrivateHomeEnv(scratch.Path())) command += " '" + e + "'";
+  command += std::string(" '") + KSTR_LAUNCHER + "' </dev/null 2>&1";
   FILE* p = popen(command.c_str(), "r");
   ASSERT_NE(p, nullptr);
   std::string out;
@@ -260,7 +270,9 @@ TEST(ProgramWithoutATerminal, SaysSoAndEndsWithStatusOne) {
   EXPECT_NE(out.find("Kestrelon needs a terminal"), std::string::npos) << out;
 
   if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-  TmuxSession k({KSTR_LAUNCHER}, {"TERM=dumb", "LANG=C.UTF-8"}, "/tmp");
+  std::vector<std::string> env = kstr_test::PrivateHomeEnv(scratch.Path());
+  env.insert(env.end(), {"TERM=dumb", "LANG=C.UTF-8"});
+  TmuxSession k({KSTR_LAUNCHER}, env, scratch.Path().string());
   ASSERT_TRUE(k.WaitFor("SESSION ENDED 1")) << k.Capture();
   EXPECT_NE(k.Capture().find("cannot use this terminal (TERM=dumb): it cannot place the cursor"), std::string::npos)
       << k.Capture();
