@@ -1,9 +1,13 @@
 // The program through its launcher on terminals of every size and kind: a terminal too small,
 // one row short, the mouse across a child program, frames after a menu, the cursor shape,
 // NO_COLOR, and no terminal at all.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <climits>
 
 #include <chrono>
 #include <cstdio>
@@ -27,6 +31,23 @@ std::string ReadAll(const fs::path& path) {
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
+}
+
+// The process running the file at exe (its /proc entry names the file), or 0.
+pid_t ProcessRunning(const fs::path& exe) {
+  DIR* proc = opendir("/proc");
+  if (!proc) return 0;
+  pid_t found = 0;
+  while (dirent* e = readdir(proc)) {
+    char link[PATH_MAX];
+    std::string path = std::string("/proc/") + e->d_name + "/exe";
+    ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
+    if (n <= 0) continue;
+    link[n] = '\0';
+    if (exe == link) found = static_cast<pid_t>(std::atoi(e->d_name));
+  }
+  closedir(proc);
+  return found;
 }
 
 class ProgramInTmux : public ::testing::Test {
@@ -62,6 +83,9 @@ class ProgramInTmux : public ::testing::Test {
       session->SendKeys({"Enter"});
     return session;
   }
+
+  // The program itself, the user's copy the launcher made in the private home.
+  fs::path ProgramCopy() const { return root_ / "home" / ".local" / "share" / "kestrelon" / "KSTR.EXE"; }
 
   int FilesLeft() const {
     int n = 0;
@@ -250,6 +274,64 @@ TEST_F(ProgramInTmux, NoColorStartsMonochromeAsMDoes) {
   EXPECT_NE(colour, mono);
   EXPECT_EQ(noColor, mono);
   EXPECT_EQ(noColorEmpty, mono);
+}
+
+// Every way out gives the shell its terminal back: the normal screen, the cursor shown, no
+// keypad or mouse modes. Alt-X, Alt-X while the terminal is too small, Ctrl-Break where a key
+// is read with the break check on (an error box), and the signals of a terminal going away or
+// of a stop from outside.
+TEST_F(ProgramInTmux, EveryWayOutGivesTheTerminalBack) {
+  struct WayOut {
+    const char* Name;
+    int Rows;
+    std::vector<std::string> Before;  // keys, then the text they bring up
+    const char* Shown;
+    std::vector<std::string> Keys;
+    int Signal;  // sent to the program when there are no keys
+    const char* Ended;
+  };
+  const WayOut ways[] = {
+      {"Alt-X", 25, {}, "Total Files", {"M-x"}, 0, "SESSION ENDED 0"},
+      {"Alt-X on a terminal too small", 20, {}, "needs a terminal of 80 x 24", {"M-x"}, 0, "SESSION ENDED 0"},
+      {"Ctrl-Break at an error box", 25, {"F3", "Q"}, "Invalid drive designator.", {"C-c"}, 0, "SESSION ENDED 130"},
+      {"hang-up", 25, {}, "Total Files", {}, SIGHUP, "SESSION ENDED"},
+      {"terminate", 25, {}, "Total Files", {}, SIGTERM, "SESSION ENDED"},
+  };
+  const std::string modes =
+      "#{alternate_on} #{cursor_flag} #{keypad_flag} #{keypad_cursor_flag} #{mouse_any_flag} #{mouse_sgr_flag}";
+  for (const WayOut& way : ways) {
+    SCOPED_TRACE(way.Name);
+    auto k = Launch(80, way.Rows);
+    if (!k) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(k->WaitFor(way.Rows < 24 ? way.Shown : "Total Files")) << k->Capture();
+    EXPECT_EQ(k->PaneFormat(modes), "1 0 1 1 1 1") << "while running";
+    k->SendKeys(way.Before);
+    ASSERT_TRUE(k->WaitFor(way.Shown)) << k->Capture();
+    if (way.Keys.empty()) {
+      pid_t pid = ProcessRunning(ProgramCopy());
+      ASSERT_GT(pid, 0);
+      ASSERT_EQ(kill(pid, way.Signal), 0);
+    } else {
+      k->SendKeys(way.Keys);
+    }
+    ASSERT_TRUE(k->WaitFor(way.Ended)) << k->Capture();
+    EXPECT_EQ(k->PaneFormat(modes), "0 1 0 0 0 0");
+    // The line discipline echoes again: typed text shows although nothing reads it.
+    k->Tmux({"send-keys", "-t", "e2e", "-l", "typed-after-the-end"});
+    EXPECT_TRUE(k->WaitFor("typed-after-the-end")) << k->Capture();
+  }
+}
+
+// The terminal itself going away (its server gone, the pane's terminal closed): the program
+// ends instead of waiting on a terminal that is no more.
+TEST_F(ProgramInTmux, TheProgramEndsWhenItsTerminalGoesAway) {
+  LAUNCH();
+  ASSERT_TRUE(k->WaitFor("Total Files")) << k->Capture();
+  ASSERT_GT(ProcessRunning(ProgramCopy()), 0);
+  k->Tmux({"kill-server"});
+  auto deadline = std::chrono::steady_clock::now() + TmuxSession::kPatience;
+  while (ProcessRunning(ProgramCopy()) != 0 && std::chrono::steady_clock::now() < deadline) Pause(50);
+  EXPECT_EQ(ProcessRunning(ProgramCopy()), 0);
 }
 
 // No terminal: a message and status 1, never an abort. A terminal that cannot place the cursor
