@@ -19,6 +19,9 @@ struct DataCase {
   Bytes (*make)();
 };
 
+// The method itself prints as its number; a data case by its name, never as bytes.
+void PrintTo(const DataCase& c, std::ostream* os) { *os << c.name; }
+
 Bytes Runs() {
   Bytes b(300, 0x90);                 // 90h runs are never packed
   b.insert(b.end(), 1000, 'A');       // runs longer than 255

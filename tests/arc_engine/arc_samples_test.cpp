@@ -33,6 +33,10 @@ const SampleCase kSamples[] = {
     {"license.pak", "LICENSE", MethodDistilled, "LICENSE", "", TrailerKind::Pak},
 };
 
+void PrintTo(const SampleCase& c, std::ostream* os) {
+  *os << c.archive << " member " << c.member << " method " << c.method << (*c.password ? " with a password" : "");
+}
+
 class SampleArchive : public testing::TestWithParam<SampleCase> {};
 
 TEST_P(SampleArchive, ListsTestsAndExtractsByteExactly) {

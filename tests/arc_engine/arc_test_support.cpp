@@ -11,20 +11,13 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include "../common/scratch_folder.h"
 
 namespace arctest {
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "arcengine.XXXXXX").string();
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  if (mkdtemp(name.data())) path = name.data();
-}
+TempDir::TempDir() : path(kstr_test::MakeScratchFolder("arcengine").string()) {}
 
-TempDir::~TempDir() {
-  std::error_code ignored;
-  if (!path.empty()) std::filesystem::remove_all(path, ignored);
-}
+TempDir::~TempDir() { kstr_test::RemoveScratchFolder(path); }
 
 std::vector<std::string> TempDir::List() const {
   std::vector<std::string> names;

@@ -1,7 +1,11 @@
 // The archive writer: order, replacement, method choice, trailers, and never losing the old
 // archive.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <cstdlib>
+#include <ctime>
 
 #include "arc_test_support.h"
 
@@ -294,6 +298,63 @@ TEST_F(ArcWriter, ExtractingToAFileIsAllOrNothing) {
   ASSERT_EQ(stat(target.c_str(), &st), 0);
   const MemberHeader& h = good.Directory.Members[0].Header;
   EXPECT_EQ(st.st_mtime, DosToHostTime(h.Date, h.Time));
+}
+
+}  // namespace
+
+namespace {
+
+// The header's date and time words, read as raw bytes and checked against words made by hand
+// from the DOS layout (date: year-1980 << 9 | month << 5 | day; time: hour << 11 | minute << 5
+// | seconds / 2), for files stamped at :00, :31 and :59 in a fixed zone three hours east of
+// UTC, where a UTC stamp would also move the day.
+TEST_F(ArcWriter, HeaderDateAndTimeWordsFollowTheDosLayout) {
+  struct Stamp {
+    const char* Name;
+    int Year, Month, Day, Hour, Minute, Second;  // local time in the zone
+    uint16_t Date, Time;                         // the words, by hand
+  };
+  const Stamp stamps[] = {
+      {"D00.TXT", 2024, 3, 1, 0, 0, 0, (44 << 9) | (3 << 5) | 1, 0},
+      {"D31.TXT", 2027, 1, 3, 13, 45, 31, (47 << 9) | (1 << 5) | 3, (13 << 11) | (45 << 5) | 15},
+      {"D59.TXT", 1999, 12, 31, 23, 59, 59, (19 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29},
+  };
+  const char* outer = std::getenv("TZ");
+  const std::string saved = outer ? outer : "";
+  setenv("TZ", "ZZZ-3", 1);
+  tzset();
+  ArcWritePlan plan;
+  for (const Stamp& s : stamps) {
+    arctest::WriteBytes(dir.Path(s.Name), arctest::TextData(100));
+    std::tm utc{};
+    utc.tm_year = s.Year - 1900;
+    utc.tm_mon = s.Month - 1;
+    utc.tm_mday = s.Day;
+    utc.tm_hour = s.Hour - 3;  // timegm puts a negative hour on the day before
+    utc.tm_min = s.Minute;
+    utc.tm_sec = s.Second;
+    const timespec times[2] = {{timegm(&utc), 0}, {timegm(&utc), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, dir.Path(s.Name).c_str(), times, 0), 0) << s.Name;
+    ASSERT_GE(PlanAddFile(plan, NewFile(dir.Path(s.Name), s.Name)), 0);
+  }
+  const std::string path = dir.Path("STAMPS.ARC");
+  ASSERT_EQ(CommitArcWrite(plan, nullptr, path), ArcError::None);
+  if (outer) setenv("TZ", saved.c_str(), 1);
+  else unsetenv("TZ");
+  tzset();
+
+  ArcArchive archive;
+  ASSERT_EQ(OpenArcArchive(path, archive), ArcError::None);
+  ASSERT_EQ(archive.Directory.Members.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    const Stamp& s = stamps[i];
+    const Bytes raw = RawMember(path, archive.Directory.Members[i]);
+    ASSERT_GE(raw.size(), 29u);
+    ASSERT_EQ(raw[0], 0x1A);
+    // 1Ah, method, 13 name bytes, u32 compressed size, then u16 date and u16 time, low byte first.
+    EXPECT_EQ(raw[19] | raw[20] << 8, s.Date) << s.Name;
+    EXPECT_EQ(raw[21] | raw[22] << 8, s.Time) << s.Name;
+  }
 }
 
 }  // namespace

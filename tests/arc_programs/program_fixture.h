@@ -13,19 +13,18 @@
 
 #include "arc_archive.h"
 #include "run_child.h"
+#include "../common/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
 class ArcProgramTest : public ::testing::Test {
  public:
   void SetUp() override { ResetTree(); }
-  void TearDown() override { fs::remove_all(root); }
+  void TearDown() override { kstr_test::RemoveScratchFolder(root); }
 
   void ResetTree() {
-    static int serial = 0;
-    if (!root.empty()) fs::remove_all(root);
-    root = fs::temp_directory_path() /
-           ("arcprog_" + std::to_string(getpid()) + "_" + std::to_string(++serial));
+    kstr_test::RemoveScratchFolder(root);
+    root = kstr_test::MakeScratchFolder("arcprog");
     fs::create_directories(root / "WORK");
     fs::create_directories(root / "OUT");
     std::string text;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 
+#include "../common/scratch_folder.h"
 #include "tmux_session.h"
 
 namespace fs = std::filesystem;
@@ -26,26 +27,24 @@ class ArchiveE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-    char tmpl[] = "/tmp/kstr-arce2e-XXXXXX";
-    root_ = mkdtemp(tmpl);
+    root_ = kstr_test::MakeScratchFolder("kstr-arce2e");
+    ASSERT_FALSE(root_.empty());
     fs::create_directories(root_ / "src");
     fs::create_directories(root_ / "dest");
     std::ofstream(root_ / "src" / "one.txt") << "first file\n";
     std::ofstream(root_ / "src" / "two.txt") << std::string(5000, 't');
     std::ofstream(root_ / "src" / "three.dat", std::ios::binary) << std::string(300, '\x02');
   }
-  void TearDown() override {
-    if (!root_.empty()) fs::remove_all(root_);
-  }
+  void TearDown() override { kstr_test::RemoveScratchFolder(root_); }
 
   std::unique_ptr<TmuxSession> Launch() {
     const std::string dos = KSTR_DOS_DIR;
     const char* path = std::getenv("PATH");
+    std::vector<std::string> env = kstr_test::PrivateHomeEnv(root_);
+    env.insert(env.end(), {"KSTRDRIVES=C=" + root_.string() + ";Z=/", "TERM=xterm-256color", "LANG=C.UTF-8",
+                           "PATH=" + dos + ":" + (path ? path : "/usr/bin:/bin"), "COMSPEC=" + dos + "/COMMAND.COM"});
     auto session = std::make_unique<TmuxSession>(
-        std::vector<std::string>{ARCHIVE_PROGRAM, "C:\\SRC", "C:\\DEST"},
-        std::vector<std::string>{"KSTRDRIVES=C=" + root_.string() + ";Z=/", "TERM=xterm-256color", "LANG=C.UTF-8",
-                                 "PATH=" + dos + ":" + (path ? path : "/usr/bin:/bin"), "COMSPEC=" + dos + "/COMMAND.COM"},
-        root_.string());
+        std::vector<std::string>{ARCHIVE_PROGRAM, "C:\\SRC", "C:\\DEST"}, env, root_.string());
     return session;
   }
 

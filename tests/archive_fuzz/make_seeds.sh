@@ -11,7 +11,7 @@ mkdir -p "$seeds"
 # The tools run in a scratch folder: the folders given may be relative to the caller's.
 seeds=$(cd "$seeds" && pwd)
 if [ -n "$samples" ] && [ -d "$samples" ]; then samples=$(cd "$samples" && pwd); fi
-work=$(mktemp -d)
+work=$(mktemp -d "${TMPDIR:-$(dirname "$seeds")}/seeds-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/DIR/SUB"
 cd "$work"

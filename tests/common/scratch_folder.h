@@ -1,6 +1,7 @@
-// A scratch folder for a test's files: in the build tree's scratch folder, removed by the
-// fixture that made it and, should the process end inside a test (a death test's child, the
-// program's own exit), at exit.
+// A scratch folder for a test's files: under TMPDIR when it is set, else in the build tree's
+// scratch folder; removed by the fixture that made it and, should the process end inside a test
+// (a death test's child, the program's own exit), at exit. Every folder, socket and temporary
+// file a test makes comes from here, and a program a test starts gets a home of its own in it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -31,17 +32,26 @@ inline void RemoveLiveScratchFolders() {
   }
 }
 
-// A new empty folder prefix-XXXXXX in the build tree's scratch folder (the system's temporary
-// folder outside the build), removed at exit unless its owner removed it first.
-inline fs::path MakeScratchFolder(const std::string& prefix) {
+// Where scratch folders go: TMPDIR when set (a CI runner's or a developer's own), else the build
+// tree's scratch folder, else the system's temporary folder.
+inline fs::path ScratchBase() {
+  const char* tmp = std::getenv("TMPDIR");
+  if (tmp && *tmp) return tmp;
 #ifdef KSTR_TEST_SCRATCH
-  const fs::path base = KSTR_TEST_SCRATCH;
+  return KSTR_TEST_SCRATCH;
 #else
-  const fs::path base = fs::temp_directory_path();
+  return fs::temp_directory_path();
 #endif
+}
+
+// A new empty folder prefix-XXXXXX in the scratch base, removed at exit unless its owner removed
+// it first. With joined false the name is prefixXXXXXX (a prefix of two letters keeps it a DOS
+// 8.3 name).
+inline fs::path MakeScratchFolder(const std::string& prefix, bool joined = true) {
+  const fs::path base = ScratchBase();
   std::error_code ignored;
   fs::create_directories(base, ignored);
-  std::string pattern = (base / (prefix + "-XXXXXX")).string();
+  std::string pattern = (base / (prefix + (joined ? "-XXXXXX" : "XXXXXX"))).string();
   if (!mkdtemp(pattern.data())) {
     ADD_FAILURE() << "cannot make a scratch folder in " << base;
     return {};
@@ -62,6 +72,22 @@ inline void RemoveScratchFolder(const fs::path& folder) {
   fs::remove_all(folder, ignored);
   auto& live = LiveScratchFolders();
   std::erase_if(live, [&](const auto& entry) { return entry.second == folder; });
+}
+
+// The environment of a program a test starts, all of it inside folder: its own home, XDG
+// folders, temporary folder and pager history, so that a run leaves the user's own as it found
+// them. The folders are made here; "NAME=value" words, as TmuxSession and the runners take them.
+inline std::vector<std::string> PrivateHomeEnv(const fs::path& folder) {
+  const fs::path home = folder / "home";
+  const fs::path dirs[] = {home / ".local" / "share", home / ".local" / "state", home / ".cache", folder / "tmp"};
+  std::error_code ignored;
+  for (const fs::path& dir : dirs) fs::create_directories(dir, ignored);
+  return {"HOME=" + home.string(),
+          "XDG_DATA_HOME=" + dirs[0].string(),
+          "XDG_STATE_HOME=" + dirs[1].string(),
+          "XDG_CACHE_HOME=" + dirs[2].string(),
+          "TMPDIR=" + dirs[3].string(),
+          "LESSHISTFILE=" + (home / ".lesshst").string()};
 }
 
 // A scratch folder owned by a scope: removed when the scope ends, however it ends.

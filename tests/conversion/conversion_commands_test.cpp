@@ -189,5 +189,38 @@ TEST_F(ConversionCommandsTest, ACommandLineTooLongForDosIsNotRun) {
   EXPECT_TRUE(fs::exists(root_ / deep / "ABCDEFGH.ARC"));
 }
 
+// The extraction line at the limit: "PKUNPAK -x", the archive and the temporary directory make
+// 78, 79 and 80 characters as the directory's name grows by one; 79 still run, 80 do not.
+TEST_F(ConversionCommandsTest, TheLimitOfACommandLineIs79Characters) {
+  const std::string deep = "left/DEEPDIR1/DEEPDIR2/DEEPDIR3/DEEPDIR4";
+  fs::create_directories(root_ / deep);
+  AddFile(deep, "ABCDEFGH.ARC");
+  const struct {
+    const char* TempDir;
+    std::size_t Length;
+    bool Runs;
+  } limits[] = {{"C:\\TEMP\\XY", 78, true}, {"C:\\TEMP\\XYZ", 79, true}, {"C:\\TEMP\\XYZW", 80, false}};
+  StartRecording("C:\\LEFT\\DEEPDIR1\\DEEPDIR2\\DEEPDIR3\\DEEPDIR4");
+  for (const auto& l : limits) {
+    SCOPED_TRACE(l.TempDir);
+    fs::create_directories(root_ / "TEMP" / std::string(l.TempDir).substr(8));  // after "C:\\TEMP\\"
+    fs::remove(record_);
+    ClearHeadlessConsoleCapture();
+    Settings.TempDir = l.TempDir;
+    Tag({"ABCDEFGH.ARC"});
+    Convert(10);
+    const std::string line = std::string("PKUNPAK -x C:\\LEFT\\DEEPDIR1\\DEEPDIR2\\DEEPDIR3\\DEEPDIR4\\ABCDEFGH.ARC ") + l.TempDir;
+    ASSERT_EQ(line.size(), l.Length);
+    if (l.Runs) {
+      ASSERT_FALSE(Calls().empty()) << Console();
+      EXPECT_EQ(Calls()[0], "/C " + line);
+    } else {
+      EXPECT_TRUE(Calls().empty());
+      EXPECT_NE(Console().find("ERROR: command line longer than 79 characters - aborting!"), std::string::npos)
+          << Console();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace conversion_test

@@ -8,9 +8,11 @@ build=$(cd "$1" && pwd)
 for tool in dpkg-deb dpkg dpkg-shlibdeps cpack readelf; do
   command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
 done
-# In the build tree's scratch folder, so that even a run killed on time-out leaves /tmp alone.
-mkdir -p "$build/test-scratch"
-work=$(mktemp -d "$build/test-scratch/kstr-deb-XXXXXX")
+# Under TMPDIR when it is set, else in the build tree's scratch folder: even a run killed on
+# time-out leaves /tmp alone.
+scratch=${TMPDIR:-$build/test-scratch}
+mkdir -p "$scratch"
+work=$(mktemp -d "$scratch/kstr-deb-XXXXXX")
 socket="$work/tmux-server"
 cleanup() {
   tmux -S "$socket" kill-server >/dev/null 2>&1 || true
@@ -55,15 +57,17 @@ man -l "$root/usr/share/man/man1/kestrelon.1" >/dev/null 2>&1 || [ -s "$root/usr
 if command -v tmux >/dev/null 2>&1; then
   home="$work/home"
   mkdir -p "$home"
+  mkdir -p "$home/share" "$home/state" "$home/cache" "$home/tmp"
   tmux -S "$socket" -f /dev/null new-session -d -x 80 -y 25 \
-    "env HOME='$home' XDG_DATA_HOME='$home/share' KSTRDRIVES='C=$home' TERM=xterm-256color '$root/usr/bin/kestrelon'; echo SESSION ENDED \$?; sleep 30"
-  for _ in $(seq 50); do
+    "env HOME='$home' XDG_DATA_HOME='$home/share' XDG_STATE_HOME='$home/state' XDG_CACHE_HOME='$home/cache' TMPDIR='$home/tmp' LESSHISTFILE='$home/.lesshst' KSTRDRIVES='C=$home' TERM=xterm-256color '$root/usr/bin/kestrelon'; echo SESSION ENDED \$?; sleep 30"
+  # Waits on the screen, up to 30 seconds each: as long as a busy machine needs.
+  for _ in $(seq 300); do
     tmux -S "$socket" capture-pane -p | grep -q 'Total Files' && break
     sleep 0.1
   done
   tmux -S "$socket" capture-pane -p | grep -q 'Total Files' || { tmux -S "$socket" capture-pane -p; fail "the packaged program did not start"; }
   tmux -S "$socket" send-keys M-x
-  for _ in $(seq 50); do
+  for _ in $(seq 300); do
     tmux -S "$socket" capture-pane -p | grep -q 'SESSION ENDED 0' && break
     sleep 0.1
   done

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../common/scratch_folder.h"
 #include "app/version.h"
 #include "tmux_session.h"
 
@@ -34,19 +35,23 @@ std::string ReadAll(int fd) {
   return text;
 }
 
-// The launcher without a terminal: standard input from /dev/null, both outputs captured.
+// The launcher without a terminal: standard input from /dev/null, both outputs captured, a home
+// of its own unless env names another.
 Captured RunLauncher(const std::vector<std::string>& args, const std::vector<std::string>& env) {
   Captured result;
-  char outName[] = "/tmp/kstr-launch-out-XXXXXX";
-  char errName[] = "/tmp/kstr-launch-err-XXXXXX";
-  int out = mkstemp(outName), err = mkstemp(errName);
+  kstr_test::ScopedScratchFolder scratch("kstr-launch");
+  const std::string outName = (scratch.Path() / "out").string(), errName = (scratch.Path() / "err").string();
+  int out = open(outName.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+  int err = open(errName.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+  std::vector<std::string> fullEnv = kstr_test::PrivateHomeEnv(scratch.Path());
+  fullEnv.insert(fullEnv.end(), env.begin(), env.end());
   pid_t pid = fork();
   if (pid == 0) {
     int in = open("/dev/null", O_RDONLY);
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    for (const std::string& e : fullEnv) putenv(const_cast<char*>(e.c_str()));
     std::vector<char*> argv{const_cast<char*>(KSTR_LAUNCHER)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -62,8 +67,6 @@ Captured RunLauncher(const std::vector<std::string>& args, const std::vector<std
   result.Err = ReadAll(err);
   close(out);
   close(err);
-  unlink(outName);
-  unlink(errName);
   return result;
 }
 
@@ -117,8 +120,8 @@ class LauncherE2E : public ::testing::Test {
     if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
     // A valid 8.3 name: the fixture's folders seen through Z: keep their names, where an alias
     // (~N) would be numbered among the other tests' folders coming and going in /tmp.
-    char tmpl[] = "/tmp/klXXXXXX";
-    root_ = mkdtemp(tmpl);
+    root_ = kstr_test::MakeScratchFolder("kl", false);
+    ASSERT_FALSE(root_.empty());
     home_ = root_ / "home";
     fs::create_directories(home_ / "src");
     fs::create_directories(home_ / "dest");
@@ -132,23 +135,27 @@ class LauncherE2E : public ::testing::Test {
     std::error_code ec;
     for (const auto& e : fs::recursive_directory_iterator(root_, ec))
       if (e.is_directory(ec)) fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(root_, ec);
+    kstr_test::RemoveScratchFolder(root_);
   }
 
-  // The user's own environment: his home as C:, nothing else mapped, his data folder inside.
+  // The user's own environment: his home as C:, nothing else mapped, his data, state and cache
+  // folders and pager history inside.
   std::vector<std::string> UserEnv(const fs::path& home) const {
     return {"HOME=" + home.string(), "XDG_DATA_HOME=" + (home / ".local" / "share").string(),
-            "KSTRDRIVES=C=" + home.string(), "TMPDIR=" + (root_ / "tmp").string(), "TERM=xterm-256color",
-            "LANG=C.UTF-8", "SHELL=/bin/sh"};
+            "XDG_STATE_HOME=" + (home / ".local" / "state").string(), "XDG_CACHE_HOME=" + (home / ".cache").string(),
+            "LESSHISTFILE=" + (home / ".lesshst").string(), "KSTRDRIVES=C=" + home.string(),
+            "TMPDIR=" + (root_ / "tmp").string(), "TERM=xterm-256color", "LANG=C.UTF-8", "SHELL=/bin/sh"};
   }
 
+  // The wait for the start ends on the warning about missing archivers (answered) or on ready.
   std::unique_ptr<TmuxSession> Launch(const std::vector<std::string>& args, const fs::path& dir,
-                                      const fs::path& home, const std::vector<std::string>& prefix = {}) {
+                                      const fs::path& home, const std::vector<std::string>& prefix = {},
+                                      const std::string& ready = "Total Files") {
     std::vector<std::string> command = prefix;
     command.push_back(KSTR_LAUNCHER);
     command.insert(command.end(), args.begin(), args.end());
     auto session = std::make_unique<TmuxSession>(command, UserEnv(home), dir.string());
-    if (session->WaitFor("WARNING - NO archive", std::chrono::milliseconds(800))) session->SendKeys({"Enter"});
+    if (session->WaitForAny({"WARNING - NO archive", ready, "SESSION ENDED"}) == 0) session->SendKeys({"Enter"});
     return session;
   }
 
@@ -193,7 +200,7 @@ TEST_F(LauncherE2E, AProgramThatCannotStartEndsWithAFailureStatus) {
   // A launcher away from its DOS folder says what is missing.
   fs::create_directories(root_ / "bin");
   fs::copy_file(KSTR_LAUNCHER, root_ / "bin" / "kestrelon");
-  std::vector<std::string> env = {"HOME=" + home_.string(), "XDG_DATA_HOME=" + (home_ / "share").string()};
+  std::vector<std::string> env = kstr_test::PrivateHomeEnv(root_ / "stray");
   std::string stray = (root_ / "bin" / "kestrelon").string();
   pid_t pid = fork();
   if (pid == 0) {
@@ -201,6 +208,7 @@ TEST_F(LauncherE2E, AProgramThatCannotStartEndsWithAFailureStatus) {
     dup2(null, 0);
     dup2(null, 1);
     dup2(null, 2);
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
     execl(stray.c_str(), stray.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -240,13 +248,14 @@ TEST_F(LauncherE2E, HostPathsOnTheCommandLineOpenTheFoldersTheyName) {
     fs::path Dir;
     const char* Left;
     const char* Right;
+    const char* RightEntry;  // a deep host path shows only its start in the title
   };
   const Case cases[] = {
-      {{(home_ / "dest").string()}, home_ / "src", "C:\\SRC\\*.*", "C:\\DEST\\*.*"},
-      {{"dest"}, home_, "C:\\*.*", "C:\\DEST\\*.*"},
-      {{"../src", "../dest"}, home_ / "dest", "C:\\SRC\\*.*", "C:\\DEST\\*.*"},
-      {{(home_ / "src").string(), (root_ / "outside").string()}, home_, "C:\\SRC\\*.*", "\\OUTSIDE\\*.*"},
-      {{"C:\\SRC", "\\DEST"}, home_, "C:\\SRC\\*.*", "C:\\DEST\\*.*"},
+      {{(home_ / "dest").string()}, home_ / "src", "C:\\SRC\\*.*", "C:\\DEST\\*.*", "OLD      TXT"},
+      {{"dest"}, home_, "C:\\*.*", "C:\\DEST\\*.*", "OLD      TXT"},
+      {{"../src", "../dest"}, home_ / "dest", "C:\\SRC\\*.*", "C:\\DEST\\*.*", "OLD      TXT"},
+      {{(home_ / "src").string(), (root_ / "outside").string()}, home_, "C:\\SRC\\*.*", "╒═Z:\\", "FAR      TXT"},
+      {{"C:\\SRC", "\\DEST"}, home_, "C:\\SRC\\*.*", "C:\\DEST\\*.*", "OLD      TXT"},
   };
   for (const Case& c : cases) {
     auto k = Launch(c.Args, c.Dir, home_);
@@ -256,6 +265,7 @@ TEST_F(LauncherE2E, HostPathsOnTheCommandLineOpenTheFoldersTheyName) {
     ASSERT_NE(split, std::string::npos) << row;
     EXPECT_NE(row.substr(0, split).find(c.Left), std::string::npos) << c.Args[0] << ": " << row;
     EXPECT_NE(row.substr(split).find(c.Right), std::string::npos) << c.Args[0] << ": " << row;
+    EXPECT_TRUE(k->WaitFor(c.RightEntry)) << c.Args[0] << "\n" << k->Capture();
     Quit(*k);
   }
 }
@@ -266,7 +276,7 @@ TEST_F(LauncherE2E, AnArchiveOnTheCommandLineOpensTheViewerOverItsFolder) {
   std::ofstream(home_ / "dest" / "beta.txt") << "beta\n";
   std::string make = "cd '" + (home_ / "dest").string() + "' && zip -q pack.zip alpha.txt beta.txt && rm alpha.txt beta.txt";
   ASSERT_EQ(std::system(make.c_str()), 0);
-  auto k = Launch({"dest/pack.zip"}, home_, home_);
+  auto k = Launch({"dest/pack.zip"}, home_, home_, {}, "alpha.txt");
   ASSERT_TRUE(k->WaitFor("alpha.txt")) << k->Capture();
   EXPECT_NE(k->Capture().find("beta.txt"), std::string::npos) << k->Capture();
   EXPECT_NE(k->Capture().find("C:\\DEST\\PACK.ZIP"), std::string::npos) << k->Capture();
@@ -319,6 +329,9 @@ TEST_F(LauncherE2E, AReadOnlyStartFolderStillLetsF1Compress) {
     if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "setpriv is not installed";
     std::string probe = "setpriv --reuid=65534 --regid=65534 --clear-groups test -x '" + std::string(KSTR_LAUNCHER) + "'";
     if (std::system(probe.c_str()) != 0) GTEST_SKIP() << "the build folder is out of the unprivileged user's reach";
+    probe = "setpriv --reuid=65534 --regid=65534 --clear-groups test -x '" + root_.parent_path().string() + "'";
+    if (std::system(probe.c_str()) != 0)
+      GTEST_SKIP() << "the scratch folder " << root_.parent_path() << " is out of the unprivileged user's reach";
     prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
     for (const auto& e : fs::recursive_directory_iterator(root_)) (void)!lchown(e.path().c_str(), 65534, 65534);
     (void)!chown(root_.c_str(), 65534, 65534);
@@ -333,7 +346,7 @@ TEST_F(LauncherE2E, AReadOnlyStartFolderStillLetsF1Compress) {
   k->SendKeys({"Enter"});
   ASSERT_TRUE(k->WaitFor("PKZIP Options")) << k->Capture();
   k->SendKeys({"Enter"});
-  ASSERT_TRUE(k->WaitFor("Press any key", std::chrono::seconds(10))) << k->Capture();
+  ASSERT_TRUE(k->WaitFor("Press any key")) << k->Capture();
   EXPECT_EQ(k->Capture().find("Cannot create temporary response file."), std::string::npos) << k->Capture();
   k->SendKeys({"x"});
   ASSERT_TRUE(k->WaitFor("WORK     ZIP")) << k->Capture();
@@ -482,7 +495,7 @@ TEST_F(LauncherE2E, AfterKillNineTheShellTerminalEchoesAgain) {
   EXPECT_EQ(k->PaneFormat("#{cursor_flag}"), "1");
   EXPECT_EQ(k->PaneFormat("#{mouse_any_flag}"), "0");
   // The line discipline echoes again: typed text shows although nothing reads it.
-  k->SendText("typed-after-kill");
+  k->Tmux({"send-keys", "-t", "e2e", "-l", "typed-after-kill"});  // read by nothing: no wait for it
   EXPECT_TRUE(k->WaitFor("typed-after-kill")) << k->Capture();
 }
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "../common/scratch_folder.h"
 #include "tmux_session.h"
 
 namespace fs = std::filesystem;
@@ -15,26 +16,23 @@ class SaveE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-    char tmpl[] = "/tmp/kstr-save-e2e-XXXXXX";
-    root_ = mkdtemp(tmpl);
+    root_ = kstr_test::MakeScratchFolder("kstr-save-e2e");
+    ASSERT_FALSE(root_.empty());
     fs::create_directories(root_ / "work");
     // The launcher and its DOS folder, copied: the save rewrites a program of this test only.
     const fs::path launcher(KSTR_LAUNCHER);
     fs::copy(launcher.parent_path() / "dos", root_ / "dos", fs::copy_options::recursive);
     fs::copy_file(launcher, root_ / "kestrelon");
   }
-  void TearDown() override {
-    if (!root_.empty()) fs::remove_all(root_);
-    if (!root_.empty()) fs::remove_all(root_.string() + ".cache");
-  }
+  void TearDown() override { kstr_test::RemoveScratchFolder(root_); }
 
   std::unique_ptr<TmuxSession> Launch() {
-    auto session = std::make_unique<TmuxSession>(
-        std::vector<std::string>{(root_ / "kestrelon").string()},
-        std::vector<std::string>{"KSTRDRIVES=C=" + root_.string() + ";Z=/", "XDG_DATA_HOME=" + (root_ / "data").string(), "XDG_CACHE_HOME=" + root_.string() + ".cache",
-                                 "TERM=xterm-256color", "LANG=C.UTF-8", "SHELL=/bin/sh"},
-        (root_ / "work").string());
-    if (session->WaitFor("WARNING - NO archive", std::chrono::milliseconds(800))) session->SendKeys({"Enter"});
+    std::vector<std::string> env = kstr_test::PrivateHomeEnv(root_);
+    env.insert(env.end(), {"KSTRDRIVES=C=" + root_.string() + ";Z=/", "TERM=xterm-256color", "LANG=C.UTF-8",
+                           "SHELL=/bin/sh"});
+    auto session = std::make_unique<TmuxSession>(std::vector<std::string>{(root_ / "kestrelon").string()}, env,
+                                                 (root_ / "work").string());
+    if (session->WaitForAny({"WARNING - NO archive", "Total Files"}) == 0) session->SendKeys({"Enter"});
     return session;
   }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <thread>
 
+#include "../common/scratch_folder.h"
 #include "tmux_session.h"
 
 namespace fs = std::filesystem;
@@ -19,25 +20,24 @@ class KestrelonE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-    char tmpl[] = "/tmp/kstr-e2e-XXXXXX";
-    root_ = mkdtemp(tmpl);
+    root_ = kstr_test::MakeScratchFolder("kstr-e2e");
+    ASSERT_FALSE(root_.empty());
     fs::create_directories(root_ / "src");
     fs::create_directories(root_ / "dest");
     std::ofstream(root_ / "src" / "big.dat", std::ios::binary) << std::string(1234567, 'b');
     std::ofstream(root_ / "src" / "small.txt") << "hello\n";
     std::ofstream(root_ / "dest" / "old.zip", std::ios::binary) << "PK\x05\x06" << std::string(18, '\0');
   }
-  void TearDown() override {
-    if (!root_.empty()) fs::remove_all(root_);
-    if (!root_.empty()) fs::remove_all(root_.string() + ".cache");
-  }
+  void TearDown() override { kstr_test::RemoveScratchFolder(root_); }
 
-  // The launcher as a user starts it; the DOS folder lies on Z: (the host root).
+  // The launcher as a user starts it, with a home of its own; the DOS folder lies on Z: (the
+  // host root).
   std::unique_ptr<TmuxSession> Launch() {
+    std::vector<std::string> env = kstr_test::PrivateHomeEnv(root_);
+    env.insert(env.end(), {"KSTRDRIVES=C=" + root_.string() + ";Z=/", "TERM=xterm-256color", "LANG=C.UTF-8",
+                           "PAGER=" + Pager(), "SHELL=/bin/sh"});
     auto session = std::make_unique<TmuxSession>(
-        std::vector<std::string>{KSTR_LAUNCHER, "C:\\SRC", "C:\\DEST"},
-        std::vector<std::string>{"KSTRDRIVES=C=" + root_.string() + ";Z=/", "XDG_DATA_HOME=" + (root_ / ".share").string(), "XDG_CACHE_HOME=" + root_.string() + ".cache", "TERM=xterm-256color", "LANG=C.UTF-8", "PAGER=" + Pager(), "SHELL=/bin/sh"},
-        root_.string());
+        std::vector<std::string>{KSTR_LAUNCHER, "C:\\SRC", "C:\\DEST"}, env, root_.string());
     // A machine without archiver programs warns first; a key goes on. The windows' first full
     // screen ends the wait when no warning comes.
     if (session->WaitForAny({"WARNING - NO archive", "Total Files"}) == 0) session->SendKeys({"Enter"});
@@ -139,7 +139,7 @@ TEST_F(KestrelonE2E, TheCreateDirectoryDialogTakesTypedInput) {
   k->SendText("C:\\SRC\\NEWDIR");
   k->SendKeys({"Enter"});
   // The folder itself and its row in the tree, not the typed text, which stood there before Enter.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  auto deadline = std::chrono::steady_clock::now() + TmuxSession::kPatience;
   while (!fs::is_directory(root_ / "src" / "NEWDIR") && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_TRUE(fs::is_directory(root_ / "src" / "NEWDIR")) << k->Capture();
@@ -185,7 +185,7 @@ TEST_F(KestrelonE2E, TaggedFilesBecomeAZipThatListsItsMembers) {
   k->SendKeys({"Enter"});
   ASSERT_TRUE(k->WaitFor("PKZIP Options")) << k->Capture();
   k->SendKeys({"Enter"});  // "-a  Add to archive"
-  ASSERT_TRUE(k->WaitFor("Press any key", std::chrono::seconds(10))) << k->Capture();
+  ASSERT_TRUE(k->WaitFor("Press any key")) << k->Capture();
   k->SendKeys({"x"});
   ASSERT_TRUE(k->WaitFor("WORK     ZIP")) << k->Capture();
   std::string test = "unzip -tq '" + (root_ / "dest" / "WORK.ZIP").string() + "' >/dev/null";

@@ -1,11 +1,14 @@
 #include "tmux_session.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <thread>
+
+#include "../common/scratch_folder.h"
 
 namespace {
 
@@ -46,15 +49,9 @@ std::string RunCapture(const std::vector<std::string>& argv) {
 }
 
 
-// The server's socket lives in a folder of the session's own, so that nothing is left in the
-// shared tmux folder once the session is gone.
-std::string NewSocketFolder() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kstr-tmux-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  return mkdtemp(name.data()) ? std::string(name.data()) : std::string();
-}
+// The server's socket lives in a scratch folder of the session's own, so that nothing is left in
+// the shared tmux folder once the session is gone.
+std::string NewSocketFolder() { return kstr_test::MakeScratchFolder("kstr-tmux").string(); }
 
 }  // namespace
 
@@ -70,8 +67,8 @@ TmuxSession::TmuxSession(const std::vector<std::string>& command, const std::vec
 
 TmuxSession::~TmuxSession() {
   Tmux({"kill-server"});
-  unlink(socket_.c_str());
-  rmdir(folder_.c_str());
+  // The whole folder: the server leaves its lock file beside the socket.
+  kstr_test::RemoveScratchFolder(folder_);
 }
 
 bool TmuxSession::Available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
@@ -85,12 +82,29 @@ std::string TmuxSession::Tmux(const std::vector<std::string>& args) const {
 void TmuxSession::SendKeys(const std::vector<std::string>& keys) {
   for (const std::string& key : keys) {
     Tmux({"send-keys", "-t", "e2e", key});
-    // One key at a time, as a typist does: an Esc prefix must not merge with the next key.
+    // One key at a time, as a typist does: an Esc prefix must not merge with the next key, so
+    // the program has read this one before a pause and the next.
+    WaitInputRead();
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
   }
 }
 
-void TmuxSession::SendText(const std::string& text) { Tmux({"send-keys", "-t", "e2e", "-l", text}); }
+void TmuxSession::SendText(const std::string& text) {
+  Tmux({"send-keys", "-t", "e2e", "-l", text});
+  WaitInputRead();
+}
+
+bool TmuxSession::WaitInputRead(std::chrono::milliseconds timeout) const {
+  const std::string tty = PaneFormat("#{pane_tty}");
+  int fd = tty.empty() ? -1 : open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  int waiting = 0;
+  while (ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  close(fd);
+  return waiting == 0;
+}
 
 std::string TmuxSession::Capture(bool colours) const {
   std::vector<std::string> args = {"capture-pane", "-t", "e2e", "-p"};
@@ -112,6 +126,15 @@ std::string TmuxSession::Row(int row) const {
 
 bool TmuxSession::WaitFor(const std::string& text, std::chrono::milliseconds timeout) const {
   return WaitForAny({text}, timeout) == 0;
+}
+
+bool TmuxSession::WaitForRow(int row, const std::string& text, std::chrono::milliseconds timeout) const {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  do {
+    if (Row(row).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  } while (std::chrono::steady_clock::now() < deadline);
+  return false;
 }
 
 int TmuxSession::WaitForAny(const std::vector<std::string>& texts, std::chrono::milliseconds timeout) const {

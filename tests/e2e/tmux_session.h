@@ -1,5 +1,7 @@
-// A terminal for end-to-end tests: one program in a private tmux server (its own socket, no
-// user configuration), 80 x 25 unless asked otherwise.
+// A terminal for end-to-end tests: one program in a private tmux server (its own socket in a
+// scratch folder, no user configuration), 80 x 25 unless asked otherwise. Every wait is on what
+// the screen shows, with a cap long enough for a busy machine: a pass takes as long as the
+// program needs, a failure still ends.
 #pragma once
 
 #include <chrono>
@@ -26,11 +28,16 @@ class TmuxSession {
   // The screen as text (rows separated by newlines); with colours as escape sequences.
   std::string Capture(bool colours = false) const;
   std::string Row(int row) const;  // 1-based
+  static constexpr std::chrono::milliseconds kPatience = std::chrono::seconds(30);
   // Waits until the screen contains text; false after the timeout.
-  bool WaitFor(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+  bool WaitFor(const std::string& text, std::chrono::milliseconds timeout = kPatience) const;
+  // Waits until the row (1-based) contains text.
+  bool WaitForRow(int row, const std::string& text, std::chrono::milliseconds timeout = kPatience) const;
   // Waits until the screen contains one of the texts; its index, or -1 after the timeout.
-  int WaitForAny(const std::vector<std::string>& texts,
-                 std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+  int WaitForAny(const std::vector<std::string>& texts, std::chrono::milliseconds timeout = kPatience) const;
+  // Waits until the program has read every key typed so far (the terminal's input queue is
+  // empty); for keys meant to have no effect to wait on.
+  bool WaitInputRead(std::chrono::milliseconds timeout = kPatience) const;
   // A tmux format value of the pane, e.g. "#{alternate_on}".
   std::string PaneFormat(const std::string& format) const;
   // Any tmux command on this server (resize-window, send-keys -H, pipe-pane); "e2e" is the session.

@@ -70,8 +70,8 @@ class ExtendedAttrTest : public HostTest {
   void SetUp() override {
     HostTest::SetUp();
     File = Put("c/DATA.BIN", "one");
-    // /tmp may be a file system without user extended attributes: try the build folder and
-    // the home folder too.
+    // The scratch folder may be on a file system without user extended attributes: try the
+    // build folder and the home folder too.
     for (const char* base : {static_cast<const char*>(KSTR_HOST_SCRATCH_DIR), static_cast<const char*>(getenv("HOME"))}) {
       if (HostKeepsDosAttr(File) || !base) break;
       RemoveTree();

@@ -10,19 +10,26 @@
 #include <fstream>
 #include <string>
 
+#include "../common/scratch_folder.h"
 #include "platform/host/dos.h"
 
 class HostTest : public ::testing::Test {
  protected:
   std::string Root, C, D;
 
-  void SetUp() override { MakeTree("/tmp"); }
+  void SetUp() override { MakeTree(); }
 
-  // The tree in a new temporary folder under base.
-  void MakeTree(const std::string& base) {
-    std::string templ = base + "/kstr-host-XXXXXX";
-    ASSERT_NE(mkdtemp(templ.data()), nullptr) << base;
-    Root = templ;
+  // The tree in a new scratch folder, or in a new temporary folder under base (a file system
+  // of another kind).
+  void MakeTree(const std::string& base = "") {
+    if (base.empty()) {
+      Root = kstr_test::MakeScratchFolder("kstr-host").string();
+      ASSERT_FALSE(Root.empty());
+    } else {
+      std::string templ = base + "/kstr-host-XXXXXX";
+      ASSERT_NE(mkdtemp(templ.data()), nullptr) << base;
+      Root = templ;
+    }
     C = Root + "/c";
     D = Root + "/d";
     std::filesystem::create_directory(C);
@@ -41,7 +48,7 @@ class HostTest : public ::testing::Test {
     std::error_code ec;
     for (auto& e : std::filesystem::recursive_directory_iterator(Root, ec))
       chmod(e.path().c_str(), 0755);
-    std::filesystem::remove_all(Root, ec);
+    kstr_test::RemoveScratchFolder(Root);
     Root.clear();
   }
 

@@ -53,7 +53,7 @@ TEST_F(HostTest, PathErrorsAreTheOnesDosGives) {
     EXPECT_EQ(DosToHostPath(c.Dos, host, c.MustExist), c.Error) << c.Dos;
   }
   // A path within the limit whose expansion from the current directory passes it: the
-  // current directory is 56 characters, so 22 more make 79 and 23 make 80.
+  // current directory is 56 characters, so 21 more make 78, 22 make 79 and 23 make 80.
   std::string host6 = "c", dos6 = "C:";
   for (int level = 1; level <= 6; ++level) {
     host6 += "/LEVEL00" + std::to_string(level);
@@ -61,9 +61,14 @@ TEST_F(HostTest, PathErrorsAreTheOnesDosGives) {
   }
   Dir(host6);
   ASSERT_EQ(DosChDir(dos6), DosOk);
-  std::string host;
-  EXPECT_EQ(DosToHostPath(std::string(22, 'X'), host), DosOk);
-  EXPECT_EQ(DosToHostPath(std::string(23, 'X'), host), DosErrPathNotFound);
+  const struct {
+    int More;
+    uint16_t Error;
+  } lengths[] = {{21, DosOk}, {22, DosOk}, {23, DosErrPathNotFound}};
+  for (const auto& l : lengths) {
+    std::string host;
+    EXPECT_EQ(DosToHostPath(std::string(static_cast<std::size_t>(l.More), 'X'), host), l.Error) << 56 + 1 + l.More;
+  }
 }
 
 TEST_F(HostTest, ChangingDirectoriesAndDrives) {

@@ -269,6 +269,76 @@ TEST_F(MainLoopTest, ExchangeSwapsTheWindowsAndKeepsTheFocusSide) {
   EXPECT_NE(ScreenRowText(4).find("R        TXT"), std::string::npos) << ScreenRowText(4);
 }
 
+// The main loop's key table, key by key, by what each one shows: five files on the left, one on
+// the right, the left window current. A case may press keys first, and may make a file after
+// the start that only a re-read shows. Row 0: the key is unused and the screen stays as it was.
+struct KeyPress {
+  std::uint8_t Scan;
+  std::uint8_t Char;
+  std::uint8_t Shift;
+};
+
+struct KeyTableCase {
+  const char* Name;
+  std::vector<KeyPress> Before;
+  KeyPress Key;
+  bool FileMadeAfterStart;
+  int Row;
+  const char* Shown;
+};
+
+constexpr KeyPress Ctrl(std::uint8_t scan, char letter) {
+  return {scan, static_cast<std::uint8_t>(letter - 'A' + 1), ShiftCtrl};
+}
+
+const KeyTableCase KeyTableCases[] = {
+    {"CtrlT_TagsAll", {}, Ctrl(ScanT, 'T'), false, 22, "Files Tagged =          5"},
+    {"F6_TagsAll", {}, {ScanF6, 0, 0}, false, 22, "Files Tagged =          5"},
+    {"CtrlU_UntagsAll", {Ctrl(ScanT, 'T')}, Ctrl(ScanU, 'U'), false, 22, "Files Tagged =          0"},
+    {"CtrlU_UntagsSomeTagged", {{ScanSpace, ' ', 0}, {ScanSpace, ' ', 0}}, Ctrl(ScanU, 'U'), false, 22,
+     "Files Tagged =          0"},
+    {"Space_TagsOne", {}, {ScanSpace, ' ', 0}, false, 22, "Files Tagged =          1"},
+    {"GreyPlus_TagsOne", {}, {ScanGreyPlus, '+', 0}, false, 22, "Files Tagged =          1"},
+    {"GreyMinus_UntagsOne", {Ctrl(ScanT, 'T')}, {ScanGreyMinus, '-', 0}, false, 22, "Files Tagged =          4"},
+    {"Tab_GoesToTheRight", {}, {ScanTab, '\t', 0}, false, 20, "Total Files  =          1"},
+    {"Right_GoesToTheRight", {}, {ScanRight, 0, 0}, false, 20, "Total Files  =          1"},
+    {"Left_GoesToTheRight", {}, {ScanLeft, 0, 0}, false, 20, "Total Files  =          1"},
+    {"TabTwice_BackToTheLeft", {{ScanTab, '\t', 0}}, {ScanTab, '\t', 0}, false, 20, "Total Files  =          5"},
+    {"F12_ReadsTheFolderAgain", {}, {ScanF12, 0, 0}, true, 20, "Total Files  =          6"},
+    {"CtrlX_ReadsTheFolderAgain", {}, Ctrl(ScanX, 'X'), true, 20, "Total Files  =          6"},
+    {"CtrlV_ReadsTheLeftAgain", {}, Ctrl(ScanV, 'V'), true, 20, "Total Files  =          6"},
+    {"Down_ReadsNothing", {}, {ScanDown, 0, 0}, true, 20, "Total Files  =          5"},
+    {"CtrlZ_Unused", {}, Ctrl(ScanZ, 'Z'), false, 0, ""},
+    {"CtrlK_Unused", {}, Ctrl(ScanK, 'K'), false, 0, ""},
+    {"CtrlL_Unused", {}, Ctrl(ScanL, 'L'), false, 0, ""},
+    {"CtrlC_Unused", {}, Ctrl(ScanC, 'C'), false, 0, ""},
+    {"AltC_Unused", {}, {ScanC, 0, ShiftAlt}, false, 0, ""},
+};
+
+void PrintTo(const KeyTableCase& c, std::ostream* os) { *os << c.Name; }
+
+class KeyTableTest : public MainLoopTest, public ::testing::WithParamInterface<KeyTableCase> {};
+
+TEST_P(KeyTableTest, KeyShowsItsEffect) {
+  const KeyTableCase& c = GetParam();
+  AddFiles(5);
+  AddFile("right", "R.TXT", 3);
+  Start();
+  for (const KeyPress& k : c.Before) Keys({MakeKeyCode(k.Scan, k.Char)}, k.Shift);
+  if (c.FileMadeAfterStart) AddFile("left", "NEW.DAT", 7);
+  std::vector<std::string> before;
+  for (int row = 1; row <= 25; ++row) before.push_back(ScreenRowText(row));
+  Keys({MakeKeyCode(c.Key.Scan, c.Key.Char)}, c.Key.Shift);
+  if (c.Row == 0) {
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(ScreenRowText(row), before[row - 1]) << "row " << row;
+  } else {
+    EXPECT_NE(ScreenRowText(c.Row).find(c.Shown), std::string::npos) << ScreenRowText(c.Row);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(MainLoopTest, KeyTableTest, ::testing::ValuesIn(KeyTableCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 // A file of 20 December 2026 as the window lists it: a two-digit year, the columns in place.
 TEST_F(MainLoopTest, AFileOf2026ShowsTheYearAsTwoDigits) {
   AddFile("left", "NEW.TXT", 12283864);

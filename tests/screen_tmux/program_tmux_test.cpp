@@ -1,9 +1,13 @@
 // The program through its launcher on terminals of every size and kind: a terminal too small,
 // one row short, the mouse across a child program, frames after a menu, the cursor shape,
 // NO_COLOR, and no terminal at all.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <climits>
 
 #include <chrono>
 #include <cstdio>
@@ -13,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "../common/scratch_folder.h"
 #include "tmux_session.h"
 
 namespace fs = std::filesystem;
@@ -28,25 +33,44 @@ std::string ReadAll(const fs::path& path) {
   return out.str();
 }
 
+// The process running the file at exe (its /proc entry names the file), or 0.
+pid_t ProcessRunning(const fs::path& exe) {
+  DIR* proc = opendir("/proc");
+  if (!proc) return 0;
+  pid_t found = 0;
+  while (dirent* e = readdir(proc)) {
+    char link[PATH_MAX];
+    std::string path = std::string("/proc/") + e->d_name + "/exe";
+    ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
+    if (n <= 0) continue;
+    link[n] = '\0';
+    if (exe == link) found = static_cast<pid_t>(std::atoi(e->d_name));
+  }
+  closedir(proc);
+  return found;
+}
+
 class ProgramInTmux : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kstr-term-XXXXXX";
-    root_ = mkdtemp(tmpl);
+    root_ = kstr_test::MakeScratchFolder("kstr-term");
+    ASSERT_FALSE(root_.empty());
     fs::create_directories(root_ / "src");
     fs::create_directories(root_ / "dest");
     for (int i = 1; i <= 5; ++i) std::ofstream(root_ / "src" / ("file" + std::to_string(i) + ".txt")) << "hello " << i << "\n";
   }
-  void TearDown() override {
-    if (!root_.empty()) fs::remove_all(root_);
-  }
+  void TearDown() override { kstr_test::RemoveScratchFolder(root_); }
 
   std::vector<std::string> Env(const std::string& term = "xterm-256color") const {
-    return {"KSTRDRIVES=C=" + root_.string() + ";Z=/", "TERM=" + term, "LANG=C.UTF-8", "PAGER=less",
-            "LESS=", "SHELL=/bin/sh"};
+    std::vector<std::string> env = kstr_test::PrivateHomeEnv(root_);
+    for (std::string more : {"KSTRDRIVES=C=" + root_.string() + ";Z=/", "TERM=" + term, std::string("LANG=C.UTF-8"),
+                             std::string("PAGER=less"), std::string("LESS="), std::string("SHELL=/bin/sh")})
+      env.push_back(more);
+    return env;
   }
 
-  // Started on the two fixture folders; the warning about missing archivers (none here) goes.
+  // Started on the two fixture folders; the warning about missing archivers, should the machine
+  // have none, goes. The wait ends on the warning, the windows or the too-small message.
   std::unique_ptr<TmuxSession> Launch(int columns = 80, int rows = 25, std::vector<std::string> extraEnv = {},
                                       std::vector<std::string> args = {"C:\\SRC", "C:\\DEST"}) {
     if (!TmuxSession::Available()) return nullptr;
@@ -55,9 +79,13 @@ class ProgramInTmux : public ::testing::Test {
     std::vector<std::string> command = {KSTR_LAUNCHER};
     command.insert(command.end(), args.begin(), args.end());
     auto session = std::make_unique<TmuxSession>(command, env, root_.string(), columns, rows);
-    if (session->WaitFor("WARNING - NO archive", std::chrono::milliseconds(600))) session->SendKeys({"Enter"});
+    if (session->WaitForAny({"WARNING - NO archive", "Total Files", "needs a terminal of"}) == 0)
+      session->SendKeys({"Enter"});
     return session;
   }
+
+  // The program itself, the user's copy the launcher made in the private home.
+  fs::path ProgramCopy() const { return root_ / "home" / ".local" / "share" / "kestrelon" / "KSTR.EXE"; }
 
   int FilesLeft() const {
     int n = 0;
@@ -92,7 +120,7 @@ TEST_F(ProgramInTmux, KeysTypedOnATooSmallTerminalDoNothing) {
   LAUNCH(80, 20);
   ASSERT_TRUE(k->WaitFor("needs a terminal of 80 x 24; this one is 80 x 20")) << k->Capture();
   k->SendKeys({"F6", "M-d", "y", "Enter", "Y", "Enter", "Space"});
-  Pause(400);
+  ASSERT_TRUE(k->WaitInputRead());  // every key read while the screen is too small
   EXPECT_EQ(FilesLeft(), 5);
   k->Tmux({"resize-window", "-t", "e2e", "-x", "80", "-y", "25"});
   ASSERT_TRUE(k->WaitFor("Total Files  =          5")) << k->Capture();
@@ -144,9 +172,7 @@ TEST_F(ProgramInTmux, An80x24TerminalShowsTheScreenWithoutItsTitleRow) {
   EXPECT_EQ(k->Row(1), "Adds tagged files to a ZIP archive.") << k->Capture();
   EXPECT_NE(k->Row(2).find("^H for help"), std::string::npos) << k->Capture();
   k->SendKeys({"Escape"});
-  ASSERT_TRUE(k->WaitFor("^H for help")) << k->Capture();
-  Pause(200);
-  EXPECT_NE(k->Row(1).find("^H for help"), std::string::npos) << k->Capture();
+  EXPECT_TRUE(k->WaitForRow(1, "^H for help")) << k->Capture();
   k->SendKeys({"M-x"});
   EXPECT_TRUE(k->WaitFor("SESSION ENDED 0")) << k->Capture();
 }
@@ -160,7 +186,9 @@ TEST_F(ProgramInTmux, AClickOnAFileOpensListOnce) {
   ASSERT_TRUE(k->WaitFor("hello 1")) << k->Capture();
   k->SendKeys({"q"});
   ASSERT_TRUE(k->WaitFor("Total Files")) << k->Capture();
-  Pause(1000);
+  // A key after the return: had the click been taken again, LIST would have it.
+  k->SendKeys({"Space"});
+  ASSERT_TRUE(k->WaitFor("Files Tagged =          1")) << k->Capture();
   std::string screen = k->Capture();
   EXPECT_EQ(screen.find("hello 1"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Total Files"), std::string::npos) << screen;
@@ -209,14 +237,17 @@ TEST_F(ProgramInTmux, TheCursorShapeFollowsInsertAndOverwrite) {
   ASSERT_TRUE(k->WaitFor("Name Archive File")) << k->Capture();
   fs::path log = root_ / "pane.out";
   k->Tmux({"pipe-pane", "-t", "e2e", "-O", "cat > '" + log.string() + "'"});
-  Pause(300);
   k->SendKeys({"IC"});
-  Pause(300);
   k->SendKeys({"IC"});
-  Pause(300);
+  // Both shapes reach the pipe, in the order of the keys.
+  std::string out;
+  auto deadline = std::chrono::steady_clock::now() + TmuxSession::kPatience;
+  do {
+    Pause(50);
+    out = ReadAll(log);
+  } while ((out.find("\x1b[3 q") == std::string::npos || out.find("\x1b[5 q") == std::string::npos) &&
+           std::chrono::steady_clock::now() < deadline);
   k->Tmux({"pipe-pane", "-t", "e2e"});
-  Pause(200);
-  std::string out = ReadAll(log);
   std::size_t overwrite = out.find("\x1b[3 q"), insert = out.find("\x1b[5 q");
   EXPECT_NE(overwrite, std::string::npos) << out;
   EXPECT_NE(insert, std::string::npos) << out;
@@ -245,10 +276,71 @@ TEST_F(ProgramInTmux, NoColorStartsMonochromeAsMDoes) {
   EXPECT_EQ(noColorEmpty, mono);
 }
 
+// Every way out gives the shell its terminal back: the normal screen, the cursor shown, no
+// keypad or mouse modes. Alt-X, Alt-X while the terminal is too small, Ctrl-Break where a key
+// is read with the break check on (an error box), and the signals of a terminal going away or
+// of a stop from outside.
+TEST_F(ProgramInTmux, EveryWayOutGivesTheTerminalBack) {
+  struct WayOut {
+    const char* Name;
+    int Rows;
+    std::vector<std::string> Before;  // keys, then the text they bring up
+    const char* Shown;
+    std::vector<std::string> Keys;
+    int Signal;  // sent to the program when there are no keys
+    const char* Ended;
+  };
+  const WayOut ways[] = {
+      {"Alt-X", 25, {}, "Total Files", {"M-x"}, 0, "SESSION ENDED 0"},
+      {"Alt-X on a terminal too small", 20, {}, "needs a terminal of 80 x 24", {"M-x"}, 0, "SESSION ENDED 0"},
+      {"Ctrl-Break at an error box", 25, {"F3", "Q"}, "Invalid drive designator.", {"C-c"}, 0, "SESSION ENDED 130"},
+      {"hang-up", 25, {}, "Total Files", {}, SIGHUP, "SESSION ENDED"},
+      {"terminate", 25, {}, "Total Files", {}, SIGTERM, "SESSION ENDED"},
+  };
+  const std::string modes =
+      "#{alternate_on} #{cursor_flag} #{keypad_flag} #{keypad_cursor_flag} #{mouse_any_flag} #{mouse_sgr_flag}";
+  for (const WayOut& way : ways) {
+    SCOPED_TRACE(way.Name);
+    auto k = Launch(80, way.Rows);
+    if (!k) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(k->WaitFor(way.Rows < 24 ? way.Shown : "Total Files")) << k->Capture();
+    EXPECT_EQ(k->PaneFormat(modes), "1 0 1 1 1 1") << "while running";
+    k->SendKeys(way.Before);
+    ASSERT_TRUE(k->WaitFor(way.Shown)) << k->Capture();
+    if (way.Keys.empty()) {
+      pid_t pid = ProcessRunning(ProgramCopy());
+      ASSERT_GT(pid, 0);
+      ASSERT_EQ(kill(pid, way.Signal), 0);
+    } else {
+      k->SendKeys(way.Keys);
+    }
+    ASSERT_TRUE(k->WaitFor(way.Ended)) << k->Capture();
+    EXPECT_EQ(k->PaneFormat(modes), "0 1 0 0 0 0");
+    // The line discipline echoes again: typed text shows although nothing reads it.
+    k->Tmux({"send-keys", "-t", "e2e", "-l", "typed-after-the-end"});
+    EXPECT_TRUE(k->WaitFor("typed-after-the-end")) << k->Capture();
+  }
+}
+
+// The terminal itself going away (its server gone, the pane's terminal closed): the program
+// ends instead of waiting on a terminal that is no more.
+TEST_F(ProgramInTmux, TheProgramEndsWhenItsTerminalGoesAway) {
+  LAUNCH();
+  ASSERT_TRUE(k->WaitFor("Total Files")) << k->Capture();
+  ASSERT_GT(ProcessRunning(ProgramCopy()), 0);
+  k->Tmux({"kill-server"});
+  auto deadline = std::chrono::steady_clock::now() + TmuxSession::kPatience;
+  while (ProcessRunning(ProgramCopy()) != 0 && std::chrono::steady_clock::now() < deadline) Pause(50);
+  EXPECT_EQ(ProcessRunning(ProgramCopy()), 0);
+}
+
 // No terminal: a message and status 1, never an abort. A terminal that cannot place the cursor
 // is refused the same way.
 TEST(ProgramWithoutATerminal, SaysSoAndEndsWithStatusOne) {
-  std::string command = std::string("'") + KSTR_LAUNCHER + "' </dev/null 2>&1";
+  kstr_test::ScopedScratchFolder scratch("kstr-noterm");
+  std::string command = "env";
+  for (const std::string& e : kstr_test::PrivateHomeEnv(scratch.Path())) command += " '" + e + "'";
+  command += std::string(" '") + KSTR_LAUNCHER + "' </dev/null 2>&1";
   FILE* p = popen(command.c_str(), "r");
   ASSERT_NE(p, nullptr);
   std::string out;
@@ -260,7 +352,9 @@ TEST(ProgramWithoutATerminal, SaysSoAndEndsWithStatusOne) {
   EXPECT_NE(out.find("Kestrelon needs a terminal"), std::string::npos) << out;
 
   if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-  TmuxSession k({KSTR_LAUNCHER}, {"TERM=dumb", "LANG=C.UTF-8"}, "/tmp");
+  std::vector<std::string> env = kstr_test::PrivateHomeEnv(scratch.Path());
+  env.insert(env.end(), {"TERM=dumb", "LANG=C.UTF-8"});
+  TmuxSession k({KSTR_LAUNCHER}, env, scratch.Path().string());
   ASSERT_TRUE(k.WaitFor("SESSION ENDED 1")) << k.Capture();
   EXPECT_NE(k.Capture().find("cannot use this terminal (TERM=dumb): it cannot place the cursor"), std::string::npos)
       << k.Capture();

@@ -8,7 +8,11 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
+
+#include "../common/scratch_folder.h"
 
 namespace {
 
@@ -36,8 +40,7 @@ public:
     }
     ~TmuxScreen() {
         Tmux("kill-server");
-        unlink(socket_.c_str());
-        rmdir(folder_.c_str());
+        kstr_test::RemoveScratchFolder(folder_);  // the socket and the server's lock file
     }
 
     std::string Tmux(const std::string& args) const {
@@ -62,21 +65,32 @@ public:
         if (start == std::string::npos) return {};
         return all.substr(start, all.find('\n', start) - start);
     }
-    // Waits until the pane shows text (the program draws asynchronously to the test).
+    // Waits until the pane shows text (the program draws asynchronously to the test); the cap
+    // is for a busy machine, a pass ends as soon as the text is there.
     bool WaitFor(const std::string& text) const {
-        for (int i = 0; i < 100; ++i) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        do {
             if (Capture().find(text) != std::string::npos) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        } while (std::chrono::steady_clock::now() < deadline);
         return false;
+    }
+    // Waits until the demo has read every key typed so far (the pane's input queue is empty).
+    bool WaitInputRead() const {
+        std::string tty = Mode("#{pane_tty}");
+        int fd = tty.empty() ? -1 : open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0) return false;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        int waiting = 0;
+        while (ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        close(fd);
+        return waiting == 0;
     }
 
 private:
     // The server's socket in a folder of this screen's own, so the shared tmux folder keeps nothing.
-    static std::string NewSocketFolder() {
-        char name[] = "/tmp/kstr-tmux-XXXXXX";
-        return mkdtemp(name) ? std::string(name) : std::string();
-    }
+    static std::string NewSocketFolder() { return kstr_test::MakeScratchFolder("kstr-tmux").string(); }
     std::string folder_;
     std::string socket_;
 };
@@ -137,7 +151,7 @@ TEST_P(ScreenInTmux, TooSmallTerminalShowsAMessageUntilItIsLargeEnough) {
     tmux.Tmux("resize-window -t demo -x 70 -y 20");
     EXPECT_TRUE(tmux.WaitFor("needs a terminal of 80 x 24; this one is 70 x 20")) << tmux.Capture();
     tmux.Tmux("send-keys -t demo F2");  // no key acts while the screen cannot be seen
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(tmux.WaitInputRead());
     tmux.Tmux("resize-window -t demo -x 80 -y 25");
     EXPECT_TRUE(tmux.WaitFor("bright yellow on blue")) << tmux.Capture();
     tmux.Tmux("send-keys -t demo F3");

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "run_child.h"
+#include "../common/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -40,11 +41,10 @@ TEST(ReadConsoleLine, CutsAtTheLimitAndSeesTheEnd) {
 class PrinterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("toolcommon_lpt_" + std::to_string(getpid()));
-    fs::remove_all(dir);
+    dir = kstr_test::MakeScratchFolder("toolcommon_lpt");
     fs::create_directories(dir);
   }
-  void TearDown() override { fs::remove_all(dir); }
+  void TearDown() override { kstr_test::RemoveScratchFolder(dir); }
   fs::path dir;
 };
 

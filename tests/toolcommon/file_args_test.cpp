@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/host/dos_drives.h"
+#include "../common/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -15,14 +16,13 @@ namespace {
 class FileArgsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("toolcommon_files_" + std::to_string(getpid()));
-    fs::remove_all(dir);
+    dir = kstr_test::MakeScratchFolder("toolcommon_files");
     fs::create_directories(dir / "SUB.TXT");  // a folder that matches the pattern
     for (const char* name : {"B.TXT", "a.txt", "C.DOC", ".hidden.txt"})
       std::ofstream(dir / name) << name;
     ASSERT_TRUE(DosInitHostWith("C=" + dir.string(), "C:\\", 'C'));
   }
-  void TearDown() override { fs::remove_all(dir); }
+  void TearDown() override { kstr_test::RemoveScratchFolder(dir); }
   std::vector<std::string> Names(const std::vector<DosFileMatch>& matches) {
     std::vector<std::string> names;
     for (const DosFileMatch& m : matches) names.push_back(m.Name);

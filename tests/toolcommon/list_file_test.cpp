@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include "../common/scratch_folder.h"
 
 namespace {
 
@@ -18,15 +19,14 @@ TEST(ParseListText, OneNamePerLineWithEitherLineEnd) {
 }
 
 TEST(ReadListFile, AppendsNamesAndReportsAMissingFile) {
-  auto dir = std::filesystem::temp_directory_path() / ("toolcommon_list_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  kstr_test::ScopedScratchFolder scratch("toolcommon_list");
+  const std::filesystem::path& dir = scratch.Path();
   std::ofstream(dir / "LIST") << "ONE.TXT\r\nSUB\\TWO.TXT\r\n";
   std::vector<std::string> names{"FIRST"};
   EXPECT_EQ(ReadListFile((dir / "LIST").string(), names), 0);
   EXPECT_EQ(names, (std::vector<std::string>{"FIRST", "ONE.TXT", "SUB\\TWO.TXT"}));
   EXPECT_EQ(ReadListFile((dir / "NONE").string(), names), 2);
   EXPECT_EQ(names.size(), 3u);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/host/dos_names.h"
+#include "../common/scratch_folder.h"
 #include "run_child.h"
 
 namespace fs = std::filesystem;
@@ -27,21 +28,37 @@ struct Updater {
   const char* Archive;     // its name in the archive folder
   const char* Update;      // command line run in WORK
   const char* Test;        // its own test command
-  const char* PeerTest;    // a peer's test program, run as "<peer> t|-t <archive>"
+  const char* PeerTest;    // a peer's test program, found in PATH, run as "<peer> t|-t <archive>"
   const char* PeerSwitch;
 };
 
 const Updater Updaters[] = {
-    {"ARC.COM", "T.ARC", "a ..\\ARCS\\T.ARC *.*", "t ..\\ARCS\\T.ARC", "/usr/bin/arc", "t"},
-    {"PKZIP.EXE", "T.ZIP", "-u ..\\ARCS\\T.ZIP *.*", "", "/usr/bin/unzip", "-t"},
+    {"ARC.COM", "T.ARC", "a ..\\ARCS\\T.ARC *.*", "t ..\\ARCS\\T.ARC", "arc", "t"},
+    {"PKZIP.EXE", "T.ZIP", "-u ..\\ARCS\\T.ZIP *.*", "", "unzip", "-t"},
 };
+
+void PrintTo(const Updater& u, std::ostream* os) { *os << u.Program << " updating " << u.Archive; }
+
+// The peer's program where PATH finds it, or empty when it is not installed.
+std::string InstalledPeer(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  for (std::size_t start = 0; start <= dirs.size();) {
+    std::size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string candidate = dirs.substr(start, end - start) + "/" + name;
+    if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return "";
+}
 
 class KilledUpdate : public ::testing::TestWithParam<Updater> {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kstr-kill-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root = tmpl;
+    root = kstr_test::MakeScratchFolder("kstr-kill");
+    ASSERT_FALSE(root.empty());
+    peer = InstalledPeer(GetParam().PeerTest);
     fs::create_directories(root / "WORK");
     fs::create_directories(root / "ARCS");
     std::mt19937 random(7);
@@ -56,7 +73,7 @@ class KilledUpdate : public ::testing::TestWithParam<Updater> {
     std::ofstream(root / "WORK" / "NOISE.BIN", std::ios::binary)
         .write(reinterpret_cast<const char*>(noise.data()), std::streamsize(noise.size() * sizeof(uint32_t)));
   }
-  void TearDown() override { fs::remove_all(root); }
+  void TearDown() override { kstr_test::RemoveScratchFolder(root); }
 
   std::vector<std::pair<std::string, std::string>> Env(const std::string& commandLine) const {
     return {{"KSTRDRIVES", "C=" + root.string()}, {"KSTRDOSDIRS", "C:\\WORK"}, {"KSTRDOSDRIVE", "C"},
@@ -107,17 +124,19 @@ class KilledUpdate : public ::testing::TestWithParam<Updater> {
       ChildResult own = RunChild(ProgramPath(), {}, Env(GetParam().Test), "", (root / "WORK").string());
       EXPECT_EQ(own.status, 0) << "after kill " << round << ": " << own.out << own.err;
     }
-    if (access(GetParam().PeerTest, X_OK) == 0) {
-      ChildResult peer = RunChild(GetParam().PeerTest, {GetParam().PeerSwitch, archive});
-      EXPECT_EQ(peer.status, 0) << "after kill " << round << ": " << peer.out << peer.err;
+    if (!peer.empty()) {
+      ChildResult checked = RunChild(peer, {GetParam().PeerSwitch, archive});
+      EXPECT_EQ(checked.status, 0) << peer << " after kill " << round << ": " << checked.out << checked.err;
     }
   }
 
   fs::path root;
+  std::string peer;  // empty: not installed
 };
 
 TEST_P(KilledUpdate, LeavesTheOldOrTheNewArchiveAndNothingElse) {
-  if (access(ProgramPath().c_str(), X_OK) != 0) GTEST_SKIP() << GetParam().Program << " is not built";
+  // The build's own program is part of the build: missing, it is a failure.
+  ASSERT_EQ(access(ProgramPath().c_str(), X_OK), 0) << ProgramPath() << " is not built";
   // The archive made, then one whole update timed: the kills fall anywhere in that time.
   int status = 0;
   std::chrono::microseconds took{};
@@ -143,6 +162,8 @@ TEST_P(KilledUpdate, LeavesTheOldOrTheNewArchiveAndNothingElse) {
     ExpectOnlyAValidArchive(round, pid);
     if (HasFatalFailure()) return;
   }
+  // The own checks ran; the peer's only where it is installed.
+  if (peer.empty()) GTEST_SKIP() << "the peer check left out: " << GetParam().PeerTest << " is not installed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Archivers, KilledUpdate, ::testing::ValuesIn(Updaters),

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/host/dos_names.h"
+#include "../common/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -22,12 +23,11 @@ namespace {
 class SafeWriteTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("toolcommon_safe_" + std::to_string(getpid()));
-    fs::remove_all(dir);
+    dir = kstr_test::MakeScratchFolder("toolcommon_safe");
     fs::create_directories(dir);
     target = (dir / "ARCHIVE.ARC").string();
   }
-  void TearDown() override { fs::remove_all(dir); }
+  void TearDown() override { kstr_test::RemoveScratchFolder(dir); }
   std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -359,9 +359,13 @@ TEST_F(SafeWriteTest, MovedWritesCarryTheirFile) {
 }
 
 TEST_F(SafeWriteTest, ScratchFilesAreNeverListed) {
+  // TMPDIR names the fixture's folder for this call only; the run's own comes back after.
+  const char* outer = std::getenv("TMPDIR");
+  const std::string saved = outer ? outer : "";
   setenv("TMPDIR", dir.c_str(), 1);
   int fd = OpenScratchFile();
-  unsetenv("TMPDIR");
+  if (outer) setenv("TMPDIR", saved.c_str(), 1);
+  else unsetenv("TMPDIR");
   ASSERT_GE(fd, 0);
   EXPECT_EQ(write(fd, "spill", 5), 5);
   EXPECT_EQ(EntryCount(), 0u);

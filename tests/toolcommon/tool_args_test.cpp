@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "run_child.h"
+#include "../common/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -13,12 +14,11 @@ namespace {
 class ToolArgsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("toolcommon_args_" + std::to_string(getpid()));
-    fs::remove_all(dir);
+    dir = kstr_test::MakeScratchFolder("toolcommon_args");
     fs::create_directories(dir / "sub");
     env = {{"KSTRDRIVES", "C=" + dir.string()}, {"KSTRDOSDIRS", "C:\\"}, {"KSTRDOSDRIVE", "C"}};
   }
-  void TearDown() override { fs::remove_all(dir); }
+  void TearDown() override { kstr_test::RemoveScratchFolder(dir); }
   ChildResult Probe(const std::vector<std::string>& args, const std::string& privateLine) {
     auto e = env;
     if (!privateLine.empty()) e.push_back({"KSTRCMDLINE", privateLine});

@@ -46,6 +46,10 @@ const EditCase Cases[] = {
     {"ToggleInsertSwitchesTheMode", "AB", 8, false, false, {{EditToggleInsert}, {EditType, 'x'}}, "xAB", 2},
 };
 
+void PrintTo(const EditCase& c, std::ostream* os) {
+    *os << c.Name << " (\"" << c.Given << "\", " << c.Steps.size() << " steps)";
+}
+
 class EditBufferCases : public ::testing::TestWithParam<EditCase> {};
 
 TEST_P(EditBufferCases, CommandsChangeTextAndCursor) {

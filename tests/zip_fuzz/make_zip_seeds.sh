@@ -7,7 +7,7 @@ set -e
 seeds=$(realpath -m "$1")
 writer=$(realpath "$2")
 mkdir -p "$seeds"
-work=$(mktemp -d)
+work=$(mktemp -d "${TMPDIR:-$(dirname "$seeds")}/seeds-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 "$writer" "$seeds"
 if command -v zip >/dev/null 2>&1; then

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include "../common/scratch_folder.h"
 
 namespace {
 
@@ -79,9 +80,8 @@ RunResult Spawn(const std::vector<std::string>& argv, const std::vector<std::str
 }  // namespace
 
 void ZipProgramTest::SetUp() {
-  char pattern[] = "/tmp/kstr-zip-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  root_ = pattern;
+  root_ = kstr_test::MakeScratchFolder("kstr-zip").string();
+  ASSERT_FALSE(root_.empty());
   drive_ = root_ + "/c";
   ASSERT_EQ(mkdir(drive_.c_str(), 0755), 0);
 }
@@ -93,7 +93,7 @@ void ZipProgramTest::TearDown() {
     if (entry.is_directory()) std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
                                                            std::filesystem::perm_options::add, ec);
   }
-  std::filesystem::remove_all(root_, ec);
+  kstr_test::RemoveScratchFolder(root_);
 }
 
 RunResult ZipProgramTest::Run(const std::string& program, const std::string& commandLine, const RunOptions& options) {
