@@ -1,5 +1,7 @@
 #include "common/tool_args.h"
 
+#include <strings.h>
+
 #include "common/list_file.h"
 #include "platform/host/dos_drives.h"
 #include "platform/host/dos_env.h"
@@ -24,6 +26,12 @@ std::vector<std::string> SplitToolWords(const std::string& line) {
 }
 
 std::vector<std::string> ToolCommandWords(int argc, char** argv) { return SplitToolWords(DosCommandLine(argc, argv)); }
+
+bool IsHelpWord(const std::string& word) {
+  return strcasecmp(word.c_str(), "--help") == 0 || strcasecmp(word.c_str(), "-h") == 0;
+}
+
+bool IsLongOptionWord(const std::string& word) { return word.rfind("--", 0) == 0; }
 
 int ExpandListWords(std::vector<std::string>& words, std::string& failedList) {
   std::vector<std::string> expanded;

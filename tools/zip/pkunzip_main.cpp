@@ -33,6 +33,12 @@
 
 namespace {
 
+const char* const Usage =
+    "Usage: PKUNZIP [-x|-o|-n|-t|-v|-c|-pa|-pb] [-d] archive[.ZIP] [members] [@list] [target\\]\n"
+    "  -x extract, -o extract replacing existing files, -n extract newer members,\n"
+    "  -t test, -v view, -c to standard output, -pa or -pb to the printer (text,\n"
+    "  binary); -d keeps the members' folders below the target.\n";
+
 enum class UnzipAction { Extract, Test, View, Console, PrintText, PrintBinary };
 enum class Overwrite { Ask, Always, WhenNewer };
 
@@ -540,11 +546,15 @@ int main(int argc, char** argv) {
   DosInitHost();
   UnzipRequest request;
   std::string message;
-  bool parsed = ParseRequest(ToolCommandWords(argc, argv), request, message);
+  std::vector<std::string> words = ToolCommandWords(argc, argv);
+  if (std::any_of(words.begin(), words.end(), IsHelpWord)) {
+    std::fputs(Usage, stdout);
+    return ExitOk;
+  }
+  bool parsed = ParseRequest(words, request, message);
   if (parsed && request.action == UnzipAction::Console) Messages = stderr;
   if (!parsed) {
-    std::printf("PKUNZIP: %s\nUsage: PKUNZIP [-x|-o|-n|-t|-v|-c|-pa|-pb] [-d] archive[.ZIP] [members] [@list] [target\\]\n",
-                message.c_str());
+    std::printf("PKUNZIP: %s\n%s", message.c_str(), Usage);
     return ExitUsage;
   }
   std::string archiveHost;

@@ -14,6 +14,8 @@ namespace arctool {
 
 namespace {
 
+const char* ProgramUsage = "";
+
 bool IsExactSwitch(const std::string& word, std::initializer_list<std::string_view> switches) {
   const std::string upper = UpperText(word);
   return std::find(switches.begin(), switches.end(), upper) != switches.end();
@@ -63,15 +65,32 @@ std::string UpperText(std::string text) {
   return text;
 }
 
-bool StartArcProgram(const char* name, const char* usage, size_t minWords, int argc, char** argv,
-                  std::vector<std::string>& words, std::vector<std::string>* switchesOut,
-                  std::initializer_list<std::string_view> switches) {
+int StartArcProgram(const char* name, const char* usage, size_t minWords, int argc, char** argv,
+                    std::vector<std::string>& words, std::vector<std::string>* switchesOut,
+                    std::initializer_list<std::string_view> switches) {
   StartTool(name);
-  if (!ReadCommandWords(argc, argv, words, switches)) return false;
+  ProgramUsage = usage;
+  if (!ReadCommandWords(argc, argv, words, switches)) return ExitFatal;
+  if (!words.empty() && IsHelpWord(words[0])) {
+    std::cout << usage;
+    return ExitOk;
+  }
+  // The command word (or the archive of ARCA and ARCE) is never a Linux option.
+  if (!words.empty() && IsLongOptionWord(words[0])) return RefuseArchiveWord(ArchiveWordIsOption, words[0]);
   if (switchesOut) *switchesOut = TakeSlashSwitches(words);
-  if (words.size() >= minWords) return true;
+  if (words.size() >= minWords) return GoOn;
   std::cout << usage;
-  return false;
+  return ExitFatal;
+}
+
+int RefuseArchiveWord(int error, const std::string& word) {
+  if (error == ArchiveWordIsOption) {
+    Complain("unknown option " + word);
+    std::cout << ProgramUsage;
+  } else {
+    Complain((error == 2 ? "archive not found: " : "bad archive path: ") + word);
+  }
+  return ExitFatal;
 }
 
 }  // namespace arctool

@@ -6,6 +6,7 @@
 #include "common/file_args.h"
 #include "common/local_zone.h"
 #include "common/shown_text.h"
+#include "common/tool_args.h"
 #include "platform/host/dos_attr.h"
 #include "platform/host/dos_drives.h"
 
@@ -50,6 +51,7 @@ bool StartTool(const char* name) {
 
 int ResolveArchive(const std::string& word, const char* defaultExt, bool mustExist,
                    ArchiveName& out, const char* alsoTry) {
+  if (IsLongOptionWord(word)) return ArchiveWordIsOption;
   std::vector<std::string> candidates;
   if (HasExtension(word)) {
     candidates.push_back(word);
