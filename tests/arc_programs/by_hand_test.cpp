@@ -76,6 +76,41 @@ TEST_F(ByHandTest, ListAndTestTakeALinuxArchivePath) {
   }
 }
 
+// The name of a new archive, by all five writers: a Linux path or a bare name gives the name
+// as typed (the default extension in its case), a DOS path gives the DOS name.
+TEST_F(ByHandTest, NewArchiveNamesKeepTheCaseOfALinuxPath) {
+  struct Writer {
+    const char* Command;
+    const char* Extension;  // the default one, in upper case
+  };
+  const Writer writers[] = {{"PKZIP -a", "ZIP"}, {"ARC a", "ARC"}, {"ARCA", "ARC"}, {"PKPAK -a", "ARC"}, {"PAK A", "PAK"}};
+  for (const Writer& writer : writers) {
+    std::string ext = writer.Extension, lower = ext;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::pair<std::string, std::string> cases[] = {
+        {"rel_x", "WORK/rel_x." + lower},
+        {"{R}/OUT/abs_x", "OUT/abs_x." + lower},
+        {"{R}/OUT/Long-Linux_name.Tar", "OUT/Long-Linux_name.Tar"},
+        {R"(C:\OUT\dos_x)", "OUT/DOS_X." + ext},
+        {R"(..\OUT\up_x.y)", "OUT/UP_X.Y"},
+    };
+    for (const auto& [word, made] : cases) {
+      ResetTree();
+      const std::string line = std::string(writer.Command) + " " + word + " B.TXT";
+      ChildResult r = RunByHand(line);
+      EXPECT_EQ(r.status, 0) << line << "\n" << r.out << r.err;
+      const std::string folder = made.substr(0, made.find('/'));
+      std::vector<std::string> names;
+      for (auto& e : fs::directory_iterator(root / folder)) names.push_back(folder + "/" + e.path().filename().string());
+      std::sort(names.begin(), names.end());
+      std::vector<std::string> expected{made};
+      if (folder == "WORK") expected = {"WORK/A.TXT", "WORK/B.TXT", "WORK/C.DAT", "WORK/README", made};
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(names, expected) << line;
+    }
+  }
+}
+
 // Help from a shell: every one of the eight programs answers "--help" and "-h" with its usage
 // on standard output and status 0, the bare name with its usage and status 2, and a word that
 // begins with "--" is refused as an option, never taken for an archive. None of these writes.

@@ -58,8 +58,10 @@ struct ZipRequest {
 
 bool ParseRequest(const std::vector<std::string>& words, ZipRequest& request, std::string& message) {
   std::vector<std::string> plain;
+  std::string archiveWord;  // as typed
   for (const std::string& word : words) {
     if (!IsSwitchWord(word)) {
+      if (plain.empty()) archiveWord = word;
       plain.push_back(DosFormOfWord(word));
       continue;
     }
@@ -96,7 +98,7 @@ bool ParseRequest(const std::vector<std::string>& words, ZipRequest& request, st
     message = "No archive named.";
     return false;
   }
-  request.archive = WithZipExtension(plain.front());
+  request.archive = NewFileDosPath(archiveWord, WithZipExtension(plain.front()));
   plain.erase(plain.begin());
   return ExpandNameLists(plain, request.names, message);
 }

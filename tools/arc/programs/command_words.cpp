@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <iostream>
+#include <set>
 
 #include "arc_tool.h"
 #include "common/tool_args.h"
@@ -15,6 +16,7 @@ namespace arctool {
 namespace {
 
 const char* ProgramUsage = "";
+std::set<std::string> LinuxPathWords;  // the DOS forms of the words typed as Linux paths
 
 bool IsExactSwitch(const std::string& word, std::initializer_list<std::string_view> switches) {
   const std::string upper = UpperText(word);
@@ -42,13 +44,16 @@ bool ReadCommandWords(int argc, char** argv, std::vector<std::string>& words,
   }
   for (std::string& word : words) {
     if (IsExactSwitch(word, switches) || !IsHostPathWord(word)) continue;
-    std::string dos = HostToDosPath(word);
+    std::string dos = DosFormOfHostPath(word);
     if (dos.empty()) continue;  // outside every drive: the word's own message follows
     if (word.back() == '/' && dos.back() != '\\') dos += '\\';
     word = dos;
+    LinuxPathWords.insert(word);
   }
   return true;
 }
+
+bool CameAsLinuxPath(const std::string& word) { return LinuxPathWords.count(word) != 0; }
 
 std::vector<std::string> TakeSlashSwitches(std::vector<std::string>& words) {
   std::vector<std::string> switches, rest;

@@ -17,6 +17,9 @@ namespace arctool {
 bool ReadCommandWords(int argc, char** argv, std::vector<std::string>& words,
                       std::initializer_list<std::string_view> switches = {});
 
+// True for a word that ReadCommandWords made from a Linux path.
+bool CameAsLinuxPath(const std::string& word);
+
 // Takes the switch words ("/R", "/GSECRET") out of words, in order.
 std::vector<std::string> TakeSlashSwitches(std::vector<std::string>& words);
 

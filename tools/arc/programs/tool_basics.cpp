@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "arc_tool.h"
+#include "command_words.h"
 #include "common/file_args.h"
 #include "common/local_zone.h"
 #include "common/shown_text.h"
@@ -56,8 +57,8 @@ int ResolveArchive(const std::string& word, const char* defaultExt, bool mustExi
   if (HasExtension(word)) {
     candidates.push_back(word);
   } else {
-    candidates.push_back(word + defaultExt);
-    if (alsoTry) candidates.push_back(word + alsoTry);
+    candidates.push_back(WithDefaultExtension(word, defaultExt));
+    if (alsoTry) candidates.push_back(WithDefaultExtension(word, alsoTry));
   }
   int firstError = 0;
   for (const std::string& candidate : candidates) {
@@ -78,9 +79,10 @@ int ResolveArchive(const std::string& word, const char* defaultExt, bool mustExi
   }
   if (mustExist) return firstError ? firstError : 2;
   if (firstError != 2) return firstError;
-  out.DosPath = Upper(candidates[0]);
+  // A new archive: the name as typed for a Linux path, else its DOS name.
+  out.DosPath = CameAsLinuxPath(word) ? candidates[0] : NewFileDosPath(word, candidates[0]);
   out.Exists = false;
-  return DosToHostPath(candidates[0], out.HostPath, false);
+  return DosToHostPath(out.DosPath, out.HostPath, false);
 }
 
 bool IsFolderWord(const std::string& word) {
