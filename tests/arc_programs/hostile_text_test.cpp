@@ -8,6 +8,7 @@ namespace {
 // ESC [31m turns a terminal red, BEL rings it; the name fills the 12-byte field.
 const std::string HostileName = "esc\x1b[31mred\x07";
 const std::string HostileShown = "esc\u2190[31mred\u2022";
+const std::string HostileShownAscii = "esc^[[31mred^G";
 const std::string HostileComment = "c\x1b]0;title\x07\x9b" "2J";  // OSC title, raw CSI
 const std::string HostileRemark = "r\x1b[2J\xc2\x9b" "5m\x7f";   // UTF-8 CSI, DEL
 
@@ -55,17 +56,31 @@ class HostileTextTest : public ArcProgramTest, public testing::WithParamInterfac
   }
 };
 
+// Glyphs go out only in a UTF-8 locale; in any other every byte is printable ASCII (an 8-bit
+// terminal takes the bytes of a UTF-8 glyph for C1 controls), with visible escapes.
 TEST_P(HostileTextTest, PrintsNoControlByte) {
-  MakeArchive("WORK/C.ARC", arc::TrailerKind::Pkpak);
-  MakeArchive("WORK/R.PAK", arc::TrailerKind::Pak);
-  std::string line = GetParam().Line;
-  line.replace(line.find("{A}"), 3, GetParam().Archive);
-  ChildResult r = Run(line, "n\n");
-  EXPECT_LT(r.status, 128) << r.err;
-  const std::string all = r.out + r.err;
-  EXPECT_EQ(FirstControlByte(all), -1) << all;
-  if (GetParam().ShowsName) {
-    EXPECT_NE(all.find(HostileShown), std::string::npos) << all;
+  struct LocaleCase {
+    const char* Locale;
+    const std::string& Shown;
+  };
+  const LocaleCase locales[] = {{"C.UTF-8", HostileShown}, {"C", HostileShownAscii}, {"POSIX", HostileShownAscii}};
+  for (const LocaleCase& locale : locales) {
+    SCOPED_TRACE(locale.Locale);
+    ResetTree();
+    MakeArchive("WORK/C.ARC", arc::TrailerKind::Pkpak);
+    MakeArchive("WORK/R.PAK", arc::TrailerKind::Pak);
+    std::string line = GetParam().Line;
+    line.replace(line.find("{A}"), 3, GetParam().Archive);
+    ChildResult r = Run(line, "n\n", {{"LC_ALL", locale.Locale}});
+    EXPECT_LT(r.status, 128) << r.err;
+    const std::string all = r.out + r.err;
+    EXPECT_EQ(FirstControlByte(all), -1) << all;
+    if (locale.Shown == HostileShownAscii) {
+      for (char c : all) ASSERT_TRUE((c >= 0x20 && c < 0x7F) || c == '\n') << "byte " << int(c) << "\n" << all;
+    }
+    if (GetParam().ShowsName) {
+      EXPECT_NE(all.find(locale.Shown), std::string::npos) << all;
+    }
   }
 }
 

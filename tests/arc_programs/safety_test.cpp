@@ -108,6 +108,65 @@ TEST_F(SafetyTest, TruncatedAndDamagedArchivesFailCleanly) {
   }
 }
 
+// An archive cut short: every program that reads members out gives each whole member before
+// the cut, refuses the cut one by name, and ends with the status of damaged data (1), not the
+// status of a bad command line (2). Moving out leaves the cut archive as it is.
+TEST_F(SafetyTest, CutArchiveGivesEveryWholeMember) {
+  std::vector<std::string> files;
+  uint32_t x = 777;
+  for (int f = 1; f <= 4; ++f) {
+    std::string data;
+    for (int i = 0; i < 3000; ++i) data += static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+    Write("WORK/F" + std::to_string(f) + ".BIN", data);
+  }
+  ASSERT_EQ(Run(R"(ARC as C:\WORK\FULL.ARC F1.BIN F2.BIN F3.BIN F4.BIN)").status, 0);
+  const std::string full = Read("WORK/FULL.ARC");
+  const arc::ArcDirectory dir = Directory("WORK/FULL.ARC");
+  ASSERT_EQ(dir.Members.size(), 4u);
+  const arc::ArcMember& third = dir.Members[2];
+  struct Cut {
+    const char* Title;
+    uint64_t Size;
+    const char* Names;  // what the message names
+  } cuts[] = {{"in the third member's data", third.DataOffset + 100, "F3.BIN"},
+              {"in the third member's header", third.HeaderOffset + 10, "truncated"}};
+  const std::string wholeData = Read("WORK/" + dir.Members[0].Name) + Read("WORK/" + dir.Members[1].Name);
+  const char* const stdoutForms[] = {"ARC p {A}", "ARCE {A} /P", "PKUNPAK -c {A}", "PAK P {A}"};
+  for (const Cut& cut : cuts) {
+    std::vector<std::pair<std::string, char>> lines;  // the line, and what it gives: f files, t tests, o output
+    for (const char* form : ExtractForms) lines.push_back({WithArchive(form, "CUT.ARC"), 'f'});
+    lines.push_back({R"(PAK X /WA CUT.ARC C:\OUT)", 'f'});
+    for (const char* form : TestForms) lines.push_back({WithArchive(form, "CUT.ARC"), 't'});
+    for (const char* form : stdoutForms) lines.push_back({WithArchive(form, "CUT.ARC"), 'o'});
+    for (const auto& [line, gives] : lines) {
+      SCOPED_TRACE(std::string(cut.Title) + ": " + line);
+      fs::remove_all(root / "OUT");
+      fs::create_directory(root / "OUT");
+      Write("WORK/CUT.ARC", full.substr(0, cut.Size));
+      ChildResult r = Run(line);
+      EXPECT_EQ(r.status, 1) << r.out << r.err;
+      EXPECT_NE(r.err.find("truncated"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find(cut.Names), std::string::npos) << r.err;
+      EXPECT_EQ(Read("WORK/CUT.ARC"), full.substr(0, cut.Size));
+      std::vector<std::string> out;
+      for (auto& e : fs::directory_iterator(root / "OUT")) out.push_back(e.path().filename().string());
+      std::sort(out.begin(), out.end());
+      if (gives == 'f') {
+        ASSERT_EQ(out, (std::vector<std::string>{dir.Members[0].Name, dir.Members[1].Name}));
+        for (const std::string& name : out) EXPECT_EQ(Read("OUT/" + name), Read("WORK/" + name)) << name;
+      } else {
+        EXPECT_TRUE(out.empty());
+      }
+      for (int m = 0; m < 2 && gives == 't'; ++m) {
+        EXPECT_NE(r.out.find("Testing " + dir.Members[m].Name + " ... OK"), std::string::npos) << r.out;
+      }
+      if (gives == 'o') {
+        EXPECT_EQ(r.out, wholeData);
+      }
+    }
+  }
+}
+
 // A member whose data hold far more than its header's stated length (10 bytes, CRC of those
 // 10 bytes): damaged in every form. Nothing past the 10 bytes comes out, no file is left.
 class LongerThanStatedTest : public ArcProgramTest, public testing::WithParamInterface<const char*> {};

@@ -192,6 +192,25 @@ TEST_F(ForeignArchiveTest, HostileNamesPrintNoControlBytes) {
   utf8.env = {{"LC_ALL", "C.UTF-8"}};
   EXPECT_NE(Unzip("-t C:\\ESC.ZIP", utf8).out.find("esc\u2190[31mred\u2022.txt"), std::string::npos);
   EXPECT_NE(Unzip("-t C:\\ESC.ZIP").out.find("esc^[[31mred^G.txt"), std::string::npos);
+  // A name flagged UTF-8 with a letter beyond ASCII and a C1 control (CSI): glyphs only in a
+  // UTF-8 locale, and elsewhere nothing but printable ASCII (an 8-bit terminal reads the bytes
+  // of a glyph as C1 controls).
+  WriteFile("C1.ZIP", RawZip({{"na\xc3\xafve\xc2\x9b" "2J.txt", "x", false, 0x800}}));
+  const std::pair<const char*, const char*> forms[] = {{"C", "na\\u00EFve\\u009B2J.txt"},
+                                                       {"POSIX", "na\\u00EFve\\u009B2J.txt"},
+                                                       {"C.UTF-8", "na\xc3\xafve\\u009B2J.txt"}};
+  for (const auto& [locale, shown] : forms) {
+    RunOptions options;
+    options.env = {{"LC_ALL", locale}};
+    for (const char* command : {"-t C:\\C1.ZIP", "-v C:\\C1.ZIP"}) {
+      RunResult r = Unzip(command, options);
+      EXPECT_NE(r.out.find(shown), std::string::npos) << locale << " " << command << "\n" << r.out;
+      if (std::string(locale) == "C.UTF-8") continue;
+      for (char c : r.out + r.err) {
+        ASSERT_TRUE((c >= 0x20 && c < 0x7F) || c == '\n') << locale << " " << command << ": byte " << int(c) << "\n" << r.out;
+      }
+    }
+  }
 }
 
 TEST_F(ForeignArchiveTest, LinksInTheTargetFolderAreNeverFollowed) {

@@ -1,20 +1,61 @@
 #include "common/shown_text.h"
 
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/screen/cp437.h"
+
+bool TerminalTakesUtf8() {
+  static const bool utf8 = [] {
+    const char* name = nullptr;
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+      name = std::getenv(variable);
+      if (name != nullptr && *name != '\0') break;
+      name = nullptr;
+    }
+    if (name == nullptr) return false;
+    std::string lower;
+    for (const char* c = name; *c != '\0'; ++c) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
+  }();
+  return utf8;
+}
+
+void AppendShownCharacter(std::string& out, char32_t ch, bool keepLineEnds) {
+  const bool utf8 = TerminalTakesUtf8();
+  if (keepLineEnds && (ch == '\r' || ch == '\n' || ch == '\t')) {
+    out += static_cast<char>(ch);
+  } else if (ch >= 0x20 && ch < 0x7F) {
+    out += static_cast<char>(ch);
+  } else if (ch == 0 || (!utf8 && ch < 0x80)) {
+    out += '^';
+    out += static_cast<char>(ch == 0x7F ? '?' : ch + '@');
+  } else if (utf8 && ch < 0x80) {
+    AppendUtf8(out, Cp437ToUnicode[ch]);
+  } else if (utf8 && ch >= 0xA0) {
+    AppendUtf8(out, ch);
+  } else {
+    char escape[12];
+    std::snprintf(escape, sizeof escape, ch > 0xFFFF ? "\\U%08X" : "\\u%04X", static_cast<unsigned>(ch));
+    out += escape;
+  }
+}
 
 std::string ShownText(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   for (char c : bytes) {
     const auto code = static_cast<unsigned char>(c);
-    if (code >= 0x20 && code < 0x7F) out += c;
-    else AppendUtf8(out, Cp437ToUnicode[code]);
+    AppendShownCharacter(out, code < 0x80 ? code : Cp437ToUnicode[code]);
   }
   return out;
 }
 
 std::string ShownTextPadded(std::string_view bytes, size_t width) {
   std::string out = ShownText(bytes);
-  if (bytes.size() < width) out.append(width - bytes.size(), ' ');
+  size_t columns = 0;  // one per character: UTF-8 continuation bytes take none
+  for (char c : out) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  if (columns < width) out.append(width - columns, ' ');
   return out;
 }

@@ -29,9 +29,16 @@
 #include "zip/zip_archive.h"
 #include "zip/zip_cmdline.h"
 #include "zip/zip_extract.h"
+#include "zip/zip_overlap.h"
 #include "zip/zip_text.h"
 
 namespace {
+
+const char* const Usage =
+    "Usage: PKUNZIP [-x|-o|-n|-t|-v|-c|-pa|-pb] [-d] archive[.ZIP] [members] [@list] [target\\]\n"
+    "  -x extract, -o extract replacing existing files, -n extract newer members,\n"
+    "  -t test, -v view, -c to standard output, -pa or -pb to the printer (text,\n"
+    "  binary); -d keeps the members' folders below the target.\n";
 
 enum class UnzipAction { Extract, Test, View, Console, PrintText, PrintBinary };
 enum class Overwrite { Ask, Always, WhenNewer };
@@ -214,6 +221,26 @@ MemberList SelectMembers(const Members& members, const std::vector<std::string>&
 // By the member's real time where the archive has one, else in DOS's two-second steps.
 bool MemberNewerThan(const ZipEntry& member, time_t fileTime) {
   return member.HasUnixTime ? member.UnixTime > static_cast<int64_t>(fileTime) : member.DosDateTime > DosTimeFromHost(fileTime);
+}
+
+// Members whose bytes other entries claim too (a zip bomb, a damaged directory) are never
+// read: each is refused by name and taken out of the chosen list when refuse is set.
+// Returns how many of the chosen members overlap.
+size_t RefuseOverlapping(const Members& members, MemberList& chosen, bool refuse) {
+  const std::vector<bool> overlapping = FindOverlappingEntries(members.layout.Entries);
+  if (std::find(overlapping.begin(), overlapping.end(), true) == overlapping.end()) return 0;
+  MemberList kept;
+  size_t count = 0;
+  for (uint32_t i : chosen) {
+    if (!overlapping[i]) {
+      kept.push_back(i);
+      continue;
+    }
+    ++count;
+    if (refuse) std::fprintf(Messages, "Refused: %s (its bytes overlap another member's: a zip bomb or a damaged archive)\n", members.Shown(i).c_str());
+  }
+  if (refuse) chosen = std::move(kept);
+  return count;
 }
 
 std::string DateText(uint32_t packed) {
@@ -540,11 +567,15 @@ int main(int argc, char** argv) {
   DosInitHost();
   UnzipRequest request;
   std::string message;
-  bool parsed = ParseRequest(ToolCommandWords(argc, argv), request, message);
+  std::vector<std::string> words = ToolCommandWords(argc, argv);
+  if (std::any_of(words.begin(), words.end(), IsHelpWord)) {
+    std::fputs(Usage, stdout);
+    return ExitOk;
+  }
+  bool parsed = ParseRequest(words, request, message);
   if (parsed && request.action == UnzipAction::Console) Messages = stderr;
   if (!parsed) {
-    std::printf("PKUNZIP: %s\nUsage: PKUNZIP [-x|-o|-n|-t|-v|-c|-pa|-pb] [-d] archive[.ZIP] [members] [@list] [target\\]\n",
-                message.c_str());
+    std::printf("PKUNZIP: %s\n%s", message.c_str(), Usage);
     return ExitUsage;
   }
   std::string archiveHost;
@@ -565,6 +596,7 @@ int main(int argc, char** argv) {
   Members members{reader.Layout};
   int warnings = 0;
   MemberList chosen = SelectMembers(members, request.names, warnings);
+  const size_t overlaps = RefuseOverlapping(members, chosen, request.action != UnzipAction::View);
   int status = ExitOk;
   switch (request.action) {
     case UnzipAction::View: status = RunView(members, chosen, request.archive, warnings); break;
@@ -573,6 +605,14 @@ int main(int argc, char** argv) {
     case UnzipAction::PrintText:
     case UnzipAction::PrintBinary: status = RunCopyOut(reader, members, chosen, request.action, warnings); break;
     case UnzipAction::Extract: status = RunExtract(request, reader, members, chosen, warnings); break;
+  }
+  if (overlaps > 0) {
+    if (request.action == UnzipAction::View) {
+      std::fprintf(Messages, "Warning: %zu members share their bytes with other members; no other form reads them.\n", overlaps);
+    } else {
+      std::fprintf(Messages, "%zu members refused: their bytes overlap other members'.\n", overlaps);
+    }
+    status = std::max(status, ExitArchive);
   }
   if (reader.SawMovedHeader && !reader.Layout.Irregular) {
     std::fprintf(Messages, "Warning: %s has members away from where its directory says; they were found near there.\n",

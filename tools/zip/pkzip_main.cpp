@@ -26,6 +26,13 @@
 
 namespace {
 
+const char* const Usage =
+    "Usage: PKZIP [-a|-f|-u|-i|-m|-mf|-mu|-d] [-EA1..4] [-EB1..4] [-z] [-P] archive[.ZIP] [names] [@list]\n"
+    "  -a add, -f freshen, -u update, -i add changed files, -m move (-mf, -mu freshen\n"
+    "  or update and move), -d delete members; -EA and -EB set the compression of text\n"
+    "  and binary files (1 fastest to 4 smallest), -z asks the archive comment,\n"
+    "  -P stores the folders a name was given through.\n";
+
 enum class ZipAction { None, Add, Freshen, Update, Changed, Move, MoveFreshen, MoveUpdate, Delete };
 
 struct SwitchRow {
@@ -51,8 +58,10 @@ struct ZipRequest {
 
 bool ParseRequest(const std::vector<std::string>& words, ZipRequest& request, std::string& message) {
   std::vector<std::string> plain;
+  std::string archiveWord;  // as typed
   for (const std::string& word : words) {
     if (!IsSwitchWord(word)) {
+      if (plain.empty()) archiveWord = word;
       plain.push_back(DosFormOfWord(word));
       continue;
     }
@@ -89,7 +98,7 @@ bool ParseRequest(const std::vector<std::string>& words, ZipRequest& request, st
     message = "No archive named.";
     return false;
   }
-  request.archive = WithZipExtension(plain.front());
+  request.archive = NewFileDosPath(archiveWord, WithZipExtension(plain.front()));
   plain.erase(plain.begin());
   return ExpandNameLists(plain, request.names, message);
 }
@@ -369,9 +378,13 @@ int main(int argc, char** argv) {
   DosInitHost();
   ZipRequest request;
   std::string message;
-  if (!ParseRequest(ToolCommandWords(argc, argv), request, message)) {
-    std::printf("PKZIP: %s\nUsage: PKZIP [-a|-f|-u|-i|-m|-d] [-EA1..4] [-EB1..4] [-z] [-P] archive[.ZIP] [names] [@list]\n",
-                message.c_str());
+  std::vector<std::string> words = ToolCommandWords(argc, argv);
+  if (std::any_of(words.begin(), words.end(), IsHelpWord)) {
+    std::fputs(Usage, stdout);
+    return ExitOk;
+  }
+  if (!ParseRequest(words, request, message)) {
+    std::printf("PKZIP: %s\n%s", message.c_str(), Usage);
     return ExitUsage;
   }
   std::string archiveHost;

@@ -19,7 +19,7 @@ std::string WithZipExtension(const std::string& dosName) {
   size_t start = dosName.find_last_of("\\:/");
   start = start == std::string::npos ? 0 : start + 1;
   if (dosName.find('.', start) != std::string::npos) return dosName;
-  return dosName + ".ZIP";
+  return WithDefaultExtension(dosName, ".ZIP");
 }
 
 std::string DosFormOfWord(const std::string& word) {
@@ -27,7 +27,7 @@ std::string DosFormOfWord(const std::string& word) {
   std::string folder = word.substr(0, word.find_last_of('/') + 1);
   struct stat st;
   if (stat(word.c_str(), &st) != 0 && stat(folder.c_str(), &st) != 0) return word;
-  std::string dos = HostToDosPath(word);
+  std::string dos = DosFormOfHostPath(word);
   return dos.empty() ? word : dos;
 }
 

@@ -16,7 +16,8 @@ inline constexpr int ExitWrite = 4;      // the archive or a file could not be w
 bool IsSwitchWord(const std::string& word);
 std::string UpperCase(std::string text);
 
-// DOS archive name: ".ZIP" added when the last component has no extension.
+// DOS archive name: ".ZIP" added when the last component has no extension (".zip" to a name
+// in lower case).
 std::string WithZipExtension(const std::string& dosName);
 
 // Expands the name words: "@list" is replaced by the names in that file. False with a

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-// Text for the terminal: in a UTF-8 locale every control character shows as its code-page-437
-// glyph and other characters as themselves; otherwise as ^X, and non-ASCII as "?".
-// keepLineEnds leaves CR, LF and tab alone (comments).
+// Text for the terminal, by the rule of every program (common/shown_text.h): a name flagged
+// UTF-8 is read as UTF-8, any other text as code page 437. keepLineEnds leaves CR, LF and tab
+// alone (comments).
 std::string ShownText(std::string_view stored, bool utf8Flag, bool keepLineEnds = false);

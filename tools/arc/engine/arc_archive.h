@@ -92,6 +92,11 @@ struct ArcDirectory {
   std::string ArchiveRemark;    // PAK record for file 0
   std::string ArchiveComment;   // PKPAK archive comment, blanks trimmed
   std::vector<TrailerRecord> OtherRecords;  // PAK records other than remarks and paths
+  // Read with keepWholeMembers: whether the file breaks off in a header or a member's data,
+  // the offset of that member, and its name when its header is whole.
+  bool Cut = false;
+  uint64_t CutAt = 0;
+  std::string CutName;
 };
 
 // Reads the directory and the trailers. A missing end marker is accepted (the members before it
@@ -107,7 +112,9 @@ struct ArcArchive {
   int Fd = -1;
   ArcDirectory Directory;
 };
-ArcError OpenArcArchive(const std::string& path, ArcArchive& archive);
+// keepWholeMembers: an archive cut off in a header or in a member's data opens with the whole
+// members before the cut (Directory.CutAt and CutName tell where) instead of Truncated.
+ArcError OpenArcArchive(const std::string& path, ArcArchive& archive, bool keepWholeMembers = false);
 void CloseArcArchive(ArcArchive& archive);
 
 // Decodes member index into sink, ungarbling with password when it is not empty (the password

@@ -86,13 +86,22 @@ void ReadPkpakComments(int fd, uint64_t trailerStart, ArcDirectory& dir) {
   }
 }
 
-ArcError ReadDirectory(int fd, ArcDirectory& dir) {
+ArcError ReadDirectory(int fd, ArcDirectory& dir, bool keepWholeMembers) {
   dir = ArcDirectory{};
   struct stat st;
   if (fstat(fd, &st) != 0) return ArcError::ReadFailed;
   dir.FileSize = static_cast<uint64_t>(st.st_size);
   uint8_t bytes[kHeaderSize + kForeignExtra];
   uint64_t at = 0;
+  // The file ends inside the header or the data at `at`: what was read before stands, when asked.
+  auto cut = [&](std::string name) {
+    if (!keepWholeMembers) return ArcError::Truncated;
+    dir.Cut = true;
+    dir.CutAt = at;
+    dir.CutName = std::move(name);
+    dir.EndOffset = at;
+    return ArcError::None;
+  };
   for (;;) {
     size_t got = 0;  // the longest header at once: one read per member
     if (!ReadUpTo(fd, at, bytes, sizeof bytes, got)) return ArcError::ReadFailed;
@@ -102,18 +111,18 @@ ArcError ReadDirectory(int fd, ArcDirectory& dir) {
       return ArcError::None;
     }
     if (bytes[0] != kArcMarker) return at == 0 ? ArcError::NotArchive : ArcError::BadHeader;
-    if (got < 2) return ArcError::Truncated;
+    if (got < 2) return cut("");
     if (bytes[1] == MethodEnd) break;
     if (at == 0) dir.PakVersion2 = bytes[1] == MethodDistilled;
     size_t size = bytes[1] == MethodStoredOld ? kOldHeaderSize : kHeaderSize;
     if (bytes[1] >= 0x80) size += kForeignExtra;
-    if (got < size) return ArcError::Truncated;
+    if (got < size) return cut("");
     ArcMember member;
     DecodeMemberHeader(bytes, size, member.Header);
     member.Name = MemberName(member.Header);
     member.HeaderOffset = at;
     member.DataOffset = at + size;
-    if (member.Header.CompressedSize > dir.FileSize - member.DataOffset) return ArcError::Truncated;
+    if (member.Header.CompressedSize > dir.FileSize - member.DataOffset) return cut(member.Name);
     at = member.DataOffset + member.Header.CompressedSize;
     dir.Members.push_back(std::move(member));
   }
@@ -139,17 +148,17 @@ ArcError ReadArcArchive(const std::string& path, ArcDirectory& directory) {
     directory = ArcDirectory{};
     return ArcError::OpenFailed;
   }
-  ArcError error = ReadDirectory(fd, directory);
+  ArcError error = ReadDirectory(fd, directory, false);
   close(fd);
   return error;
 }
 
-ArcError OpenArcArchive(const std::string& path, ArcArchive& archive) {
+ArcError OpenArcArchive(const std::string& path, ArcArchive& archive, bool keepWholeMembers) {
   CloseArcArchive(archive);
   archive.Path = path;
   archive.Fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (archive.Fd < 0) return ArcError::OpenFailed;
-  ArcError error = ReadDirectory(archive.Fd, archive.Directory);
+  ArcError error = ReadDirectory(archive.Fd, archive.Directory, keepWholeMembers);
   if (error != ArcError::None) CloseArcArchive(archive);
   return error;
 }

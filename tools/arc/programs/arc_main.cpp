@@ -19,7 +19,7 @@ const char* const Usage =
 
 int main(int argc, char** argv) {
   std::vector<std::string> words;
-  if (!StartArcProgram("ARC", Usage, 2, argc, argv, words)) return ExitFatal;
+  if (int end = StartArcProgram("ARC", Usage, 2, argc, argv, words); end != GoOn) return end;
   std::string letters, password;
   SplitCommandWord(words[0], letters, password);
   if (letters.empty()) {
@@ -32,10 +32,7 @@ int main(int argc, char** argv) {
   bool adding = command == 'a' || command == 'm' || command == 'u' || command == 'f';
   ArchiveName archive;
   int error = ResolveArchive(words[1], ".ARC", !adding, archive);
-  if (error != 0) {
-    Complain((error == 2 ? "archive not found: " : "bad archive path: ") + words[1]);
-    return ExitFatal;
-  }
+  if (error != 0) return RefuseArchiveWord(error, words[1]);
   if (adding) {
     AddRequest request;
     request.Kind = command == 'u' ? AddKind::Update : command == 'f' ? AddKind::Freshen : AddKind::Add;

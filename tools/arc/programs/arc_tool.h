@@ -30,7 +30,9 @@ struct ArchiveName {
 
 // The archive word of a command line. Without an extension, defaultExt is added (".ARC",
 // ".PAK"); when reading, alsoTry names another extension to look for (PAK reads ARC files).
-// Returns 0 or a DOS error (2 archive not found when mustExist, 3 path not found, 15 drive).
+// Returns 0 or a DOS error (2 archive not found when mustExist, 3 path not found, 15 drive),
+// or ArchiveWordIsOption for a word that begins with "--".
+constexpr int ArchiveWordIsOption = -1;
 int ResolveArchive(const std::string& word, const char* defaultExt, bool mustExist,
                    ArchiveName& out, const char* alsoTry = nullptr);
 

@@ -17,7 +17,7 @@ const char* const Usage =
 
 int main(int argc, char** argv) {
   std::vector<std::string> words, switches;
-  if (!StartArcProgram("ARCA", Usage, 1, argc, argv, words, &switches, {"/D"})) return ExitFatal;
+  if (int end = StartArcProgram("ARCA", Usage, 1, argc, argv, words, &switches, {"/D"}); end != GoOn) return end;
   AddRequest request;
   request.Append = true;
   // Crunched or packed (or stored when neither helps), never squeezed.
@@ -33,10 +33,8 @@ int main(int argc, char** argv) {
     return ExitFatal;
   }
   ArchiveName archive;
-  if (ResolveArchive(words[0], ".ARC", false, archive) != 0) {
-    Complain("bad archive path: " + words[0]);
-    return ExitFatal;
-  }
+  if (int error = ResolveArchive(words[0], ".ARC", false, archive); error != 0)
+    return RefuseArchiveWord(error, words[0]);
   request.FileSpecs.assign(words.begin() + 1, words.end());
   return RunAdd(archive, request);
 }

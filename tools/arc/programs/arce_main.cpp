@@ -17,8 +17,9 @@ const char* const Usage =
 
 int main(int argc, char** argv) {
   std::vector<std::string> words, switches;
-  if (!StartArcProgram("ARCE", Usage, 1, argc, argv, words, &switches, {"/R", "/P", "/T", "/Q"}))
-    return ExitFatal;
+  if (int end = StartArcProgram("ARCE", Usage, 1, argc, argv, words, &switches, {"/R", "/P", "/T", "/Q"});
+      end != GoOn)
+    return end;
   ExtractRequest request;
   for (const std::string& s : switches) {
     std::string upper = UpperText(s);
@@ -34,10 +35,8 @@ int main(int argc, char** argv) {
     }
   }
   ArchiveName archive;
-  if (ResolveArchive(words[0], ".ARC", true, archive) != 0) {
-    Complain("archive not found: " + words[0]);
-    return ExitFatal;
-  }
+  if (int error = ResolveArchive(words[0], ".ARC", true, archive); error != 0)
+    return RefuseArchiveWord(error, words[0]);
   if (!SortExtractWords({words.begin() + 1, words.end()}, request)) return ExitFatal;
   return RunExtract(archive, request);
 }

@@ -18,13 +18,14 @@ bool RefusedSpecialFile(const ArchiveName& name, const char* outcome) {
 
 }  // namespace
 
-bool OpenForReading(const ArchiveName& name, OpenedArchive& opened) {
+bool OpenForReading(const ArchiveName& name, OpenedArchive& opened, bool keepWholeMembers) {
   if (!name.Exists) {
     Complain("archive not found: " + name.DosPath);
     return false;
   }
   if (RefusedSpecialFile(name, "nothing was done")) return false;
-  arc::ArcError error = arc::OpenArcArchive(name.HostPath, opened.Archive);
+  arc::ArcError error = arc::OpenArcArchive(name.HostPath, opened.Archive, keepWholeMembers);
+  opened.Damaged = error == arc::ArcError::None && opened.Archive.Directory.Cut;
   if (error == arc::ArcError::None) return true;
   Complain(name.DosPath + ": " + arc::ArcErrorText(error));
   return false;

@@ -7,15 +7,16 @@ namespace arctool {
 
 struct OpenedArchive {
   arc::ArcArchive Archive;
-  bool Damaged = false;  // kept for callers; the engine refuses damaged directories outright
+  bool Damaged = false;  // cut off: only the members before the cut are listed
   OpenedArchive() = default;
   OpenedArchive(const OpenedArchive&) = delete;
   OpenedArchive& operator=(const OpenedArchive&) = delete;
   ~OpenedArchive() { arc::CloseArcArchive(Archive); }
 };
 
-// Complains (naming the archive) and returns false when it cannot be read.
-bool OpenForReading(const ArchiveName& name, OpenedArchive& opened);
+// Complains (naming the archive) and returns false when it cannot be read. keepWholeMembers
+// opens an archive that is cut off with its whole members (Damaged), for reading them out.
+bool OpenForReading(const ArchiveName& name, OpenedArchive& opened, bool keepWholeMembers = false);
 // Writes the plan beside the archive and renames it into place; complains on failure, when
 // the archive is left as it was.
 bool CommitPlan(const arc::ArcWritePlan& plan, const arc::ArcArchive* old, const ArchiveName& name,

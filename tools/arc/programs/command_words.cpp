@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <iostream>
+#include <set>
 
 #include "arc_tool.h"
 #include "common/tool_args.h"
@@ -13,6 +14,9 @@
 namespace arctool {
 
 namespace {
+
+const char* ProgramUsage = "";
+std::set<std::string> LinuxPathWords;  // the DOS forms of the words typed as Linux paths
 
 bool IsExactSwitch(const std::string& word, std::initializer_list<std::string_view> switches) {
   const std::string upper = UpperText(word);
@@ -40,13 +44,16 @@ bool ReadCommandWords(int argc, char** argv, std::vector<std::string>& words,
   }
   for (std::string& word : words) {
     if (IsExactSwitch(word, switches) || !IsHostPathWord(word)) continue;
-    std::string dos = HostToDosPath(word);
+    std::string dos = DosFormOfHostPath(word);
     if (dos.empty()) continue;  // outside every drive: the word's own message follows
     if (word.back() == '/' && dos.back() != '\\') dos += '\\';
     word = dos;
+    LinuxPathWords.insert(word);
   }
   return true;
 }
+
+bool CameAsLinuxPath(const std::string& word) { return LinuxPathWords.count(word) != 0; }
 
 std::vector<std::string> TakeSlashSwitches(std::vector<std::string>& words) {
   std::vector<std::string> switches, rest;
@@ -63,15 +70,32 @@ std::string UpperText(std::string text) {
   return text;
 }
 
-bool StartArcProgram(const char* name, const char* usage, size_t minWords, int argc, char** argv,
-                  std::vector<std::string>& words, std::vector<std::string>* switchesOut,
-                  std::initializer_list<std::string_view> switches) {
+int StartArcProgram(const char* name, const char* usage, size_t minWords, int argc, char** argv,
+                    std::vector<std::string>& words, std::vector<std::string>* switchesOut,
+                    std::initializer_list<std::string_view> switches) {
   StartTool(name);
-  if (!ReadCommandWords(argc, argv, words, switches)) return false;
+  ProgramUsage = usage;
+  if (!ReadCommandWords(argc, argv, words, switches)) return ExitFatal;
+  if (!words.empty() && IsHelpWord(words[0])) {
+    std::cout << usage;
+    return ExitOk;
+  }
+  // The command word (or the archive of ARCA and ARCE) is never a Linux option.
+  if (!words.empty() && IsLongOptionWord(words[0])) return RefuseArchiveWord(ArchiveWordIsOption, words[0]);
   if (switchesOut) *switchesOut = TakeSlashSwitches(words);
-  if (words.size() >= minWords) return true;
+  if (words.size() >= minWords) return GoOn;
   std::cout << usage;
-  return false;
+  return ExitFatal;
+}
+
+int RefuseArchiveWord(int error, const std::string& word) {
+  if (error == ArchiveWordIsOption) {
+    Complain("unknown option " + word);
+    std::cout << ProgramUsage;
+  } else {
+    Complain((error == 2 ? "archive not found: " : "bad archive path: ") + word);
+  }
+  return ExitFatal;
 }
 
 }  // namespace arctool

@@ -23,8 +23,9 @@ const char* const Usage =
 
 int main(int argc, char** argv) {
   std::vector<std::string> words, switches;
-  if (!StartArcProgram("PAK", Usage, 2, argc, argv, words, &switches, {"/R", "/WP", "/WO", "/WA"}))
-    return ExitFatal;
+  if (int end = StartArcProgram("PAK", Usage, 2, argc, argv, words, &switches, {"/R", "/WP", "/WO", "/WA"});
+      end != GoOn)
+    return end;
   if (words[0].size() != 1) {
     Complain("unknown command " + words[0]);
     std::cout << Usage;
@@ -50,10 +51,7 @@ int main(int argc, char** argv) {
   bool adding = command == 'A' || command == 'F' || command == 'U' || command == 'M';
   ArchiveName archive;
   int error = ResolveArchive(words[1], ".PAK", !adding, archive, adding ? nullptr : ".ARC");
-  if (error != 0) {
-    Complain((error == 2 ? "archive not found: " : "bad archive path: ") + words[1]);
-    return ExitFatal;
-  }
+  if (error != 0) return RefuseArchiveWord(error, words[1]);
   std::vector<std::string> rest(words.begin() + 2, words.end());
   if (adding) {
     AddRequest request;

@@ -18,7 +18,7 @@ const char* const Usage =
 
 int main(int argc, char** argv) {
   std::vector<std::string> words;
-  if (!StartArcProgram("PKPAK", Usage, 2, argc, argv, words)) return ExitFatal;
+  if (int end = StartArcProgram("PKPAK", Usage, 2, argc, argv, words); end != GoOn) return end;
   std::string letters, password;
   SplitCommandWord(words[0], letters, password);
   std::vector<std::string> names(words.begin() + 2, words.end());
@@ -32,10 +32,7 @@ int main(int argc, char** argv) {
   }
   ArchiveName archive;
   int error = ResolveArchive(words[1], ".ARC", !adding, archive);
-  if (error != 0) {
-    Complain((error == 2 ? "archive not found: " : "bad archive path: ") + words[1]);
-    return ExitFatal;
-  }
+  if (error != 0) return RefuseArchiveWord(error, words[1]);
   if (command == 'd') return RunDelete(archive, names);
   if (command == 'v') return RunList(archive, names, ListStyle::Comments);
   AddRequest request;

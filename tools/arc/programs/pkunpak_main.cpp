@@ -18,7 +18,7 @@ const char* const Usage =
 
 int main(int argc, char** argv) {
   std::vector<std::string> words;
-  if (!StartArcProgram("PKUNPAK", Usage, 1, argc, argv, words)) return ExitFatal;
+  if (int end = StartArcProgram("PKUNPAK", Usage, 1, argc, argv, words); end != GoOn) return end;
   // The switch may be left out: plain extraction, as "PKUNPAK X.ARC".
   std::string letters = "x", password;
   size_t at = 0;
@@ -31,10 +31,8 @@ int main(int argc, char** argv) {
     return ExitFatal;
   }
   ArchiveName archive;
-  if (ResolveArchive(words[at], ".ARC", true, archive) != 0) {
-    Complain("archive not found: " + words[at]);
-    return ExitFatal;
-  }
+  if (int error = ResolveArchive(words[at], ".ARC", true, archive); error != 0)
+    return RefuseArchiveWord(error, words[at]);
   std::vector<std::string> rest(words.begin() + static_cast<long>(at) + 1, words.end());
   char command = letters.empty() ? 'x' : letters[0];
   if (command == 'v') return RunList(archive, rest, ListStyle::Comments);

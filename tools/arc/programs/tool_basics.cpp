@@ -3,9 +3,11 @@
 #include <iostream>
 
 #include "arc_tool.h"
+#include "command_words.h"
 #include "common/file_args.h"
 #include "common/local_zone.h"
 #include "common/shown_text.h"
+#include "common/tool_args.h"
 #include "platform/host/dos_attr.h"
 #include "platform/host/dos_drives.h"
 
@@ -50,12 +52,13 @@ bool StartTool(const char* name) {
 
 int ResolveArchive(const std::string& word, const char* defaultExt, bool mustExist,
                    ArchiveName& out, const char* alsoTry) {
+  if (IsLongOptionWord(word)) return ArchiveWordIsOption;
   std::vector<std::string> candidates;
   if (HasExtension(word)) {
     candidates.push_back(word);
   } else {
-    candidates.push_back(word + defaultExt);
-    if (alsoTry) candidates.push_back(word + alsoTry);
+    candidates.push_back(WithDefaultExtension(word, defaultExt));
+    if (alsoTry) candidates.push_back(WithDefaultExtension(word, alsoTry));
   }
   int firstError = 0;
   for (const std::string& candidate : candidates) {
@@ -76,9 +79,10 @@ int ResolveArchive(const std::string& word, const char* defaultExt, bool mustExi
   }
   if (mustExist) return firstError ? firstError : 2;
   if (firstError != 2) return firstError;
-  out.DosPath = Upper(candidates[0]);
+  // A new archive: the name as typed for a Linux path, else its DOS name.
+  out.DosPath = CameAsLinuxPath(word) ? candidates[0] : NewFileDosPath(word, candidates[0]);
   out.Exists = false;
-  return DosToHostPath(candidates[0], out.HostPath, false);
+  return DosToHostPath(out.DosPath, out.HostPath, false);
 }
 
 bool IsFolderWord(const std::string& word) {

@@ -283,7 +283,8 @@ bool RemoveExtracted(const arc::ArcArchive& archive, const std::set<size_t>& ext
 
 int RunExtract(const ArchiveName& name, const ExtractRequest& request) {
   OpenedArchive opened;
-  if (!OpenForReading(name, opened)) return ExitFatal;
+  // A cut archive still gives its whole members; the cut one is refused below.
+  if (!OpenForReading(name, opened, true)) return ExitFatal;
   const arc::ArcArchive& archive = opened.Archive;
   const auto& members = archive.Directory.Members;
   ExtractTally tally(members, !request.Password.empty());
@@ -298,15 +299,27 @@ int RunExtract(const ArchiveName& name, const ExtractRequest& request) {
     sink->Take(i, static_cast<size_t>(which));
   }
   sink->Close();
+  const std::string& cutName = archive.Directory.CutName;
+  if (opened.Damaged) {
+    long which = cutName.empty() ? -1 : MatchingPattern(request, cutName);
+    if (which >= 0 && !request.Patterns.empty()) patternUsed[static_cast<size_t>(which)] = true;
+    if (which >= 0) tally.Fail();
+    Complain(name.DosPath + ": " + arc::ArcErrorText(arc::ArcError::Truncated) + "; the member at byte " +
+             std::to_string(archive.Directory.CutAt) + (cutName.empty() ? "" : ", " + cutName + ",") +
+             " is cut off" + (which >= 0 ? " and left out" : ""));
+  }
   for (size_t p = 0; p < request.Patterns.size(); ++p) {
     if (patternUsed[p]) continue;
     Complain("no member matches " + request.Patterns[p].Pattern);
     tally.Status = ExitSomeFailed;
   }
-  if (members.empty() && !sink->CarriesData()) std::cout << "The archive holds no members.\n";
+  if (members.empty() && !opened.Damaged && !sink->CarriesData()) std::cout << "The archive holds no members.\n";
   sink->Summary();
-  if (request.RemoveAfter && !tally.Extracted.empty() && !RemoveExtracted(archive, tally.Extracted, name))
+  if (request.RemoveAfter && !tally.Extracted.empty() && opened.Damaged) {
+    Complain("nothing is removed from a cut archive; " + name.DosPath + " is unchanged");
+  } else if (request.RemoveAfter && !tally.Extracted.empty() && !RemoveExtracted(archive, tally.Extracted, name)) {
     return ExitFatal;
+  }
   return tally.Status;
 }
 

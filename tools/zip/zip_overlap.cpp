@@ -1,0 +1,44 @@
+#include "zip/zip_overlap.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <numeric>
+
+namespace {
+
+constexpr uint64_t LocalHeaderSize = 30;
+
+uint64_t EndOf(const ZipEntry& entry) {  // saturating: offsets and sizes come from the archive
+  const uint64_t length =
+      entry.CompressedSize > UINT64_MAX - LocalHeaderSize ? UINT64_MAX : LocalHeaderSize + entry.CompressedSize;
+  return length > UINT64_MAX - entry.LocalOffset ? UINT64_MAX : entry.LocalOffset + length;
+}
+
+}  // namespace
+
+std::vector<bool> FindOverlappingEntries(const std::vector<ZipEntry>& entries) {
+  std::vector<bool> overlapping(entries.size(), false);
+  std::vector<uint32_t> order(entries.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    return entries[a].LocalOffset != entries[b].LocalOffset ? entries[a].LocalOffset < entries[b].LocalOffset : a < b;
+  });
+  // In offset order, an entry overlaps when it starts before the furthest end so far; the
+  // entry that reaches that far overlaps it too.
+  uint64_t furthest = 0;
+  uint32_t reaching = 0;
+  bool any = false;
+  for (uint32_t i : order) {
+    if (any && entries[i].LocalOffset < furthest) {
+      overlapping[i] = true;
+      overlapping[reaching] = true;
+    }
+    const uint64_t end = EndOf(entries[i]);
+    if (!any || end > furthest) {
+      furthest = end;
+      reaching = i;
+    }
+    any = true;
+  }
+  return overlapping;
+}
