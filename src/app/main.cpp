@@ -24,15 +24,19 @@ int main(int argc, char** argv) {
   DosInitHost();
   AdoptHeldFilesChannel();
   ProgramFile = RunningProgramFile(argc > 0 ? argv[0] : nullptr);
-  std::vector<std::string> params = getenv("KSTRCMDLINE")
-                                        ? DosSplitCommandLine(DosCommandLine(argc, argv))
-                                        : DosFormOfArguments({argv + 1, argv + argc}, startDir);
+  const bool fromDos = getenv("KSTRCMDLINE") != nullptr;
+  std::vector<std::string> params = fromDos ? DosSplitCommandLine(DosCommandLine(argc, argv))
+                                            : DosFormOfArguments({argv + 1, argv + argc}, startDir);
   // Starting in another folder than the one asked for would have F2 extract there.
   const std::string tooDeep = TooDeepStartFolder(params, startDir);
   if (!tooDeep.empty()) {
     std::fprintf(stderr, "%s; nothing was started.\n", tooDeep.c_str());
     return 1;
   }
+  // What the start-up leaves out is said before the screen takes the terminal, where it is
+  // still to be read once the screen has gone.
+  const std::vector<std::string> typed = fromDos ? params : std::vector<std::string>(argv + 1, argv + argc);
+  for (const std::string& note : IgnoredStartWords(params, typed)) std::fprintf(stderr, "%s\n", note.c_str());
   std::uint16_t count = StartProgram(params);
   if (StartArchive().empty()) MainLoop(0, count);
   MainLoopStart(0, count);

@@ -180,6 +180,58 @@ std::string TooDeepStartFolder(const std::vector<std::string>& params, const std
   return "";
 }
 
+namespace {
+
+// Why the start-up cannot use one folder word (upper case; raw as typed, shown as the user
+// knows it), or empty when it can: a folder the window can change to, or an archive.
+std::string WhyWordIgnored(const std::string& word, const std::string& raw, const std::string& shown) {
+  std::string p = word;
+  if (!p.empty() && p[0] == '\\') p = CutText(CurrentDirectory().substr(0, 2) + p, 79);
+  // The test SetPanelFromParam makes: changing to the folder, and back.
+  const int driveNumber = p.size() >= 2 && p[1] == ':' ? p[0] - 'A' + 1 : 0;
+  const std::string remembered = DosCurDirOf(driveNumber);
+  const bool folder = DosChDir(p) == 0;
+  if (!remembered.empty()) DosChDir(remembered);
+  if (folder) return "";
+  if (IsPlainFile(p)) {
+    if (IsArchiveName(p)) return "";
+    return shown + " is neither a folder nor a ZIP, ARC or PAK archive: ignored.";
+  }
+  struct stat st;
+  if (raw.find('/') != std::string::npos && stat(raw.c_str(), &st) == 0)
+    return "The start-up folder " + shown + " lies outside every drive of KSTRDRIVES: ignored.";
+  return "The start-up folder or archive " + shown + " does not exist: ignored.";
+}
+
+}  // namespace
+
+std::vector<std::string> IgnoredStartWords(const std::vector<std::string>& params,
+                                           const std::vector<std::string>& shown) {
+  std::vector<std::string> notes;
+  std::size_t count = params.size();
+  if (count > 0 && ToUpper(params.back()) == "-E") --count;
+  auto named = [&](std::size_t i) { return i < shown.size() ? shown[i] : params[i]; };
+  auto namedFrom = [&](std::size_t from) {
+    std::string text;
+    for (std::size_t i = from; i < count; ++i) text += (text.empty() ? "" : " ") + named(i);
+    return text;
+  };
+  if (count == 0) return notes;
+  if (ToUpper(params[0]) == "M") {
+    if (count > 1) notes.push_back("With M the words after it are ignored: " + namedFrom(1) + ".");
+    return notes;
+  }
+  if (count > 2) {
+    notes.push_back("More than two folders given, so none is used: " + namedFrom(0) + ".");
+    return notes;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string why = WhyWordIgnored(CutText(ToUpper(params[i]), 79), params[i], named(i));
+    if (!why.empty()) notes.push_back(why);
+  }
+  return notes;
+}
+
 const std::string& StartArchive() { return StartArchivePath; }
 
 std::string SearchPathFor(const std::string& name, const std::string& variable) {

@@ -39,6 +39,13 @@ std::vector<std::string> DosFormOfArguments(std::vector<std::string> args, const
 // replaced by another.
 std::string TooDeepStartFolder(const std::vector<std::string>& params, const std::string& hostStartDir);
 
+// What the start-up will not use of its command-line words (params, as start-up reads them;
+// shown, the same words as the user typed them), one line each: a folder or archive that does
+// not exist, a file that is no archive, a host folder outside every drive, the words after
+// "M", and three or more folders. Empty when every word is used.
+std::vector<std::string> IgnoredStartWords(const std::vector<std::string>& params,
+                                           const std::vector<std::string>& shown);
+
 // The archive named on the command line (full DOS path), empty when none; the start-up has
 // put its folder in the left window. Opened once the main loop runs.
 const std::string& StartArchive();

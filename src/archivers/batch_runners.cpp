@@ -40,9 +40,12 @@ void NewLine() { WriteConsoleLine(""); }
 
 std::uint32_t Between(std::uint32_t from, std::uint32_t to) { return to >= from ? to - from : to + MsPerDay - from; }
 
-// What the batch so far owes the user: a key wait, and the tally of its archiver calls.
+// What the batch so far owes the user: a key wait, and the tally of its archiver calls; in a
+// member batch also the tally of its tagged members.
 bool WaitOwed = false;
 CallTally Tally;
+MemberTally Members;
+bool MemberRun = false;
 
 // The archiver programs end with 1 when they did the rest of the work around what failed, and
 // with 2 when they did nothing (a bad command line, no archive).
@@ -89,14 +92,29 @@ void TellLongFolder(const std::string& line, const std::vector<std::string>& mor
                    " of them.");
 }
 
-bool CommandFits(const std::string& line, std::size_t limit) {
+namespace {
+
+bool FitsOrTold(const std::string& line, std::size_t limit) {
   if (line.size() <= limit) return true;
   WriteConsoleText("ERROR: command line longer than " + NumToText(static_cast<std::int32_t>(limit)) +
                    " characters - not run!");
   WriteConsoleChar(Bell);
   NewLine();
   TellLongFolder(line);
+  return false;
+}
+
+}  // namespace
+
+bool CommandFits(const std::string& line, std::size_t limit) {
+  if (FitsOrTold(line, limit)) return true;
   CountCall(CallResult::NothingDone);
+  return false;
+}
+
+bool MemberFits(const std::string& line, std::size_t limit) {
+  if (FitsOrTold(line, limit)) return true;
+  CountMemberLeftOut();
   return false;
 }
 
@@ -121,6 +139,11 @@ BatchNote::BatchNote(std::string text) { PendingNote = std::move(text); }
 BatchNote::~BatchNote() { PendingNote.clear(); }
 
 void OweKeyWait() { WaitOwed = true; }
+
+void CountMemberLeftOut() {
+  ++Members.LeftOut;
+  WaitOwed = true;
+}
 
 std::uint16_t ReadBatchKey() {
   const std::uint32_t from = ClockMs();
@@ -149,10 +172,23 @@ std::string FailureSummary(const CallTally& tally) {
   return tally.InPart > 0 ? text + ", " + inPart : text + ".";
 }
 
+std::string MemberSummary(const MemberTally& members) {
+  const std::uint16_t leftOut = members.LeftOut < members.Asked ? members.LeftOut : members.Asked;
+  const std::string asked = NumToText(members.Asked);
+  if (leftOut == 0)
+    return asked + (members.Asked == 1 ? " tagged member" : " tagged members") + " passed on to the archiver.";
+  if (leftOut == members.Asked)
+    return members.Asked == 1 ? "The tagged member was left out: nothing was done."
+                              : "All " + asked + " tagged members were left out: nothing was done.";
+  return NumToText(members.Asked - leftOut) + " of " + asked + " tagged members passed on to the archiver, " +
+         NumToText(leftOut) + " left out.";
+}
+
 void EndOfBatch(std::uint16_t count) {
   if (Settings.PauseAfterOps) {
     ShowRunSummary(count);
   } else if (WaitOwed) {
+    if (MemberRun && (Members.LeftOut > 0 || Tally.Failed > 0)) WriteConsoleLine(MemberSummary(Members));
     if (Tally.Failed > 0) WriteConsoleLine(FailureSummary(Tally));
     WriteConsoleText("Press any key to return to Kestrelon....");
     ReadKeyCode();
@@ -161,9 +197,17 @@ void EndOfBatch(std::uint16_t count) {
   WaitOwed = false;
 }
 
+void EndOfMemberBatch(std::uint16_t asked) {
+  Members.Asked = asked;
+  MemberRun = true;
+  EndOfBatch(asked);
+  MemberRun = false;
+}
+
 void PrepareDosScreen(DosScreenState& state, bool lineCursor) {
   WaitOwed = false;
   Tally = {};
+  Members = {};
   BatchWaitMs = 0;
   state.PreviousAttr = CurrentAttr;
   CurrentAttr = StartupAttr;
@@ -204,9 +248,11 @@ std::string FormatElapsed() {
 
 void ShowRunSummary(std::uint16_t count) {
   NewLine();
+  // Tagged members are counted one by one: a count of archives would hide the ones left out.
+  if (MemberRun) WriteConsoleLine(MemberSummary(Members));
   if (Tally.Failed > 0)
     WriteConsoleLine(FailureSummary(Tally));
-  else if (count > 0)
+  else if (count > 0 && !MemberRun)
     WriteConsoleLine("Updated " + NumToText(count) + " archive files.");
   WriteConsoleLine("Time used was " + FormatElapsed());
   WriteConsoleText("Press any key to return to Kestrelon....");
@@ -340,7 +386,7 @@ void RunMemberBatches(std::string_view commandText, std::uint16_t count) {
     }
     if (withTarget) {
       name = WithBackslash(target) + name;
-      if (!CommandFits(name, SingleCommandLimit)) continue;
+      if (!MemberFits(name, SingleCommandLimit)) continue;
     }
     const std::string member = QuotedIfBlank(name);
     const bool fitsWhole = line.size() + 1 + member.size() + suffix.size() <= CommandLineLimit;
@@ -350,7 +396,7 @@ void RunMemberBatches(std::string_view commandText, std::uint16_t count) {
     }
     runLine();
     // A member that cannot go on a line of its own is not run: the cut would lose the target.
-    if (!CommandFits(command + " " + member + suffix, CommandLineLimit)) continue;
+    if (!MemberFits(command + " " + member + suffix, CommandLineLimit)) continue;
     line += " " + member;
     lineHasMembers = true;
   }
@@ -358,7 +404,7 @@ void RunMemberBatches(std::string_view commandText, std::uint16_t count) {
   BatchEndMs = ClockMs();
   NewLine();
   ExtractRan = true;
-  EndOfBatch(TaggedMembersAmong(count));
+  EndOfMemberBatch(TaggedMembersAmong(count));
   TaggedCount = 0;
 }
 

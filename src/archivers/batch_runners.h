@@ -58,11 +58,17 @@ bool RunBatchCall(const std::string& line);
 // False, told on the DOS screen (with the folder that takes most of the line) and counted as a
 // failed call, when the line is longer than limit.
 bool CommandFits(const std::string& line, std::size_t limit);
+// The same for a line that carries a tagged member: told the same way, and counted as a member
+// left out rather than as a failed call.
+bool MemberFits(const std::string& line, std::size_t limit);
 // After a line too long to run: the folder that takes most of it, said on the DOS screen (the
 // longest of the windows' folders, the response file's and the more given that the line holds).
 void TellLongFolder(const std::string& line, const std::vector<std::string>& more = {});
 // The end of a batch: the summary when pauses are on, else the failures and a key wait when owed.
 void EndOfBatch(std::uint16_t count);
+// The same for a batch of tagged members, asked of them: the summary counts the members, the
+// ones passed on and the ones left out, and says so without pauses too when some were left out.
+void EndOfMemberBatch(std::uint16_t asked);
 // A line the next batch shows first on its DOS screen, with a key wait at its end so that it is
 // read, for as long as the note lives.
 class BatchNote {
@@ -74,6 +80,8 @@ public:
 };
 // Something was told on the DOS screen that the user must be able to read before it goes.
 void OweKeyWait();
+// A tagged member of this batch was left out (and told): counted for the summary, with a key wait.
+void CountMemberLeftOut();
 // A key read in the middle of a batch; the time spent waiting is not counted as batch time.
 std::uint16_t ReadBatchKey();
 // Clears the DOS screen between calls: the cells and the terminal the child writes on.
@@ -90,11 +98,20 @@ struct CallTally {
 // The summary line for a batch with failed calls ("2 of 5 archiver calls failed, 1 of them in
 // part."); empty when none failed. "Nothing was done" only when no failed call did anything.
 std::string FailureSummary(const CallTally& tally);
+// The tagged members of a batch: asked for, and left out of every call.
+struct MemberTally {
+  std::uint16_t Asked = 0;
+  std::uint16_t LeftOut = 0;
+};
+// The summary line for a member batch: "11 tagged members passed on to the archiver.", "2 of
+// 11 tagged members passed on to the archiver, 9 left out." or, with none passed on, that
+// nothing was done.
+std::string MemberSummary(const MemberTally& members);
 
 // Elapsed batch time as "mm:ss:hh", key waits left out; a batch that ran over midnight counts on.
 std::string FormatElapsed();
-// "Updated n archive files." (n above 0; the failures instead when calls failed), the time
-// used, and a key wait.
+// "Updated n archive files." (n above 0; the failures instead when calls failed; in a member
+// batch the member count and then the failures), the time used, and a key wait.
 void ShowRunSummary(std::uint16_t count);
 
 // The left and right windows' directories, and a directory with a backslash.

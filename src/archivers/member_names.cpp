@@ -40,5 +40,5 @@ void ReportSkippedMember(std::string_view name) {
   for (char& c : shown)
     if (IsControl(c)) c = '?';
   WriteConsoleLine("Member left out, its name cannot be passed on: " + shown);
-  OweKeyWait();
+  CountMemberLeftOut();
 }

@@ -15,5 +15,6 @@ std::string QuotedIfBlank(std::string_view text);
 // For a response-file line: no control characters (a line break would make two names), "|",
 // "<", ">", "*" or "?".
 bool MemberNameFitsResponseFile(std::string_view name);
-// Tells on the DOS screen that a tagged member was left out, its odd characters shown as "?".
+// Tells on the DOS screen that a tagged member was left out, its odd characters shown as "?",
+// and counts it for the batch's summary.
 void ReportSkippedMember(std::string_view name);

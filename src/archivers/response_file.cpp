@@ -175,7 +175,10 @@ void RunWithResponseFile(std::string_view commandText, std::uint16_t count, bool
     // The archiver is done with the list: it goes before the summary waits for a key.
     removeList();
     WriteConsoleLine("");
-    EndOfBatch(names);
+    if (members)
+      EndOfMemberBatch(static_cast<std::uint16_t>(run.Names.size()));
+    else
+      EndOfBatch(names);
   } else if (!Settings.PauseAfterOps) {
     removeList();
     // Each file had its key wait with pauses on; without, a failure still waits once here.

@@ -195,6 +195,52 @@ std::vector<std::string> BadDriveEntries(const std::string& driveMap) {
   return bad;
 }
 
+std::string UsableDriveMap(const std::string& driveMap, std::vector<IgnoredDrive>& ignored) {
+  KeepWorkingDirectory keep;
+  struct Mapped {
+    std::string Entry;
+    int Drive = 0;
+    std::string Folder;
+  };
+  std::vector<Mapped> kept;
+  for (const std::string& entry : Split(driveMap, ';')) {
+    if (entry.empty() || !DosInitHostWith(entry)) continue;
+    Mapped m{entry, 0, ""};
+    for (int d = 1; d <= 26 && m.Drive == 0; ++d)
+      if (DosDriveKindOf(d) != DosDriveKind::None) m.Drive = d;
+    m.Folder = DosDriveFolder(m.Drive);
+    struct stat st;
+    const bool found = stat(m.Folder.c_str(), &st) == 0;
+    const int why = errno;
+    if (!(found && S_ISDIR(st.st_mode)) && DosDriveKindOf(m.Drive) != DosDriveKind::Removable) {
+      const std::string reason = found ? " is not a folder"
+                                 : why == ENOENT || why == ENOTDIR ? " does not exist"
+                                                                   : std::string(": ") + std::strerror(why);
+      ignored.push_back({entry, m.Folder + reason});
+      continue;
+    }
+    kept.push_back(m);
+  }
+  std::string map;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    const Mapped* later = nullptr;
+    for (std::size_t j = i + 1; j < kept.size() && !later; ++j)
+      if (kept[j].Drive == kept[i].Drive) later = &kept[j];
+    if (later) {
+      ignored.push_back({kept[i].Entry, std::string(1, char('A' + kept[i].Drive - 1)) + ": is mapped again, by \"" +
+                                            later->Entry + "\""});
+      continue;
+    }
+    if (!map.empty()) map += ';';
+    map += kept[i].Entry;
+  }
+  return map;
+}
+
+std::string IgnoredDriveMessage(const IgnoredDrive& drive) {
+  return "KSTRDRIVES entry \"" + drive.Entry + "\" is ignored: " + drive.Reason;
+}
+
 std::string CoveringDriveMap(const std::string& driveMap, const std::vector<std::string>& folders) {
   KeepWorkingDirectory keep;
   DosInitHostWith(driveMap);

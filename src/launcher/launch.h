@@ -18,6 +18,18 @@ std::vector<std::string> BadDriveEntries(const std::string& driveMap);
 // The accepted form of an entry, for the message about a bad one.
 extern const char* const DriveEntryForm;
 
+// A KSTRDRIVES entry the program will not use, and why.
+struct IgnoredDrive {
+  std::string Entry;
+  std::string Reason;
+};
+// driveMap (well-formed) without the entries the program would not use: a fixed or network
+// drive whose folder is not a folder that exists (a removable drive's comes and goes with its
+// medium, as a floppy does), and an entry whose letter a later one maps again (the later one
+// holds). Those left out in ignored, in order. Empty when driveMap is empty or nothing is left.
+std::string UsableDriveMap(const std::string& driveMap, std::vector<IgnoredDrive>& ignored);
+std::string IgnoredDriveMessage(const IgnoredDrive& drive);
+
 // The drive map to hand to the program: driveMap (empty: the default map) with a drive for the
 // host root added when one of the folders lies outside every drive. Z: unless the map has Z:
 // already, else the highest free letter. Empty when nothing needs adding to an empty map.

@@ -81,11 +81,21 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const std::string userMap = EnvValue("KSTRDRIVES");
-  std::vector<std::string> bad = BadDriveEntries(userMap);
+  const std::string givenMap = EnvValue("KSTRDRIVES");
+  std::vector<std::string> bad = BadDriveEntries(givenMap);
   for (const std::string& entry : bad)
     std::fprintf(stderr, "kestrelon: KSTRDRIVES entry \"%s\" is not of the form %s\n", entry.c_str(), DriveEntryForm);
   if (!bad.empty()) return 2;
+  // What the map says that cannot be used is said once, before the screen starts; the program
+  // and its archivers get the map without it.
+  std::vector<IgnoredDrive> ignored;
+  const std::string userMap = UsableDriveMap(givenMap, ignored);
+  for (const IgnoredDrive& drive : ignored) std::fprintf(stderr, "kestrelon: %s\n", IgnoredDriveMessage(drive).c_str());
+  if (userMap.empty() && !ignored.empty()) {
+    // An empty map would be the default one: drives the user did not ask for.
+    std::fprintf(stderr, "kestrelon: KSTRDRIVES leaves no drive to start on; nothing was started\n");
+    return 2;
+  }
 
   std::string program = dos + "/KSTR.EXE";
   const std::string userFolder = UserDataFolder();

@@ -107,6 +107,45 @@ TEST(LauncherDrives, BadEntriesAreNamedAndGoodOnesPass) {
             (std::vector<std::string>{"C:/path", "E=rel", "=/x", "F=/y:tape"}));
 }
 
+// A drive whose folder is missing, and a letter a later entry maps again, are left out of the
+// map the program gets, each named with why; a removable drive keeps its letter without its
+// medium.
+TEST(LauncherDrives, MissingFoldersAndLettersMappedTwiceAreLeftOutAndNamed) {
+  const kstr_test::ScopedScratchFolder scratch("kstr-usable");
+  const std::string a = (scratch.Path() / "a").string(), b = (scratch.Path() / "b").string();
+  const std::string gone = (scratch.Path() / "gone").string(), file = (scratch.Path() / "file").string();
+  fs::create_directory(a);
+  fs::create_directory(b);
+  Write(file, "not a folder");
+  struct Case {
+    std::string Map;
+    std::string Usable;
+    std::vector<std::string> Ignored;  // the entries, then a word of why, in turn
+  };
+  const Case cases[] = {
+      {"", "", {}},
+      {"C=" + a + ";Z=/:network", "C=" + a + ";Z=/:network", {}},
+      {"C=" + gone, "", {"C=" + gone, "does not exist"}},
+      {"C=" + a + ";D=" + gone + ":network;E=" + file, "C=" + a,
+       {"D=" + gone + ":network", "does not exist", "E=" + file, "is not a folder"}},
+      {"C=" + a + ";c=" + b, "c=" + b, {"C=" + a, "C: is mapped again, by \"c=" + b + "\""}},
+      // The later entry left out for its missing folder: the earlier one holds.
+      {"C=" + a + ";C=" + gone, "C=" + a, {"C=" + gone, "does not exist"}},
+      {"A=" + gone + ":removable;C=" + a, "A=" + gone + ":removable;C=" + a, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<IgnoredDrive> ignored;
+    EXPECT_EQ(UsableDriveMap(c.Map, ignored), c.Usable) << c.Map;
+    ASSERT_EQ(ignored.size() * 2, c.Ignored.size()) << c.Map;
+    for (std::size_t i = 0; i < ignored.size(); ++i) {
+      EXPECT_EQ(ignored[i].Entry, c.Ignored[2 * i]) << c.Map;
+      const std::string message = IgnoredDriveMessage(ignored[i]);
+      EXPECT_NE(message.find("\"" + c.Ignored[2 * i] + "\" is ignored"), std::string::npos) << message;
+      EXPECT_NE(message.find(c.Ignored[2 * i + 1]), std::string::npos) << message;
+    }
+  }
+}
+
 TEST(LauncherDrives, AFolderOutsideTheMapGetsTheRootOnAFreeLetter) {
   struct Case {
     const char* Map;
@@ -212,6 +251,40 @@ TEST(StartupArguments, AFolderTooDeepForDosIsRefusedByName) {
       EXPECT_NE(message.find("64 characters"), std::string::npos) << message;
     }
   }
+}
+
+// The words the start-up cannot use are named as typed, one line each; the words it uses are
+// not mentioned.
+TEST(StartupArguments, WordsTheStartCannotUseAreNamed) {
+  const kstr_test::ScopedScratchFolder scratch("kstr-words");
+  const fs::path& root = scratch.Path();
+  fs::create_directories(root / "work");
+  Write(root / "work" / "notes.txt", "notes");
+  Write(root / "work" / "pack.zip", "PK");
+  ASSERT_TRUE(DosInitHostWith("C=" + root.string()));
+  ASSERT_EQ(DosChDir("C:\\WORK"), 0);
+  struct Case {
+    std::vector<std::string> Params;
+    std::vector<std::string> Shown;
+    std::vector<std::string> Told;  // a part of each line, in turn
+  };
+  const Case cases[] = {
+      {{"C:\\WORK", "\\WORK", "-E"}, {}, {}},
+      {{"C:\\WORK\\PACK.ZIP"}, {"pack.zip"}, {}},
+      {{"M"}, {}, {}},
+      {{"Z:\\NONEXIST"}, {"/nonexistent"}, {"/nonexistent does not exist: ignored."}},
+      {{"C:\\WORK\\NOTES.TXT", "C:\\MISSING.ZIP"}, {"notes.txt", "missing.zip"},
+       {"notes.txt is neither a folder nor a ZIP, ARC or PAK archive: ignored.", "missing.zip does not exist"}},
+      {{root.parent_path().string()}, {}, {root.parent_path().string() + " lies outside every drive"}},
+      {{"m", "C:\\WORK", "-e"}, {"m", "work", "-e"}, {"With M the words after it are ignored: work."}},
+      {{"C:\\WORK", "C:\\", "C:\\WORK"}, {}, {"More than two folders given, so none is used: C:\\WORK C:\\ C:\\WORK."}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> notes = IgnoredStartWords(c.Params, c.Shown.empty() ? c.Params : c.Shown);
+    ASSERT_EQ(notes.size(), c.Told.size()) << c.Params[0];
+    for (std::size_t i = 0; i < notes.size(); ++i) EXPECT_NE(notes[i].find(c.Told[i]), std::string::npos) << notes[i];
+  }
+  EXPECT_EQ(DosCurDirOf(0), "C:\\WORK");  // the checks leave the current folder where it was
 }
 
 TEST(StartupArguments, HostPathsTakeTheirDrivesAndDosWordsStay) {

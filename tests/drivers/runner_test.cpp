@@ -689,3 +689,102 @@ TEST_F(RunnerTest, TheBatchTimeLeavesOutTheWaitsForKeys) {
 
 }  // namespace
 }  // namespace driver_test
+
+namespace driver_test {
+namespace {
+
+// A batch of tagged members is summed up member by member: how many were asked for, how many
+// went to the archiver and how many were left out, then what the archiver's exit code says of
+// its call. A member whose path would make its line too long is left out, not a failed call.
+struct MemberSummaryCase {
+  const char* What;
+  bool Zip;                // PKUNZIP through the response file, else ARC on member lines
+  int Plain, Odd;          // tagged members with plain names, and with names no archiver may get
+  bool Pause;
+  const char* FailStatus;  // of the archiver's calls; "" when they succeed
+  std::string RightDir;
+  std::vector<std::string> Told;  // the summary's lines, in this order; none for no summary
+  bool Waits;
+};
+const std::string deepTarget =
+    "C:\\RIGHT\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG";  // 71
+const MemberSummaryCase AMemberBatchIsSummedUpMemberByMemberCases[] = {
+    {"nine of eleven left out", false, 2, 9, true, "", "C:\\RIGHT",
+     {"2 of 11 tagged members passed on to the archiver, 9 left out."}, true},
+    {"nine of eleven left out from a zip", true, 2, 9, true, "", "C:\\RIGHT",
+     {"2 of 11 tagged members passed on to the archiver, 9 left out."}, true},
+    {"all passed on", true, 3, 0, true, "", "C:\\RIGHT", {"3 tagged members passed on to the archiver."}, true},
+    {"one left out and the call failed in part", true, 2, 1, true, "1", "C:\\RIGHT",
+     {"2 of 3 tagged members passed on to the archiver, 1 left out.",
+      "The archiver call failed in part: some of the work was done."}, true},
+    {"all left out", false, 0, 2, true, "", "C:\\RIGHT",
+     {"All 2 tagged members were left out: nothing was done."}, true},
+    {"left out without pauses", true, 2, 9, false, "", "C:\\RIGHT",
+     {"2 of 11 tagged members passed on to the archiver, 9 left out."}, true},
+    {"nothing wrong without pauses", false, 3, 0, false, "", "C:\\RIGHT", {}, false},
+    // "C:\RIGHT\...\GGGGGGGG\" with "P1.TXT" is 78 long, with "LONGNAME.TXT" 84.
+    {"a path too long for its line", false, 2, 0, true, "", deepTarget,
+     {"2 of 3 tagged members passed on to the archiver, 1 left out."}, true},
+};
+
+void PrintTo(const MemberSummaryCase& c, std::ostream* os) { *os << c.What; }
+
+class AMemberBatchIsSummedUpMemberByMemberTest
+    : public RunnerTest, public ::testing::WithParamInterface<MemberSummaryCase> {};
+
+TEST_P(AMemberBatchIsSummedUpMemberByMemberTest, Case) {
+  const auto& c = GetParam();
+  using namespace archive_test;
+  std::vector<std::string> names;
+  for (int i = 1; i <= c.Plain; ++i) names.push_back("P" + std::to_string(i) + ".TXT");
+  for (int i = 1; i <= c.Odd; ++i) names.push_back("ODD|" + std::to_string(i) + ".TXT");
+  if (c.RightDir != "C:\\RIGHT") names.push_back("LONGNAME.TXT");
+  Bytes bytes;
+  if (c.Zip) {
+    Bytes body;
+    for (const std::string& name : names) body = Joined({body, ZipLocal({.Name = name, .Data = "z"})});
+    bytes = Joined({body, ZipEnd(static_cast<std::uint32_t>(body.size()))});
+  } else {
+    std::vector<ArcPart> parts;
+    for (const std::string& name : names) parts.push_back({.Name = name, .Size = 1, .Stored = "a"});
+    bytes = ArcArchive(parts);
+  }
+  const std::string archive = c.Zip ? "A.ZIP" : "A.ARC";
+  AddFile("left", archive, std::string(bytes.begin(), bytes.end()));
+  if (*c.FailStatus) {
+    setenv("KSTR_FAIL", c.Zip ? "PKUNZIP" : "ARC", 1);
+    setenv("KSTR_FAIL_STATUS", c.FailStatus, 1);
+  }
+  Start(c.Zip ? KindPkzip : KindArc);
+  Settings.PauseAfterOps = c.Pause;
+  Settings.RightPathSpec = c.RightDir + "\\*.*";
+  const auto count = static_cast<std::uint16_t>(names.size());
+  ASSERT_EQ(ReadArchiveDirectory("C:\\LEFT\\" + archive), count);
+  for (std::uint16_t i = 0; i < count; ++i) MemberTable.Tags[i] = 1;
+  TaggedCount = count;
+  Key(ScanEnter, 13);
+  Key(ScanEnter, 13);  // must still be waiting afterwards
+  if (c.Zip)
+    RunWithResponseFile("PKUNZIP -e C:\\LEFT\\A.ZIP", count, true, false);
+  else
+    RunMemberBatches("ARC x C:\\LEFT\\A.ARC", count);
+  EXPECT_EQ(Record().empty(), c.Plain == 0);
+  EXPECT_EQ(HeadlessQueuedKeys(), c.Waits ? 1u : 2u);
+  const std::string& console = HeadlessConsoleCapture();
+  std::string told;
+  for (const std::string& line : c.Told) told += line + "\r\n";
+  if (!told.empty()) {
+    EXPECT_NE(console.find(told), std::string::npos) << console;
+  }
+  // The member count stands alone: no archive count, no failed call where none ran.
+  EXPECT_EQ(console.find("Updated"), std::string::npos) << console;
+  EXPECT_EQ(console.find("archiver calls failed"), std::string::npos) << console;
+  EXPECT_EQ(console.find("tagged member") != std::string::npos, !c.Told.empty()) << console;
+  EXPECT_EQ(TaggedCount, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(RunnerTest, AMemberBatchIsSummedUpMemberByMemberTest,
+                         ::testing::ValuesIn(AMemberBatchIsSummedUpMemberByMemberCases), kstr_test::CaseName());
+
+}  // namespace
+}  // namespace driver_test

@@ -196,6 +196,36 @@ TEST_F(LauncherE2E, MalformedDriveMapEntriesAreNamedAndTheStartFails) {
   }
 }
 
+// What the start leaves out is one line each on the terminal, still there once the screen has
+// gone; a map that leaves no drive starts nothing.
+TEST_F(LauncherE2E, TheStartSaysWhatItIgnored) {
+  std::vector<std::string> env;
+  for (const std::string& e : UserEnv(home_))
+    if (e.rfind("KSTRDRIVES=", 0) != 0) env.push_back(e);
+  const std::string gone = (root_ / "gone").string();
+  env.push_back("KSTRDRIVES=C=" + home_.string() + ";D=" + gone + ";E=/tmp;E=" + (home_ / "dest").string());
+  TmuxSession k({KSTR_LAUNCHER, "/nonexistent", "small.txt"}, env, (home_ / "src").string(), 200, 25);
+  ASSERT_EQ(k.WaitForAny({"Total Files", "WARNING - NO archive"}), 0) << k.Capture();
+  // Both words ignored: the two windows show the folder started in.
+  EXPECT_NE(k.Row(3).find("╒═C:\\SRC\\*.*"), std::string::npos) << k.Capture();
+  EXPECT_EQ(k.Row(3).find("DEST"), std::string::npos) << k.Capture();
+  Quit(k);
+  const std::string screen = k.Capture();
+  for (const std::string& line :
+       {"kestrelon: KSTRDRIVES entry \"D=" + gone + "\" is ignored: " + gone + " does not exist",
+        "kestrelon: KSTRDRIVES entry \"E=/tmp\" is ignored: E: is mapped again, by \"E=" + (home_ / "dest").string() + "\"",
+        std::string("The start-up folder or archive /nonexistent does not exist: ignored."),
+        std::string("small.txt is neither a folder nor a ZIP, ARC or PAK archive: ignored.")})
+    EXPECT_NE(screen.find(line + "\n"), std::string::npos) << line << "\n" << screen;
+
+  Captured none = RunLauncher({}, {"KSTRDRIVES=C=" + gone, "HOME=" + home_.string(),
+                                   "XDG_DATA_HOME=" + (home_ / "share").string()});
+  EXPECT_EQ(none.Status, 2);
+  EXPECT_NE(none.Err.find("\"C=" + gone + "\" is ignored"), std::string::npos) << none.Err;
+  EXPECT_NE(none.Err.find("nothing was started"), std::string::npos) << none.Err;
+  EXPECT_EQ(none.Err.find("terminal"), std::string::npos) << none.Err;  // KSTR.EXE never ran
+}
+
 TEST_F(LauncherE2E, AProgramThatCannotStartEndsWithAFailureStatus) {
   // A launcher away from its DOS folder says what is missing.
   fs::create_directories(root_ / "bin");
