@@ -205,7 +205,9 @@ public:
         nonl();
         keypad(stdscr, TRUE);  // application keypad mode: the grey keys send their own sequences
         intrflush(stdscr, FALSE);
-        colour_ = has_colors();
+        // NO_COLOR set to anything but nothing: no colour at all, as on a monochrome adapter.
+        const char* noColour = std::getenv("NO_COLOR");
+        colour_ = has_colors() && (noColour == nullptr || *noColour == '\0');
         if (colour_) {
             start_color();
             sixteen_ = COLORS >= 16;
