@@ -89,8 +89,11 @@ void DrawPathLines() {
   PutText(PathLineText(Settings.RightPathSpec.View()), 3, GeometryOf(true).PathColumn, Attr(GeometryOf(true).TitleAttr));
 }
 
+// The frame line under the label comes back first, up to the cut note's place: a shorter
+// number after a longer one leaves no blank in the frame.
 void DrawPageLabel() {
   const PanelGeometry& g = ActiveGeometry();
+  PutText(std::string(CutNoteOffset, static_cast<char>(PathLineChar)), 19, g.PageColumn, Attr(g.FrameAttr));
   PutText(" Page " + NumToText(CurrentPage) + " ", 19, g.PageColumn, Attr(g.FrameAttr));
 }
 
