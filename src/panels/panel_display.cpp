@@ -171,7 +171,9 @@ std::string ActiveLineText(std::uint16_t entry) {
   if (DirectoryView) {
     const std::uint8_t* slot = ActivePanelState().DirList + (entry - 1) * DirSlotSize;
     std::string name(reinterpret_cast<const char*>(slot + 1), slot[0] < DirSlotSize ? slot[0] : DirSlotSize - 1);
-    return PadEnd(name, DirNameWidth);
+    // A deep path keeps its end, where the paths of one branch differ.
+    const PanelGeometry& g = ActiveGeometry();
+    return PadEnd(CutInMiddle(name, static_cast<std::size_t>(g.TextRight + 1 - g.TextLeft)), DirNameWidth);
   }
   return FormatFileLine(ActiveList[entry - 1]);
 }
