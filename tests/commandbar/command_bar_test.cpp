@@ -462,7 +462,7 @@ struct NameCase {
 const NameCase NameItemsStoreWhatTheNameDialogReturnsCases[] = {
     {"CEvi\r", "VI", ConfigTop + 7, ConfigColumn, " Editor name          VI "},
     {"CEvi\x1b", "QEDIT", ConfigTop + 7, ConfigColumn, " Editor name       QEDIT "},
-    {"CXnew.exe\r", "NEW.EXE", ConfigTop + 8, ConfigColumn, " eXec file name  NEW.EXE "},
+    {"CXnewkstr\r", "NEWKSTR", ConfigTop + 8, ConfigColumn, " eXec file name  NEWKSTR "},  // ".EXE" is added
     {"ODcd\r", "CD", OptionsTop + 5, OptionsColumn, nullptr},
 };
 
