@@ -154,7 +154,7 @@ void NameDialog(int mode, std::string& result, bool& ok) {
         // The archive the newer-file check proposed is the one to update: no question.
         bool proposed = CheckedArchiveProposed && entry == CheckedArchive.View();
         if (!proposed && ArchiveExists(rightDir + entry + ArchiveExtension())) {
-            PutWinText(entry + " exists in " + DirectoryPart(Settings.RightPathSpec.View()), 6, 2, box.TextAttr);
+            PutBoxText(box, entry + " exists in " + DirectoryPart(Settings.RightPathSpec.View()), 6, 2, box.TextAttr);
             std::uint8_t key = 0;
             AskKey("ESC aborts, <R>e-enter name, <O>k to update/refresh", box.Row(7), box.Column(2),
                    box.TextAttr, MakeKeySet({KeyEsc, 'O', 'R'}), key);
