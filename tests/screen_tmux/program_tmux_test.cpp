@@ -197,6 +197,22 @@ TEST_F(ProgramInTmux, AClickOnAFileOpensListOnce) {
   EXPECT_TRUE(k->WaitFor("SESSION ENDED 0")) << k->Capture();
 }
 
+// A click as quick as a finger makes it: the press and the release in one report, between two
+// readings of the mouse. It acts, once.
+TEST_F(ProgramInTmux, AShortClickActsOnce) {
+  LAUNCH();
+  ASSERT_TRUE(k->WaitFor("Total Files")) << k->Capture();
+  Mouse(*k, "[<0;10;5M\x1b[<0;10;5m");
+  ASSERT_TRUE(k->WaitFor("hello 1")) << k->Capture();
+  k->SendKeys({"q"});
+  ASSERT_TRUE(k->WaitFor("Total Files")) << k->Capture();
+  Pause(1000);
+  std::string screen = k->Capture();
+  EXPECT_EQ(screen.find("hello 1"), std::string::npos) << screen;
+  k->SendKeys({"M-x"});
+  EXPECT_TRUE(k->WaitFor("SESSION ENDED 0")) << k->Capture();
+}
+
 // The options menu draws single lines; the contents viewer and the search window made after it
 // (with no window switch between, which would select the panel's frames again) keep their
 // double horizontal lines.
