@@ -44,11 +44,11 @@ struct EntryRule {
     bool (*Takes)(std::string_view);
     const char* Refusal;
 };
-constexpr const char* BaseNameRefusal = "A name of up to 8 letters or digits, without path or extension.";
+constexpr const char* BaseNameRefusal = "A name of up to 8 letters or digits, no path or extension.";
 constexpr std::array<EntryRule, 5> EntryRules{{
     {IsDosBaseName, BaseNameRefusal},
     {nullptr, nullptr},
-    {IsDriveList, "Only drive letters A to Z, with blanks between them if you like."},
+    {IsDriveList, "Drive letters A to Z only, blanks between them allowed."},
     {nullptr, nullptr},
     {IsDosBaseName, BaseNameRefusal},
 }};
@@ -134,7 +134,7 @@ void NameDialog(int mode, std::string& result, bool& ok) {
         // A device name stands for the device in every folder: asked again, as for "x.y".
         if (const std::string device = mode == DriveListEntry ? "" : DosDeviceIn(entry); !device.empty()) {
             Alarm();
-            PutWinText(device + " is a DOS device, not a file name.", 6, 2, box.TextAttr);
+            PutBoxText(box, device + " is a DOS device, not a file name.", 6, 2, box.TextAttr);
             refusalShown = true;
             continue;
         }
@@ -143,7 +143,7 @@ void NameDialog(int mode, std::string& result, bool& ok) {
         // ".EXE" the same way. A drive list holds letters only.
         if (const EntryRule& rule = EntryRules[static_cast<std::size_t>(mode)]; rule.Takes && !rule.Takes(entry)) {
             Alarm();
-            PutWinText(rule.Refusal, 6, 2, box.TextAttr);
+            PutBoxText(box, rule.Refusal, 6, 2, box.TextAttr);
             refusalShown = true;
             continue;
         }

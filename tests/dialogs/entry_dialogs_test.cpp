@@ -312,8 +312,8 @@ TEST_F(NameDialogTest, AnArchiveNameWithAnExtensionOrAPathIsAskedAgain) {
 // Every name field checks what it takes and says why it refuses, then asks again.
 TEST_F(NameDialogTest, RefusedEntriesSayWhyAndAreAskedAgain) {
     Start();
-    const std::string baseName = "A name of up to 8 letters or digits, without path or extension.";
-    const std::string letters = "Only drive letters A to Z, with blanks between them if you like.";
+    const std::string baseName = "A name of up to 8 letters or digits, no path or extension.";
+    const std::string letters = "Drive letters A to Z only, blanks between them allowed.";
     struct Case {
         int Mode;
         const char* Typed;
@@ -341,6 +341,7 @@ TEST_F(NameDialogTest, RefusedEntriesSayWhyAndAreAskedAgain) {
         EXPECT_GT(HeadlessBellCount(), bells);
         ASSERT_FALSE(Shots.empty());
         EXPECT_EQ(ShotRowWith(Shots[0], c.Refusal), top[c.Mode] + 6) << Shots[0][top[c.Mode] + 5];
+        EXPECT_EQ(static_cast<std::uint8_t>(Shots[0][top[c.Mode] + 5][72 - 1]), 0xB3) << "the frame stays whole";
     }
 }
 
