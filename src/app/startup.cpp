@@ -435,8 +435,10 @@ bool TakeExpandedMemory(bool useEms) {
 void ApplyStartWords(const StartWords& words) {
   const std::vector<std::string>& params = words.Params;
   const bool archiveAlone = words.ArchiveAlone;
-  // NO_COLOR (set to anything) asks for what "M" asks: monochrome for this run.
-  if (std::getenv("NO_COLOR") != nullptr) ColourScreen = 0;
+  // NO_COLOR (set and not empty) asks for what "M" asks: monochrome for this run; the terminal
+  // is then shown without colour as well.
+  const char* noColour = std::getenv("NO_COLOR");
+  if (noColour != nullptr && *noColour != '\0') ColourScreen = 0;
   if (!params.empty()) {
     if (params[0] == "M") {
       ColourScreen = 0;

@@ -68,8 +68,12 @@ bool SetLimitDialog(std::int32_t which) {
   Word16& field = LimitField(which);
   std::int32_t value = field;
   bool cancelled = true;
+  // The field is too short for a message of its own: the range it takes stays in view below
+  // it, so a refused number's bell says what would be taken.
+  const std::int32_t maximum = MaximumFor(*rule);
+  PutText("A number from 1 to " + NumToText(maximum) + ".", 13, 21, window->TextAttr);
   EditNumber(std::string("Enter maximum ") + rule->Noun, 11, 21, 3, window->TextAttr, window->TextAttr, 1,
-             MaximumFor(*rule), cancelled, value);
+             maximum, cancelled, value);
   bool changed = !cancelled && value != field;
   if (!cancelled) field = static_cast<std::uint16_t>(value);
   CloseWindow();

@@ -47,7 +47,7 @@ void DeleteTaggedDialog(std::uint16_t entryCount, std::uint16_t taggedCount) {
     DialogBox box;
     if (!OpenDialog(box, 16, 6, 62, 16, DeleteDialogAttrs, " Delete Tagged Files ")) return;
     const std::string dir = DirectoryPart(Settings.LeftPathSpec.View());
-    PutWinText("Delete " + NumToText(taggedCount) + " files in " + dir, 2, 2, box.TextAttr);
+    PutBoxText(box, "Delete " + NumToText(taggedCount) + " files in " + dir, 2, 2, box.TextAttr);
     std::uint8_t escape = 0;
     if (!AskYesNo("Are you CERTAIN (Y/N)? ", 10, 18, box.TextAttr, 'Y', escape)) {
         CloseDialog(box);

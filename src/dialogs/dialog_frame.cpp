@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "platform/host/dos_names.h"
 #include "platform/screen/screen.h"
+#include "platform/strings.h"
 #include "ui/windows.h"
 
 bool OpenDialog(DialogBox& box, std::uint8_t left, std::uint8_t top, std::uint8_t right,
@@ -13,6 +14,7 @@ bool OpenDialog(DialogBox& box, std::uint8_t left, std::uint8_t top, std::uint8_
     box = DialogBox{};
     box.Left = left;
     box.Top = top;
+    box.Right = right;
     box.TextAttr = Settings.ColourAttrs[firstAttr];
     box.FrameAttr = Settings.ColourAttrs[firstAttr + 1];
     box.TitleAttr = Settings.ColourAttrs[firstAttr + 2];
@@ -32,6 +34,13 @@ void CloseDialog(DialogBox& box) {
     CloseWindow();
     FreeWindow(box.Window);
     box.Window = nullptr;
+}
+
+void PutBoxText(const DialogBox& box, std::string_view text, std::uint8_t row, std::uint8_t column,
+                std::uint8_t attr) {
+    const int room = box.Right - box.Left - column;  // up to the column before the right frame
+    if (room <= 0) return;
+    PutWinText(CutInMiddle(text, static_cast<std::size_t>(room)), row, column, attr);
 }
 
 std::uint8_t DialogFieldAttr() { return ColourScreen ? 0x4F : 0x70; }

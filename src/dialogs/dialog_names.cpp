@@ -1,5 +1,6 @@
 // The name questions: an archive file, the editor, the drive list, the temporary directory
 // and the program's own name.
+#include <algorithm>
 #include <array>
 
 #include "core/settings.h"
@@ -31,6 +32,25 @@ constexpr std::array<NameModeInfo, 5> NameModes{{
     {" Edit Drive List ", "Valid drive list ", 8, 26},
     {" Temporary Directory ", " Temporary Directory ", 8, 48},
     {" Program File Name ", "Program name ", 16, 8},
+}};
+
+// A drive list names drives by their letters; blanks may stand between them.
+bool IsDriveList(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+}
+
+// What a mode takes beyond a device name, and what the refusal says.
+struct EntryRule {
+    bool (*Takes)(std::string_view);
+    const char* Refusal;
+};
+constexpr const char* BaseNameRefusal = "A name of up to 8 letters or digits, no path or extension.";
+constexpr std::array<EntryRule, 5> EntryRules{{
+    {IsDosBaseName, BaseNameRefusal},
+    {nullptr, nullptr},
+    {IsDriveList, "Drive letters A to Z only, blanks between them allowed."},
+    {nullptr, nullptr},
+    {IsDosBaseName, BaseNameRefusal},
 }};
 
 constexpr std::uint8_t ControlCharAttr = 5;
@@ -92,7 +112,7 @@ void NameDialog(int mode, std::string& result, bool& ok) {
     }
     const std::string rightDir = WithBackslash(DirectoryPart(Settings.RightPathSpec.View()));
     const std::string blankRow(static_cast<std::size_t>(72 - 8 - 1), ' ');
-    bool deviceShown = false;
+    bool refusalShown = false;
     while (true) {
         bool cancelled = false;
         EditLine("Entry? ", static_cast<std::uint8_t>(info.Top + 4), 10, info.MaxLength, box.TextAttr,
@@ -109,29 +129,32 @@ void NameDialog(int mode, std::string& result, bool& ok) {
             }
             break;
         }
-        if (deviceShown) PutWinText(blankRow, 6, 1, box.TextAttr);
-        deviceShown = false;
+        if (refusalShown) PutWinText(blankRow, 6, 1, box.TextAttr);
+        refusalShown = false;
         // A device name stands for the device in every folder: asked again, as for "x.y".
         if (const std::string device = mode == DriveListEntry ? "" : DosDeviceIn(entry); !device.empty()) {
             Alarm();
-            PutWinText(device + " is a DOS device, not a file name.", 6, 2, box.TextAttr);
-            deviceShown = true;
+            PutBoxText(box, device + " is a DOS device, not a file name.", 6, 2, box.TextAttr);
+            refusalShown = true;
+            continue;
+        }
+        // The archiver adds the system's extension to a plain name only: "x.y" or a path
+        // would make an archive of another name or in another place; the program's name gets
+        // ".EXE" the same way. A drive list holds letters only.
+        if (const EntryRule& rule = EntryRules[static_cast<std::size_t>(mode)]; rule.Takes && !rule.Takes(entry)) {
+            Alarm();
+            PutBoxText(box, rule.Refusal, 6, 2, box.TextAttr);
+            refusalShown = true;
             continue;
         }
         if (mode != ArchiveName) {
             result = entry;
             break;
         }
-        // The archiver adds the system's extension to a plain name only: "x.y" or a path
-        // would make an archive of another name or in another place.
-        if (!IsDosBaseName(entry)) {
-            Alarm();
-            continue;
-        }
         // The archive the newer-file check proposed is the one to update: no question.
         bool proposed = CheckedArchiveProposed && entry == CheckedArchive.View();
         if (!proposed && ArchiveExists(rightDir + entry + ArchiveExtension())) {
-            PutWinText(entry + " exists in " + DirectoryPart(Settings.RightPathSpec.View()), 6, 2, box.TextAttr);
+            PutBoxText(box, entry + " exists in " + DirectoryPart(Settings.RightPathSpec.View()), 6, 2, box.TextAttr);
             std::uint8_t key = 0;
             AskKey("ESC aborts, <R>e-enter name, <O>k to update/refresh", box.Row(7), box.Column(2),
                    box.TextAttr, MakeKeySet({KeyEsc, 'O', 'R'}), key);

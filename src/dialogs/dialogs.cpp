@@ -67,8 +67,8 @@ bool CreateDirectoryDialog(std::uint16_t slot) {
         TakeErrorCode();
         // DOS would take a device name for the device: it is never made as a directory.
         const std::string device = DosDeviceIn(name);
-        PutWinText(device.empty() ? "ERROR creating " + name : device + " is a DOS device, not a directory name.", 6, 2,
-                   box.TextAttr);
+        PutBoxText(box, device.empty() ? "ERROR creating " + name : device + " is a DOS device, not a directory name.", 6,
+                   2, box.TextAttr);
         RingBell();
         if (AskYesNoEsc("Try again (Y/N)? ", box.Row(7), box.Column(2), box.TextAttr) != 'Y') break;
         ClearWindow();

@@ -162,7 +162,7 @@ void SaveDefaults() {
     }
     DialogBox box;
     if (!OpenDialog(box, 10, 12, 70, 18, 46, " Save Defaults ")) return;
-    PutWinText("Defaults saved to " + ProgramPath.Str(), 2, 2, box.TitleAttr);
+    PutBoxText(box, "Defaults saved to " + ProgramPath.Str(), 2, 2, box.TitleAttr);
     PutWinText("Any key continues....", 4, 2, box.TitleAttr);
     ReadKeyCode();
     CloseDialog(box);

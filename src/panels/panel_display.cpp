@@ -89,8 +89,11 @@ void DrawPathLines() {
   PutText(PathLineText(Settings.RightPathSpec.View()), 3, GeometryOf(true).PathColumn, Attr(GeometryOf(true).TitleAttr));
 }
 
+// The frame line under the label comes back first, up to the cut note's place: a shorter
+// number after a longer one leaves no blank in the frame.
 void DrawPageLabel() {
   const PanelGeometry& g = ActiveGeometry();
+  PutText(std::string(CutNoteOffset, static_cast<char>(PathLineChar)), 19, g.PageColumn, Attr(g.FrameAttr));
   PutText(" Page " + NumToText(CurrentPage) + " ", 19, g.PageColumn, Attr(g.FrameAttr));
 }
 
@@ -168,7 +171,9 @@ std::string ActiveLineText(std::uint16_t entry) {
   if (DirectoryView) {
     const std::uint8_t* slot = ActivePanelState().DirList + (entry - 1) * DirSlotSize;
     std::string name(reinterpret_cast<const char*>(slot + 1), slot[0] < DirSlotSize ? slot[0] : DirSlotSize - 1);
-    return PadEnd(name, DirNameWidth);
+    // A deep path keeps its end, where the paths of one branch differ.
+    const PanelGeometry& g = ActiveGeometry();
+    return PadEnd(CutInMiddle(name, static_cast<std::size_t>(g.TextRight + 1 - g.TextLeft)), DirNameWidth);
   }
   return FormatFileLine(ActiveList[entry - 1]);
 }

@@ -99,6 +99,23 @@ std::string CentreWith(std::string_view text, char ch, int width) {
 
 std::string Centre(std::string_view text, int width) { return CentreWith(text, ' ', width); }
 
+std::string CutInMiddle(std::string_view text, std::size_t width) {
+    constexpr std::string_view Mark = "...";
+    if (text.size() <= width) return std::string(text);
+    if (width <= Mark.size()) return std::string(text.substr(0, width));
+    const std::size_t room = width - Mark.size();
+    // The start keeps its first name with its backslash (a drive's root) when that is short.
+    const std::size_t firstSlash = text.find('\\');
+    const std::size_t head = firstSlash != std::string_view::npos && firstSlash < room / 2 ? firstSlash + 1 : room / 2;
+    std::size_t tailStart = text.size() - (room - head);
+    const std::size_t slash = text.find('\\', tailStart);
+    if (slash != std::string_view::npos && slash + 1 < text.size()) tailStart = slash;
+    std::string_view start = text.substr(0, room - (text.size() - tailStart));
+    const std::size_t lastSlash = start.rfind('\\');
+    if (lastSlash != std::string_view::npos && text[tailStart] == '\\') start = start.substr(0, lastSlash + 1);
+    return std::string(start) + std::string(Mark) + std::string(text.substr(tailStart));
+}
+
 std::string ToUpper(std::string_view text) {
     std::string out = CutText(text);
     for (char& ch : out)

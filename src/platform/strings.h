@@ -63,6 +63,10 @@ std::string PadStart(std::string_view text, int width);
 // Odd leftover goes to the right.
 std::string CentreWith(std::string_view text, char ch, int width);
 std::string Centre(std::string_view text, int width);
+// A text longer than width cut in the middle with "..." in place of what goes, keeping its
+// start and as much of its end as fits: with backslashes, whole names on either side of the
+// mark (C:\...\DEEP\DEEPER). A width too narrow for the mark keeps the start only.
+std::string CutInMiddle(std::string_view text, std::size_t width);
 // Only a-z change; accented letters stay as they are.
 std::string ToUpper(std::string_view text);
 std::string TrimLeading(std::string_view text);   // leading blanks

@@ -43,6 +43,11 @@ std::uint16_t ReadMouse(std::uint8_t& column, std::uint8_t& row) {
         if (KeyWaiting()) return 0;  // a key ends the wait at once and goes first
         second = MouseDriverStatus(x, y);
     } while (first != second);
+    // A click is shorter than the readings are apart: a press and its release both between
+    // two readings show in neither, and count as the buttons pressed. A held button is what
+    // the readings saw; its press is used up with it.
+    const std::uint16_t pressed = MouseDriverTakePresses();
+    if (second == 0) second = pressed;
     column = static_cast<std::uint8_t>(x / 8 + 1);
     row = static_cast<std::uint8_t>(y / 8 + 1);
     return second;

@@ -17,7 +17,8 @@ constexpr std::uint16_t MouseMiddle = 4;
 // After DetectVideo: saves the driver's state and resets it; sets MouseAvailable.
 void InitMouse();
 // Reads the buttons twice, 100 ms apart, until both readings agree; the pointer's cell from the
-// last reading. A key typed meanwhile ends it at once: no buttons, column and row unchanged.
+// last reading. With no button down, buttons pressed and released since the last read count
+// (a click). A key typed meanwhile ends it at once: no buttons, column and row unchanged.
 std::uint16_t ReadMouse(std::uint8_t& column, std::uint8_t& row);
 void PlaceMousePointer(std::uint8_t column, std::uint8_t row);
 // Mickeys per 8 pixels (one cell), horizontal and vertical.

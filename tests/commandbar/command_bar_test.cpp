@@ -398,6 +398,45 @@ TEST_F(CommandBarTest, LimitDialogShowsItsPromptAndTheValueInUse) {
   EXPECT_EQ(Settings.FileLimitEms, 321);
 }
 
+// The dialog names the range it takes, the one the frame allows with expanded memory.
+struct RangeCase {
+  const char* Key;
+  std::uint8_t Ems;
+  std::uint16_t Files, Dirs;  // FileLimitEms, DirLimitEms
+  const char* Range;
+};
+const RangeCase LimitDialogNamesItsRangeCases[] = {
+    {"F", 0, 300, 50, "A number from 1 to 800."},  {"D", 0, 300, 50, "A number from 1 to 150."},
+    {"R", 0, 300, 50, "A number from 1 to 800."},  {"F", 1, 500, 250, "A number from 1 to 750."},
+    {"D", 1, 500, 100, "A number from 1 to 334."}, {"F", 1, 500, 100, "A number from 1 to 800."},
+};
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.Key << (c.Ems ? " ems" : ""); }
+
+class LimitDialogNamesItsRangeTest : public CommandBarTest, public ::testing::WithParamInterface<RangeCase> {};
+
+TEST_P(LimitDialogNamesItsRangeTest, Case) {
+  const RangeCase& c = GetParam();
+  Start();
+  Settings.EmsInUse = c.Ems;
+  Settings.FileLimitEms = c.Files;
+  Settings.DirLimitEms = c.Dirs;
+  const std::uint16_t before = Settings.FileLimit;
+  Bar(std::string("C") + c.Key + "999\r",
+      {[&] {
+         EXPECT_TRUE(RowHas(8, " Set Limit "));
+         EXPECT_EQ(Cells(13, 21, 23), c.Range);
+         // 999 was refused: the dialog is still open (the longer prompt has room for the
+         // message, which takes a key of its own).
+         if (c.Key == std::string("R")) QueueKey(MakeKeyCode(ScanEsc, 27));
+         QueueKey(MakeKeyCode(ScanEsc, 27));
+       },
+       [] { EXPECT_FALSE(RowHas(8, " Set Limit ")); }});
+  EXPECT_EQ(Settings.FileLimit, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandBarTest, LimitDialogNamesItsRangeTest, ::testing::ValuesIn(LimitDialogNamesItsRangeCases),
+                         kstr_test::CaseName());
+
 TEST_F(CommandBarTest, ChangedLimitReadsBothWindowsWithTheLeftActive) {
   AddFile("ALPHA.ZIP", 30);
   Start();
@@ -423,7 +462,7 @@ struct NameCase {
 const NameCase NameItemsStoreWhatTheNameDialogReturnsCases[] = {
     {"CEvi\r", "VI", ConfigTop + 7, ConfigColumn, " Editor name          VI "},
     {"CEvi\x1b", "QEDIT", ConfigTop + 7, ConfigColumn, " Editor name       QEDIT "},
-    {"CXnew.exe\r", "NEW.EXE", ConfigTop + 8, ConfigColumn, " eXec file name  NEW.EXE "},
+    {"CXnewkstr\r", "NEWKSTR", ConfigTop + 8, ConfigColumn, " eXec file name  NEWKSTR "},  // ".EXE" is added
     {"ODcd\r", "CD", OptionsTop + 5, OptionsColumn, nullptr},
 };
 

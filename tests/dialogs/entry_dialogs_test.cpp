@@ -309,6 +309,42 @@ TEST_F(NameDialogTest, AnArchiveNameWithAnExtensionOrAPathIsAskedAgain) {
     EXPECT_EQ(result_, "");
 }
 
+// Every name field checks what it takes and says why it refuses, then asks again.
+TEST_F(NameDialogTest, RefusedEntriesSayWhyAndAreAskedAgain) {
+    Start();
+    const std::string baseName = "A name of up to 8 letters or digits, no path or extension.";
+    const std::string letters = "Drive letters A to Z only, blanks between them allowed.";
+    struct Case {
+        int Mode;
+        const char* Typed;
+        std::string Refusal, Good, Expected;
+    } cases[] = {
+        {0, "x.y", baseName, "good", "C:\\RIGHT\\GOOD"}, {0, "A*", baseName, "good", "C:\\RIGHT\\GOOD"},
+        {4, "FOO*?", baseName, "kstr", "KSTR"},           {4, "KSTR.EXE", baseName, "kstr2", "KSTR2"},
+        {4, "C:\\KSTR", baseName, "kstr", "KSTR"},        {2, "C D 1?", letters, "c d e", "C D E"},
+        {2, "C:D", letters, "CDE", "CDE"},                {2, "C,D", letters, "CD", "CD"},
+    };
+    const int top[] = {16, 8, 8, 8, 16};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        Shots.clear();
+        const int bells = HeadlessBellCount();
+        QueueKey(CtrlY);
+        Type(c.Typed);
+        Then([good = c.Good] {
+            QueueKey(CtrlY);
+            Type(good);
+        });
+        NameDialog(c.Mode, result_, ok_);
+        EXPECT_TRUE(ok_);
+        EXPECT_EQ(result_, c.Expected);
+        EXPECT_GT(HeadlessBellCount(), bells);
+        ASSERT_FALSE(Shots.empty());
+        EXPECT_EQ(ShotRowWith(Shots[0], c.Refusal), top[c.Mode] + 6) << Shots[0][top[c.Mode] + 5];
+        EXPECT_EQ(static_cast<std::uint8_t>(Shots[0][top[c.Mode] + 5][72 - 1]), 0xB3) << "the frame stays whole";
+    }
+}
+
 TEST_F(NameDialogTest, DosDeviceNamesAreRefusedWithTheirOwnMessageAndAskedAgain) {
     Start();
     Settings.TempDir = "C:\\TMP";

@@ -181,6 +181,28 @@ TEST_F(SaveDefaultsTest, TheBoxNamesTheProgram) {
     EXPECT_NE(Bytes(program_), original_);
 }
 
+// A program deep in its folders: the message is cut in the middle to fit its box, the name
+// at its end kept, and closing the box gives back every cell under it.
+TEST_F(SaveDefaultsTest, ALongProgramPathIsCutToItsBoxAndTheBoxLeavesNothingBehind) {
+    const fs::path deep = c_ / "prog" / "aaaaaaaa" / "bbbbbbbb" / "cccccccc" / "local~1" / "share" / "kestre~1";
+    fs::create_directories(deep);
+    fs::copy_file(program_, deep / "KSTR.EXE");
+    Start();
+    ProgramPath = "C:\\PROG\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\LOCAL~1\\SHARE\\KESTRE~1\\KSTR.EXE";
+    std::vector<std::string> before;
+    for (int row = 1; row <= 25; ++row) before.push_back(ScreenRowText(row));
+    Then([] { QueueKey(EnterKey); });
+    SaveDefaults();
+    ASSERT_FALSE(Shots.empty());
+    const std::string& row = Shots.back()[12 + 2 - 1];
+    EXPECT_NE(row.find("Defaults saved to C:\\...\\LOCAL~1\\SHARE\\KESTRE~1\\KSTR.EXE  \xB3"), std::string::npos) << row;
+    EXPECT_EQ(static_cast<std::uint8_t>(row[70 - 1]), 0xB3) << row;  // the frame, not text over it
+    EXPECT_EQ(row.substr(70), before[12 + 2 - 1].substr(70)) << "nothing right of the box changes";
+    for (int r = 1; r <= 25; ++r) EXPECT_EQ(ScreenRowText(r), before[r - 1]) << "row " << r;
+    EXPECT_EQ(ErrorBoxes, 0);
+    EXPECT_NE(Bytes(deep / "KSTR.EXE"), original_);
+}
+
 TEST_F(SaveDefaultsTest, AProgramThatCannotBeRewrittenGetsTheErrorBoxAndStaysAsItWas) {
     Start();
     ChangeSettings();

@@ -210,6 +210,28 @@ TEST_F(DirViewTest, WholeDriveIsListedSortedAndWrittenToTheCatalogue) {
   EXPECT_EQ(ErrorBoxes, 0);
 }
 
+// Paths deeper than the window is wide keep their end, each line its own: cut in the middle
+// with a mark, the frame whole.
+TEST_F(DirViewTest, DeepPathsKeepTheirEndCutInTheMiddle) {
+  Folder("aaaaaaaa/bbbbbbbb/cccccccc/q1/deep/deeper/deepest");
+  Start();
+  F5();
+  const Texts shown = [] {
+    Texts rows;
+    for (int row = 4; row <= 18; ++row) rows.push_back(ScreenRowText(row).substr(3, 35));
+    return rows;
+  }();
+  const Texts ends = {"\\Q1\\DEEP ", "\\DEEP\\DEEPER ", "\\DEEPER\\DEEPEST "};
+  for (const std::string& end : ends) {
+    auto line = std::find_if(shown.begin(), shown.end(), [&](const std::string& r) { return r.find(end) != std::string::npos; });
+    ASSERT_NE(line, shown.end()) << end;
+    EXPECT_EQ(line->substr(0, 6), "C:\\...") << *line;
+    EXPECT_EQ(static_cast<std::uint8_t>(line->back()), 0xB3) << *line;  // the frame
+  }
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\Q1  \xB3"), shown.end())
+      << "a path that fits stays whole";
+}
+
 TEST_F(DirViewTest, WalkIsDepthFirstAndSkipsWhatDosWouldNotList) {
   Folder("alpha/one/deep");
   Folder("alpha-x");

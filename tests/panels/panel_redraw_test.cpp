@@ -217,6 +217,22 @@ TEST_F(PanelRedrawTest, DotFoldersAreHiddenFoldersThatEnterOpens) {
 
 // A folder with more files than the limit: the window says once, on its bottom frame, that
 // its list was cut and where; the frame is whole again once the files fit.
+// The page label on the bottom frame after any page: a shorter number leaves no blank behind.
+TEST_F(PanelRedrawTest, ThePageLabelLeavesTheFrameWhole) {
+  Files("c/left", 160);  // 11 pages
+  Start();
+  auto frame = [] { return ScreenRowText(19).substr(15, 12); };
+  const std::string line(2, static_cast<char>(0xCD));
+  struct Step { std::uint16_t Key; const char* Label; } steps[] = {
+      {ScanEnd, " Page 11 "}, {ScanHome, " Page 1 "}, {ScanEnd, " Page 11 "}, {ScanPgUp, " Page 10 "},
+      {ScanPgUp, " Page 9 "}, {ScanPgDn, " Page 10 "}, {ScanHome, " Page 1 "},
+  };
+  for (const Step& s : steps) {
+    Turn(MakeKeyCode(static_cast<std::uint8_t>(s.Key), 0));
+    EXPECT_EQ(frame().substr(0, std::string(s.Label).size() + 2), s.Label + line) << s.Label << ": " << frame();
+  }
+}
+
 TEST_F(PanelRedrawTest, AListCutAtTheFileLimitSaysSoOnTheFrame) {
   fileLimit_ = 10;
   Files("c/left", 12);

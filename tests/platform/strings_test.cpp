@@ -55,6 +55,27 @@ TEST(Padding, PadsButNeverCuts) {
     EXPECT_EQ(Centre("AB", 600).size(), 255u);
 }
 
+// Cut in the middle: the start and the end stay, whole names on either side of the mark, and
+// the result is never wider than asked.
+TEST(Text, CutInMiddleKeepsTheEnd) {
+    struct Case { const char* Text; std::size_t Width; const char* Expected; } cases[] = {
+        {"C:\\ALPHA\\ONE", 34, "C:\\ALPHA\\ONE"},
+        {"C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\Q1\\DEEP", 34, "C:\\...\\BBBBBBBB\\CCCCCCCC\\Q1\\DEEP"},
+        {"C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\Q1\\DEEP\\DEEPER", 34, "C:\\...\\CCCCCCCC\\Q1\\DEEP\\DEEPER"},
+        {"C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\Q1\\DEEP\\DEEPER\\DEEPEST", 34, "C:\\...\\Q1\\DEEP\\DEEPER\\DEEPEST"},
+        {"Defaults saved to Z:\\TMP\\HOME\\LOCAL~1\\SHARE\\KESTRE~1\\KSTR.EXE", 44,
+         "Defaults saved to Z:\\...\\KESTRE~1\\KSTR.EXE"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 10, "ABC...WXYZ"},
+        {"C:\\A\\VERYLONGNAMEWITHOUTANYBREAK", 20, "C:\\...ITHOUTANYBREAK"},
+        {"ABCDEFGH", 3, "ABC"},
+    };
+    for (const Case& c : cases) {
+        std::string cut = CutInMiddle(c.Text, c.Width);
+        EXPECT_EQ(cut, c.Expected) << c.Text;
+        EXPECT_LE(cut.size(), c.Width) << c.Text;
+    }
+}
+
 TEST(Text, UpperCaseAndTrim) {
     EXPECT_EQ(ToUpper("abc.Zip \x84\xe9"), "ABC.ZIP \x84\xe9");  // accented bytes stay
     EXPECT_EQ(Trim("  two words  "), "two words");

@@ -122,6 +122,28 @@ TEST_F(MouseTest, SpeedAndStateGoBackToTheDriver) {
 
 namespace {
 
+// A click shorter than the 100 ms between two readings: the press and the release arrive
+// together, the readings see no button, and the click still counts, once.
+TEST_F(MouseTest, AClickBetweenTwoReadingsCountsOnce) {
+    ASSERT_TRUE(MouseAvailable);
+    PlaceMousePointer(40, 12);
+    for (std::uint16_t buttons : std::initializer_list<std::uint16_t>{MouseLeft, MouseRight, MouseLeft | MouseRight, MouseMiddle}) {
+        SCOPED_TRACE(buttons);
+        QueueMouse(40, 12, buttons);
+        QueueMouse(40, 12, 0);
+        std::uint8_t column = 0, row = 0;
+        EXPECT_EQ(Read(column, row), buttons);
+        EXPECT_EQ(column, 40);
+        EXPECT_EQ(ReadMouse(column, row), 0);  // used up
+    }
+    // A held button is read as held; its release after the read is no second click.
+    QueueMouse(40, 12, MouseLeft);
+    std::uint8_t column = 0, row = 0;
+    EXPECT_EQ(Read(column, row), MouseLeft);
+    QueueMouse(40, 12, 0);
+    EXPECT_EQ(Read(column, row), 0);
+}
+
 // A child program had the terminal with mouse reporting off: a button pressed before it and
 // released during it is not still held afterwards.
 TEST_F(MouseTest, AButtonPressedBeforeAChildIsReleasedAfterIt) {

@@ -243,6 +243,41 @@ TEST_F(TerminalPresenterTest, CursorShapeFollowsTheScanLines) {
     EXPECT_EQ(Drain().find(" q"), std::string::npos);  // no change, nothing sent
 }
 
+// Descriptions of the database with delays in their strings ($<5> in vt100's cursor address,
+// $<2> in its attributes) and without: whatever the terminal, only its sequences and the text
+// arrive, in colour and in monochrome, through a child program's screen and back.
+TEST_F(TerminalPresenterTest, EveryTermDrawsWithoutItsDelaysShowing) {
+    ShutdownScreen();
+    Drain();
+    for (const char* term : {"vt52", "vt100", "vt102", "vt220", "xterm", "xterm-256color", "linux", "screen",
+                             "tmux-256color", "rxvt-unicode", "wsvt25", "ansi", "sun", "Eterm"}) {
+        auto presenter = MakeTerminalPresenter(slave_, slave_, term);
+        ASSERT_TRUE(presenter) << term;
+        InstallPresenter(std::move(presenter));
+        InitScreen();
+        PutText("bright yellow on blue", 2, 2, 0x1E);
+        PutText("underlined", 3, 2, 0x01);
+        PutText("reverse", 4, 2, 0x70);
+        PutText("blinking", 5, 2, 0x9F);
+        DrawFrame(2, 6, 20, 9, 0x1F, 0x1E, " Box ");
+        UseTallCursor();
+        PlaceCursor(3, 7);
+        UpdateScreen();
+        std::string sent = Drain();  // as it goes: a full terminal would hold the writer up
+        UseLineCursor();
+        UpdateScreen();
+        SuspendScreen();
+        WriteConsoleText("child\r\n");
+        sent += Drain();
+        ResumeScreen();
+        ShutdownScreen();
+        sent += Drain();
+        EXPECT_NE(sent.find("bright yellow on blue"), std::string::npos) << term;
+        EXPECT_NE(sent.find("reverse"), std::string::npos) << term;
+        EXPECT_EQ(sent.find("$<"), std::string::npos) << term << ": " << sent;
+    }
+}
+
 TEST_F(TerminalPresenterTest, ATerminalThatCannotPlaceTheCursorIsRefused) {
     std::string why;
     EXPECT_EQ(MakeTerminalPresenter(slave_, slave_, "dumb", &why), nullptr);

@@ -197,6 +197,22 @@ TEST_F(ProgramInTmux, AClickOnAFileOpensListOnce) {
   EXPECT_TRUE(k->WaitFor("SESSION ENDED 0")) << k->Capture();
 }
 
+// A click as quick as a finger makes it: the press and the release in one report, between two
+// readings of the mouse. It acts, once.
+TEST_F(ProgramInTmux, AShortClickActsOnce) {
+  LAUNCH();
+  ASSERT_TRUE(k->WaitFor("Total Files")) << k->Capture();
+  Mouse(*k, "[<0;10;5M\x1b[<0;10;5m");
+  ASSERT_TRUE(k->WaitFor("hello 1")) << k->Capture();
+  k->SendKeys({"q"});
+  ASSERT_TRUE(k->WaitFor("Total Files")) << k->Capture();
+  Pause(1000);
+  std::string screen = k->Capture();
+  EXPECT_EQ(screen.find("hello 1"), std::string::npos) << screen;
+  k->SendKeys({"M-x"});
+  EXPECT_TRUE(k->WaitFor("SESSION ENDED 0")) << k->Capture();
+}
+
 // The options menu draws single lines; the contents viewer and the search window made after it
 // (with no window switch between, which would select the panel's frames again) keep their
 // double horizontal lines.
@@ -256,24 +272,43 @@ TEST_F(ProgramInTmux, TheCursorShapeFollowsInsertAndOverwrite) {
   EXPECT_TRUE(k->WaitFor("SESSION ENDED 0")) << k->Capture();
 }
 
-// NO_COLOR gives what "M" gives: the same monochrome screen, unlike the colour one.
+// A colour in an SGR sequence of a capture: 30-38, 40-48, 90-97, 100-107 (39 and 49 are the
+// terminal's own colours).
+bool HasColour(const std::string& capture) {
+  for (std::size_t at = capture.find("\x1b["); at != std::string::npos; at = capture.find("\x1b[", at + 1)) {
+    std::size_t end = capture.find('m', at);
+    if (end == std::string::npos) break;
+    std::istringstream params(capture.substr(at + 2, end - at - 2));
+    for (std::string p; std::getline(params, p, ';');) {
+      int n = p.empty() ? 0 : std::atoi(p.c_str());
+      if ((n >= 30 && n <= 48 && n != 39) || (n >= 90 && n <= 107)) return true;  // 39: the default
+    }
+  }
+  return false;
+}
+
+// NO_COLOR set to something gives what "M" gives, and no colour at all beside it: the title
+// rows, the status panel and every fixed colour come without one. Set empty, it changes nothing.
 TEST_F(ProgramInTmux, NoColorStartsMonochromeAsMDoes) {
-  auto panels = [&](std::vector<std::string> env, std::vector<std::string> args) {
+  auto screen = [&](std::vector<std::string> env, std::vector<std::string> args) {
     auto k = Launch(80, 25, env, args);
     if (!k || !k->WaitFor("Total Files")) return std::string("not started");
     std::string all = k->Capture(true);
     k->SendKeys({"M-x"});
     k->WaitFor("SESSION ENDED 0");
-    return all.substr(0, all.find("Total Files"));  // title rows and windows
+    return all;
   };
+  auto panels = [](const std::string& all) { return all.substr(0, all.find("Total Files")); };
   if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-  std::string colour = panels({}, {});
-  std::string mono = panels({}, {"M"});
-  std::string noColor = panels({"NO_COLOR=1"}, {});
-  std::string noColorEmpty = panels({"NO_COLOR="}, {});
-  EXPECT_NE(colour, mono);
-  EXPECT_EQ(noColor, mono);
-  EXPECT_EQ(noColorEmpty, mono);
+  std::string colour = screen({}, {});
+  std::string mono = screen({}, {"M"});
+  std::string noColor = screen({"NO_COLOR=1"}, {});
+  std::string noColorEmpty = screen({"NO_COLOR="}, {});
+  EXPECT_NE(panels(colour), panels(mono));
+  EXPECT_TRUE(HasColour(colour));
+  EXPECT_NE(noColor.find("File Time"), std::string::npos) << noColor;
+  EXPECT_FALSE(HasColour(noColor)) << noColor;
+  EXPECT_EQ(panels(noColorEmpty), panels(colour));
 }
 
 // Every way out gives the shell its terminal back: the normal screen, the cursor shown, no

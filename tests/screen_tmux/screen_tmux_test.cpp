@@ -260,6 +260,19 @@ TEST(ScreenInTmuxTerms, FunctionKeysUnderEveryTerm) {
     }
 }
 
+// What each description sends reaches the pane as the screen and nothing else: no delay of the
+// description ($<5>) shows as text among the cells.
+TEST(ScreenInTmuxTerms, EveryTermDrawsWithoutStrayBytes) {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    for (const char* term : {"vt100", "vt102", "vt220", "xterm", "linux", "screen", "tmux-256color"}) {
+        TmuxScreen tmux(term, "");
+        ASSERT_TRUE(tmux.WaitFor("Keys: q ends")) << term << "\n" << tmux.Capture();
+        std::string shown = tmux.Capture();
+        EXPECT_NE(shown.find("bright yellow on blue"), std::string::npos) << term << "\n" << shown;
+        EXPECT_EQ(shown.find("$<"), std::string::npos) << term << "\n" << shown;
+    }
+}
+
 // Colours as escape sequences: 16 colours where the terminal has them, bold for bright otherwise.
 TEST(ScreenInTmuxColours, AttributesArriveAsPcColours) {
     if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";

@@ -18,6 +18,7 @@ struct DriverState {
 
 DriverState State{320, 96, 8, 16, 0};
 std::uint16_t Buttons = 0;
+std::uint16_t Pressed = 0;            // buttons pressed since last asked, released or not
 int TermColumn = 0, TermRow = 0;      // last reported terminal cell; 0 = none yet
 int AnchorColumn = 0, AnchorRow = 0;  // terminal cell when the pointer was placed; 0 = not known
 int WheelRows = 0;                    // wheel notches since the pointer was placed, as rows
@@ -28,7 +29,12 @@ void ButtonChange(std::uint8_t button, bool down) {
     // Terminal order left, middle, right; the driver's mask is left 1, right 2, middle 4.
     static constexpr std::uint16_t Bit[3] = {1, 4, 2};
     if (button > 2) return;
-    if (down) Buttons |= Bit[button]; else Buttons &= static_cast<std::uint16_t>(~Bit[button]);
+    if (down) {
+        Buttons |= Bit[button];
+        Pressed |= Bit[button];
+    } else {
+        Buttons &= static_cast<std::uint16_t>(~Bit[button]);
+    }
 }
 
 }  // namespace
@@ -56,7 +62,7 @@ bool MouseDriverReset(std::uint16_t& buttons) {
     buttons = 0;
     if (!ActivePresenter().MouseReporting(true)) return false;
     State = DriverState{320, 96, 8, 16, 1};
-    Buttons = 0;
+    Buttons = Pressed = 0;
     AnchorColumn = TermColumn;
     AnchorRow = TermRow;
     WheelRows = 0;
@@ -72,6 +78,13 @@ std::uint16_t MouseDriverStatus(std::uint16_t& x, std::uint16_t& y) {
     x = static_cast<std::uint16_t>(std::clamp(State.X + dx, 0, maxX));
     y = static_cast<std::uint16_t>(std::clamp(State.Y + dy, 0, maxY));
     return Buttons;
+}
+
+std::uint16_t MouseDriverTakePresses() {
+    ActivePresenter().PollInput(0);
+    std::uint16_t pressed = Pressed;
+    Pressed = 0;
+    return pressed;
 }
 
 void MouseDriverSetPosition(std::uint16_t x, std::uint16_t y) {
@@ -106,8 +119,8 @@ void MouseDriverRestoreState(const std::uint8_t* buffer) {
 
 void ResetMouseDriver() {
     State = DriverState{320, 96, 8, 16, 0};
-    Buttons = 0;
+    Buttons = Pressed = 0;
     TermColumn = TermRow = AnchorColumn = AnchorRow = WheelRows = 0;
 }
 
-void MouseReportingResumed() { Buttons = 0; }
+void MouseReportingResumed() { Buttons = Pressed = 0; }

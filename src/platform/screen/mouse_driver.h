@@ -13,6 +13,9 @@ bool MouseDriverInstalled();                        // a terminal that can repor
 bool MouseDriverReset(std::uint16_t& buttons);
 // Function 3: button mask (bit 0 left, 1 right, 2 middle) and position in pixels.
 std::uint16_t MouseDriverStatus(std::uint16_t& x, std::uint16_t& y);
+// Function 5 for every button at once: the buttons pressed since it was last asked, whether
+// still down or released again; asking clears them.
+std::uint16_t MouseDriverTakePresses();
 void MouseDriverSetPosition(std::uint16_t x, std::uint16_t y);        // function 4
 void MouseDriverSetSpeed(std::uint16_t horizontal, std::uint16_t vertical);  // function 0Fh
 void MouseDriverSpeed(std::uint16_t& horizontal, std::uint16_t& vertical);

@@ -87,10 +87,30 @@ void OnWinch(int) {
     }
 }
 
-void AppendCap(std::string& out, const char* name) {
-    const char* s = tigetstr(const_cast<char*>(name));
-    if (s != nullptr && s != reinterpret_cast<const char*>(-1)) out += s;
+// A description's string as the bytes to send: its delays ($<5>, $<2*/>) are for terminals
+// that needed time to act on a sequence, and no terminal written to here needs them, so they
+// go rather than reach the screen as text. Anything that is not a whole delay stays.
+void AppendWithoutDelays(std::string& out, const char* s) {
+    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return;
+    while (*s != '\0') {
+        if (s[0] == '$' && s[1] == '<') {
+            const char* p = s + 2;
+            bool digits = false;
+            while ((*p >= '0' && *p <= '9') || *p == '.') {
+                digits = digits || *p != '.';
+                ++p;
+            }
+            while (*p == '*' || *p == '/') ++p;
+            if (digits && *p == '>') {
+                s = p + 1;
+                continue;
+            }
+        }
+        out += *s++;
+    }
 }
+
+void AppendCap(std::string& out, const char* name) { AppendWithoutDelays(out, tigetstr(const_cast<char*>(name))); }
 
 // Box drawing where the terminal has no UTF-8: its line-drawing set, which has single lines only.
 chtype AcsForBox(std::uint8_t directions) {
@@ -185,7 +205,9 @@ public:
         nonl();
         keypad(stdscr, TRUE);  // application keypad mode: the grey keys send their own sequences
         intrflush(stdscr, FALSE);
-        colour_ = has_colors();
+        // NO_COLOR set to anything but nothing: no colour at all, as on a monochrome adapter.
+        const char* noColour = std::getenv("NO_COLOR");
+        colour_ = has_colors() && (noColour == nullptr || *noColour == '\0');
         if (colour_) {
             start_color();
             sixteen_ = COLORS >= 16;
@@ -352,15 +374,13 @@ public:
                   (!colour_ || (HasCap("setaf") && HasCap("setab")));
         if (!direct_) return;
         clear_ = CapOrEmpty("clear");
-        const char* cup = tigetstr(const_cast<char*>("cup"));
-        cup_ = cup;
+        cup_ = tigetstr(const_cast<char*>("cup"));
     }
 
     const std::string& CursorAddress(int row, int col) {
         std::string& s = addresses_[static_cast<std::size_t>(row) * MaxScreenCols + col];
         if (s.empty()) {
-            const char* a = tiparm(cup_.c_str(), row, col);
-            if (a != nullptr) s = a;
+            AppendWithoutDelays(s, tiparm(cup_.c_str(), row, col));
         }
         return s;
     }
@@ -383,10 +403,8 @@ public:
                     if (fg & 8) AppendCap(s, "bold");
                     if (blink) AppendCap(s, "blink");
                 }
-                const char* af = tiparm(tigetstr(const_cast<char*>("setaf")), f);
-                if (af != nullptr) s += af;
-                const char* ab = tiparm(tigetstr(const_cast<char*>("setab")), b);
-                if (ab != nullptr) s += ab;
+                AppendWithoutDelays(s, tiparm(tigetstr(const_cast<char*>("setaf")), f));
+                AppendWithoutDelays(s, tiparm(tigetstr(const_cast<char*>("setab")), b));
             } else {
                 if (bg != 0) AppendCap(s, "rev");
                 if (fg & 8) AppendCap(s, "bold");
@@ -667,8 +685,9 @@ private:
     }
 
     std::string CursorStyleBytes(int style) {
-        const char* s = tiparm(cursorStyle_.c_str(), style);
-        return s != nullptr ? std::string(s) : std::string();
+        std::string s;
+        AppendWithoutDelays(s, tiparm(cursorStyle_.c_str(), style));
+        return s;
     }
 
     // The PC's scan-line shapes as a terminal has them: from the top line (or the line below it)
