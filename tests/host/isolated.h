@@ -2,7 +2,11 @@
 // mounted in a private mount namespace (so nothing is seen outside the child). The child
 // reports what it observed as text; the test asserts on that text.
 #pragma once
+#include <grp.h>
+#include <linux/capability.h>
 #include <sched.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,10 +47,17 @@ inline bool MountPrivateTmpfs(const std::string& dir, unsigned long flags, const
   return MountPrivate("tmpfs", dir, flags, options);
 }
 
-// Drops to the unprivileged user "nobody" (65534) when running as the superuser.
+// Drops to the unprivileged user "nobody" (65534) when running as the superuser. It keeps
+// only the right to look through folders, so that a scratch folder under a private TMPDIR
+// (mode 0700, as mktemp makes it) stays reachable; writing is checked as for any other user.
 inline bool BecomeNobody() {
   if (geteuid() != 0) return true;
-  return setgid(65534) == 0 && setuid(65534) == 0;
+  if (prctl(PR_SET_KEEPCAPS, 1) != 0) return false;
+  if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) return false;
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2] = {};
+  data[0].effective = data[0].permitted = 1u << CAP_DAC_READ_SEARCH;
+  return syscall(SYS_capset, &header, data) == 0;
 }
 
 #define SKIP_IF_ISOLATION_FAILED(text) \
