@@ -351,18 +351,20 @@ TEST_F(LauncherE2E, TwoUsersSaveIntoTheirOwnCopiesAndNeverIntoTheInstalledProgra
 }
 
 // The response file goes to the user's temporary folder when the start folder is read-only.
-// Root writes anywhere, so as root the program runs as the unprivileged user.
+// Root writes anywhere, so as root the program runs as the unprivileged user; it keeps only the
+// right to look through folders, so that a private TMPDIR (mode 0700) stays reachable, and
+// writes are checked as for any other user.
 TEST_F(LauncherE2E, AReadOnlyStartFolderStillLetsF1Compress) {
   if (std::system("command -v unzip >/dev/null 2>&1") != 0) GTEST_SKIP() << "Info-ZIP unzip is not installed";
   std::vector<std::string> prefix;
   if (geteuid() == 0) {
     if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "setpriv is not installed";
-    std::string probe = "setpriv --reuid=65534 --regid=65534 --clear-groups test -x '" + std::string(KSTR_LAUNCHER) + "'";
-    if (std::system(probe.c_str()) != 0) GTEST_SKIP() << "the build folder is out of the unprivileged user's reach";
-    probe = "setpriv --reuid=65534 --regid=65534 --clear-groups test -x '" + root_.parent_path().string() + "'";
-    if (std::system(probe.c_str()) != 0)
-      GTEST_SKIP() << "the scratch folder " << root_.parent_path() << " is out of the unprivileged user's reach";
-    prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--inh-caps=+dac_read_search",
+              "--ambient-caps=+dac_read_search"};
+    std::string probe;
+    for (const std::string& word : prefix) probe += word + " ";
+    ASSERT_EQ(std::system((probe + "test -x '" + std::string(KSTR_LAUNCHER) + "'").c_str()), 0)
+        << "the unprivileged user cannot reach the launcher";
     for (const auto& e : fs::recursive_directory_iterator(root_)) (void)!lchown(e.path().c_str(), 65534, 65534);
     (void)!chown(root_.c_str(), 65534, 65534);
   }
