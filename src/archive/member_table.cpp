@@ -80,28 +80,6 @@ std::uint32_t MemberDateTime(int k) {
     return std::uint32_t(member.Date) << 16 | member.Time;
 }
 
-namespace {
-
-// The length of the UTF-8 sequence at text[i] (1 for ASCII), 0 when none starts there whole.
-std::size_t Utf8SequenceAt(std::string_view text, std::size_t i, char32_t& ch) {
-    const auto lead = static_cast<std::uint8_t>(text[i]);
-    const std::size_t length = lead < 0x80                   ? 1
-                               : lead >= 0xC2 && lead <= 0xDF ? 2
-                               : lead >= 0xE0 && lead <= 0xEF ? 3
-                               : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                              : 0;
-    if (length == 0 || i + length > text.size()) return 0;
-    ch = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-    for (std::size_t used = 1; used < length; ++used) {
-        const auto next = static_cast<std::uint8_t>(text[i + used]);
-        if ((next & 0xC0) != 0x80) return 0;
-        ch = ch << 6 | (next & 0x3F);
-    }
-    const bool overlong = (length == 3 && ch < 0x800) || (length == 4 && ch < 0x10000);
-    return overlong || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF) ? 0 : length;
-}
-
-}  // namespace
 
 std::string MemberShownName(int k) {
     if (!MemberTable.IsZip) return MemberName(k);

@@ -47,23 +47,29 @@ bool UnicodePathName(std::string_view stored, std::string_view extra, std::strin
 
 }  // namespace
 
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t i, char32_t& ch) {
+    const auto lead = static_cast<std::uint8_t>(text[i]);
+    const std::size_t length = lead < 0x80                   ? 1
+                               : lead >= 0xC2 && lead <= 0xDF ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 0;
+    if (length == 0 || i + length > text.size()) return 0;
+    ch = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t used = 1; used < length; ++used) {
+        const auto next = static_cast<std::uint8_t>(text[i + used]);
+        if ((next & 0xC0) != 0x80) return 0;
+        ch = ch << 6 | (next & 0x3F);
+    }
+    const bool overlong = (length == 3 && ch < 0x800) || (length == 4 && ch < 0x10000);
+    return overlong || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF) ? 0 : length;
+}
+
 bool IsUtf8Text(std::string_view text) {
+    char32_t ch = 0;
     for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<std::uint8_t>(text[i]);
-        const std::size_t length = lead < 0x80                   ? 1
-                                   : lead >= 0xC2 && lead <= 0xDF ? 2
-                                   : lead >= 0xE0 && lead <= 0xEF ? 3
-                                   : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                                  : 0;
-        if (length == 0 || i + length > text.size()) return false;
-        char32_t ch = length == 1 ? lead : lead & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<std::uint8_t>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            ch = ch << 6 | (next & 0x3F);
-        }
-        const bool overlong = (length == 3 && ch < 0x800) || (length == 4 && ch < 0x10000);
-        if (overlong || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return false;
+        const std::size_t length = Utf8SequenceAt(text, i, ch);
+        if (length == 0) return false;
         i += length;
     }
     return true;

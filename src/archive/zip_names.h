@@ -35,6 +35,9 @@ constexpr std::uint16_t ZipUnicodePathId = 0x7075;
 // "version made by"; extra: the record's extra field bytes (central record, or local header).
 ZipName DecodeZipName(std::string_view stored, std::uint16_t flags, std::uint8_t madeBy, std::string_view extra);
 
+// The length of the UTF-8 sequence at text[i] (1 for ASCII), its character in ch; 0 when none
+// starts there whole (a broken, overlong or surrogate sequence).
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t i, char32_t& ch);
 // True when the text is valid UTF-8 (ASCII included).
 bool IsUtf8Text(std::string_view text);
 // Code page 437 bytes as UTF-8 (ASCII unchanged).
