@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <deque>
 #include <iostream>
 #include <memory>
 #include <set>
@@ -16,6 +17,7 @@
 #include "common/wildcard.h"
 #include "extract_queue.h"
 #include "platform/host/dos_drives.h"
+#include "platform/host/dos_names.h"
 #include "platform/host/dos_time.h"
 #include "platform/host/printer.h"
 #include "platform/host/safe_write.h"
@@ -205,11 +207,11 @@ class FileSink : public MemberSink {
  public:
   FileSink(const arc::ArcArchive& archive, const ExtractRequest& request, ExtractTally& tally)
       : MemberSink(archive, request, tally),
-        placing_(archive.Directory.Members.size()),
         queue_(archive, request.Password, [this](size_t i, arc::ArcError error) {
           if (!request_.Quiet)
-            std::cout << "Extracting " << ShownText(placing_[i]) << " ... "
-                      << (error == arc::ArcError::None ? "OK\n" : "failed\n") << std::flush;
+            std::cout << "Extracting " << ShownText(placing_.front()) << " ... "
+                      << (error == arc::ArcError::None ? "OK\n" : "failed\n");
+          placing_.pop_front();
           tally_.Settle(i, error);
         }) {}
   void Take(size_t i, size_t which) override {
@@ -226,7 +228,7 @@ class FileSink : public MemberSink {
                              : request_.Patterns[which].FolderDos;
     std::string dosPath = WithBackslash(folder) + member.Name;
     std::string hostPath;
-    if (DosToHostPath(dosPath, hostPath, false) != 0) {
+    if (!HostPathOf(WithBackslash(folder), member.Name, hostPath)) {
       queue_.Drain();
       Complain("cannot write " + dosPath);
       tally_.Fail();
@@ -243,13 +245,33 @@ class FileSink : public MemberSink {
       return;
     }
     if (there && !MayReplace(request_, member.Header, st, dosPath)) return;
-    placing_[i] = dosPath;
+    placing_.push_back(dosPath);
     queue_.Submit(i, hostPath, known);  // settled when it is put in place
   }
   void Close() override { queue_.Drain(); }
 
  private:
-  std::vector<std::string> placing_;
+  // The host path of folderDos + name, as DosToHostPath finds it; the folder is looked up once
+  // for all its members, so that each member costs a look at its own name only.
+  bool HostPathOf(const std::string& folderDos, const std::string& name, std::string& hostPath) {
+    std::string full;
+    if (DosFullPath(folderDos + name, full) != 0) return false;  // too long, or no such drive
+    // Devices, patterns and a dot the lookup would drop take the whole path's way.
+    bool plain = !name.empty() && name.back() != '.' && !IsDosDeviceName(name) && !HasDosWildcard(name);
+    if (plain && (!folderLooked_ || folderDos != folderDos_)) {
+      folderLooked_ = true;
+      folderDos_ = folderDos;
+      folderFound_ = DosToHostPath(folderDos.empty() ? "." : folderDos, folderHost_, true) == 0;
+    }
+    if (!plain || !folderFound_) return DosToHostPath(folderDos + name, hostPath, false) == 0;
+    DosNamedEntry entry;
+    hostPath = JoinHost(folderHost_, FindDosEntry(folderHost_, name, entry) ? entry.HostName : name);
+    return true;
+  }
+
+  std::string folderDos_, folderHost_;  // the last target folder looked up
+  bool folderLooked_ = false, folderFound_ = false;
+  std::deque<std::string> placing_;  // of the members submitted and not yet placed, in order
   ExtractQueue queue_;  // last: its callback reads placing_
 };
 
