@@ -70,7 +70,7 @@ bool ExtractQueue::HoldsName(std::string_view name) const {
     });
   };
   return std::any_of(jobs_.begin(), jobs_.end(), [&](const Job& job) {
-    return same(archive_.Directory.Members[job.Member].Name, name);
+    return same(archive_.Directory.Members[job.Member].Name(), name);
   });
 }
 

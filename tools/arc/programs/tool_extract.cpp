@@ -7,7 +7,6 @@
 #include <deque>
 #include <iostream>
 #include <memory>
-#include <set>
 
 #include "arc_tool.h"
 #include "archive_access.h"
@@ -95,19 +94,21 @@ bool MayReplace(const ExtractRequest& request, const arc::MemberHeader& header, 
 // What a run has come to so far, shared by every sink.
 struct ExtractTally {
   ExtractTally(const std::vector<arc::ArcMember>& members, bool withPassword)
-      : Members(members), WithPassword(withPassword) {}
+      : Members(members), WithPassword(withPassword), Extracted(members.size(), false) {}
   const std::vector<arc::ArcMember>& Members;
   bool WithPassword;
   int Status = ExitOk;
   size_t Failed = 0;
-  std::set<size_t> Extracted;
+  std::vector<bool> Extracted;  // by member
+  size_t ExtractedCount = 0;
 
   void Settle(size_t i, arc::ArcError error) {
     if (error != arc::ArcError::None) {
-      Complain(Members[i].Name + ": " + FailureText(error, WithPassword));
+      Complain(Members[i].Name() + ": " + FailureText(error, WithPassword));
       Fail();
     } else {
-      Extracted.insert(i);
+      Extracted[i] = true;
+      ++ExtractedCount;
     }
   }
   void Fail() {
@@ -144,7 +145,7 @@ class TestSink : public MemberSink {
   using MemberSink::MemberSink;
   void Take(size_t i, size_t) override {
     bool quiet = request_.Quiet;
-    if (!quiet) std::cout << "Testing " << ShownText(archive_.Directory.Members[i].Name) << " ... " << std::flush;
+    if (!quiet) std::cout << "Testing " << ShownText(archive_.Directory.Members[i].Name()) << " ... " << std::flush;
     arc::ArcError error = arc::TestMember(archive_, i, request_.Password);
     ++tested_;
     if (!quiet) std::cout << (error == arc::ArcError::None ? "OK\n" : "failed\n");
@@ -216,19 +217,19 @@ class FileSink : public MemberSink {
         }) {}
   void Take(size_t i, size_t which) override {
     const arc::ArcMember& member = archive_.Directory.Members[i];
-    MemberNameCheck check = CheckMemberName(member.Name, false);
-    if (check != MemberNameCheck::Ok || queue_.HoldsName(member.Name)) queue_.Drain();
+    MemberNameCheck check = CheckMemberName(member.Name(), false);
+    if (check != MemberNameCheck::Ok || queue_.HoldsName(member.Name())) queue_.Drain();
     if (check != MemberNameCheck::Ok) {
-      Complain("refused member \"" + member.Name + "\": " + MemberNameProblemText(check));
+      Complain("refused member \"" + member.Name() + "\": " + MemberNameProblemText(check));
       tally_.Fail();
       return;
     }
     std::string folder = request_.Patterns.empty() || request_.Patterns[which].FolderDos.empty()
                              ? request_.TargetDos
                              : request_.Patterns[which].FolderDos;
-    std::string dosPath = WithBackslash(folder) + member.Name;
+    std::string dosPath = WithBackslash(folder) + member.Name();
     std::string hostPath;
-    if (!HostPathOf(WithBackslash(folder), member.Name, hostPath)) {
+    if (!HostPathOf(WithBackslash(folder), member.Name(), hostPath)) {
       queue_.Drain();
       Complain("cannot write " + dosPath);
       tally_.Fail();
@@ -288,15 +289,16 @@ std::unique_ptr<MemberSink> SinkFor(const arc::ArcArchive& archive, const Extrac
 }
 
 // Takes the extracted members out of the archive (move out).
-bool RemoveExtracted(const arc::ArcArchive& archive, const std::set<size_t>& extracted,
+bool RemoveExtracted(const arc::ArcArchive& archive, const ExtractTally& tally,
                      const ArchiveName& name) {
   arc::ArcWritePlan plan = arc::PlanFromArchive(archive);
   std::vector<arc::ArcWriteEntry> kept;
   for (const arc::ArcWriteEntry& entry : plan.Entries)
-    if (!(entry.FromOld && extracted.count(entry.OldIndex))) kept.push_back(entry);
+    if (!(entry.FromOld && tally.Extracted[entry.OldIndex])) kept.push_back(entry);
   plan.Entries = std::move(kept);
   if (!CommitPlan(plan, &archive, name)) return false;
-  std::cout << extracted.size() << (extracted.size() == 1 ? " member" : " members")
+  size_t removed = tally.ExtractedCount;
+  std::cout << removed << (removed == 1 ? " member" : " members")
             << " removed from " << ShownText(name.DosPath) << "\n";
   return true;
 }
@@ -315,7 +317,7 @@ int RunExtract(const ArchiveName& name, const ExtractRequest& request) {
   if (!sink->Ready()) return ExitFatal;
   std::vector<bool> patternUsed(request.Patterns.size(), false);
   for (size_t i = 0; i < members.size(); ++i) {
-    long which = MatchingPattern(request, members[i].Name);
+    long which = MatchingPattern(request, members[i].Name());
     if (which < 0) continue;
     if (!request.Patterns.empty()) patternUsed[static_cast<size_t>(which)] = true;
     sink->Take(i, static_cast<size_t>(which));
@@ -337,9 +339,9 @@ int RunExtract(const ArchiveName& name, const ExtractRequest& request) {
   }
   if (members.empty() && !opened.Damaged && !sink->CarriesData()) std::cout << "The archive holds no members.\n";
   sink->Summary();
-  if (request.RemoveAfter && !tally.Extracted.empty() && opened.Damaged) {
+  if (request.RemoveAfter && tally.ExtractedCount > 0 && opened.Damaged) {
     Complain("nothing is removed from a cut archive; " + name.DosPath + " is unchanged");
-  } else if (request.RemoveAfter && !tally.Extracted.empty() && !RemoveExtracted(archive, tally.Extracted, name)) {
+  } else if (request.RemoveAfter && tally.ExtractedCount > 0 && !RemoveExtracted(archive, tally, name)) {
     return ExitFatal;
   }
   return tally.Status;
