@@ -8,8 +8,9 @@ namespace arctool {
 
 namespace {
 
-// Below this a member decodes in less time than a hand-over to a worker and back takes.
-constexpr uint64_t kSmallMember = 64u << 10;
+// Below this a member decodes in less time than a hand-over to a worker and back takes (a
+// member of a few kilobytes already gains from the workers).
+constexpr uint64_t kSmallMember = 1u << 10;
 
 }  // namespace
 
