@@ -121,9 +121,9 @@ ArcError ReadDirectory(int fd, ArcDirectory& dir, bool keepWholeMembers) {
   struct stat st;
   if (fstat(fd, &st) != 0) return ArcError::ReadFailed;
   dir.FileSize = static_cast<uint64_t>(st.st_size);
-  // Room for as many members as the file could hold (up to a million): the list never grows
-  // by copying, and the room no member fills is never touched, so it takes no memory.
-  dir.Members.reserve(static_cast<size_t>(std::min<uint64_t>(dir.FileSize / kOldHeaderSize + 1, 1u << 20)));
+  // Room for as many members as the file could hold (up to 262,144): the list never grows by
+  // copying, and the room no member fills is never touched, so it takes no memory.
+  dir.Members.reserve(static_cast<size_t>(std::min<uint64_t>(dir.FileSize / kOldHeaderSize + 1, 1u << 18)));
   HeaderWindow window(fd);
   uint64_t at = 0;
   // The file ends inside the header or the data at `at`: what was read before stands, when asked.
