@@ -143,8 +143,8 @@ TEST(Peers, ArchivesArcWritesDecodeByteExactly) {
         got.insert(got.end(), d, d + n);
         return true;
       }, run.password);
-      EXPECT_EQ(error, ArcError::None) << m.Name;
-      EXPECT_TRUE(got == arctest::ReadBytes(dir.Path(m.Name))) << m.Name;
+      EXPECT_EQ(error, ArcError::None) << m.Name();
+      EXPECT_TRUE(got == arctest::ReadBytes(dir.Path(m.Name()))) << m.Name();
     }
   }
   std::cout << "[ NOTE ] methods arc chose:";

@@ -48,7 +48,7 @@ TEST_P(SampleArchive, ListsTestsAndExtractsByteExactly) {
   EXPECT_EQ(dir.Trailer, c.trailer);
   size_t index = dir.Members.size();
   for (size_t i = 0; i < dir.Members.size(); ++i)
-    if (dir.Members[i].Name == c.member) index = i;
+    if (dir.Members[i].Name() == c.member) index = i;
   ASSERT_LT(index, dir.Members.size());
   const ArcMember& m = dir.Members[index];
   EXPECT_EQ(m.Header.Method, c.method);

@@ -24,7 +24,7 @@ ArcWriteEntry NewFile(const std::string& hostPath, const std::string& name) {
 
 std::vector<std::string> Names(const ArcArchive& a) {
   std::vector<std::string> names;
-  for (const ArcMember& m : a.Directory.Members) names.push_back(m.Name);
+  for (const ArcMember& m : a.Directory.Members) names.push_back(m.Name());
   return names;
 }
 
@@ -174,10 +174,10 @@ TEST_F(ArcWriter, PakRemarksAndPathsAndPkpakCommentsSurviveARewrite) {
   EXPECT_EQ(d.Trailer, TrailerKind::Pak);
   EXPECT_EQ(d.ArchiveRemark, "archive remark");
   ASSERT_EQ(d.Members.size(), 3u);
-  EXPECT_EQ(d.Members[0].Remark, "");
-  EXPECT_EQ(d.Members[1].Remark, "first file");
-  EXPECT_TRUE(d.Members[2].HasPath);
-  EXPECT_EQ(d.Members[2].Path, "DOCS\\");
+  EXPECT_EQ(d.Members[0].Remark(), "");
+  EXPECT_EQ(d.Members[1].Remark(), "first file");
+  EXPECT_TRUE(d.Members[2].HasPath());
+  EXPECT_EQ(d.Members[2].Path(), "DOCS\\");
 
   ArcWritePlan pk;
   pk.Trailer = TrailerKind::Pkpak;
@@ -192,8 +192,8 @@ TEST_F(ArcWriter, PakRemarksAndPathsAndPkpakCommentsSurviveARewrite) {
   ASSERT_EQ(OpenArcArchive(pkPath, k), ArcError::None);
   EXPECT_EQ(k.Directory.Trailer, TrailerKind::Pkpak);
   EXPECT_EQ(k.Directory.ArchiveComment, "The archive comment");
-  EXPECT_EQ(k.Directory.Members[0].Comment, "");
-  EXPECT_EQ(k.Directory.Members[1].Comment, "random bytes");
+  EXPECT_EQ(k.Directory.Members[0].Comment(), "");
+  EXPECT_EQ(k.Directory.Members[1].Comment(), "random bytes");
 }
 
 TEST_F(ArcWriter, AFailedWriteLeavesTheOldArchiveAndNoTemporaryFile) {

@@ -111,7 +111,7 @@ Check Methods(std::string archive, std::vector<int> allowed) {
   return [archive, allowed](ArcProgramTest& t, const ChildResult&) {
     for (const arc::ArcMember& m : t.Directory(archive).Members)
       EXPECT_NE(std::find(allowed.begin(), allowed.end(), m.Header.Method), allowed.end())
-          << m.Name << " method " << int(m.Header.Method);
+          << m.Name() << " method " << int(m.Header.Method);
   };
 }
 
@@ -214,8 +214,8 @@ std::vector<CommandCase> Cases() {
        [](ArcProgramTest& t, const ChildResult&) {
          arc::ArcDirectory d = t.Directory("OUT/X.ARC");
          ASSERT_EQ(d.Members.size(), 2u);
-         EXPECT_EQ(d.Members[0].Comment, "about A");
-         EXPECT_EQ(d.Members[1].Comment, "about B");
+         EXPECT_EQ(d.Members[0].Comment(), "about A");
+         EXPECT_EQ(d.Members[1].Comment(), "about B");
          EXPECT_EQ(d.ArchiveComment, "");
        }},
       {"PkpakAddWithBothComments", {}, RespAB(), R"(PKPAK -axcgSECRET C:\OUT\X.ARC )" + Resp,
@@ -223,7 +223,7 @@ std::vector<CommandCase> Cases() {
        [](ArcProgramTest& t, const ChildResult&) {
          arc::ArcDirectory d = t.Directory("OUT/X.ARC");
          ASSERT_EQ(d.Members.size(), 2u);
-         EXPECT_EQ(d.Members[1].Comment, "about B");
+         EXPECT_EQ(d.Members[1].Comment(), "about B");
          EXPECT_EQ(d.ArchiveComment, "whole archive");
          EXPECT_EQ(t.Member("OUT/X.ARC", "B.TXT", "SECRET"), "Short text\r\n");
        }},
@@ -243,7 +243,7 @@ std::vector<CommandCase> Cases() {
        [](ArcProgramTest& t, const ChildResult&) {
          arc::ArcDirectory d = t.Directory("WORK/X.ARC");
          ASSERT_EQ(d.Members.size(), 2u);
-         EXPECT_EQ(d.Members[0].Comment, "about A");
+         EXPECT_EQ(d.Members[0].Comment(), "about A");
          EXPECT_EQ(d.ArchiveComment, "whole");
        }},
       {"PkpakUpdateRunner", {PkpakAdd}, respThen(ChangeFiles), R"(PKPAK -u C:\OUT\X.ARC C:\WORK\A.TXT)", "", 0,
@@ -287,8 +287,8 @@ std::vector<CommandCase> Cases() {
        [](ArcProgramTest& t, const ChildResult&) {
          arc::ArcDirectory d = t.Directory("OUT/W.PAK");
          ASSERT_EQ(d.Members.size(), 2u);
-         EXPECT_EQ(d.Members[0].Remark, "first");
-         EXPECT_EQ(d.Members[1].Remark, "second");
+         EXPECT_EQ(d.Members[0].Remark(), "first");
+         EXPECT_EQ(d.Members[1].Remark(), "second");
          EXPECT_EQ(t.Member("OUT/W.PAK", "A.TXT", "SECRET"), t.Read("WORK/A.TXT"));
        }},
       {"PakUpdateRunner", {PakAdd}, ChangeFiles, R"(PAK U C:\OUT\W.PAK C:\WORK\A.TXT)", "", 0,

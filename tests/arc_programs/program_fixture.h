@@ -86,7 +86,7 @@ class ArcProgramTest : public ::testing::Test {
   }
   std::vector<std::string> Names(const std::string& rel) {
     std::vector<std::string> names;
-    for (const arc::ArcMember& m : Directory(rel).Members) names.push_back(m.Name);
+    for (const arc::ArcMember& m : Directory(rel).Members) names.push_back(m.Name());
     return names;
   }
   // The member's plain bytes through the engine, or "<error>" when it does not decode.
@@ -96,7 +96,7 @@ class ArcProgramTest : public ::testing::Test {
     if (arc::OpenArcArchive(archivePath.string(), archive) != arc::ArcError::None) return "<no archive>";
     std::string data = "<no member>";
     for (size_t i = 0; i < archive.Directory.Members.size(); ++i) {
-      if (archive.Directory.Members[i].Name != name) continue;
+      if (archive.Directory.Members[i].Name() != name) continue;
       data.clear();
       arc::ArcError error = arc::ExtractMember(
           archive, i,

@@ -130,7 +130,7 @@ TEST_F(SafetyTest, CutArchiveGivesEveryWholeMember) {
     const char* Names;  // what the message names
   } cuts[] = {{"in the third member's data", third.DataOffset + 100, "F3.BIN"},
               {"in the third member's header", third.HeaderOffset + 10, "truncated"}};
-  const std::string wholeData = Read("WORK/" + dir.Members[0].Name) + Read("WORK/" + dir.Members[1].Name);
+  const std::string wholeData = Read("WORK/" + dir.Members[0].Name()) + Read("WORK/" + dir.Members[1].Name());
   const char* const stdoutForms[] = {"ARC p {A}", "ARCE {A} /P", "PKUNPAK -c {A}", "PAK P {A}"};
   for (const Cut& cut : cuts) {
     std::vector<std::pair<std::string, char>> lines;  // the line, and what it gives: f files, t tests, o output
@@ -152,13 +152,13 @@ TEST_F(SafetyTest, CutArchiveGivesEveryWholeMember) {
       for (auto& e : fs::directory_iterator(root / "OUT")) out.push_back(e.path().filename().string());
       std::sort(out.begin(), out.end());
       if (gives == 'f') {
-        ASSERT_EQ(out, (std::vector<std::string>{dir.Members[0].Name, dir.Members[1].Name}));
+        ASSERT_EQ(out, (std::vector<std::string>{dir.Members[0].Name(), dir.Members[1].Name()}));
         for (const std::string& name : out) EXPECT_EQ(Read("OUT/" + name), Read("WORK/" + name)) << name;
       } else {
         EXPECT_TRUE(out.empty());
       }
       for (int m = 0; m < 2 && gives == 't'; ++m) {
-        EXPECT_NE(r.out.find("Testing " + dir.Members[m].Name + " ... OK"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("Testing " + dir.Members[m].Name() + " ... OK"), std::string::npos) << r.out;
       }
       if (gives == 'o') {
         EXPECT_EQ(r.out, wholeData);

@@ -301,8 +301,8 @@ int RunTest(ZipReader& reader, const Members& members, const MemberList& chosen,
   for (uint32_t i : chosen) {
     if (!members.IsFolder(i)) files.push_back(i);
   }
-  // In batches: the results held at once stay bounded however many members there are.
-  constexpr size_t Batch = 1 << 16;
+  // In batches: the results held at once stay small however many members there are.
+  constexpr size_t Batch = 1 << 12;
   int errors = 0;
   for (size_t from = 0; from < files.size(); from += Batch) {
     MemberList batch(files.begin() + static_cast<std::ptrdiff_t>(from),

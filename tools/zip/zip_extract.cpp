@@ -7,6 +7,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -212,13 +213,13 @@ unsigned ThreadsFor(size_t count) {
 // Runs work(state, i) for i in 0 .. count-1 on as many threads as there are processors to
 // use; each thread has a State of its own.
 template <typename State, typename Work>
-void RunParallel(size_t count, Work work) {
+void RunParallel(size_t count, Work work, unsigned most = UINT_MAX) {
   std::atomic<size_t> next{0};
   auto worker = [&] {
     State state;
     for (size_t i = next++; i < count; i = next++) work(state, i);
   };
-  unsigned threads = ThreadsFor(count);
+  unsigned threads = std::min(most, ThreadsFor(count));
   std::vector<std::thread> pool;
   for (unsigned t = 1; t < threads; ++t) pool.emplace_back(worker);
   worker();
@@ -406,10 +407,16 @@ std::vector<TaskResult> ExtractToFiles(ZipReader& reader, const std::string& tar
 
 std::vector<TaskResult> TestMembers(ZipReader& reader, const std::vector<uint32_t>& entries) {
   std::vector<TaskResult> results(entries.size());
+  // Testing is reading and inflating: a thread for every few megabytes, so that many small
+  // members do not pay for threads (each with its read-ahead) they keep waiting.
+  constexpr uint64_t BytesPerThread = 4u << 20;
+  uint64_t bytes = 0;
+  for (uint32_t e : entries) bytes += reader.Layout.Entries[e].CompressedSize;
+  unsigned most = static_cast<unsigned>(std::min<uint64_t>(UINT_MAX, 1 + bytes / BytesPerThread));
   struct NoState {};
   RunParallel<NoState>(entries.size(), [&](NoState&, size_t i) {
     results[i].Ok = CopyMember(reader, entries[i], [](const uint8_t*, size_t) { return true; }, results[i].Problem);
     results[i].Damaged = !results[i].Ok;
-  });
+  }, most);
   return results;
 }

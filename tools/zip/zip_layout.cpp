@@ -49,7 +49,7 @@ struct Cursor {
   const uint8_t* Need(size_t n) {
     if (pos > end || end - pos < n) return nullptr;
     if (pos < bufferStart || pos + n > bufferStart + bufferLength) {
-      size_t want = static_cast<size_t>(std::min<uint64_t>(end - pos, std::max<size_t>(n, 1 << 20)));
+      size_t want = static_cast<size_t>(std::min<uint64_t>(end - pos, std::max<size_t>(n, 64 << 10)));
       buffer.resize(want);
       if (!ReadZipInput(input, pos, buffer.data(), want)) return nullptr;
       bufferStart = pos;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,15 +72,50 @@ struct TrailerRecord {
 
 enum class TrailerKind : uint8_t { None, Pak, Pkpak };
 
-struct ArcMember {
-  MemberHeader Header{};
-  std::string Name;             // MemberName(Header)
-  uint64_t HeaderOffset = 0;    // where the 1Ah of its header is
-  uint64_t DataOffset = 0;      // first compressed byte
+// What a few members carry beyond their header: PAK records and PKPAK comments.
+struct MemberNotes {
   std::string Remark;           // PAK remark record, if any
   std::string Path;             // PAK path record: a directory for the member's name
   bool HasPath = false;         // a path record exists (PAK 2 writes empty ones)
   std::string Comment;          // PKPAK file comment, blanks trimmed
+};
+
+// One member as the directory holds it: its header (the name is in it) and where it lies,
+// with its notes only when it has any, so that a directory of many members stays small.
+struct ArcMember {
+  MemberHeader Header{};
+  uint64_t HeaderOffset = 0;    // where the 1Ah of its header is
+  uint64_t DataOffset = 0;      // first compressed byte
+
+  ArcMember() = default;
+  ArcMember(const ArcMember& other) : Header(other.Header), HeaderOffset(other.HeaderOffset),
+      DataOffset(other.DataOffset), notes_(other.notes_ ? new MemberNotes(*other.notes_) : nullptr) {}
+  ArcMember(ArcMember&& other) noexcept = default;
+  ArcMember& operator=(ArcMember other) noexcept {
+    Header = other.Header;
+    HeaderOffset = other.HeaderOffset;
+    DataOffset = other.DataOffset;
+    notes_ = std::move(other.notes_);
+    return *this;
+  }
+
+  std::string Name() const { return MemberName(Header); }
+  const std::string& Remark() const { return Notes().Remark; }
+  const std::string& Path() const { return Notes().Path; }
+  bool HasPath() const { return Notes().HasPath; }
+  const std::string& Comment() const { return Notes().Comment; }
+  // The notes to fill in, made when the member has none yet.
+  MemberNotes& EditNotes() {
+    if (!notes_) notes_ = std::make_unique<MemberNotes>();
+    return *notes_;
+  }
+
+ private:
+  const MemberNotes& Notes() const {
+    static const MemberNotes none;
+    return notes_ ? *notes_ : none;
+  }
+  std::unique_ptr<MemberNotes> notes_;
 };
 
 struct ArcDirectory {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <ostream>
 
@@ -54,10 +55,11 @@ void ReadPakRecords(int fd, uint64_t at, ArcDirectory& dir) {
     if (record.Type == PakRemark && member == 0) {
       dir.ArchiveRemark = text;
     } else if (record.Type == PakRemark && forMember) {
-      dir.Members[member - 1].Remark = text;
+      dir.Members[member - 1].EditNotes().Remark = text;
     } else if (record.Type == PakPath && forMember) {
-      dir.Members[member - 1].Path = text;
-      dir.Members[member - 1].HasPath = true;
+      MemberNotes& notes = dir.Members[member - 1].EditNotes();
+      notes.Path = text;
+      notes.HasPath = true;
     } else {
       dir.OtherRecords.push_back(std::move(record));
     }
@@ -82,16 +84,47 @@ void ReadPkpakComments(int fd, uint64_t trailerStart, ArcDirectory& dir) {
   dir.ArchiveComment = TrimComment(slot, kPkpakSlot);
   for (size_t i = 0; i < dir.Members.size(); ++i) {
     if (!ReadAt(fd, descriptor + kPkpakSlot * (1 + i), slot, kPkpakSlot)) return;
-    dir.Members[i].Comment = TrimComment(slot, kPkpakSlot);
+    std::string comment = TrimComment(slot, kPkpakSlot);
+    if (!comment.empty()) dir.Members[i].EditNotes().Comment = std::move(comment);
   }
 }
+
+// The headers are read through a window of the file: a run of small members costs one read
+// for many headers, a large one a read of its own.
+class HeaderWindow {
+ public:
+  explicit HeaderWindow(int fd) : fd_(fd) {}
+  // Up to size bytes at offset (fewer at the end of the file).
+  bool Read(uint64_t offset, const uint8_t*& bytes, size_t size, size_t& got) {
+    bool inside = offset >= start_ && offset - start_ < held_;
+    // A window shorter than its room ends at the end of the file: nothing more to read.
+    bool enough = inside && (offset - start_ + size <= held_ || held_ < sizeof window_);
+    if (!enough) {
+      if (!ReadUpTo(fd_, offset, window_, sizeof window_, held_)) return false;
+      start_ = offset;
+    }
+    size_t from = static_cast<size_t>(offset - start_);
+    got = std::min(size, held_ - from);
+    bytes = window_ + from;
+    return true;
+  }
+
+ private:
+  int fd_;
+  uint64_t start_ = 0;
+  size_t held_ = 0;
+  uint8_t window_[16 << 10];
+};
 
 ArcError ReadDirectory(int fd, ArcDirectory& dir, bool keepWholeMembers) {
   dir = ArcDirectory{};
   struct stat st;
   if (fstat(fd, &st) != 0) return ArcError::ReadFailed;
   dir.FileSize = static_cast<uint64_t>(st.st_size);
-  uint8_t bytes[kHeaderSize + kForeignExtra];
+  // Room for as many members as the file could hold (up to 262,144): the list never grows by
+  // copying, and the room no member fills is never touched, so it takes no memory.
+  dir.Members.reserve(static_cast<size_t>(std::min<uint64_t>(dir.FileSize / kOldHeaderSize + 1, 1u << 18)));
+  HeaderWindow window(fd);
   uint64_t at = 0;
   // The file ends inside the header or the data at `at`: what was read before stands, when asked.
   auto cut = [&](std::string name) {
@@ -103,8 +136,9 @@ ArcError ReadDirectory(int fd, ArcDirectory& dir, bool keepWholeMembers) {
     return ArcError::None;
   };
   for (;;) {
-    size_t got = 0;  // the longest header at once: one read per member
-    if (!ReadUpTo(fd, at, bytes, sizeof bytes, got)) return ArcError::ReadFailed;
+    const uint8_t* bytes = nullptr;
+    size_t got = 0;  // the longest header at once
+    if (!window.Read(at, bytes, kHeaderSize + kForeignExtra, got)) return ArcError::ReadFailed;
     if (got == 0) {
       if (at == 0) return ArcError::NotArchive;
       dir.EndOffset = dir.FileSize;  // no end marker: what was read stands
@@ -119,10 +153,9 @@ ArcError ReadDirectory(int fd, ArcDirectory& dir, bool keepWholeMembers) {
     if (got < size) return cut("");
     ArcMember member;
     DecodeMemberHeader(bytes, size, member.Header);
-    member.Name = MemberName(member.Header);
     member.HeaderOffset = at;
     member.DataOffset = at + size;
-    if (member.Header.CompressedSize > dir.FileSize - member.DataOffset) return cut(member.Name);
+    if (member.Header.CompressedSize > dir.FileSize - member.DataOffset) return cut(member.Name());
     at = member.DataOffset + member.Header.CompressedSize;
     dir.Members.push_back(std::move(member));
   }

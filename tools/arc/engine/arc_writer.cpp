@@ -158,13 +158,13 @@ ArcWritePlan PlanFromArchive(const ArcArchive& old) {
     ArcWriteEntry entry;
     entry.FromOld = true;
     entry.OldIndex = i;
-    entry.Name = m.Name;
+    entry.Name = m.Name();
     entry.Date = m.Header.Date;
     entry.Time = m.Header.Time;
-    entry.Remark = m.Remark;
-    entry.Path = m.Path;
-    entry.HasPath = m.HasPath;
-    entry.Comment = m.Comment;
+    entry.Remark = m.Remark();
+    entry.Path = m.Path();
+    entry.HasPath = m.HasPath();
+    entry.Comment = m.Comment();
     plan.Entries.push_back(std::move(entry));
   }
   return plan;

@@ -2,12 +2,16 @@
 // so that a later member of the same name still wins and messages keep their order.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "arc_archive.h"
 
@@ -20,9 +24,10 @@ class ExtractQueue {
   ExtractQueue(const arc::ArcArchive& archive, std::string_view password, PlacedFn placed);
   ExtractQueue(const ExtractQueue&) = delete;
   ExtractQueue& operator=(const ExtractQueue&) = delete;
-  ~ExtractQueue() { Drain(); }
+  ~ExtractQueue();
 
-  // Starts decoding; with every processor busy, first places the oldest member.
+  // Decodes the member: a small one at once when nothing waits before it, any other on one
+  // of a few workers; with every worker busy, first places the oldest member.
   void Submit(size_t member, const std::string& hostPath, SafeWriteTarget known);
   // Whether a member of this name (in any case) is still waiting: the DOS view may map the
   // name to the file that member makes, so it must be in place first.
@@ -36,12 +41,19 @@ class ExtractQueue {
     std::future<arc::ArcDecodedFile> Decoded;
   };
   void PlaceOldest();
+  void Work();
 
   const arc::ArcArchive& archive_;
   std::string password_;
   PlacedFn placed_;
   size_t limit_;
-  std::deque<Job> jobs_;
+  std::deque<Job> jobs_;  // in archive order, on the caller's thread
+  // The workers, started as the first members need them and kept to the end.
+  std::vector<std::thread> workers_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::packaged_task<arc::ArcDecodedFile()>> tasks_;
+  bool stopping_ = false;
 };
 
 }  // namespace arctool

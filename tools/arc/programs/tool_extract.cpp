@@ -4,9 +4,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <deque>
 #include <iostream>
 #include <memory>
-#include <set>
 
 #include "arc_tool.h"
 #include "archive_access.h"
@@ -16,6 +16,7 @@
 #include "common/wildcard.h"
 #include "extract_queue.h"
 #include "platform/host/dos_drives.h"
+#include "platform/host/dos_names.h"
 #include "platform/host/dos_time.h"
 #include "platform/host/printer.h"
 #include "platform/host/safe_write.h"
@@ -93,19 +94,21 @@ bool MayReplace(const ExtractRequest& request, const arc::MemberHeader& header, 
 // What a run has come to so far, shared by every sink.
 struct ExtractTally {
   ExtractTally(const std::vector<arc::ArcMember>& members, bool withPassword)
-      : Members(members), WithPassword(withPassword) {}
+      : Members(members), WithPassword(withPassword), Extracted(members.size(), false) {}
   const std::vector<arc::ArcMember>& Members;
   bool WithPassword;
   int Status = ExitOk;
   size_t Failed = 0;
-  std::set<size_t> Extracted;
+  std::vector<bool> Extracted;  // by member
+  size_t ExtractedCount = 0;
 
   void Settle(size_t i, arc::ArcError error) {
     if (error != arc::ArcError::None) {
-      Complain(Members[i].Name + ": " + FailureText(error, WithPassword));
+      Complain(Members[i].Name() + ": " + FailureText(error, WithPassword));
       Fail();
     } else {
-      Extracted.insert(i);
+      Extracted[i] = true;
+      ++ExtractedCount;
     }
   }
   void Fail() {
@@ -142,7 +145,7 @@ class TestSink : public MemberSink {
   using MemberSink::MemberSink;
   void Take(size_t i, size_t) override {
     bool quiet = request_.Quiet;
-    if (!quiet) std::cout << "Testing " << ShownText(archive_.Directory.Members[i].Name) << " ... " << std::flush;
+    if (!quiet) std::cout << "Testing " << ShownText(archive_.Directory.Members[i].Name()) << " ... " << std::flush;
     arc::ArcError error = arc::TestMember(archive_, i, request_.Password);
     ++tested_;
     if (!quiet) std::cout << (error == arc::ArcError::None ? "OK\n" : "failed\n");
@@ -205,28 +208,28 @@ class FileSink : public MemberSink {
  public:
   FileSink(const arc::ArcArchive& archive, const ExtractRequest& request, ExtractTally& tally)
       : MemberSink(archive, request, tally),
-        placing_(archive.Directory.Members.size()),
         queue_(archive, request.Password, [this](size_t i, arc::ArcError error) {
           if (!request_.Quiet)
-            std::cout << "Extracting " << ShownText(placing_[i]) << " ... "
-                      << (error == arc::ArcError::None ? "OK\n" : "failed\n") << std::flush;
+            std::cout << "Extracting " << ShownText(placing_.front()) << " ... "
+                      << (error == arc::ArcError::None ? "OK\n" : "failed\n");
+          placing_.pop_front();
           tally_.Settle(i, error);
         }) {}
   void Take(size_t i, size_t which) override {
     const arc::ArcMember& member = archive_.Directory.Members[i];
-    MemberNameCheck check = CheckMemberName(member.Name, false);
-    if (check != MemberNameCheck::Ok || queue_.HoldsName(member.Name)) queue_.Drain();
+    MemberNameCheck check = CheckMemberName(member.Name(), false);
+    if (check != MemberNameCheck::Ok || queue_.HoldsName(member.Name())) queue_.Drain();
     if (check != MemberNameCheck::Ok) {
-      Complain("refused member \"" + member.Name + "\": " + MemberNameProblemText(check));
+      Complain("refused member \"" + member.Name() + "\": " + MemberNameProblemText(check));
       tally_.Fail();
       return;
     }
     std::string folder = request_.Patterns.empty() || request_.Patterns[which].FolderDos.empty()
                              ? request_.TargetDos
                              : request_.Patterns[which].FolderDos;
-    std::string dosPath = WithBackslash(folder) + member.Name;
+    std::string dosPath = WithBackslash(folder) + member.Name();
     std::string hostPath;
-    if (DosToHostPath(dosPath, hostPath, false) != 0) {
+    if (!HostPathOf(WithBackslash(folder), member.Name(), hostPath)) {
       queue_.Drain();
       Complain("cannot write " + dosPath);
       tally_.Fail();
@@ -243,13 +246,33 @@ class FileSink : public MemberSink {
       return;
     }
     if (there && !MayReplace(request_, member.Header, st, dosPath)) return;
-    placing_[i] = dosPath;
+    placing_.push_back(dosPath);
     queue_.Submit(i, hostPath, known);  // settled when it is put in place
   }
   void Close() override { queue_.Drain(); }
 
  private:
-  std::vector<std::string> placing_;
+  // The host path of folderDos + name, as DosToHostPath finds it; the folder is looked up once
+  // for all its members, so that each member costs a look at its own name only.
+  bool HostPathOf(const std::string& folderDos, const std::string& name, std::string& hostPath) {
+    std::string full;
+    if (DosFullPath(folderDos + name, full) != 0) return false;  // too long, or no such drive
+    // Devices, patterns and a dot the lookup would drop take the whole path's way.
+    bool plain = !name.empty() && name.back() != '.' && !IsDosDeviceName(name) && !HasDosWildcard(name);
+    if (plain && (!folderLooked_ || folderDos != folderDos_)) {
+      folderLooked_ = true;
+      folderDos_ = folderDos;
+      folderFound_ = DosToHostPath(folderDos.empty() ? "." : folderDos, folderHost_, true) == 0;
+    }
+    if (!plain || !folderFound_) return DosToHostPath(folderDos + name, hostPath, false) == 0;
+    DosNamedEntry entry;
+    hostPath = JoinHost(folderHost_, FindDosEntry(folderHost_, name, entry) ? entry.HostName : name);
+    return true;
+  }
+
+  std::string folderDos_, folderHost_;  // the last target folder looked up
+  bool folderLooked_ = false, folderFound_ = false;
+  std::deque<std::string> placing_;  // of the members submitted and not yet placed, in order
   ExtractQueue queue_;  // last: its callback reads placing_
 };
 
@@ -266,15 +289,16 @@ std::unique_ptr<MemberSink> SinkFor(const arc::ArcArchive& archive, const Extrac
 }
 
 // Takes the extracted members out of the archive (move out).
-bool RemoveExtracted(const arc::ArcArchive& archive, const std::set<size_t>& extracted,
+bool RemoveExtracted(const arc::ArcArchive& archive, const ExtractTally& tally,
                      const ArchiveName& name) {
   arc::ArcWritePlan plan = arc::PlanFromArchive(archive);
   std::vector<arc::ArcWriteEntry> kept;
   for (const arc::ArcWriteEntry& entry : plan.Entries)
-    if (!(entry.FromOld && extracted.count(entry.OldIndex))) kept.push_back(entry);
+    if (!(entry.FromOld && tally.Extracted[entry.OldIndex])) kept.push_back(entry);
   plan.Entries = std::move(kept);
   if (!CommitPlan(plan, &archive, name)) return false;
-  std::cout << extracted.size() << (extracted.size() == 1 ? " member" : " members")
+  size_t removed = tally.ExtractedCount;
+  std::cout << removed << (removed == 1 ? " member" : " members")
             << " removed from " << ShownText(name.DosPath) << "\n";
   return true;
 }
@@ -293,7 +317,7 @@ int RunExtract(const ArchiveName& name, const ExtractRequest& request) {
   if (!sink->Ready()) return ExitFatal;
   std::vector<bool> patternUsed(request.Patterns.size(), false);
   for (size_t i = 0; i < members.size(); ++i) {
-    long which = MatchingPattern(request, members[i].Name);
+    long which = MatchingPattern(request, members[i].Name());
     if (which < 0) continue;
     if (!request.Patterns.empty()) patternUsed[static_cast<size_t>(which)] = true;
     sink->Take(i, static_cast<size_t>(which));
@@ -315,9 +339,9 @@ int RunExtract(const ArchiveName& name, const ExtractRequest& request) {
   }
   if (members.empty() && !opened.Damaged && !sink->CarriesData()) std::cout << "The archive holds no members.\n";
   sink->Summary();
-  if (request.RemoveAfter && !tally.Extracted.empty() && opened.Damaged) {
+  if (request.RemoveAfter && tally.ExtractedCount > 0 && opened.Damaged) {
     Complain("nothing is removed from a cut archive; " + name.DosPath + " is unchanged");
-  } else if (request.RemoveAfter && !tally.Extracted.empty() && !RemoveExtracted(archive, tally.Extracted, name)) {
+  } else if (request.RemoveAfter && tally.ExtractedCount > 0 && !RemoveExtracted(archive, tally, name)) {
     return ExitFatal;
   }
   return tally.Status;

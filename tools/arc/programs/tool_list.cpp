@@ -52,7 +52,7 @@ int RunList(const ArchiveName& name, const std::vector<std::string>& words, List
   uint64_t totalOriginal = 0, totalCompressed = 0;
   size_t count = 0;
   for (const arc::ArcMember& member : dir.Members) {
-    if (!Selected(patterns, member.Name)) continue;
+    if (!Selected(patterns, member.Name())) continue;
     const arc::MemberHeader& h = member.Header;
     char line[160];
     if (verbose)
@@ -63,11 +63,11 @@ int RunList(const ArchiveName& name, const std::vector<std::string>& words, List
     else
       std::snprintf(line, sizeof line, "  %8u  %s  %s", h.OriginalSize, DosDateText(h.Date).c_str(),
                     DosTimeText(h.Time).c_str());
-    std::cout << ShownTextPadded(member.Name, 12) << line << "\n";
-    if (style == ListStyle::Comments && !member.Comment.empty())
-      std::cout << "    Comment: " << ShownText(member.Comment) << "\n";
-    if (style == ListStyle::Remarks && !member.Remark.empty())
-      std::cout << "    Remark: " << ShownText(member.Remark) << "\n";
+    std::cout << ShownTextPadded(member.Name(), 12) << line << "\n";
+    if (style == ListStyle::Comments && !member.Comment().empty())
+      std::cout << "    Comment: " << ShownText(member.Comment()) << "\n";
+    if (style == ListStyle::Remarks && !member.Remark().empty())
+      std::cout << "    Remark: " << ShownText(member.Remark()) << "\n";
     totalOriginal += h.OriginalSize;
     totalCompressed += h.CompressedSize;
     ++count;
