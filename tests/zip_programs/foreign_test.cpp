@@ -118,6 +118,35 @@ TEST_F(ForeignArchiveTest, TheWarningForUncountedBytesNamesWhereTheyAre) {
   }
 }
 
+// Some writers store a folder as an entry with the MS-DOS directory attribute (10h) and no
+// trailing "/": it is extracted as a folder, and the files under it go into it. An entry that
+// carries the attribute and data as well stays a file, so that no data are dropped.
+TEST_F(ForeignArchiveTest, AnEntryWithTheDirectoryAttributeIsAFolder) {
+  for (uint8_t madeBy : {uint8_t(0), uint8_t(3)}) {
+    SCOPED_TRACE(int(madeBy));
+    const std::vector<RawMember> members = {
+        {.name = "DOCS", .data = "", .madeBy = madeBy, .external = 0x10},
+        {.name = "DOCS/A.TXT", .data = "inside", .madeBy = madeBy},
+        {.name = "ODD", .data = "data", .madeBy = madeBy, .external = 0x10},
+    };
+    WriteFile("D.ZIP", RawZip(members));
+    std::filesystem::remove_all(Host("OUT"));
+    std::filesystem::create_directory(Host("OUT"));
+    RunResult r = Unzip("-d -o C:\\D.ZIP C:\\OUT");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(std::filesystem::is_directory(Host("OUT/DOCS"))) << r.out;
+    EXPECT_EQ(ReadFile("OUT/DOCS/A.TXT"), "inside") << r.out;
+    EXPECT_EQ(ReadFile("OUT/ODD"), "data") << r.out;
+    // Without folders the folder entry makes nothing, and its file lands in the target.
+    std::filesystem::remove_all(Host("OUT"));
+    std::filesystem::create_directory(Host("OUT"));
+    r = Unzip("-o C:\\D.ZIP C:\\OUT");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(Host("OUT/DOCS"))) << r.out;
+    EXPECT_EQ(ReadFile("OUT/A.TXT"), "inside") << r.out;
+  }
+}
+
 TEST_F(ForeignArchiveTest, PkzipUpdatesAStubbedArchiveAndKeepsTheStub) {
   const std::string stub = BinaryData(30000, 9);
   WriteFile("SFX.ZIP", stub + RawZip(RawMembers()));

@@ -82,10 +82,7 @@ struct Members {
   std::string Name(uint32_t i) const { return EntryName(layout, layout.Entries[i]); }
   // What the archive holds the name to be (UTF-8): what extraction writes and listings show.
   std::string HostName(uint32_t i) const { return EntryHostName(layout, layout.Entries[i]); }
-  bool IsFolder(uint32_t i) const {
-    const ZipEntry& e = layout.Entries[i];
-    return e.NameLength > 0 && layout.Names[e.NameOffset + e.NameLength - 1] == '/';
-  }
+  bool IsFolder(uint32_t i) const { return ZipEntryIsFolder(layout, layout.Entries[i]); }
   // The name as the terminal may show it: no control byte from the archive reaches it.
   std::string Shown(uint32_t i) const { return ShownText(HostName(i), true); }
 };

@@ -379,6 +379,13 @@ bool ExtendedTimeFromExtra(const uint8_t* extra, size_t length, uint32_t dosDate
   return false;
 }
 
+bool ZipEntryIsFolder(const ZipLayout& layout, const ZipEntry& entry) {
+  constexpr uint32_t DosDirectory = 0x10;
+  if (entry.NameLength == 0) return false;
+  if (layout.Names[entry.NameOffset + entry.NameLength - 1] == '/') return true;
+  return (entry.ExternalAttributes & DosDirectory) != 0 && entry.Size == 0 && entry.CompressedSize == 0;
+}
+
 size_t FirstDisplacedEntry(const ZipInput& input, const ZipLayout& layout) {
   std::vector<size_t> order(layout.Entries.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
