@@ -4,9 +4,9 @@ set -euo pipefail
 
 packages=(g++ cmake make pkg-config libncurses-dev libzip-dev libdeflate-dev zlib1g-dev googletest libgtest-dev
           libbenchmark-dev tmux zip unzip)
-# Optional tools the tests and benchmarks compare against or use (dpkg-dev: the Debian package
-# test); installed when the package exists, skipped otherwise.
-optional=(arc nomarch unar clang libclang-rt-14-dev dpkg-dev pigz libarchive-tools 7zip)
+# Optional tools the tests and benchmarks compare against or use (dpkg-dev and lintian: the
+# Debian package test); installed when the package exists, skipped otherwise.
+optional=(arc nomarch unar clang libclang-rt-14-dev dpkg-dev lintian pigz libarchive-tools 7zip)
 
 missing=()
 for p in "${packages[@]}" "${optional[@]}"; do

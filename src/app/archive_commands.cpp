@@ -192,8 +192,11 @@ LoopNext UpdateHotArchives() {
   std::uint16_t cursor = CursorIndex;
   RunUpdate(LeftPanel.Count, RightPanel.Count);
   RefreshWindows(1);
-  // The right window was read again as the active one; the command belongs to the left.
+  // The right window was read again as the active one, its first page drawn with the cursor
+  // on entry 1; the command belongs to the left, so the marker goes on that row as the focus
+  // leaves it.
   CursorIndex = 1;
+  PanelRow = 1;
   SwitchToLeft();
   ResetLeftTextWindow();
   if (cursor >= 1 && cursor <= ActiveCount) GotoEntry = cursor;

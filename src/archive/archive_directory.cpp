@@ -13,8 +13,21 @@ std::string Extension(std::string_view path) {
     return dot == std::string::npos ? std::string() : ToUpper(std::string_view(name).substr(dot + 1));
 }
 
+constexpr std::uint8_t SystemPkzip = 1, SystemPak = 2, SystemArc = 4, SystemCount = 5;
+
 }  // namespace
 
 std::int16_t ReadArchiveDirectory(const std::string& path) {
     return Extension(path) == "ZIP" ? ReadZipDirectory(path) : ReadArcDirectory(path);
+}
+
+std::uint8_t OwnArchiveSystem(const std::string& path) {
+    const std::string ext = Extension(path);
+    return ext == "ZIP" ? SystemPkzip : ext == "PAK" ? SystemPak : SystemArc;
+}
+
+bool SystemExtracts(std::uint8_t system, const std::string& path) {
+    if (system >= SystemCount) return false;
+    const std::uint8_t own = OwnArchiveSystem(path);
+    return own == SystemArc ? system != SystemPkzip : system == own;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "archive/archive_directory.h"
 #include "archive/listing_printout.h"
 #include "archive/member_line.h"
 #include "archive/member_table.h"
@@ -221,18 +222,21 @@ void SayOnDosScreen(const std::string& text) {
 // response file.
 void ShowMember(const Viewer& v) {
     const std::string name = MemberName(v.Pos.Entry);
-    const std::string direct = MemberViewCommand(Settings.ArchiveSystem, v.Path, v.Pos.Entry);
+    // Showing changes nothing in the archive, so the program of its own kind shows it whatever
+    // system is active; the active one may not even read this kind.
+    const std::uint8_t system = OwnArchiveSystem(v.Path);
+    const std::string direct = MemberViewCommand(system, v.Path, v.Pos.Entry);
     const std::string viewFile = WorkFile(ViewFileName);
     const std::string listFile = ResponseFile.Str();
     const std::string redirect = " > " + viewFile;
     std::string print = direct + redirect;
     const bool useList = NameNeedsListFile(name) || !CommandFits(print);
     if (direct.empty() || !MemberNameWhole(v.Pos.Entry) || (useList && !MemberNameFitsResponseFile(name))) {
-        // No system chosen, or a name that would turn the command line into something else.
+        // A name that would turn the command line into something else.
         Alarm();
         return;
     }
-    if (useList) print = MemberPrintCommand(Settings.ArchiveSystem, v.Path, "@" + listFile) + redirect;
+    if (useList) print = MemberPrintCommand(system, v.Path, "@" + listFile) + redirect;
 
     CursorKept cursor;
     const WindowCorners window = ScreenWindow;
@@ -410,6 +414,24 @@ void ShowCutNotice(const Viewer& v) {
     PutText(text, WindowBottom, static_cast<std::uint8_t>(column), v.Window->FrameAttr);
 }
 
+// The bottom frame says, until the first key, that the active system cannot extract from the
+// archive: the tags would reach an archiver that fails on it. True when it said so.
+bool ShowExtractNotice(const Viewer& v) {
+    static const char* const systemNames[] = {"PKPAK", "PKZIP", "PAK", "ARCA", "ARC"};
+    static const char* const kindNames[] = {"", "a ZIP", "a PAK", "", "an ARC"};
+    const std::uint8_t system = Settings.ArchiveSystem;
+    // With no system chosen the command bar already says so.
+    if (system >= std::size(systemNames) || SystemExtracts(system, v.Path)) return false;
+    const std::string text = " " + std::string(systemNames[system]) + " cannot extract from " +
+                             kindNames[OwnArchiveSystem(v.Path)] + " archive ";
+    const int width = WindowRight - WindowLeft - 1;
+    std::vector<ScreenCell> line(width, v.BottomLine.front());  // the plain frame, no cut notice
+    std::copy(line.begin(), line.end(), CellAt(WindowLeft + 1, WindowBottom));
+    const int column = WindowLeft + 1 + (width - int(text.size())) / 2;
+    PutText(text, WindowBottom, static_cast<std::uint8_t>(column), v.Window->FrameAttr);
+    return true;
+}
+
 // An archive with nothing to list says why, and the viewer closes after a key.
 void ShowNothingToList(const Viewer& v, std::int16_t count) {
     std::string kind = ToUpper(FileNamePart(v.Path));
@@ -452,9 +474,11 @@ void ViewArchive(const std::string& archivePath, std::uint16_t startMember, std:
     if (MemberTable.Cut) ShowCutNotice(v);
     KeepBottomLine(v);
     DrawPage(v, startMember <= v.Count ? startMember : 0);
+    bool notice = ShowExtractNotice(v);
     for (;;) {
         DrawBar(v);
-        DrawWholeName(v);
+        if (!notice) DrawWholeName(v);
+        notice = false;
         UpdateScreen();
         if (!Act(v, WaitForKey())) break;
     }

@@ -23,6 +23,8 @@ extern bool SearchStop;
 // Shows members 1 to memberCount of the archive at archivePath (its title, and the path on the
 // member commands). startMember: the member shown first, with its page (0: member 1). Tagging
 // is never allowed while the right window is active. A count of 0 or less closes at once.
+// Enter shows a member through the program of the archive's own kind (OwnArchiveSystem); when
+// the active system cannot extract from the archive, the bottom frame says so until a key.
 // Returns on Esc, or on F1 during a search; Alt-X ends the program.
 void ViewArchive(const std::string& archivePath, std::uint16_t startMember, std::int16_t memberCount,
                  bool taggingAllowed);

@@ -14,8 +14,8 @@ void SortMembers(std::uint16_t count);
 // as shown, path included; ARC/PAK: the name field); 0 when none does.
 std::uint16_t FirstMemberStartingWith(char first, std::uint16_t count);
 
-// The command that prints member k to standard output under the given archive system (the
-// active one, not the archive's type), the archive path expanded to a full DOS path, and the
+// The command that prints member k to standard output under the given archive system, the
+// archive path expanded to a full DOS path, and the
 // name given as nameWord: the member's name, or "@" and a list file that holds it.
 std::string MemberPrintCommand(std::uint8_t archiveSystem, const std::string& archivePath, const std::string& nameWord);
 

@@ -267,6 +267,8 @@ void ApplyDriveChange(char drive) {
 }
 
 void RefreshWindows(int which) {
+  // The re-reads move the focus; the window that asked decides about the tags too.
+  const bool askedFromLeft = !RightWindowActive;
   for (bool right : {true, false}) {
     if (which != 0 && which != (right ? 1 : 2)) continue;
     RaiseWindow(WindowOf(right));
@@ -280,7 +282,14 @@ void RefreshWindows(int which) {
       DrawPlainLine(row, static_cast<std::uint8_t>(row));
     }
   }
-  if (!Settings.KeepTags && !RightWindowActive) ClearTags();
+  // The tags are the left window's: a refresh asked there or ending there clears them, even
+  // when the right window was read again last, so that no later tagging finds them mixed in.
+  if (!Settings.KeepTags && (askedFromLeft || !RightWindowActive)) {
+    const bool right = RightWindowActive;
+    ActivateSide(false);
+    ClearTags();
+    ActivateSide(right);
+  }
   StatusNeedsRedraw = true;
 }
 

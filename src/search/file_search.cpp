@@ -238,14 +238,14 @@ struct ViewerTags {
 };
 
 // The first member of that name, as DOS compares names: without regard to case (archivers on
-// other systems store lower case). A ZIP name keeps its path and is compared as shown.
+// other systems store lower case). A ZIP name keeps its path and is compared as shown: by its
+// name slot's first characters, or whole, so that a long name can be found too.
 std::uint16_t MatchingMember(std::int16_t count, const std::string& name, bool zip) {
     const std::string wanted = ToUpper(name);
     for (int k = 1; k <= count; ++k) {
         std::string member = MemberShownName(k);
-        member = member.substr(0, member.find('\0'));
-        if (zip) member = member.substr(0, ZipNameCompared);
-        if (ToUpper(member) == wanted) return static_cast<std::uint16_t>(k);
+        member = ToUpper(member.substr(0, member.find('\0')));
+        if (member == wanted || (zip && member.substr(0, ZipNameCompared) == wanted)) return static_cast<std::uint16_t>(k);
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "archive/member_table.h"
 #include "dialogs/dialog_frame.h"
 #include "platform/screen/keyboard.h"
 #include "search/file_search.h"
@@ -11,7 +12,10 @@
 namespace {
 
 constexpr std::uint8_t DialogAttrs = 22;  // text, frame, title
-constexpr std::uint8_t NameFieldLength = 14;
+// A member's stored name may be long: the field takes as much as a member can be addressed by,
+// scrolling within the columns the dialog has after the prompt.
+constexpr std::uint16_t NameFieldLength = MaxStoredName;
+constexpr std::uint8_t NameFieldWidth = 44;
 constexpr int RowBlanks = 43;
 
 }  // namespace
@@ -26,8 +30,11 @@ bool FileSearchDialog() {
     if (answer != KeyEsc) {
         std::string name;
         bool cancelled = false;
+        const std::uint8_t widthBefore = EditorOptions.FieldWidthLimit;
+        EditorOptions.FieldWidthLimit = NameFieldWidth;
         EditLine("Target file: ", box.Row(SearchQuestionRow), box.Column(SearchTextColumn), NameFieldLength,
                  box.TextAttr, DialogFieldAttr(), DialogFieldAttr(), cancelled, name);
+        EditorOptions.FieldWidthLimit = widthBefore;
         if (!cancelled && !name.empty()) {
             found = answer == 'N' ? SearchFiles(name) : SearchArchives(name);
             if (!found) {

@@ -121,7 +121,7 @@ EditorCommand StandardEditorKeyMap(std::uint16_t keyCode) {
 void InitLineEditor() { EditorKeyMap = StandardEditorKeyMap; }
 
 void EditLine(std::string_view prompt, std::uint8_t row, std::uint8_t column,
-              std::uint8_t maxLength, std::uint8_t promptAttr, std::uint8_t fieldAttr,
+              std::uint16_t maxLength, std::uint8_t promptAttr, std::uint8_t fieldAttr,
               std::uint8_t controlAttr, bool& cancelled, std::string& text) {
     const int maxLen = maxLength;
     const int limit = EditorOptions.FieldWidthLimit;

@@ -40,11 +40,11 @@ extern std::uint16_t LastKey;
 void InitLineEditor();
 
 // Writes the prompt at (row, column) and edits text in the field right after it, at most
-// maxLength characters. Characters below 32 show as the letter 64 higher in controlAttr; when
+// maxLength characters (a field wider than the screen scrolls: FieldWidthLimit). Characters below 32 show as the letter 64 higher in controlAttr; when
 // controlAttr equals fieldAttr, Ctrl-P is ignored, so none can be typed. Enter: cancelled is
 // false and text the result; Esc or Ctrl-Break: cancelled is true and text the one given.
 void EditLine(std::string_view prompt, std::uint8_t row, std::uint8_t column,
-              std::uint8_t maxLength, std::uint8_t promptAttr, std::uint8_t fieldAttr,
+              std::uint16_t maxLength, std::uint8_t promptAttr, std::uint8_t fieldAttr,
               std::uint8_t controlAttr, bool& cancelled, std::string& text);
 template <std::size_t N>
 void EditLine(std::string_view prompt, std::uint8_t row, std::uint8_t column,

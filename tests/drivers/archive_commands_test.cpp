@@ -382,6 +382,56 @@ TEST_F(RealProgramsTest, ExtractTaggedArchivesAndTaggedMembersIntoTheRightWindow
   EXPECT_FALSE(fs::exists(root_ / "left" / ResponseFileName));
 }
 
+// The right window's rows 1 to 15 from its tag column on.
+std::vector<std::string> RightRows() {
+  std::vector<std::string> rows;
+  for (int row = 4; row <= 18; ++row) rows.push_back(ScreenRowText(row).substr(42, 36));
+  return rows;
+}
+
+// Ctrl-F1 reads the right window again after the update: its first page with each entry once,
+// the focus-lost marker on entry 1 where its cursor now stands. The left window's tags go
+// unless "Keep file tags" is on, so that a newer-file check afterwards tags only what it found.
+TEST_F(ArchiveCommandsTest, UpdateOfTheRightArchivesRedrawsThatWindowAndTheTagsFollowKeepTags) {
+  const char block = static_cast<char>(0xDB);
+  const struct {
+    bool KeepTags;
+    int TaggedAfterUpdate, TaggedAfterCheck;
+  } cases[] = {{false, 0, 1}, {true, 1, 2}};
+  AddFile("left", "ONE.TXT");
+  AddFile("left", "TWO.TXT");  // newer than its member in A.ZIP
+  AddFile("right", "A.ZIP", ZipBytes({{.Name = "TWO.TXT", .Data = "2", .Date = PackedDate(1990, 1, 1)}}));
+  const char* const rightNames[] = {"A        ZIP", "B        TXT", "C        TXT", "D        TXT", "E        TXT"};
+  for (const char* name : {"B.TXT", "C.TXT", "D.TXT", "E.TXT"}) AddFile("right", name);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.KeepTags ? "keeping tags" : "not keeping tags");
+    Start();
+    Settings.KeepTags = c.KeepTags;
+    for (std::uint8_t scan : {ScanTab, ScanDown, ScanDown, ScanDown, ScanTab}) Command(scan);  // right cursor on D
+    TagFirst(1);  // ONE.TXT; the cursor on row 2
+    Command(ScanCtrlF1);
+    ASSERT_FALSE(RightWindowActive);
+    EXPECT_EQ(TaggedFileCount, c.TaggedAfterUpdate);
+    std::vector<std::string> rows = RightRows();
+    for (int row = 0; row < 5; ++row) {
+      SCOPED_TRACE(rows[row]);
+      EXPECT_NE(rows[row].find(rightNames[row]), std::string::npos);
+      EXPECT_EQ(rows[row][0] == block, row == 0);
+    }
+    Command(ScanTab);
+    ASSERT_TRUE(RightWindowActive);
+    EXPECT_EQ(CursorIndex, 1);
+    rows = RightRows();
+    for (int row = 0; row < 15; ++row) EXPECT_NE(rows[row][0], block) << "row " << row + 1;
+    Key(ScanA, 'a');
+    MainLoopTurn();
+    ASSERT_FALSE(RightWindowActive);
+    EXPECT_EQ(TaggedFileCount, c.TaggedAfterCheck);
+    EXPECT_EQ(TagFlags[LeftPosition("TWO.TXT") - 1], 1);
+    EXPECT_EQ(TagFlags[LeftPosition("ONE.TXT") - 1], c.KeepTags ? 1 : 0);
+  }
+}
+
 TEST_F(ArchiveCommandsTest, AltXInADriverMenuEndsTheProgram) {
   AddFile("left", "ONE.TXT");
   EXPECT_EXIT(

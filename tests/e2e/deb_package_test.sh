@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# `cmake --install` puts stripped programs, the man page, README and LICENSE in place; `cpack -G
-# DEB` makes a package that declares its libraries, installs with dpkg (into a scratch root, so
-# the machine's own files are not touched), starts, and removes without leaving a file.
+# `cmake --install` puts stripped programs, the compressed man page, README, LICENSE, copyright
+# and changelog in place, and the README's removal takes them away; `cpack -G DEB` makes a
+# package that declares its libraries and passes lintian (when installed), installs with dpkg
+# (into a scratch root, so the machine's own files are not touched), starts, and removes without
+# leaving a file.
 # Usage: deb_package_test.sh BUILD-FOLDER. Exit 77: skipped.
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -25,13 +27,28 @@ version=$(sed -n 's/^#define KSTR_VERSION "\(.*\)"$/\1/p' "$build/generated/app/
 # Install.
 cmake --install "$build" --prefix "$work/inst" >/dev/null
 for f in bin/kestrelon lib/kestrelon/dos/KSTR.EXE lib/kestrelon/dos/COMMAND.COM lib/kestrelon/dos/PKZIP.EXE \
-         share/man/man1/kestrelon.1 share/doc/kestrelon/README.md share/doc/kestrelon/LICENSE; do
+         share/man/man1/kestrelon.1.gz share/doc/kestrelon/README.md share/doc/kestrelon/LICENSE \
+         share/doc/kestrelon/copyright share/doc/kestrelon/changelog.gz; do
   [ -f "$work/inst/$f" ] || fail "cmake --install did not install $f"
 done
+gzip -t "$work/inst/share/man/man1/kestrelon.1.gz" || fail "the man page is not gzip-compressed"
+head -1 "$work/inst/share/doc/kestrelon/copyright" |
+  grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file is not in the machine-readable form"
+grep -qx 'License: Expat' "$work/inst/share/doc/kestrelon/copyright" || fail "the copyright file names no licence"
 for f in "$work/inst/bin/kestrelon" "$work/inst/lib/kestrelon/dos/"*; do
   ! readelf -S "$f" | grep -q '\.debug_info' || fail "$f is not stripped"
 done
 [ "$("$work/inst/bin/kestrelon" --version)" = "kestrelon $version" ] || fail "installed --version"
+# The README's removal, with the scratch prefix for its /usr/local: neither files nor the
+# program's own folders are left.
+readme="$(dirname "$0")/../../README.md"
+rmdirs=$(sed -n 's|^    \(rmdir /usr/local/.*\)$|\1|p' "$readme")
+[ -n "$rmdirs" ] || fail "the README gives no rmdir line for the removal"
+xargs rm < "$build/install_manifest.txt"
+(eval "${rmdirs//\/usr\/local/$work/inst}") || fail "the README's rmdir failed"
+left=$(find "$work/inst" -path '*kestrelon*' 2>/dev/null || true)
+[ -z "$left" ] || fail "left after the README's removal: $left"
 
 # Package.
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; fail "cpack"; }
@@ -43,6 +60,16 @@ done
 contents=$(dpkg-deb -c "$deb")
 grep -q './usr/bin/kestrelon$' <<<"$contents" || fail "package lacks /usr/bin/kestrelon"
 grep -q './usr/lib/kestrelon/dos/KSTR.EXE$' <<<"$contents" || fail "package lacks the DOS folder"
+for f in usr/share/doc/kestrelon/copyright usr/share/man/man1/kestrelon.1.gz; do
+  grep -q "\./$f\$" <<<"$contents" || fail "package lacks /$f"
+done
+# Debian's own check of a package; its errors are what a Debian user would be told of.
+if command -v lintian >/dev/null 2>&1; then
+  lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true
+  ! grep -q '^E: ' "$work/lintian.log" || { cat "$work/lintian.log"; fail "lintian reports errors"; }
+else
+  echo "NOTE: lintian is not installed; the package was not checked with it"
+fi
 
 # Install into a scratch root with its own package database, run, remove.
 root="$work/root"
@@ -53,7 +80,7 @@ dpkg_root=(dpkg --root="$root" --force-depends --force-not-root --log=/dev/null)
 "${dpkg_root[@]}" -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -i"; }
 "${dpkg_root[@]}" -s kestrelon | grep -q '^Status: install ok installed' || fail "not installed"
 [ "$("$root/usr/bin/kestrelon" --version)" = "kestrelon $version" ] || fail "packaged --version"
-man -l "$root/usr/share/man/man1/kestrelon.1" >/dev/null 2>&1 || [ -s "$root/usr/share/man/man1/kestrelon.1" ] || fail "man page"
+man -l "$root/usr/share/man/man1/kestrelon.1.gz" >/dev/null 2>&1 || [ -s "$root/usr/share/man/man1/kestrelon.1.gz" ] || fail "man page"
 if command -v tmux >/dev/null 2>&1; then
   home="$work/home"
   mkdir -p "$home"

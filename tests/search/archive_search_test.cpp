@@ -139,6 +139,43 @@ TEST_F(ArchiveSearchTest, MembersAreFoundWithoutRegardToCase) {
     }
 }
 
+// Long member names are found by their whole name, typed in full (the field scrolls past its
+// columns) and without regard to case; a name's first 26 characters still find it.
+TEST_F(ArchiveSearchTest, LongMemberNamesAreFoundByTheirWholeName) {
+    const std::string longest = "A report whose name runs well past the columns of the dialog.txt";
+    MakeZip(c_ / "ARCH" / "LONG.ZIP", c_ / "work1",
+            {"zzz.txt", "MyLongDocumentName.txt", "Quarterly Report Of The Year 2026.txt", longest});
+    Start();
+    const struct {
+        std::string Typed;
+        int BarRow;
+    } cases[] = {
+        {"MyLongDocumentName.txt", 2},
+        {"MYLONGDOCUMENTNAME.TXT", 2},
+        {"quarterly report of the year 2026.TXT", 3},
+        {"Quarterly Report Of The Ye", 3},
+        {longest, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        std::vector<ViewerSeen> seen;
+        bool sorry = false;
+        AnswerViewers(seen, {{EscKey}}, sorry);
+        Search('y', c.Typed);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].BarRow, c.BarRow);
+        EXPECT_FALSE(sorry);
+        Stages().clear();
+    }
+    // Only the whole name or its first 26 characters: a part of it in between finds nothing.
+    std::vector<ViewerSeen> seen;
+    bool sorry = false;
+    AnswerViewers(seen, {}, sorry);
+    Search('y', "Quarterly Report Of The Year");
+    EXPECT_TRUE(seen.empty());
+    EXPECT_TRUE(sorry);
+}
+
 // F1 on a hit goes on to the next archive, Esc ends the whole search, over the drive list.
 struct F1GoesOnAndEscStopsCase {
     std::vector<std::vector<std::uint16_t>> Answers;

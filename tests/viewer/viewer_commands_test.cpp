@@ -87,7 +87,7 @@ TEST_F(ViewerCommandTest, EnterWritesTheCurrentMemberOutThenListsItAndRestoresTh
     });
     Stages().push_back([&] {
         afterEnter = Snapshot();
-        Settings.ArchiveSystem = 4;  // a ZIP while ARC is active: ARC's command all the same
+        Settings.ArchiveSystem = 4;  // a ZIP while ARC is active: PKUNZIP shows it all the same
         QueueKey(Enter);
     });
     View(path, {});
@@ -95,7 +95,7 @@ TEST_F(ViewerCommandTest, EnterWritesTheCurrentMemberOutThenListsItAndRestoresTh
     EXPECT_EQ(Record(),
               "1|/C PKUNZIP -C C:\\PACK.ZIP B.TXT > C:\\KSTRVIEW.$!$\n" + list +
               "1|/C PKUNZIP -C C:\\PACK.ZIP DOCS/README.TXT > C:\\KSTRVIEW.$!$\n" + list +
-              "1|/C ARC P C:\\PACK.ZIP DOCS/README.TXT > C:\\KSTRVIEW.$!$\n" + list);
+              "1|/C PKUNZIP -C C:\\PACK.ZIP DOCS/README.TXT > C:\\KSTRVIEW.$!$\n" + list);
     ASSERT_FALSE(beforeEnter.empty());
     EXPECT_TRUE(std::equal(beforeEnter.begin(), beforeEnter.end(), afterEnter.begin(),
                            [](ScreenCell a, ScreenCell b) { return a.Char == b.Char && a.Attr == b.Attr; }));
@@ -127,10 +127,11 @@ TEST_F(ViewerCommandTest, NamesTheCommandLineCannotCarryGoThroughTheResponseFile
     EXPECT_FALSE(fs::exists(Root / "KSTRVIEW.$!$"));
 }
 
-TEST_F(ViewerCommandTest, NoCommandWithoutAnArchiveSystem) {
+// Showing needs no active system: the archive's own kind shows its members.
+TEST_F(ViewerCommandTest, WithoutAnArchiveSystemTheArchiveKindShowsTheMember) {
     Settings.ArchiveSystem = 5;
     View(WriteZip("NONE.ZIP", {"A.TXT"}), {Enter});
-    EXPECT_EQ(Record(), "");
+    EXPECT_EQ(Record(), "1|/C PKUNZIP -C C:\\NONE.ZIP A.TXT > C:\\KSTRVIEW.$!$\n1|/C LIST.COM /S < C:\\KSTRVIEW.$!$\n");
 }
 
 // What the UnArchive command saw when the viewer handed its tags over.

@@ -35,14 +35,25 @@ protected:
         setenv("PATH", (DosDir.string() + ":/usr/bin:/bin").c_str(), 1);
         setenv("PAGER", ("cp /dev/stdin " + paged_.string()).c_str(), 1);
         ASSERT_TRUE(DosInitHostWith("C=" + Root.string() + ";D=" + DosDir.string(), "C:\\", 'C'));
+        ResponseFile = "C:\\KSTRRESP.$!$";  // not one an earlier test left on another drive
     }
     void TearDown() override {
+        ResponseFile = "";
         unsetenv("PAGER");
         ViewerFixture::TearDown();
     }
     fs::path paged_;
 };
 
+// The bottom frame of the viewer between its corners.
+std::string BottomFrameText() {
+    std::string text;
+    for (int column = 7; column <= 74; ++column) text += static_cast<char>(VideoRam[18 * ScreenCols + column].Char);
+    return text;
+}
+
+// Enter shows a member through the program of the archive's own kind whatever system is
+// active; the frame tells, until the first key, when the active system cannot extract it.
 TEST_F(ViewerProgramsTest, EnterShowsTheMemberThroughEachArchiveSystem) {
     const std::string license = FileText(Samples / "LICENSE");
     ASSERT_EQ(license.size(), 11357u);
@@ -51,21 +62,35 @@ TEST_F(ViewerProgramsTest, EnterShowsTheMemberThroughEachArchiveSystem) {
     ASSERT_EQ(RunHere("zip -q -9 LIC.ZIP LICENSE"), 0);
     fs::copy_file(Samples / "crunch.arc", Root / "CRUNCH.ARC");
     fs::copy_file(Samples / "license_crushed.pak", Root / "CRUSHED.PAK");
+    const char* const systemNames[] = {"PKPAK", "PKZIP", "PAK", "ARCA", "ARC"};
     const struct {
-        std::uint8_t System;  // 0 PKPAK, 1 PKZIP, 2 PAK, 3 ARCA, 4 ARC
         const char* Archive;
+        const char* Kind;
+        bool Extracts[5];  // by system: 0 PKPAK, 1 PKZIP, 2 PAK, 3 ARCA, 4 ARC
     } cases[] = {
-        {1, "C:\\LIC.ZIP"}, {4, "C:\\CRUNCH.ARC"}, {0, "C:\\CRUNCH.ARC"},
-        {3, "C:\\CRUNCH.ARC"}, {2, "C:\\CRUSHED.PAK"},
+        {"C:\\LIC.ZIP", "a ZIP", {false, true, false, false, false}},
+        {"C:\\CRUNCH.ARC", "an ARC", {true, false, true, true, true}},
+        {"C:\\CRUSHED.PAK", "a PAK", {false, false, true, false, false}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.Archive << " with system " << int(c.System));
-        Settings.ArchiveSystem = c.System;
-        std::error_code ignored;
-        fs::remove(paged_, ignored);
-        View(c.Archive, {Key(ScanEnter, 13)});
-        ASSERT_EQ(MemberCount, 1);
-        EXPECT_EQ(FileText(paged_), license);
+        for (std::uint8_t system = 0; system < 5; ++system) {
+            SCOPED_TRACE(testing::Message() << c.Archive << " with system " << systemNames[system]);
+            Settings.ArchiveSystem = system;
+            std::error_code ignored;
+            fs::remove(paged_, ignored);
+            std::string opened, afterKey;
+            Stages().push_back([&] {
+                opened = BottomFrameText();
+                QueueKey(Key(ScanEnter, 13));
+            });
+            Stages().push_back([&] { afterKey = BottomFrameText(); });
+            View(c.Archive, {});
+            ASSERT_EQ(MemberCount, 1);
+            EXPECT_EQ(FileText(paged_), license);
+            const std::string notice = std::string(systemNames[system]) + " cannot extract from " + c.Kind + " archive";
+            EXPECT_EQ(opened.find(notice) != std::string::npos, !c.Extracts[system]) << opened;
+            EXPECT_EQ(afterKey.find("cannot extract"), std::string::npos) << afterKey;
+        }
     }
 }
 

@@ -86,6 +86,67 @@ TEST_F(ForeignArchiveTest, StubsAndPaddingAreReadAsInfoZipReadsThem) {
   EXPECT_EQ(Unzip("-t C:\\CUT.ZIP").status, 3);
 }
 
+// The warning about bytes the offsets do not count says where they lie.
+TEST_F(ForeignArchiveTest, TheWarningForUncountedBytesNamesWhereTheyAre) {
+  const std::string plain = RawZip(RawMembers());
+  const std::string shortPadded = RawZip(RawMembers(), 37, false);
+  // The second member's header stands 37 bytes past where its offset points.
+  const size_t second = shortPadded.find("PK\x03\x04", 4) - 37;
+  // 37 bytes between the last member and the directory, which the end record does not count.
+  const size_t end = plain.rfind("PK\x05\x06");
+  const size_t directory = static_cast<unsigned char>(plain[end + 16]) | static_cast<unsigned char>(plain[end + 17]) << 8 |
+                           static_cast<unsigned char>(plain[end + 18]) << 16;
+  std::string beforeDirectory = plain;
+  beforeDirectory.insert(directory, std::string(37, '\x5A'));
+  const struct {
+    const char* Archive;
+    std::string Bytes;
+    std::string Warning;
+  } cases[] = {
+      {"SFX.ZIP", BinaryData(30000, 9) + plain, "has 30000 bytes in front of its first record"},
+      {"SHORT.ZIP", shortPadded,
+       "has 111 bytes its offsets do not count, the first at offset " + std::to_string(second) + " after member alpha.txt"},
+      {"TAIL.ZIP", beforeDirectory, "has 37 bytes between its last member and its central directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Archive);
+    WriteFile(c.Archive, c.Bytes);
+    RunResult r = Unzip(std::string("-t C:\\") + c.Archive);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(Count(r.out, "Warning"), 1u) << r.out;
+    EXPECT_NE(r.out.find("Warning: C:\\" + std::string(c.Archive) + " " + c.Warning), std::string::npos) << r.out;
+  }
+}
+
+// Some writers store a folder as an entry with the MS-DOS directory attribute (10h) and no
+// trailing "/": it is extracted as a folder, and the files under it go into it. An entry that
+// carries the attribute and data as well stays a file, so that no data are dropped.
+TEST_F(ForeignArchiveTest, AnEntryWithTheDirectoryAttributeIsAFolder) {
+  for (uint8_t madeBy : {uint8_t(0), uint8_t(3)}) {
+    SCOPED_TRACE(int(madeBy));
+    const std::vector<RawMember> members = {
+        {.name = "DOCS", .data = "", .madeBy = madeBy, .external = 0x10},
+        {.name = "DOCS/A.TXT", .data = "inside", .madeBy = madeBy},
+        {.name = "ODD", .data = "data", .madeBy = madeBy, .external = 0x10},
+    };
+    WriteFile("D.ZIP", RawZip(members));
+    std::filesystem::remove_all(Host("OUT"));
+    std::filesystem::create_directory(Host("OUT"));
+    RunResult r = Unzip("-d -o C:\\D.ZIP C:\\OUT");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(std::filesystem::is_directory(Host("OUT/DOCS"))) << r.out;
+    EXPECT_EQ(ReadFile("OUT/DOCS/A.TXT"), "inside") << r.out;
+    EXPECT_EQ(ReadFile("OUT/ODD"), "data") << r.out;
+    // Without folders the folder entry makes nothing, and its file lands in the target.
+    std::filesystem::remove_all(Host("OUT"));
+    std::filesystem::create_directory(Host("OUT"));
+    r = Unzip("-o C:\\D.ZIP C:\\OUT");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(Host("OUT/DOCS"))) << r.out;
+    EXPECT_EQ(ReadFile("OUT/A.TXT"), "inside") << r.out;
+  }
+}
+
 TEST_F(ForeignArchiveTest, PkzipUpdatesAStubbedArchiveAndKeepsTheStub) {
   const std::string stub = BinaryData(30000, 9);
   WriteFile("SFX.ZIP", stub + RawZip(RawMembers()));

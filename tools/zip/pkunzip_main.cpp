@@ -82,10 +82,7 @@ struct Members {
   std::string Name(uint32_t i) const { return EntryName(layout, layout.Entries[i]); }
   // What the archive holds the name to be (UTF-8): what extraction writes and listings show.
   std::string HostName(uint32_t i) const { return EntryHostName(layout, layout.Entries[i]); }
-  bool IsFolder(uint32_t i) const {
-    const ZipEntry& e = layout.Entries[i];
-    return e.NameLength > 0 && layout.Names[e.NameOffset + e.NameLength - 1] == '/';
-  }
+  bool IsFolder(uint32_t i) const { return ZipEntryIsFolder(layout, layout.Entries[i]); }
   // The name as the terminal may show it: no control byte from the archive reaches it.
   std::string Shown(uint32_t i) const { return ShownText(HostName(i), true); }
 };
@@ -560,6 +557,33 @@ int RunExtract(const UnzipRequest& request, ZipReader& reader, const Members& me
   return warnings > 0 ? ExitWarning : ExitOk;
 }
 
+// Bytes the directory's offsets do not count, named where they lie: in front of the first
+// record, after a member (padding the writer did not count), or before the central directory.
+void WarnOfUncountedBytes(const ZipReader& reader, const Members& members, const std::string& archive) {
+  const ZipLayout& layout = reader.Layout;
+  const auto bytes = static_cast<unsigned long long>(layout.Shift);
+  const size_t displaced = FirstDisplacedEntry(reader.Input, layout);
+  if (displaced == layout.Entries.size()) {
+    std::fprintf(Messages, "Warning: %s has %llu bytes between its last member and its central directory.\n",
+                 archive.c_str(), bytes);
+    return;
+  }
+  const uint64_t at = layout.Entries[displaced].LocalOffset;
+  // The member in front of the bytes: the one that starts last before them.
+  size_t before = layout.Entries.size();
+  for (size_t i = 0; i < layout.Entries.size(); ++i) {
+    const uint64_t offset = layout.Entries[i].LocalOffset;
+    if (offset < at && (before == layout.Entries.size() || offset >= layout.Entries[before].LocalOffset)) before = i;
+  }
+  if (before == layout.Entries.size()) {
+    std::fprintf(Messages, "Warning: %s has %llu bytes in front of its first record; its offsets are read shifted by them.\n",
+                 archive.c_str(), bytes);
+  } else {
+    std::fprintf(Messages, "Warning: %s has %llu bytes its offsets do not count, the first at offset %llu after member %s; the members from there on were found past them.\n",
+                 archive.c_str(), bytes, static_cast<unsigned long long>(at), members.Shown(static_cast<uint32_t>(before)).c_str());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -589,11 +613,8 @@ int main(int argc, char** argv) {
     std::fprintf(Messages, "PKUNZIP: %s: %s\n", request.archive.c_str(), message.c_str());
     return ExitArchive;
   }
-  if (reader.Layout.Irregular) {
-    std::fprintf(Messages, "Warning: %s has %llu bytes in front of its first record; its offsets are read shifted by them.\n",
-                 request.archive.c_str(), static_cast<unsigned long long>(reader.Layout.Shift));
-  }
   Members members{reader.Layout};
+  if (reader.Layout.Irregular) WarnOfUncountedBytes(reader, members, request.archive);
   int warnings = 0;
   MemberList chosen = SelectMembers(members, request.names, warnings);
   const size_t overlaps = RefuseOverlapping(members, chosen, request.action != UnzipAction::View);

@@ -379,6 +379,24 @@ bool ExtendedTimeFromExtra(const uint8_t* extra, size_t length, uint32_t dosDate
   return false;
 }
 
+bool ZipEntryIsFolder(const ZipLayout& layout, const ZipEntry& entry) {
+  constexpr uint32_t DosDirectory = 0x10;
+  if (entry.NameLength == 0) return false;
+  if (layout.Names[entry.NameOffset + entry.NameLength - 1] == '/') return true;
+  return (entry.ExternalAttributes & DosDirectory) != 0 && entry.Size == 0 && entry.CompressedSize == 0;
+}
+
+size_t FirstDisplacedEntry(const ZipInput& input, const ZipLayout& layout) {
+  std::vector<size_t> order(layout.Entries.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return layout.Entries[a].LocalOffset < layout.Entries[b].LocalOffset;
+  });
+  for (size_t i : order)
+    if (!HasSignature(input, layout.Entries[i].LocalOffset, LocalSignature)) return i;
+  return layout.Entries.size();
+}
+
 bool LocalHeaderInPlace(const ZipInput& input, const ZipLayout& layout, const ZipEntry& entry) {
   uint64_t at = entry.LocalOffset + layout.Shift;
   uint8_t header[LocalSize];

@@ -76,6 +76,15 @@ inline std::string EntryHostName(const ZipLayout& layout, const ZipEntry& entry)
   return layout.Names.substr(entry.HostNameOffset, entry.HostNameLength);
 }
 
+// A folder entry: its name ends in "/", or it carries the MS-DOS directory attribute (10h, the
+// low byte of the external attributes) and holds no data, as some writers store folders.
+bool ZipEntryIsFolder(const ZipLayout& layout, const ZipEntry& entry);
+
+// Where the bytes the offsets do not count (Shift) begin: the index into Entries of the first
+// member in file order whose local header is not at its recorded offset (the bytes lie in front
+// of it), or Entries.size() when every header is there and they lie before the central directory.
+size_t FirstDisplacedEntry(const ZipInput& input, const ZipLayout& layout);
+
 // True when the member's local header is at the recorded offset (shifted) and its data end
 // within the file; reads only the fixed part of the header.
 bool LocalHeaderInPlace(const ZipInput& input, const ZipLayout& layout, const ZipEntry& entry);
