@@ -65,7 +65,9 @@ for f in usr/share/doc/kestrelon/copyright usr/share/man/man1/kestrelon.1.gz; do
 done
 # Debian's own check of a package; its errors are what a Debian user would be told of.
 if command -v lintian >/dev/null 2>&1; then
-  lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true
+  # lintian keeps a file of its own in the temporary folder and leaves it there: it gets one of the test's.
+  mkdir -p "$work/lintian-tmp"
+  TMPDIR="$work/lintian-tmp" lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true
   ! grep -q '^E: ' "$work/lintian.log" || { cat "$work/lintian.log"; fail "lintian reports errors"; }
 else
   echo "NOTE: lintian is not installed; the package was not checked with it"
