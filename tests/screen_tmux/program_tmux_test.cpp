@@ -397,6 +397,9 @@ TEST_F(ProgramInTmux, EveryWayOutGivesTheTerminalBack) {
     EXPECT_EQ(k->PaneFormat(modes), "1 0 1 1 1 1") << "while running";
     k->SendKeys(way.Before);
     ASSERT_TRUE(k->WaitFor(way.Shown)) << k->Capture();
+    fs::path log = root_ / "pane.out";
+    fs::remove(log);
+    k->Tmux({"pipe-pane", "-t", "e2e", "-O", "cat > '" + log.string() + "'"});
     if (way.Keys.empty()) {
       pid_t pid = ProcessRunning(ProgramCopy());
       ASSERT_GT(pid, 0);
@@ -406,6 +409,15 @@ TEST_F(ProgramInTmux, EveryWayOutGivesTheTerminalBack) {
     }
     ASSERT_TRUE(k->WaitFor(way.Ended)) << k->Capture();
     EXPECT_EQ(k->PaneFormat(modes), "0 1 0 0 0 0");
+    // The request to report the one-byte Ctrl keys apart is withdrawn too (tmux shows no flag).
+    std::string out;
+    auto deadline = std::chrono::steady_clock::now() + TmuxSession::kPatience;
+    do {
+      Pause(50);
+      out = ReadAll(log);
+    } while (out.find("SESSION ENDED") == std::string::npos && std::chrono::steady_clock::now() < deadline);
+    k->Tmux({"pipe-pane", "-t", "e2e"});
+    EXPECT_NE(out.find("\x1b[<u\x1b[>4m"), std::string::npos) << out;
     // The line discipline echoes again: typed text shows although nothing reads it.
     k->Tmux({"send-keys", "-t", "e2e", "-l", "typed-after-the-end"});
     EXPECT_TRUE(k->WaitFor("typed-after-the-end")) << k->Capture();
