@@ -34,7 +34,8 @@ struct KeyRule {
   LoopCommand Command;
 };
 
-// Ctrl forms come first, then Alt forms, then plain keys.
+// Ctrl forms come first, then Alt forms, then plain keys. A terminal that sends Ctrl-M as the
+// byte of Enter cannot give Masks: Alt-M does the same there (Ctrl-H has Backspace).
 constexpr KeyRule KeyRules[] = {
     {ScanE, ShiftCtrl, LoopCommand::Edit},          {ScanR, ShiftCtrl, LoopCommand::Rescan},
     {ScanX, ShiftCtrl, LoopCommand::Refresh},       {ScanT, ShiftCtrl, LoopCommand::TagAll},
@@ -46,7 +47,7 @@ constexpr KeyRule KeyRules[] = {
     {ScanCtrlF1, 0, LoopCommand::UpdateHotArchives},
     {ScanS, ShiftAlt, LoopCommand::SingleArchives}, {ScanD, ShiftAlt, LoopCommand::DeleteTagged},
     {ScanT, ShiftAlt, LoopCommand::TaggedOnly},     {ScanX, ShiftAlt, LoopCommand::Exit},
-    {ScanC, ShiftAlt, LoopCommand::Unused},
+    {ScanC, ShiftAlt, LoopCommand::Unused},         {ScanM, ShiftAlt, LoopCommand::Masks},
     {ScanF12, 0, LoopCommand::Refresh},             {ScanF6, 0, LoopCommand::TagAll},
     {ScanF11, 0, LoopCommand::FileSearch},          {ScanBackspace, 0, LoopCommand::Help},
     {ScanEnter, 0, LoopCommand::Enter},             {ScanF1, 0, LoopCommand::F1},

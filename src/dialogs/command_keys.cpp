@@ -37,7 +37,7 @@ constexpr const char* RightColumn[] = {
     "Ctrl-A   Auto update/refresh check",
     "Ctrl-D   Set ARC date/time to newest",
     "Ctrl-E   Call file editor",
-    "Ctrl-M   Set DOS file mask",
+    "Ctrl-M   Set DOS file mask (or Alt-M)",
     "Ctrl-P   Print ARC directory listing",
     "Ctrl-R   Re-scan disk directories",
     "Ctrl-S   Search for file         ",

@@ -120,6 +120,19 @@ TEST_F(MaskDialogTest, CtrlMInTheLeftWindowReadsItUnderTheNewMasks) {
     EXPECT_NE(ScreenRowText(4).find("C        TXT"), std::string::npos) << ScreenRowText(4);
 }
 
+// Where the terminal sends Ctrl-M as the byte of Enter, Alt-M is the masks key.
+TEST_F(MaskDialogTest, AltMOpensTheMasksAsCtrlMDoes) {
+    Start();
+    ASSERT_EQ(LeftPanel.Count, 3);
+    QueueKey(MakeKeyCode(ScanM, 0), ShiftAlt);
+    QueueKey(EnterKey);
+    Type("c.txt");
+    QueueKey(EscKey);
+    MainLoopTurn();
+    EXPECT_EQ(LeftMask(1), "C.TXT");
+    EXPECT_EQ(LeftPanel.Count, 1);
+}
+
 class DeleteTaggedTest : public DialogTest {};
 
 TEST_F(DeleteTaggedTest, VanishedAndReadOnlyFilesAreSkippedAndCounted) {

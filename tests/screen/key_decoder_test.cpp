@@ -90,6 +90,87 @@ TEST(KeyDecoder, XtermSequences) {
     });
 }
 
+// A terminal asked to tell the one-byte keys apart (xterm's modifyOtherKeys, the kitty
+// protocol's disambiguate flag, tmux with extended-keys) reports them, and any key with a
+// modifier, as CSI 27 ; modifier ; code ~ or CSI code ; modifier u: each comes out as the PC
+// keyboard gives it, so the keys that worked as single bytes keep working.
+TEST(KeyDecoder, KeysReportedApartFromTheirBytes) {
+    CheckTable(TerminalFamily::Xterm, {
+        {"Ctrl-M (modifyOtherKeys)", "\x1b[27;5;109~", {0x320D, C}},
+        {"Ctrl-M (CSI u)", "\x1b[109;5u", {0x320D, C}},
+        {"Ctrl-Shift-M (CSI u)", "\x1b[109;6u", {0x320D, C | S}},
+        {"Ctrl-Shift-M (modifyOtherKeys, capital)", "\x1b[27;6;77~", {0x320D, C | S}},
+        {"Ctrl-H (modifyOtherKeys)", "\x1b[27;5;104~", {0x2308, C}},
+        {"Ctrl-H (CSI u)", "\x1b[104;5u", {0x2308, C}},
+        {"Ctrl-I (modifyOtherKeys)", "\x1b[27;5;105~", {0x1709, C}},
+        {"Ctrl-I (CSI u)", "\x1b[105;5u", {0x1709, C}},
+        {"Ctrl-J (CSI u)", "\x1b[106;5u", {0x240A, C}},
+        {"Ctrl-[ (CSI u)", "\x1b[91;5u", {0x1A1B, C}},
+        {"Ctrl-E (modifyOtherKeys)", "\x1b[27;5;101~", {0x1205, C}},
+        {"Ctrl-T (CSI u)", "\x1b[116;5u", {0x1414, C}},
+        {"Ctrl-2 (CSI u)", "\x1b[50;5u", {0x0300, C}},
+        {"Ctrl-6 (modifyOtherKeys)", "\x1b[27;5;54~", {0x071E, C}},
+        {"Ctrl-minus (CSI u)", "\x1b[45;5u", {0x0C1F, C}},
+        {"Enter with Ctrl", "\x1b[13;5u", {0x1C0A, C}},
+        {"Enter with Shift", "\x1b[27;2;13~", {0x1C0D, S}},
+        {"Enter with Alt", "\x1b[13;3u", {0x1C00, A}},
+        {"Tab with Shift (CSI u)", "\x1b[9;2u", {0x0F00, S}},
+        {"Tab with Ctrl", "\x1b[27;5;9~", {0x9400, C}},
+        {"Tab with Alt", "\x1b[9;3u", {0xA500, A}},
+        {"Backspace with Ctrl", "\x1b[127;5u", {0x0E7F, C}},
+        {"Backspace with Ctrl (^H form)", "\x1b[27;5;8~", {0x0E7F, C}},
+        {"Backspace with Shift", "\x1b[27;2;127~", {0x0E08, S}},
+        {"Backspace with Alt", "\x1b[127;3u", {0x0E00, A}},
+        {"Esc (kitty)", "\x1b[27u", {0x011B, 0}},
+        {"Esc with Ctrl", "\x1b[27;5u", {0x011B, C}},
+        {"Esc with Alt", "\x1b[27;3u", {0x0100, A}},
+        {"Space with Ctrl", "\x1b[32;5u", {0x3920, C}},
+        {"Alt-X (CSI u)", "\x1b[120;3u", {0x2D00, A}},
+        {"Alt-X (modifyOtherKeys)", "\x1b[27;3;120~", {0x2D00, A}},
+        {"Alt-Shift-X", "\x1b[120;4u", {0x2D00, A | S}},
+        {"Ctrl-Alt-M", "\x1b[109;7u", {0x3200, A | C}},
+        {"Alt-M", "\x1b[109;3u", {0x3200, A}},
+        {"Alt-1", "\x1b[27;3;49~", {0x7800, A}},
+        {"Shift-A (modifyOtherKeys, capital)", "\x1b[27;2;65~", {0x1E41, S}},
+        {"Shift-A (lower-case code)", "\x1b[97;2u", {0x1E41, S}},
+        {"Shift-8 as *", "\x1b[27;2;42~", {0x092A, S}},
+        {"Ctrl-M with Num Lock on", "\x1b[109;133u", {0x320D, C}},
+        {"Ctrl-M as a repeat", "\x1b[109;5:2u", {0x320D, C}},
+        {"Ctrl-M with its alternate keys", "\x1b[109:77;5u", {0x320D, C}},
+        {"Alt-X with kitty's Meta", "\x1b[120;33u", {0x2D00, A}},
+        {"e-acute", "\x1b[233u", {0x0082, 0}},
+        {"keypad +", "\x1b[57413u", {0x4E2B, 0}},
+        {"keypad -", "\x1b[57412u", {0x4A2D, 0}},
+        {"keypad *", "\x1b[57411u", {0x372A, 0}},
+        {"keypad /", "\x1b[57410u", {0x352F, 0}},
+        {"keypad Enter", "\x1b[57414u", {0x1C0D, 0}},
+        {"keypad Ctrl-Enter", "\x1b[57414;5u", {0x1C0A, C}},
+        {"keypad 7", "\x1b[57406u", {0x4737, 0}},
+        {"keypad 0", "\x1b[57399u", {0x5230, 0}},
+        {"keypad point", "\x1b[57409u", {0x532E, 0}},
+        {"keypad =", "\x1b[57415u", {0x0D3D, 0}},
+        {"keypad Home", "\x1b[57423u", {0x4700, 0}},
+        {"keypad Ctrl-Left", "\x1b[57417;5u", {0x7300, C}},
+        {"keypad Del", "\x1b[57426u", {0x5300, 0}},
+        {"keypad centre", "\x1b[57427~", {0x4C00, 0}},
+        {"F3 (kitty)", "\x1b[13~", {0x3D00, 0}},
+        {"Ctrl-F1 (kitty)", "\x1b[1;5P", {0x5E00, C}},
+    });
+    // Ctrl-C stays the interrupt key, Ctrl-Break, in both forms.
+    for (std::string_view bytes : {"\x1b[99;5u", "\x1b[27;5;99~", "\x1b[99;6u"}) {
+        KeyDecoder d;
+        std::vector<InputEvent> events;
+        DecodeInput(d, bytes, events);
+        ASSERT_EQ(events.size(), 1u) << bytes.substr(1);
+        EXPECT_EQ(events[0].What, InputEvent::CtrlBreak) << bytes.substr(1);
+    }
+    // A key let go, keys the PC has not (F13, Caps Lock, the keypad separator, Ctrl-1, Alt with
+    // a letter of another alphabet), and the terminal's answer about its flags are no keys.
+    for (const char* bytes : {"\x1b[109;5:3u", "\x1b[57376u", "\x1b[57358u", "\x1b[57416u", "\x1b[49;5u",
+                              "\x1b[233;3u", "\x1b[?1u"})
+        EXPECT_TRUE(Keys(TerminalFamily::Xterm, bytes).empty()) << bytes + 1;
+}
+
 TEST(KeyDecoder, TmuxAndScreenSequences) {
     CheckTable(TerminalFamily::Xterm, {
         {"Home", "\x1b[1~", {0x4700, 0}},

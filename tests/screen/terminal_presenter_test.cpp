@@ -286,6 +286,44 @@ TEST_F(TerminalPresenterTest, ATerminalThatCannotPlaceTheCursorIsRefused) {
     EXPECT_EQ(why, "no terminal description for it");
 }
 
+// The terminal is asked to report Ctrl-M, Ctrl-H and Ctrl-I apart from Enter, Backspace and Tab
+// while the program has the screen, and the request is withdrawn while a child program has it
+// and at the end, the kitty flags on the alternate screen they were pushed on. The Linux
+// console, which has no such mode, is not asked.
+TEST_F(TerminalPresenterTest, TheOneByteCtrlKeysAreAskedForApartWhileTheScreenIsOurs) {
+    const std::string on = "\x1b[>4;2m\x1b[>1u", off = "\x1b[<u\x1b[>4m", leave = "\x1b[?1049l";
+    ShutdownScreen();
+    Drain();
+    for (const char* term : {"xterm-256color", "tmux-256color", "linux"}) {
+        SCOPED_TRACE(term);
+        bool asked = std::string(term) != "linux";
+        auto presenter = MakeTerminalPresenter(slave_, slave_, term);
+        ASSERT_TRUE(presenter);
+        InstallPresenter(std::move(presenter));
+        InitScreen();
+        UpdateScreen();
+        EXPECT_EQ(Drain().find(on) != std::string::npos, asked);
+        Type("\x1b[27;5;109~\r\x1b[104;5u\x7f\x1b[105;5u\t");
+        for (std::uint16_t want : {0x320D, 0x1C0D, 0x2308, 0x0E08, 0x1709, 0x0F09}) EXPECT_EQ(ReadKeyCode(), want);
+        SuspendScreen();
+        std::string suspended = Drain();
+        EXPECT_EQ(suspended.find(on), std::string::npos);
+        if (asked) {
+            ASSERT_NE(suspended.find(off), std::string::npos) << suspended;
+            ASSERT_NE(suspended.find(leave), std::string::npos) << suspended;
+            EXPECT_LT(suspended.find(off), suspended.find(leave));
+        } else {
+            EXPECT_EQ(suspended.find(off), std::string::npos);
+        }
+        ResumeScreen();
+        std::string resumed = Drain();
+        EXPECT_EQ(resumed.find(on) != std::string::npos, asked);
+        ShutdownScreen();
+        std::string ended = Drain();
+        EXPECT_EQ(ended.find(off) != std::string::npos, asked) << ended;
+    }
+}
+
 // TERM=linux where tmux or screen send F1-F4 as Esc O P..S: function keys, not the keypad.
 TEST_F(TerminalPresenterTest, LinuxTermTakesEveryTerminalsFunctionKeys) {
     ShutdownScreen();

@@ -272,6 +272,61 @@ TEST_F(ProgramInTmux, TheCursorShapeFollowsInsertAndOverwrite) {
   EXPECT_TRUE(k->WaitFor("SESSION ENDED 0")) << k->Capture();
 }
 
+// With tmux passing extended keys, Ctrl-M as a terminal reports it apart from Enter (tmux's own
+// CSI u form, and xterm's modifyOtherKeys form) opens the masks; Enter still opens LIST. The
+// request to report keys apart is withdrawn while LIST has the terminal, made again after it,
+// and withdrawn at the end.
+TEST_F(ProgramInTmux, CtrlMOpensTheMasksAndEnterStillOpensList) {
+  LAUNCH();
+  k->Tmux({"set", "-s", "extended-keys", "on"});
+  ASSERT_TRUE(k->WaitFor("Total Files")) << k->Capture();
+  auto typed = [&](const std::string& sequence) {  // bytes after an Esc, as the terminal sends them
+    std::vector<std::string> args = {"send-keys", "-t", "e2e", "-H", "1b"};
+    for (char ch : sequence) {
+      char byte[4];
+      std::snprintf(byte, sizeof byte, "%02x", static_cast<unsigned char>(ch));
+      args.push_back(byte);
+    }
+    k->Tmux(args);
+  };
+  auto waitGone = [&](const std::string& text) {
+    auto deadline = std::chrono::steady_clock::now() + TmuxSession::kPatience;
+    while (k->Capture().find(text) != std::string::npos && std::chrono::steady_clock::now() < deadline) Pause(50);
+    return k->Capture().find(text) == std::string::npos;
+  };
+  for (const char* ctrlM : {"[109;5u", "[27;5;109~"}) {
+    SCOPED_TRACE(ctrlM);
+    typed(ctrlM);
+    ASSERT_TRUE(k->WaitFor("Select/Change Masks")) << k->Capture();
+    EXPECT_EQ(k->Capture().find("hello 1"), std::string::npos);
+    k->SendKeys({"Escape"});
+    ASSERT_TRUE(waitGone("Select/Change Masks")) << k->Capture();
+  }
+  fs::path log = root_ / "pane.out";
+  k->Tmux({"pipe-pane", "-t", "e2e", "-O", "cat > '" + log.string() + "'"});
+  k->SendKeys({"Enter"});
+  ASSERT_TRUE(k->WaitFor("hello 1")) << k->Capture();
+  k->SendKeys({"q"});
+  ASSERT_TRUE(k->WaitFor("Total Files")) << k->Capture();
+  k->SendKeys({"M-x"});
+  ASSERT_TRUE(k->WaitFor("SESSION ENDED 0")) << k->Capture();
+  const std::string on = "\x1b[>4;2m\x1b[>1u", off = "\x1b[<u\x1b[>4m";
+  std::string out;
+  auto deadline = std::chrono::steady_clock::now() + TmuxSession::kPatience;
+  do {
+    Pause(50);
+    out = ReadAll(log);
+  } while (out.find("SESSION ENDED") == std::string::npos && std::chrono::steady_clock::now() < deadline);
+  k->Tmux({"pipe-pane", "-t", "e2e"});
+  std::size_t withdrawn = out.find(off), list = out.find("hello 1");
+  ASSERT_NE(withdrawn, std::string::npos) << out;
+  ASSERT_NE(list, std::string::npos) << out;
+  EXPECT_LT(withdrawn, list);
+  std::size_t again = out.find(on, list);
+  ASSERT_NE(again, std::string::npos) << out;
+  EXPECT_NE(out.find(off, again), std::string::npos) << out;
+}
+
 // A colour in an SGR sequence of a capture: 30-38, 40-48, 90-97, 100-107 (39 and 49 are the
 // terminal's own colours).
 bool HasColour(const std::string& capture) {
@@ -342,6 +397,9 @@ TEST_F(ProgramInTmux, EveryWayOutGivesTheTerminalBack) {
     EXPECT_EQ(k->PaneFormat(modes), "1 0 1 1 1 1") << "while running";
     k->SendKeys(way.Before);
     ASSERT_TRUE(k->WaitFor(way.Shown)) << k->Capture();
+    fs::path log = root_ / "pane.out";
+    fs::remove(log);
+    k->Tmux({"pipe-pane", "-t", "e2e", "-O", "cat > '" + log.string() + "'"});
     if (way.Keys.empty()) {
       pid_t pid = ProcessRunning(ProgramCopy());
       ASSERT_GT(pid, 0);
@@ -351,6 +409,15 @@ TEST_F(ProgramInTmux, EveryWayOutGivesTheTerminalBack) {
     }
     ASSERT_TRUE(k->WaitFor(way.Ended)) << k->Capture();
     EXPECT_EQ(k->PaneFormat(modes), "0 1 0 0 0 0");
+    // The request to report the one-byte Ctrl keys apart is withdrawn too (tmux shows no flag).
+    std::string out;
+    auto deadline = std::chrono::steady_clock::now() + TmuxSession::kPatience;
+    do {
+      Pause(50);
+      out = ReadAll(log);
+    } while (out.find("SESSION ENDED") == std::string::npos && std::chrono::steady_clock::now() < deadline);
+    k->Tmux({"pipe-pane", "-t", "e2e"});
+    EXPECT_NE(out.find("\x1b[<u\x1b[>4m"), std::string::npos) << out;
     // The line discipline echoes again: typed text shows although nothing reads it.
     k->Tmux({"send-keys", "-t", "e2e", "-l", "typed-after-the-end"});
     EXPECT_TRUE(k->WaitFor("typed-after-the-end")) << k->Capture();

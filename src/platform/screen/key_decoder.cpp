@@ -1,6 +1,7 @@
 // Terminal input decoding into the PC BIOS key forms.
 #include "platform/screen/key_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <iterator>
 #include <cstddef>
@@ -138,51 +139,125 @@ std::uint16_t AltCode(std::uint8_t b) {
     return 0;
 }
 
-// xterm modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta).
+// Modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta in xterm or Super in the kitty
+// protocol, 32 its Meta); the kitty protocol's Caps Lock and Num Lock (64, 128) are no modifier.
 std::uint8_t ShiftOfModifier(int param) {
     int m = param > 1 ? param - 1 : 0;
     std::uint8_t shift = 0;
     if (m & 1) shift |= ShiftLeft;
-    if (m & (2 | 8)) shift |= ShiftAlt;
+    if (m & (2 | 8 | 32)) shift |= ShiftAlt;
     if (m & 4) shift |= ShiftCtrl;
     return shift;
 }
 
+// The BIOS tests Alt first, then Ctrl, then Shift.
+std::uint16_t CodeUnder(const NamedCodes& c, std::uint8_t shift) {
+    return (shift & ShiftAlt) ? c.Alt : (shift & ShiftCtrl) ? c.Ctrl : (shift & (ShiftLeft | ShiftRight)) ? c.Shift : c.Plain;
+}
+
 bool NamedKey(Named key, std::uint8_t shift, InputEvent& ev) {
     if (key == Named::None) return false;
-    const NamedCodes& c = NamedTable[static_cast<std::size_t>(key)];
-    // The BIOS tests Alt first, then Ctrl, then Shift.
-    std::uint16_t code = (shift & ShiftAlt) ? c.Alt : (shift & ShiftCtrl) ? c.Ctrl
-                       : (shift & (ShiftLeft | ShiftRight)) ? c.Shift : c.Plain;
+    std::uint16_t code = CodeUnder(NamedTable[static_cast<std::size_t>(key)], shift);
     if (code == 0) return false;
     ev = KeyEvent(code, shift);
     return true;
 }
 
-// A key given by its character and xterm modifiers (CSI u and modifyOtherKeys forms).
-bool CharacterWithModifiers(int ch, std::uint8_t shift, InputEvent& ev) {
-    if (ch <= 0 || ch > 0x7F) return false;
-    auto b = static_cast<std::uint8_t>(ch);
+// Keys a report names by their character whose BIOS codes under a modifier are their own:
+// plain, Shift, Ctrl, Alt.
+struct ReportedControl {
+    std::uint8_t Char;
+    NamedCodes Codes;
+};
+constexpr ReportedControl ReportedControls[] = {
+    {0x0D, {0x1C0D, 0x1C0D, 0x1C0A, 0x1C00}},  // Enter
+    {0x09, {0x0F09, 0x0F00, 0x9400, 0xA500}},  // Tab
+    {0x7F, {0x0E08, 0x0E08, 0x0E7F, 0x0E00}},  // Backspace
+    {0x08, {0x0E08, 0x0E08, 0x0E7F, 0x0E00}},  // Backspace, where the terminal's sends ^H
+    {0x1B, {0x011B, 0x011B, 0x011B, 0x0100}},  // Esc
+    {0x20, {0x3920, 0x3920, 0x3920, 0x3900}},  // Space (Alt as the Esc prefix gives it)
+};
+
+// Ctrl with a key that is no letter: the PC has these few.
+constexpr ControlKey CtrlPunctuation[] = {
+    {'2', 0x0300, ShiftCtrl},  {'@', 0x0300, ShiftCtrl},  {'6', 0x071E, ShiftCtrl}, {'^', 0x071E, ShiftCtrl},
+    {'[', 0x1A1B, ShiftCtrl},  {'{', 0x1A1B, ShiftCtrl},  {']', 0x1B1D, ShiftCtrl}, {'}', 0x1B1D, ShiftCtrl},
+    {'\\', 0x2B1C, ShiftCtrl}, {'|', 0x2B1C, ShiftCtrl},  {'-', 0x0C1F, ShiftCtrl}, {'_', 0x0C1F, ShiftCtrl},
+};
+
+// The keypad as the kitty protocol numbers it (57399 on), each key as the PC keypad gives it:
+// the digits and the point as typed with Num Lock, the rest as their named keys.
+constexpr int KeypadFirst = 57399, KeypadLast = 57427;
+constexpr std::uint16_t KeypadTyped[] = {0x5230, 0x4F31, 0x5032, 0x5133, 0x4B34, 0x4C35, 0x4D36, 0x4737, 0x4838,
+                                         0x4939, 0x532E};  // KP_0..KP_9, KP_DECIMAL
+constexpr Named KeypadNamed[] = {
+    Named::KpSlash, Named::KpStar, Named::KpMinus, Named::KpPlus, Named::KpEnter,
+    Named::None,    Named::None,   // KP_EQUAL (below), KP_SEPARATOR (no PC key)
+    Named::Left,    Named::Right,  Named::Up,      Named::Down,   Named::PgUp,  Named::PgDn,
+    Named::Home,    Named::End,    Named::Ins,     Named::Del,    Named::Centre,
+};
+static_assert(std::size(KeypadTyped) + std::size(KeypadNamed) == KeypadLast - KeypadFirst + 1);
+
+bool KeypadKey(int code, std::uint8_t shift, InputEvent& ev) {
+    std::size_t i = static_cast<std::size_t>(code - KeypadFirst);
+    if (i < std::size(KeypadTyped)) {
+        ev = KeyEvent(KeypadTyped[i], shift);
+        return true;
+    }
+    i -= std::size(KeypadTyped);
+    if (i == 5) {  // KP_EQUAL
+        ev = KeyEvent(0x0D3D, shift);
+        return true;
+    }
+    return NamedKey(KeypadNamed[i], shift, ev);
+}
+
+std::uint8_t Lower(std::uint8_t b) { return b >= 'A' && b <= 'Z' ? static_cast<std::uint8_t>(b + 32) : b; }
+
+// A key reported by its code and modifiers (the CSI u form, and xterm's modifyOtherKeys form),
+// as the PC keyboard gives it: Ctrl-M is scan 32h with 0Dh, not Enter; Ctrl-C is Ctrl-Break as
+// the byte is.
+bool ReportedKey(int code, std::uint8_t shift, InputEvent& ev) {
+    if (code >= KeypadFirst && code <= KeypadLast) return KeypadKey(code, shift, ev);
+    if (code <= 0 || code > 0x10FFFF) return false;
+    if (code > 0x7F) {  // a character of the user's keyboard: as typed, with nothing but Shift
+        std::uint8_t typed = 0;
+        if ((shift & (ShiftCtrl | ShiftAlt)) || !UnicodeToCp437(static_cast<char32_t>(code), typed)) return false;
+        ev = KeyEvent(typed, shift);
+        return true;
+    }
+    auto b = static_cast<std::uint8_t>(code);
+    for (const ReportedControl& k : ReportedControls) {
+        if (k.Char != b) continue;
+        ev = KeyEvent(CodeUnder(k.Codes, shift), shift);
+        return true;
+    }
+    std::uint8_t lower = Lower(b);
     if (shift & ShiftAlt) {
-        std::uint16_t code = AltCode(b >= 'A' && b <= 'Z' ? static_cast<std::uint8_t>(b + 32) : b);
-        if (code == 0) return false;
-        ev = KeyEvent(code, shift);
+        std::uint16_t alt = AltCode(lower);
+        if (alt == 0) return false;
+        ev = KeyEvent(alt, shift);
         return true;
     }
     if (shift & ShiftCtrl) {
-        std::uint8_t lower = b >= 'A' && b <= 'Z' ? static_cast<std::uint8_t>(b + 32) : b;
-        if (lower >= 'a' && lower <= 'z') {
-            auto c = static_cast<std::uint8_t>(lower - 'a' + 1);
-            ev = KeyEvent(MakeKeyCode(LetterScan(c), c), shift);  // Ctrl-M is not Enter here
+        if (lower == 'c') {
+            ev = InputEvent{InputEvent::CtrlBreak, CtrlBreakCode, shift, {}};
             return true;
         }
-        if (b == 0x7F || b == 0x08) { ev = KeyEvent(0x0E7F, shift); return true; }  // Ctrl-Backspace
-        if (b == 0x0D) { ev = KeyEvent(0x1C0A, shift); return true; }
-        if (b == 0x09) { ev = KeyEvent(0x9400, shift); return true; }
+        if (lower >= 'a' && lower <= 'z') {
+            auto c = static_cast<std::uint8_t>(lower - 'a' + 1);
+            ev = KeyEvent(MakeKeyCode(LetterScan(c), c), shift);
+            return true;
+        }
+        for (const ControlKey& k : CtrlPunctuation) {
+            if (k.Byte != b) continue;
+            ev = KeyEvent(k.Code, shift);
+            return true;
+        }
         return false;
     }
-    if (b == 0x09 && (shift & ShiftLeft)) { ev = KeyEvent(0x0F00, shift); return true; }
-    if (!ByteKey(b, ev) || ev.What != InputEvent::Key) return false;
+    if ((shift & ShiftLeft) && lower >= 'a' && lower <= 'z') b = static_cast<std::uint8_t>(lower - 32);
+    if (b < 0x20 || !ByteKey(b, ev) || ev.What != InputEvent::Key) return false;
     ev.Shift |= shift;
     return true;
 }
@@ -316,15 +391,24 @@ constexpr std::size_t MaxSequence = 40;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Numbers separated by ';' (or ':' in some forms); empty fields read as 0.
-std::vector<int> Params(std::string_view text) {
-    std::vector<int> out(1, 0);
+// Numbers separated by ';', empty fields read as 0. A field's sub-parameters after ':' (the
+// kitty protocol's alternate keys and event type) are kept apart: Sub is the second one.
+struct Param {
+    int Value = 0;
+    int Sub = 0;
+};
+std::vector<Param> Params(std::string_view text) {
+    std::vector<Param> out(1);
+    int sub = 0;
     for (char c : text) {
         if (IsDigit(c)) {
-            out.back() = out.back() * 10 + (c - '0');
-            if (out.back() > 100000) out.back() = 100000;
-        } else if (c == ';' || c == ':') {
-            out.push_back(0);
+            int& n = sub == 0 ? out.back().Value : out.back().Sub;
+            if (sub <= 1) n = std::min(n * 10 + (c - '0'), 100000);
+        } else if (c == ';') {
+            out.emplace_back();
+            sub = 0;
+        } else if (c == ':') {
+            ++sub;
         }
     }
     return out;
@@ -388,29 +472,34 @@ Parse ParseCsi(std::string_view s, TerminalFamily family, std::vector<InputEvent
     std::string_view body = s.substr(2, i - 2);
     bool privateForm = !body.empty() && (body[0] == '<' || body[0] == '?' || body[0] == '>' || body[0] == '=');
     if (!body.empty() && body[0] == '<' && (final == 'M' || final == 'm')) {  // SGR mouse
-        std::vector<int> p = Params(body.substr(1));
+        std::vector<Param> p = Params(body.substr(1));
         if (p.size() < 3) return Parse::Invalid;
-        out.push_back(InputEvent{InputEvent::Mouse, 0, 0, MouseOf(p[0], p[1], p[2], final == 'm', true)});
+        out.push_back(InputEvent{InputEvent::Mouse, 0, 0, MouseOf(p[0].Value, p[1].Value, p[2].Value, final == 'm', true)});
         return Parse::Done;
     }
     if (privateForm) return Parse::Invalid;
-    std::vector<int> p = Params(body);
+    std::vector<Param> p = Params(body);
+    if (p.size() >= 2 && p[1].Sub == 3) {  // a key let go (the kitty protocol's release event)
+        return Parse::Invalid;
+    }
     InputEvent ev{};
-    std::uint8_t shift = p.size() >= 2 ? ShiftOfModifier(p[1]) : 0;
+    std::uint8_t shift = p.size() >= 2 ? ShiftOfModifier(p[1].Value) : 0;
     bool ok = false;
     switch (final) {
     case '~': case '^': case '@': case '$':
         if (final == '^' || final == '@') shift |= ShiftCtrl;
         if (final == '$' || final == '@') shift |= ShiftLeft;
-        if (p[0] == 27 && p.size() >= 3) {  // xterm modifyOtherKeys: 27 ; modifier ; character
-            ok = CharacterWithModifiers(p[2], shift, ev);
+        if (p[0].Value == 27 && p.size() >= 3) {  // xterm modifyOtherKeys: 27 ; modifier ; character
+            ok = ReportedKey(p[2].Value, shift, ev);
+        } else if (p[0].Value >= KeypadFirst) {  // the kitty protocol's keypad centre: 57427 ~
+            ok = ReportedKey(p[0].Value, shift, ev);
         } else {
-            Named key = TildeKey(p[0], family, shift);
+            Named key = TildeKey(p[0].Value, family, shift);
             ok = NamedKey(key, shift, ev);
         }
         break;
     case 'u':  // character ; modifier
-        ok = CharacterWithModifiers(p[0], shift, ev);
+        ok = ReportedKey(p[0].Value, shift, ev);
         break;
     case 'a': case 'b': case 'c': case 'd':  // rxvt Shift-arrows
         ok = NamedKey(LetterKey(static_cast<char>(final - 32)), static_cast<std::uint8_t>(shift | ShiftLeft), ev);

@@ -51,6 +51,15 @@ constexpr int SequenceGraceMs = 10;
 constexpr const char* MouseOnBytes = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 constexpr const char* MouseOffBytes = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
 
+// Ctrl-M and Enter, Ctrl-H and Backspace, Ctrl-I and Tab are one byte each unless the terminal
+// is asked to report them apart: xterm's modifyOtherKeys at level 2 (tmux honours it with its
+// extended-keys option) and the kitty protocol's disambiguate flag; a terminal without either
+// ignores the request. The kitty flags are kept per screen, so they are pushed once the
+// alternate screen is up and popped before it goes; "CSI > 4 m" gives modifyOtherKeys back its
+// own setting.
+constexpr const char* KeysApartOnBytes = "\x1b[>4;2m\x1b[>1u";
+constexpr const char* KeysApartOffBytes = "\x1b[<u\x1b[>4m";
+
 // What a signal handler may touch: plain data only.
 int SignalOutFd = -1;
 int SignalInFd = -1;
@@ -195,6 +204,8 @@ public:
         // description with smkx switches on; without one (linux itself) Esc O P is F1 as from
         // tmux or screen, which send it whatever TERM says.
         decoder_.Family = HasCap("smkx") ? FamilyOfTerm(name != nullptr ? name : "") : TerminalFamily::Xterm;
+        // The Linux console has neither mode, and an older one shows such a request as text.
+        keysApart_ = FamilyOfTerm(name != nullptr ? name : "") != TerminalFamily::Linux;
         for (std::size_t i = 0; i < TermKeyCapabilityCount(); ++i) {
             const char* bytes = tigetstr(const_cast<char*>(TermKeyCapability(i)));
             if (bytes != nullptr && bytes != reinterpret_cast<const char*>(-1))
@@ -228,6 +239,7 @@ public:
         InstallSignals();
         erase();
         refresh();
+        if (keysApart_) WriteOut(KeysApartOnBytes);
         started_ = true;
         return true;
     }
@@ -554,6 +566,7 @@ public:
     void Suspend() override {
         if (!started_ || suspended_) return;
         if (mouseOn_) WriteOut(MouseOffBytes);
+        if (keysApart_) WriteOut(KeysApartOffBytes);  // the child reads the keys as bytes
         curs_set(1);
         endwin();
         if (!cursorStyle_.empty()) WriteOut(CursorStyleBytes(0));
@@ -573,6 +586,7 @@ public:
         cursorVisibility_ = Unknown;
         full_ = true;
         refresh();
+        if (keysApart_) WriteOut(KeysApartOnBytes);
     }
 
     void ConsoleText(std::string_view text) override {
@@ -600,6 +614,7 @@ public:
         started_ = false;
         if (!suspended_) {
             if (mouseOn_) WriteOut(MouseOffBytes);
+            if (keysApart_) WriteOut(KeysApartOffBytes);
             curs_set(1);
             endwin();
         }
@@ -772,6 +787,7 @@ private:
 
     void BuildRestoreBytes() {
         std::string bytes = MouseOffBytes;
+        if (keysApart_) bytes += KeysApartOffBytes;
         AppendCap(bytes, "rmkx");
         AppendCap(bytes, "sgr0");
         AppendCap(bytes, "cnorm");
@@ -809,6 +825,7 @@ private:
     bool started_ = false, suspended_ = false;
     bool colour_ = false, sixteen_ = false, utf8_ = false;
     bool mouseCapable_ = false, mouseOn_ = false;
+    bool keysApart_ = false;  // the terminal is asked to report the one-byte Ctrl keys apart
     bool full_ = true, tooSmall_ = false;
     static constexpr int Unknown = -1;
     int cursorVisibility_ = Unknown;
