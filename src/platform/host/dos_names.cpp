@@ -218,11 +218,11 @@ struct FolderNames {
   // Changed by this process since its change time was last seen: the next look at the folder
   // takes the time it shows as that of these edits, while they are recent.
   bool CtimePending = false;
-  timespec EditedAt{};
-  // When a look last found the listing standing for the folder, with no edit since: an edit
-  // that follows at once needs no look of its own.
-  timespec ConfirmedAt{};
-  bool Confirmed = false;
+  timespec EditedAt{};  // when the last of them was made
+  // When a look last found the listing standing for the folder: an edit or, while this
+  // process is editing the folder, a lookup that follows within LookAgainNs needs no look of
+  // its own.
+  timespec LookedAt{};
   std::deque<Slot> Slots;
   std::vector<uint32_t> FreeSlots;
   std::vector<uint32_t> Order;  // live slots in host-name byte order
@@ -236,6 +236,7 @@ struct FolderNames {
 
 constexpr size_t CachedFolders = 8;
 constexpr int64_t SettledNs = 100'000'000;  // well beyond the file system clock's tick
+constexpr int64_t LookAgainNs = 10'000'000;
 std::mutex Lock;  // guards the kept listings: every call below holds it
 std::vector<std::shared_ptr<FolderNames>> Cache;
 size_t NextSlot = 0;
@@ -290,10 +291,16 @@ bool SameFolder(FolderNames& f, const struct stat& st) {
   return SameTime(f.Ctime, st.st_ctim);
 }
 
-void Confirm(FolderNames& f) {
-  f.Confirmed = true;
-  f.ConfirmedAt = Now();
+void Confirm(FolderNames& f) { f.LookedAt = Now(); }
+
+bool LookedRecently(const FolderNames& f) {
+  timespec now = Now();
+  return (int64_t(now.tv_sec) - f.LookedAt.tv_sec) * 1'000'000'000 + (now.tv_nsec - f.LookedAt.tv_nsec) < LookAgainNs;
 }
+
+// A folder this process is filling: its listing is its own edits, looked at again every
+// LookAgainNs (which finds the folder itself replaced) and read again once they pause.
+bool EditingNow(const FolderNames& f) { return f.CtimePending && !Settled(f.EditedAt) && LookedRecently(f); }
 
 void BuildUpper(FolderNames& f) {
   f.ByUpper.Clear(f.Order.size());
@@ -569,13 +576,12 @@ void BeginDosNamesEdit(DosNamesEdit& edit, const std::string& hostDir) {
   edit.Current = false;
   if (!kept) return;
   FolderNames& f = **kept;
-  // A look that found the listing standing a moment ago, with no edit since, answers for it.
-  timespec now = Now();
-  bool recent = f.Confirmed && (int64_t(now.tv_sec) - f.ConfirmedAt.tv_sec) * 1'000'000'000 +
-                                       (now.tv_nsec - f.ConfirmedAt.tv_nsec) <
-                                   SettledNs;
+  // A look that found the listing standing a moment ago answers for it.
+  edit.Current = LookedRecently(f);
+  if (edit.Current) return;
   struct stat st;
-  edit.Current = recent || (stat(hostDir.c_str(), &st) == 0 && SameFolder(f, st));
+  edit.Current = stat(hostDir.c_str(), &st) == 0 && SameFolder(f, st);
+  if (edit.Current) Confirm(f);
 }
 
 void EndDosNamesEdit(DosNamesEdit& edit, const std::string& removed, const std::string& added) {
@@ -597,7 +603,6 @@ void EndDosNamesEdit(DosNamesEdit& edit, const std::string& removed, const std::
       if (!added.empty()) AddName(f, added);
       f.CtimePending = true;
       f.EditedAt = Now();
-      f.Confirmed = false;
       f.Verified = false;
       f.OwnEdits = true;
     }
@@ -631,8 +636,10 @@ bool FindDosEntry(const std::string& hostDir, const std::string& component, DosN
   // not there included.
   struct stat st;
   if (folderNow) st = *folderNow;
-  bool looked = folderNow || (Cached(hostDir) && stat(hostDir.c_str(), &st) == 0);
-  std::shared_ptr<FolderNames> f = looked ? KeptListing(hostDir, st) : nullptr;
+  std::shared_ptr<FolderNames>* kept = Cached(hostDir);
+  std::shared_ptr<FolderNames> f = !folderNow && kept && EditingNow(**kept) ? *kept : nullptr;
+  bool looked = f || folderNow || (kept && stat(hostDir.c_str(), &st) == 0);
+  if (!f && looked) f = KeptListing(hostDir, st);
   int err = 0;
   if (!f) f = Folder(hostDir, err, looked ? &st : nullptr);
   if (!f) return false;
