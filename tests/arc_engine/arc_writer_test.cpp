@@ -358,3 +358,30 @@ TEST_F(ArcWriter, HeaderDateAndTimeWordsFollowTheDosLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+// Members are read through a window of the archive kept between reads: a window never serves
+// another archive opened in the same place, nor the same path written anew and opened again.
+TEST_F(ArcWriter, EachOpeningReadsItsOwnArchive) {
+  const Bytes first = arctest::TextData(300), second = arctest::RandomData(300, 9);
+  auto write = [&](const std::string& archive, const Bytes& data) {
+    arctest::WriteBytes(dir.Path("m.txt"), data);
+    ArcWritePlan plan;
+    EXPECT_GE(PlanAddFile(plan, NewFile(dir.Path("m.txt"), "m.txt")), 0);
+    EXPECT_EQ(CommitArcWrite(plan, nullptr, archive), ArcError::None);
+  };
+  write(dir.Path("one.arc"), first);
+  write(dir.Path("two.arc"), second);
+  ArcArchive a;
+  ASSERT_EQ(OpenArcArchive(dir.Path("one.arc"), a), ArcError::None);
+  EXPECT_EQ(Contents(a, 0), first);
+  ASSERT_EQ(OpenArcArchive(dir.Path("two.arc"), a), ArcError::None);
+  EXPECT_EQ(Contents(a, 0), second);
+  CloseArcArchive(a);
+  write(dir.Path("two.arc"), first);
+  ASSERT_EQ(OpenArcArchive(dir.Path("two.arc"), a), ArcError::None);
+  EXPECT_EQ(Contents(a, 0), first);
+}
+
+}  // namespace

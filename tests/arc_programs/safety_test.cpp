@@ -280,6 +280,28 @@ TEST_F(SafetyTest, AMemberWhoseTargetIsASpecialFileIsRefusedAndTheRestExtracted)
   }
 }
 
+// A symbolic link of a member's name in the target is replaced by the member, whether it leads
+// to a file or nowhere: the file it leads to stays as it was, and nothing is made there.
+TEST_F(SafetyTest, AMemberWhoseTargetIsALinkReplacesTheLinkAndNotWhatItLeadsTo) {
+  ASSERT_EQ(Run(R"(ARC a C:\WORK\T.ARC B.TXT README)").status, 0);
+  Write("VICTIM.TXT", "not to be written");
+  const fs::path leadsTo[] = {root / "VICTIM.TXT", root / "NOWHERE.TXT"};
+  for (const fs::path& to : leadsTo) {
+    for (const char* form : ExtractForms) {
+      SCOPED_TRACE(to.string() + " with " + form);
+      fs::remove_all(root / "OUT");
+      fs::create_directory(root / "OUT");
+      fs::create_symlink(to, root / "OUT/B.TXT");
+      ChildResult r = Run(WithArchive(form, "T.ARC"));
+      EXPECT_EQ(r.status, 0) << r.out << r.err;
+      EXPECT_FALSE(fs::is_symlink(root / "OUT/B.TXT"));
+      EXPECT_EQ(Read("OUT/B.TXT"), Read("WORK/B.TXT"));
+      EXPECT_EQ(Read("VICTIM.TXT"), "not to be written");
+      EXPECT_FALSE(fs::exists(root / "NOWHERE.TXT"));
+    }
+  }
+}
+
 // An archive reached through a symbolic link: every writer keeps the link and replaces the
 // file it leads to, in that file's folder, with its mode and (where the run may give it) its
 // owner.

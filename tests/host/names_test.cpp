@@ -142,6 +142,32 @@ TEST_F(HostTest, APlainNameMadeByAnotherDuringOurEditIsFoundAsItself) {
   EXPECT_EQ(found.DosName, "OTHER.TXT");
 }
 
+// Our own edits are taken into the kept listing without a look at the folder of their own: a
+// name another program adds right after one is seen once the folder has settled, and a name
+// it removes is gone by then.
+TEST_F(HostTest, NamesAnotherMakesRightAfterOurEditsAreSeenOnceTheFolderSettles) {
+  Put("c/AFTER/their old long name.txt");
+  const std::string dir = C + "/AFTER";
+  usleep(150000);
+  DosNamedEntry found;
+  ASSERT_TRUE(FindDosEntry(dir, "THEIRO~1.TXT", found));
+  for (int i = 0; i < 3; ++i) {
+    DosNamesEdit edit;
+    BeginDosNamesEdit(edit, dir);
+    std::string own = "own long name " + std::to_string(i) + ".txt";
+    Put("c/AFTER/" + own);
+    EndDosNamesEdit(edit, {}, own);
+  }
+  Put("c/AFTER/their new long name.txt");
+  std::filesystem::remove(dir + "/their old long name.txt");
+  usleep(150000);
+  ASSERT_TRUE(FindDosEntry(dir, "THEIRN~1.TXT", found));
+  EXPECT_EQ(found.HostName, "their new long name.txt");
+  EXPECT_FALSE(FindDosEntry(dir, "THEIRO~1.TXT", found));
+  ASSERT_TRUE(FindDosEntry(dir, "OWNLON~3.TXT", found));
+  EXPECT_EQ(found.HostName, "own long name 2.txt");
+}
+
 // What a fresh reading of the folder gives: the reference every kept listing must match.
 std::vector<DosNamedEntry> FreshNames(const std::string& hostDir) {
   std::vector<std::string> names;

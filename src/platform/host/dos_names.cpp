@@ -66,11 +66,6 @@ std::string AliasFor(const AliasParts& parts, int number) {
   return head + tail + (parts.Ext.empty() ? "" : "." + parts.Ext);
 }
 
-bool Exists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
-}
-
 }  // namespace
 
 std::string DosUpper(const std::string& text) {
@@ -220,6 +215,14 @@ struct FolderNames {
   timespec Ctime{};
   bool Verified = false;  // read when its change time had settled
   bool OwnEdits = false;  // changed in place by this process since
+  // Changed by this process since its change time was last seen: the next look at the folder
+  // takes the time it shows as that of these edits, while they are recent.
+  bool CtimePending = false;
+  timespec EditedAt{};  // when the last of them was made
+  // When a look last found the listing standing for the folder: an edit or, while this
+  // process is editing the folder, a lookup that follows within LookAgainNs needs no look of
+  // its own.
+  timespec LookedAt{};
   std::deque<Slot> Slots;
   std::vector<uint32_t> FreeSlots;
   std::vector<uint32_t> Order;  // live slots in host-name byte order
@@ -233,6 +236,7 @@ struct FolderNames {
 
 constexpr size_t CachedFolders = 8;
 constexpr int64_t SettledNs = 100'000'000;  // well beyond the file system clock's tick
+constexpr int64_t LookAgainNs = 10'000'000;
 std::mutex Lock;  // guards the kept listings: every call below holds it
 std::vector<std::shared_ptr<FolderNames>> Cache;
 size_t NextSlot = 0;
@@ -263,9 +267,40 @@ bool Settled(const timespec& t) {
   return (int64_t(now.tv_sec) - t.tv_sec) * 1'000'000'000 + (now.tv_nsec - t.tv_nsec) > SettledNs;
 }
 
-bool SameFolder(const FolderNames& f, const struct stat& st) {
-  return f.Dev == st.st_dev && f.Ino == st.st_ino && SameTime(f.Ctime, st.st_ctim);
+timespec Now() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now;
 }
+
+bool Earlier(const timespec& a, const timespec& b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// Whether the listing still stands for the folder as st shows it. After this process's own
+// edits the folder's change time is learnt here, at the next look, instead of by a look of
+// their own; a foreign change in that short while is caught when the listing is read again
+// once the folder has settled, as one within a tick of the clock always was.
+bool SameFolder(FolderNames& f, const struct stat& st) {
+  if (f.Dev != st.st_dev || f.Ino != st.st_ino) return false;
+  if (f.CtimePending) {
+    if (Settled(f.EditedAt) || Earlier(st.st_ctim, f.Ctime)) return false;
+    f.Ctime = st.st_ctim;
+    f.CtimePending = false;
+  }
+  return SameTime(f.Ctime, st.st_ctim);
+}
+
+void Confirm(FolderNames& f) { f.LookedAt = Now(); }
+
+bool LookedRecently(const FolderNames& f) {
+  timespec now = Now();
+  return (int64_t(now.tv_sec) - f.LookedAt.tv_sec) * 1'000'000'000 + (now.tv_nsec - f.LookedAt.tv_nsec) < LookAgainNs;
+}
+
+// A folder this process is filling: its listing is its own edits, looked at again every
+// LookAgainNs (which finds the folder itself replaced) and read again once they pause.
+bool EditingNow(const FolderNames& f) { return f.CtimePending && !Settled(f.EditedAt) && LookedRecently(f); }
 
 void BuildUpper(FolderNames& f) {
   f.ByUpper.Clear(f.Order.size());
@@ -424,6 +459,7 @@ std::shared_ptr<FolderNames> ReadFolder(const std::string& hostDir, const struct
   f->Ino = st.st_ino;
   f->Ctime = st.st_ctim;
   f->Verified = Settled(st.st_ctim);
+  Confirm(*f);
   f->Order.resize(f->Slots.size());
   for (size_t i = 0; i < f->Order.size(); ++i) f->Order[i] = uint32_t(i);
   std::sort(f->Order.begin(), f->Order.end(),
@@ -442,9 +478,10 @@ std::shared_ptr<FolderNames>* Cached(const std::string& hostDir) {
 std::shared_ptr<FolderNames> KeptListing(const std::string& hostDir, const struct stat& st) {
   std::shared_ptr<FolderNames>* kept = Cached(hostDir);
   if (!kept) return nullptr;
-  const FolderNames& f = **kept;
-  if (SameFolder(f, st) && (f.Verified || (f.OwnEdits && !Settled(f.Ctime)))) return *kept;
-  return nullptr;
+  FolderNames& f = **kept;
+  if (!SameFolder(f, st) || !(f.Verified || (f.OwnEdits && !Settled(f.Ctime)))) return nullptr;
+  Confirm(f);
+  return *kept;
 }
 
 // The folder's listing, kept or read now; st is the folder as just looked at, if it was.
@@ -535,29 +572,37 @@ bool DosFolderEntryAt(DosFolderSnapshot& snapshot, size_t index, DosNamedEntry& 
 void BeginDosNamesEdit(DosNamesEdit& edit, const std::string& hostDir) {
   edit.Lock = std::unique_lock<std::mutex>(Lock);
   edit.HostDir = hostDir;
-  struct stat st;
   std::shared_ptr<FolderNames>* kept = Cached(hostDir);
-  edit.Current = kept && stat(hostDir.c_str(), &st) == 0 && SameFolder(**kept, st);
+  edit.Current = false;
+  if (!kept) return;
+  FolderNames& f = **kept;
+  // A look that found the listing standing a moment ago answers for it.
+  edit.Current = LookedRecently(f);
+  if (edit.Current) return;
+  struct stat st;
+  edit.Current = stat(hostDir.c_str(), &st) == 0 && SameFolder(f, st);
+  if (edit.Current) Confirm(f);
 }
 
 void EndDosNamesEdit(DosNamesEdit& edit, const std::string& removed, const std::string& added) {
   if (!edit.Lock.owns_lock()) return;
   std::shared_ptr<FolderNames>* kept = Cached(edit.HostDir);
-  struct stat st;
   if (kept) {
     // A listing a search still walks stays as it was: the search gets the folder as it was
     // at its start, and the next lookup reads the folder again.
-    bool there = stat(edit.HostDir.c_str(), &st) == 0;
-    bool changed = !there || !SameFolder(**kept, st) || !removed.empty() || !added.empty();
-    if (!edit.Current || !there || (changed && kept->use_count() > 1)) {
+    bool named = !removed.empty() || !added.empty();
+    if (!edit.Current || (named && kept->use_count() > 1)) {
       *kept = Cache.back();
       Cache.pop_back();
       NextSlot = 0;
-    } else if (changed) {
+    } else {
+      // The host call may have changed the folder even without a name (a file replaced):
+      // its change time is learnt at the next look.
       FolderNames& f = **kept;
       if (!removed.empty()) RemoveName(f, removed);
       if (!added.empty()) AddName(f, added);
-      f.Ctime = st.st_ctim;
+      f.CtimePending = true;
+      f.EditedAt = Now();
       f.Verified = false;
       f.OwnEdits = true;
     }
@@ -566,23 +611,35 @@ void EndDosNamesEdit(DosNamesEdit& edit, const std::string& removed, const std::
 }
 
 bool FindDosEntry(const std::string& hostDir, const std::string& component, DosNamedEntry& found,
-                  const struct stat* folderNow) {
+                  const struct stat* folderNow, DosEntrySeen* seen) {
+  if (seen) seen->HostName.clear();
   if (component.empty()) return false;
   std::string upper = DosUpper(component);
   // An upper-case host name that is a valid 8.3 name always keeps its plain form. It is
   // looked for itself, not in a kept listing: a folder's change time may tick too coarsely
   // (whole seconds on some file systems) to show that someone else made it since.
-  if (IsDos83Name(upper) && Exists(JoinHost(hostDir, upper))) {
-    found = {upper, upper};
-    return true;
+  if (IsDos83Name(upper)) {
+    struct stat entry {};
+    bool there = lstat(JoinHost(hostDir, upper).c_str(), &entry) == 0;
+    if (seen && (there || errno == ENOENT)) {
+      seen->HostName = upper;
+      seen->There = there;
+      seen->Entry = entry;
+    }
+    if (there) {
+      found = {upper, upper};
+      return true;
+    }
   }
   std::lock_guard<std::mutex> guard(Lock);
   // A kept listing that still stands answers with one look at the folder, a name that is
   // not there included.
   struct stat st;
   if (folderNow) st = *folderNow;
-  bool looked = folderNow || (Cached(hostDir) && stat(hostDir.c_str(), &st) == 0);
-  std::shared_ptr<FolderNames> f = looked ? KeptListing(hostDir, st) : nullptr;
+  std::shared_ptr<FolderNames>* kept = Cached(hostDir);
+  std::shared_ptr<FolderNames> f = !folderNow && kept && EditingNow(**kept) ? *kept : nullptr;
+  bool looked = f || folderNow || (kept && stat(hostDir.c_str(), &st) == 0);
+  if (!f && looked) f = KeptListing(hostDir, st);
   int err = 0;
   if (!f) f = Folder(hostDir, err, looked ? &st : nullptr);
   if (!f) return false;

@@ -58,8 +58,15 @@ std::vector<DosNamedEntry> AssignDosNames(std::vector<std::string> hostNames);
 // (case-insensitive), else its host name exactly, else its host name in any case. Host names
 // are not tried for a component with wildcards. False when none. folderNow: hostDir as the
 // caller has just looked at it, if it has.
+// What FindDosEntry saw of the host entry it looked at by name (a component that is a plain
+// 8.3 name is looked for as itself first), for a caller that would look at it again.
+struct DosEntrySeen {
+  std::string HostName;  // the name looked at; empty when none was
+  bool There = false;    // false: no entry of exactly that name
+  struct stat Entry {};  // when there: the entry itself, a link not followed
+};
 bool FindDosEntry(const std::string& hostDir, const std::string& component, DosNamedEntry& found,
-                  const struct stat* folderNow = nullptr);
+                  const struct stat* folderNow = nullptr, DosEntrySeen* seen = nullptr);
 // dir + "/" + name, without doubling the slash of the root.
 std::string JoinHost(const std::string& dir, const std::string& name);
 // The DOS name of an existing host entry; the upper-cased name when it is not there.

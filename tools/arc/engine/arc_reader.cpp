@@ -5,8 +5,10 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <ostream>
+#include <vector>
 
 #include "arc_archive.h"
 #include "arc_io.h"
@@ -173,6 +175,40 @@ std::string UpperPassword(std::string_view password) {
   return upper;
 }
 
+// Small members are read through a window of the archive, so that thousands of them cost a
+// read per window instead of one each. A window belongs to its thread and to one opening of
+// an archive: every open and close moves the count on, so that no window outlives its file.
+constexpr size_t WindowBytes = 64 * 1024, WindowedReads = 16 * 1024;
+std::atomic<uint64_t> Openings{0};
+
+struct ReadWindow {
+  const ArcArchive* Archive = nullptr;
+  int Fd = -1;
+  uint64_t Opening = 0, Start = 0;
+  size_t Size = 0;
+  std::vector<uint8_t> Bytes;
+};
+
+bool ReadMemberBytes(const ArcArchive& archive, uint64_t at, uint8_t* data, size_t want, size_t& got) {
+  if (want > WindowedReads) return ReadUpTo(archive.Fd, at, data, want, got);
+  thread_local ReadWindow window;
+  uint64_t opening = Openings.load(std::memory_order_relaxed);
+  bool inside = window.Archive == &archive && window.Fd == archive.Fd && window.Opening == opening && at >= window.Start &&
+                at + want <= window.Start + window.Size;
+  if (!inside) {
+    window.Bytes.resize(WindowBytes);
+    window.Archive = nullptr;
+    if (!ReadUpTo(archive.Fd, at, window.Bytes.data(), WindowBytes, window.Size)) return false;
+    window.Archive = &archive;
+    window.Fd = archive.Fd;
+    window.Opening = opening;
+    window.Start = at;
+  }
+  got = static_cast<size_t>(std::min<uint64_t>(want, window.Start + window.Size - at));
+  std::memcpy(data, window.Bytes.data() + (at - window.Start), got);
+  return true;
+}
+
 }  // namespace
 
 ArcError ReadArcArchive(const std::string& path, ArcDirectory& directory) {
@@ -189,6 +225,7 @@ ArcError ReadArcArchive(const std::string& path, ArcDirectory& directory) {
 ArcError OpenArcArchive(const std::string& path, ArcArchive& archive, bool keepWholeMembers) {
   CloseArcArchive(archive);
   archive.Path = path;
+  Openings.fetch_add(1, std::memory_order_relaxed);
   archive.Fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (archive.Fd < 0) return ArcError::OpenFailed;
   ArcError error = ReadDirectory(archive.Fd, archive.Directory, keepWholeMembers);
@@ -197,6 +234,7 @@ ArcError OpenArcArchive(const std::string& path, ArcArchive& archive, bool keepW
 }
 
 void CloseArcArchive(ArcArchive& archive) {
+  Openings.fetch_add(1, std::memory_order_relaxed);
   if (archive.Fd >= 0) close(archive.Fd);
   archive.Fd = -1;
   archive.Directory = ArcDirectory{};
@@ -213,7 +251,7 @@ ArcError ExtractMember(const ArcArchive& archive, size_t index, const ByteSink& 
     size_t want = static_cast<size_t>(std::min<uint64_t>(size, left));
     if (want == 0) return 0;
     size_t got = 0;
-    if (!ReadUpTo(archive.Fd, at, data, want, got)) return -1;
+    if (!ReadMemberBytes(archive, at, data, want, got)) return -1;
     if (got == 0) return -1;  // the file shrank under us
     GarbleBytes(data, got, key, done);
     at += got;

@@ -229,15 +229,20 @@ class FileSink : public MemberSink {
                              : request_.Patterns[which].FolderDos;
     std::string dosPath = WithBackslash(folder) + member.Name();
     std::string hostPath;
-    if (!HostPathOf(WithBackslash(folder), member.Name(), hostPath)) {
+    DosEntrySeen seen;
+    if (!HostPathOf(WithBackslash(folder), member.Name(), hostPath, seen)) {
       queue_.Drain();
       Complain("cannot write " + dosPath);
       tally_.Fail();
       return;
     }
-    struct stat st;
-    bool there = stat(hostPath.c_str(), &st) == 0;
-    SafeWriteTarget known = !there && errno == ENOENT ? SafeWriteTarget::Absent : SafeWriteTarget::Look;
+    // The lookup's own look at the name answers, unless it met a link (followed here).
+    struct stat st = seen.Entry;
+    bool seenIt = !seen.HostName.empty() && hostPath == JoinHost(folderHost_, seen.HostName) &&
+                  !(seen.There && S_ISLNK(st.st_mode));
+    bool there = seenIt ? seen.There : stat(hostPath.c_str(), &st) == 0;
+    SafeWriteTarget known =
+        !there && (seenIt || errno == ENOENT) ? SafeWriteTarget::Absent : SafeWriteTarget::Look;
     if (there) queue_.Drain();  // MayReplace may speak or ask
     // "NUL" or a pipe of the member's name: nothing is written there, nothing renamed over it.
     if (const char* kind = there ? SpecialFileKind(hostPath) : nullptr) {
@@ -254,7 +259,8 @@ class FileSink : public MemberSink {
  private:
   // The host path of folderDos + name, as DosToHostPath finds it; the folder is looked up once
   // for all its members, so that each member costs a look at its own name only.
-  bool HostPathOf(const std::string& folderDos, const std::string& name, std::string& hostPath) {
+  bool HostPathOf(const std::string& folderDos, const std::string& name, std::string& hostPath,
+                  DosEntrySeen& seen) {
     std::string full;
     if (DosFullPath(folderDos + name, full) != 0) return false;  // too long, or no such drive
     // Devices, patterns and a dot the lookup would drop take the whole path's way.
@@ -266,7 +272,7 @@ class FileSink : public MemberSink {
     }
     if (!plain || !folderFound_) return DosToHostPath(folderDos + name, hostPath, false) == 0;
     DosNamedEntry entry;
-    hostPath = JoinHost(folderHost_, FindDosEntry(folderHost_, name, entry) ? entry.HostName : name);
+    hostPath = JoinHost(folderHost_, FindDosEntry(folderHost_, name, entry, nullptr, &seen) ? entry.HostName : name);
     return true;
   }
 
