@@ -210,7 +210,7 @@ TEST_F(LauncherE2E, TheStartSaysWhatItIgnored) {
   EXPECT_NE(k.Row(3).find("╒═C:\\SRC\\*.*"), std::string::npos) << k.Capture();
   EXPECT_EQ(k.Row(3).find("DEST"), std::string::npos) << k.Capture();
   Quit(k);
-  const std::string screen = k.Capture();
+  const std::string screen = k.CaptureJoined();
   for (const std::string& line :
        {"kestrelon: KSTRDRIVES entry \"D=" + gone + "\" is ignored: " + gone + " does not exist",
         "kestrelon: KSTRDRIVES entry \"E=/tmp\" is ignored: E: is mapped again, by \"E=" + (home_ / "dest").string() + "\"",
@@ -419,7 +419,7 @@ TEST_F(LauncherE2E, FoldersTooDeepForDosGetDrivesOfTheirOwnOrStopTheStart) {
     if (!startedThere) command.push_back(out.string());
     TmuxSession refused(command, env, (startedThere ? deep : home_).string(), 200, 25);
     ASSERT_TRUE(refused.WaitFor("SESSION ENDED 1")) << refused.Capture();
-    const std::string screen = refused.Capture();
+    const std::string screen = refused.CaptureJoined();
     EXPECT_NE(screen.find((startedThere ? deep : out).filename().string()), std::string::npos) << screen;
     EXPECT_NE(screen.find("longer than 64 characters"), std::string::npos) << screen;
     EXPECT_NE(screen.find("nothing was started"), std::string::npos) << screen;

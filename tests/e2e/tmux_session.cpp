@@ -112,6 +112,8 @@ std::string TmuxSession::Capture(bool colours) const {
   return Tmux(args);
 }
 
+std::string TmuxSession::CaptureJoined() const { return Tmux({"capture-pane", "-t", "e2e", "-p", "-J"}); }
+
 std::string TmuxSession::Row(int row) const {
   std::string all = Capture();
   size_t start = 0;

@@ -27,6 +27,9 @@ class TmuxSession {
 
   // The screen as text (rows separated by newlines); with colours as escape sequences.
   std::string Capture(bool colours = false) const;
+  // The text written to the terminal with the rows a long line wrapped onto joined again, for
+  // messages whose length (a path) decides where they wrap.
+  std::string CaptureJoined() const;
   std::string Row(int row) const;  // 1-based
   static constexpr std::chrono::milliseconds kPatience = std::chrono::seconds(30);
   // Waits until the screen contains text; false after the timeout.
