@@ -99,10 +99,10 @@ void EncodeMember(const std::string& hostPath, unsigned methods, EncodedMember& 
   rle.CountWeights = squeezing;
   bool useRle = packing || squeezing || wants(MethodCrunched);
   if (packing || squeezing) rle.File = std::make_unique<SpillStream>();
-  // Crunching keeps its table while the ratio holds: clearing on every even check costs
-  // time and, over most kinds of file, size.
+  // Both clear their table once the running ratio stops rising: over a large file the ratio
+  // barely moves, and a table kept while it merely holds goes stale for good.
   LzwCandidate crunch, squash;
-  if (wants(MethodCrunched)) crunch.Start(12, 2048, true, true);
+  if (wants(MethodCrunched)) crunch.Start(12, 2048, true);
   if (wants(MethodSquashed)) squash.Start(13, 10000, false);
 
   std::vector<uint8_t> block(kReadBlock);
