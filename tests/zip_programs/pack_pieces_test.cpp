@@ -98,8 +98,14 @@ TEST(PackLevels, NumericTextPacksNoLargerThanZlibAtTheSameLevel) {
     const int chosen = LibdeflateLevelFor(bytes, numbers.size(), level);
     EXPECT_LE(LibdeflateSize(numbers, chosen), ZlibSize(numbers, level)) << "libdeflate level " << chosen;
   }
-  // Ordinary text and binary data keep the usual, faster level.
-  for (const std::string& data : {TextData(300000, 3), StructuredBinary(300000, 4), std::string("7")}) {
+  // Ordinary text, prose of lower-case words only, and binary data keep the usual, faster
+  // level.
+  std::string words;
+  for (unsigned i = 0; words.size() < 300000; ++i) {
+    words += std::string("etaoinshrdlucmfwypvbgkqjxz").substr(i * 7 % 23, 2 + i * 5 % 7);
+    words += i % 11 == 10 ? "\r\n" : " ";
+  }
+  for (const std::string& data : {TextData(300000, 3), words, StructuredBinary(300000, 4), std::string("7")}) {
     for (int level : {2, 6, 9}) {
       EXPECT_EQ(LibdeflateLevelFor(reinterpret_cast<const uint8_t*>(data.data()), data.size(), level),
                 LibdeflateLevel(level));

@@ -17,12 +17,14 @@ namespace {
 // Files above this size are left to libzip, which streams them instead of holding them.
 constexpr uint64_t LargestHeldFile = 64ull << 20;
 constexpr size_t TextSampleSize = 64 << 10;
-// The level choice: a sample of this many bytes with at most FewSymbols byte values tries
-// another level beside the one asked for (libdeflate's first optimal-parse level, above the
-// fastest).
+// The level choice: a sample of this many bytes with at most FewSymbols byte values (digits,
+// signs, separators and line ends; lower-case prose has more) tries another level beside the
+// one asked for: libdeflate's first optimal-parse level, taken only when it packs the sample
+// at least an eighth smaller, which pays for its time (several times the lazy parsers').
 constexpr size_t TrialSampleSize = 64 << 10;
-constexpr size_t FewSymbols = 32;
+constexpr size_t FewSymbols = 24;
 constexpr int OptimalParseLevel = 10;
+constexpr size_t OptimalGainShares = 8;
 
 // Reads the file whole when it holds at most limit bytes; false with errorNumber 0 when it has
 // grown past that since it was measured (it is then streamed, never held past the budget).
@@ -520,9 +522,9 @@ int LibdeflateLevelFor(const uint8_t* data, size_t size, int zlibLevel) {
   // libdeflate's lazy parsers take badly: there its levels 3 to 9 pack up to a fifth larger
   // than zlib's, while its optimal parser packs a third smaller, and no slower than zlib -6 on
   // such data. Counting the symbols of a sample costs next to nothing, so only such data pay
-  // for a trial of both parsers on the sample. The fastest level tries the next one instead,
-  // which is still faster than zlib's fastest and packs such data a tenth smaller.
-  const int other = level == 1 ? 2 : OptimalParseLevel;
+  // for a trial of both parsers on the sample. The fastest level takes the next one with no
+  // trial: on such data level 2 packs 5-7% smaller than level 1 and than zlib's level 1, and is
+  // still faster than zlib's (measured on counting lines, whose first 64 KB alone mislead).
   if (level >= OptimalParseLevel) return level;
   const size_t sampled = std::min(size, TrialSampleSize);
   bool seen[256] = {};
@@ -532,13 +534,14 @@ int LibdeflateLevelFor(const uint8_t* data, size_t size, int zlibLevel) {
     seen[data[i]] = true;
   }
   if (symbols > FewSymbols || sampled < 2) return level;
+  if (level == 1) return 2;
   std::vector<uint8_t> out(libdeflate_deflate_compress_bound(nullptr, sampled));
   libdeflate_compressor* asked = CompressorFor(level);
-  libdeflate_compressor* tried = CompressorFor(other);
+  libdeflate_compressor* tried = CompressorFor(OptimalParseLevel);
   if (asked == nullptr || tried == nullptr) return level;
   const size_t usual = libdeflate_deflate_compress(asked, data, sampled, out.data(), out.size());
   const size_t trial = libdeflate_deflate_compress(tried, data, sampled, out.data(), out.size());
-  return trial < usual ? other : level;
+  return trial > 0 && trial + usual / OptimalGainShares <= usual ? OptimalParseLevel : level;
 }
 
 zip_source_t* MakeStreamedSource(zip_t* archive, PackPool& pool, size_t i, uint32_t externalAttributes,
