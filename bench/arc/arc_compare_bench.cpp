@@ -396,11 +396,12 @@ int main(int argc, char** argv) {
   PrintRatio(reporter, "add", "BM_AddArcCom", "BM_AddDebianArc");
   PrintRatio(reporter, "extract", "BM_ExtractArcCom", "BM_ExtractDebianArc");
   auto ours = gArchiveBytes.find("ARC.COM"), theirs = gArchiveBytes.find("arc");
-  if (ours != gArchiveBytes.end() && theirs != gArchiveBytes.end() && theirs->second > 0)
-    std::printf("archive size: ARC.COM %llu bytes, arc %llu bytes, ratio %.4f\n",
+  if (ours != gArchiveBytes.end() && theirs != gArchiveBytes.end() && theirs->second > 0) {
+    const double ratio = static_cast<double>(ours->second) / static_cast<double>(theirs->second);
+    std::printf("archive size: ARC.COM %llu bytes, arc %llu bytes, ratio %.4f, goal <=1.00 %s\n",
                 static_cast<unsigned long long>(ours->second),
-                static_cast<unsigned long long>(theirs->second),
-                static_cast<double>(ours->second) / static_cast<double>(theirs->second));
+                static_cast<unsigned long long>(theirs->second), ratio, ratio <= 1.0 ? "met" : "NOT met");
+  }
   benchmark::Shutdown();
   return 0;
 }

@@ -3,14 +3,17 @@
 //   small: 2,346 flat files (about 46-49 MB) from this machine: C headers from /usr/include,
 //          text and shared libraries from /usr/lib, already-compressed .gz files from /usr/share;
 //   large: one member of generated text, 1 GiB by default (KSTR_BENCH_LARGE_MB=256 makes it
-//          smaller).
+//          smaller);
+//   numeric: 60 files of counting lines as seq prints them (1 to 20,000 .. 197,000), about
+//          41 MB: numeric logs and CSV files pack like this.
 // Each program runs as a process pinned to 1, 2, 4 and all processors (as taskset -c 0..n-1
 // would); the time is the child's wall time, the median of the runs. Every PKZIP archive is
 // checked with unzip -t and its extraction compared with the sources byte for byte.
 // pigz is left out of the table where it is not installed. Not a ctest test: several minutes.
 //   KSTR_BENCH_RUNS=5 sets the runs on the small corpus (default 3);
 //   KSTR_BENCH_LARGE_RUNS=5 those on the large one (default 1);
-//   KSTR_BENCH_ONLY=SMALL or LARGE runs one corpus.
+//   KSTR_BENCH_ONLY=SMALL, LARGE or NUMERIC runs one corpus.
+// Each row of the table ends with its goals and whether the measured ratio meets them.
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
@@ -43,8 +46,8 @@ using bench_corpus::EndsWith;
 using bench_corpus::ProcessorCounts;
 
 std::string Root;  // temporary folder: drive C:
-uint64_t SmallBytes = 0, LargeBytes = 0;
-size_t SmallFiles = 0;
+uint64_t SmallBytes = 0, LargeBytes = 0, NumericBytes = 0;
+size_t SmallFiles = 0, NumericFiles = 0;
 std::map<std::string, std::vector<double>> Times;  // seconds, by label
 std::map<std::string, uint64_t> Sizes;             // archive bytes, by label
 std::vector<std::string> Failures;
@@ -53,6 +56,17 @@ void MakeSmallCorpus() {
   bench_corpus::CorpusSize made = bench_corpus::MakeSmallCorpus(Root + "/SMALL");
   SmallFiles = made.files;
   SmallBytes = made.bytes;
+}
+
+void MakeNumericCorpus() {
+  fs::create_directories(Root + "/NUMERIC");
+  for (int i = 0; i < 60; ++i) {
+    std::string lines;
+    for (int n = 1; n <= 20000 + 3000 * i; ++n) lines += std::to_string(n) + "\n";
+    std::ofstream(Root + "/NUMERIC/N" + std::to_string(i) + ".TXT", std::ios::binary) << lines;
+    NumericBytes += lines.size();
+    ++NumericFiles;
+  }
 }
 
 // Lines of words drawn with a skewed frequency from a fixed vocabulary: text that deflates
@@ -157,7 +171,8 @@ bool HavePigz() { return access("/usr/bin/pigz", X_OK) == 0; }
 const std::pair<int, int> Factors[] = {{1, 1}, {2, 6}, {3, 8}, {4, 9}};
 
 // One archive of corpus ("SMALL", "LARGE") by program on cpus processors.
-void Pack(const std::string& corpus, const std::string& program, int factor, int level, unsigned cpus, int runs) {
+void Pack(const std::string& corpus, const std::string& program, int factor, int level, unsigned cpus, int runs,
+          bool verify = true) {
   const std::string label = corpus + " " + program + " " + std::to_string(factor) + " " + std::to_string(cpus);
   const std::string dir = Root + "/" + corpus;
   const std::string archive = Root + "/OUT/" + corpus.substr(0, 1) + static_cast<char>(std::toupper(program[0])) +
@@ -176,32 +191,48 @@ void Pack(const std::string& corpus, const std::string& program, int factor, int
     }
     Record(label, seconds, archive);
   }
-  if (program == "pk") Verify(label, archive, dir);
+  if (program == "pk" && verify) Verify(label, archive, dir);
   fs::remove(archive);
 }
 
 using bench_corpus::Median;
 
-void Row(const std::string& work, unsigned cpus, const std::string& pk, const std::string& peer) {
+// A goal of a row: the ratio at most limit (0: none).
+std::string Goal(const char* what, double ratio, double limit) {
+  if (limit <= 0) return "";
+  char text[48];
+  std::snprintf(text, sizeof text, " %s<=%.2f %s", what, limit, ratio <= limit ? "met" : "NOT met");
+  return text;
+}
+
+// One comparison with its goals: the time ratio at most timeGoal (0: none) and, for zip at
+// the same level, the size at most zip's.
+void Row(const std::string& work, unsigned cpus, const std::string& pk, const std::string& peer, double timeGoal = 0,
+         double sizeGoal = 1.0) {
   if (Times.count(pk) == 0 || Times.count(peer) == 0) return;
   double a = Median(Times[pk]), b = Median(Times[peer]);
-  std::printf("%-34s %5u %9.3fs %9.3fs %7.3f %12llu %12llu %7.4f\n", work.c_str(), cpus, a, b, b > 0 ? a / b : 0,
-              static_cast<unsigned long long>(Sizes[pk]), static_cast<unsigned long long>(Sizes[peer]),
-              Sizes[peer] ? static_cast<double>(Sizes[pk]) / static_cast<double>(Sizes[peer]) : 0);
+  double time = b > 0 ? a / b : 0;
+  double size = Sizes[peer] ? static_cast<double>(Sizes[pk]) / static_cast<double>(Sizes[peer]) : 0;
+  std::printf("%-34s %5u %9.3fs %9.3fs %7.3f %12llu %12llu %7.4f%s%s\n", work.c_str(), cpus, a, b, time,
+              static_cast<unsigned long long>(Sizes[pk]), static_cast<unsigned long long>(Sizes[peer]), size,
+              Goal("time", time, timeGoal).c_str(), Goal("size", size, sizeGoal).c_str());
 }
 
 void PrintSummary() {
-  std::printf("\nCorpora in %s: SMALL %zu files, %.1f MB; LARGE one text member of %.0f MiB\n", Root.c_str(), SmallFiles,
-              static_cast<double>(SmallBytes) / 1e6, static_cast<double>(LargeBytes) / (1 << 20));
-  std::printf("%-34s %5s %10s %10s %7s %12s %12s %7s\n", "compare", "cpus", "PKZIP", "peer", "time", "PK bytes",
-              "peer bytes", "size");
+  std::printf("\nCorpora in %s: SMALL %zu files, %.1f MB; LARGE one text member of %.0f MiB; NUMERIC %zu files, %.1f MB\n",
+              Root.c_str(), SmallFiles, static_cast<double>(SmallBytes) / 1e6,
+              static_cast<double>(LargeBytes) / (1 << 20), NumericFiles, static_cast<double>(NumericBytes) / 1e6);
+  std::printf("%-34s %5s %10s %10s %7s %12s %12s %7s %s\n", "compare", "cpus", "PKZIP", "peer", "time", "PK bytes",
+              "peer bytes", "size", "goals");
   for (unsigned cpus : ProcessorCounts()) {
     const std::string c = " " + std::to_string(cpus);
     for (auto [factor, level] : Factors) {
       const std::string f = std::to_string(factor), l = std::to_string(level);
-      Row("SMALL -EA" + f + " -EB" + f + " / zip -" + l, cpus, "SMALL pk " + f + c, "SMALL zip " + f + c);
+      Row("SMALL -EA" + f + " -EB" + f + " / zip -" + l, cpus, "SMALL pk " + f + c, "SMALL zip " + f + c,
+          factor == 2 && cpus == 1 ? 0.4 : 0);
+      Row("NUMERIC -EA" + f + " -EB" + f + " / zip -" + l, cpus, "NUMERIC pk " + f + c, "NUMERIC zip " + f + c);
     }
-    Row("SMALL -EA2 -EB2 / tar | pigz -6", cpus, "SMALL pk 2" + c, "SMALL pigz 2" + c);
+    Row("SMALL -EA2 -EB2 / tar | pigz -6", cpus, "SMALL pk 2" + c, "SMALL pigz 2" + c, 0, 0);
     Row("LARGE -EA2 / zip -6", cpus, "LARGE pk 2" + c, "LARGE zip 2 1");
   }
   std::printf("(LARGE: zip is single-threaded; its runs on 1 processor stand for every row)\n");
@@ -221,19 +252,26 @@ int main() {
   const char* largeRunsText = std::getenv("KSTR_BENCH_LARGE_RUNS");
   const int largeRuns = largeRunsText ? std::max(1, std::atoi(largeRunsText)) : 1;
   const std::string only = std::getenv("KSTR_BENCH_ONLY") ? std::getenv("KSTR_BENCH_ONLY") : "";
-  const bool small = only != "LARGE", big = only != "SMALL";
+  const bool small = only.empty() || only == "SMALL", big = only.empty() || only == "LARGE";
+  const bool numeric = only.empty() || only == "NUMERIC";
   if (small) MakeSmallCorpus();
+  if (numeric) MakeNumericCorpus();
   if (big) MakeLargeText(static_cast<uint64_t>(large ? std::atoll(large) : 1024) << 20);
   for (unsigned cpus : ProcessorCounts()) {
     if (big) Pack("LARGE", "pk", 2, 6, cpus, largeRuns);
-    if (!small) continue;
     for (auto [factor, level] : Factors) {
       // Every factor on one and on all processors; the default one on every count.
       if (factor != 2 && cpus != 1 && cpus != AllProcessors()) continue;
-      Pack("SMALL", "pk", factor, level, cpus, runs);
-      Pack("SMALL", "zip", factor, level, cpus, runs);
+      for (const char* corpus : {"SMALL", "NUMERIC"}) {
+        if ((corpus[0] == 'S' && !small) || (corpus[0] == 'N' && !numeric)) continue;
+        // Round by round, so that both see the same load.
+        for (int r = 0; r < runs; ++r) {
+          Pack(corpus, "pk", factor, level, cpus, 1, r + 1 == runs);
+          Pack(corpus, "zip", factor, level, cpus, 1, false);
+        }
+      }
     }
-    if (HavePigz()) Pack("SMALL", "pigz", 2, 6, cpus, runs);
+    if (small && HavePigz()) Pack("SMALL", "pigz", 2, 6, cpus, runs);
   }
   if (big) Pack("LARGE", "zip", 2, 6, 1, largeRuns);
   PrintSummary();

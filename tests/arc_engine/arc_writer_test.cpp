@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <random>
 
 #include "arc_test_support.h"
 
@@ -147,6 +148,39 @@ TEST_F(ArcWriter, ChoosesTheSmallestMethodAndStoresWhenNothingIsSmaller) {
       EXPECT_EQ(Contents(a, i), plain);
     }
   }
+}
+
+TEST_F(ArcWriter, CrunchingALargeMixedFileClearsAStaleTable) {
+  // Stretches of text and of machine-code-like records in turn: the running ratio holds over
+  // many checks while the table fits the stretch before. The member must come out no larger
+  // than the method's own encoder makes it, which clears whenever the ratio stops rising.
+  Bytes plain;
+  std::mt19937 random(11);
+  Bytes text = arctest::TextData(1 << 20);
+  for (int stretch = 0; plain.size() < (6u << 20); ++stretch) {
+    if (stretch % 2 == 0) {
+      auto from = text.begin() + (stretch * 4099) % (1 << 19);
+      plain.insert(plain.end(), from, from + (1 << 19));
+      continue;
+    }
+    for (size_t n = 0; n < (1u << 19); n += 4) {
+      uint8_t op[4] = {static_cast<uint8_t>(0xE8 + random() % 4), static_cast<uint8_t>(random() % 16),
+                       static_cast<uint8_t>(stretch), static_cast<uint8_t>(random() % 3)};
+      plain.insert(plain.end(), op, op + 4);
+    }
+  }
+  arctest::WriteBytes(dir.Path("mixed.bin"), plain);
+  ArcWritePlan plan;
+  plan.Methods = MethodBit(MethodCrunched);
+  PlanAddFile(plan, NewFile(dir.Path("mixed.bin"), "mixed.bin"));
+  const std::string path = dir.Path("mixed.arc");
+  ASSERT_EQ(CommitArcWrite(plan, nullptr, path), ArcError::None);
+  ArcArchive a;
+  ASSERT_EQ(OpenArcArchive(path, a), ArcError::None);
+  ASSERT_EQ(a.Directory.Members.size(), 1u);
+  EXPECT_EQ(a.Directory.Members[0].Header.Method, MethodCrunched);
+  EXPECT_LE(a.Directory.Members[0].Header.CompressedSize, arctest::Encode(MethodCrunched, plain).size());
+  EXPECT_TRUE(Contents(a, 0) == plain);
 }
 
 TEST_F(ArcWriter, PakRemarksAndPathsAndPkpakCommentsSurviveARewrite) {

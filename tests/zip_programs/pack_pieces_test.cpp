@@ -65,4 +65,52 @@ TEST(PackPieces, JoinedPiecesInflateToTheirBytesAtEveryLevel) {
   inflateEnd(&inflater);
 }
 
+size_t LibdeflateSize(const std::string& data, int level) {
+  libdeflate_compressor* compressor = libdeflate_alloc_compressor(level);
+  std::vector<uint8_t> out(libdeflate_deflate_compress_bound(compressor, data.size()));
+  size_t n = libdeflate_deflate_compress(compressor, data.data(), data.size(), out.data(), out.size());
+  libdeflate_free_compressor(compressor);
+  return n;
+}
+
+size_t ZlibSize(const std::string& data, int level) {
+  z_stream z{};
+  deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::vector<uint8_t> out(deflateBound(&z, data.size()));
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  size_t n = z.total_out;
+  deflateEnd(&z);
+  return n;
+}
+
+TEST(PackLevels, NumericTextPacksNoLargerThanZlibAtTheSameLevel) {
+  // Counting lines, as seq prints them: libdeflate's lazy parsers pack these about a sixth
+  // larger than zlib does at levels 3 to 9.
+  std::string numbers;
+  for (int i = 1; i <= 100000; ++i) numbers += std::to_string(i) + "\n";
+  const auto* bytes = reinterpret_cast<const uint8_t*>(numbers.data());
+  for (int level = 1; level <= 9; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    const int chosen = LibdeflateLevelFor(bytes, numbers.size(), level);
+    EXPECT_LE(LibdeflateSize(numbers, chosen), ZlibSize(numbers, level)) << "libdeflate level " << chosen;
+  }
+  // Ordinary text, prose of lower-case words only, and binary data keep the usual, faster
+  // level.
+  std::string words;
+  for (unsigned i = 0; words.size() < 300000; ++i) {
+    words += std::string("etaoinshrdlucmfwypvbgkqjxz").substr(i * 7 % 23, 2 + i * 5 % 7);
+    words += i % 11 == 10 ? "\r\n" : " ";
+  }
+  for (const std::string& data : {TextData(300000, 3), words, StructuredBinary(300000, 4), std::string("7")}) {
+    for (int level : {2, 6, 9}) {
+      EXPECT_EQ(LibdeflateLevelFor(reinterpret_cast<const uint8_t*>(data.data()), data.size(), level),
+                LibdeflateLevel(level));
+    }
+  }
+}
+
 }  // namespace

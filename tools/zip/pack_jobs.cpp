@@ -17,6 +17,14 @@ namespace {
 // Files above this size are left to libzip, which streams them instead of holding them.
 constexpr uint64_t LargestHeldFile = 64ull << 20;
 constexpr size_t TextSampleSize = 64 << 10;
+// The level choice: a sample of this many bytes with at most FewSymbols byte values (digits,
+// signs, separators and line ends; lower-case prose has more) tries another level beside the
+// one asked for: libdeflate's first optimal-parse level, taken only when it packs the sample
+// at least an eighth smaller, which pays for its time (several times the lazy parsers').
+constexpr size_t TrialSampleSize = 64 << 10;
+constexpr size_t FewSymbols = 24;
+constexpr int OptimalParseLevel = 10;
+constexpr size_t OptimalGainShares = 8;
 
 // Reads the file whole when it holds at most limit bytes; false with errorNumber 0 when it has
 // grown past that since it was measured (it is then streamed, never held past the budget).
@@ -91,7 +99,7 @@ libdeflate_compressor* CompressorFor(int level) {
 // One raw deflate stream (no zlib header), as ZIP method 8 stores it, in one pass. False when
 // deflating does not pay (the output would not be smaller): the data are then stored.
 bool DeflateWhole(const std::vector<uint8_t>& in, int zlibLevel, std::vector<uint8_t>& out) {
-  libdeflate_compressor* compressor = CompressorFor(LibdeflateLevel(zlibLevel));
+  libdeflate_compressor* compressor = CompressorFor(LibdeflateLevelFor(in.data(), in.size(), zlibLevel));
   if (compressor == nullptr || in.size() < 2) return false;
   out.resize(in.size() - 1);
   size_t n = libdeflate_deflate_compress(compressor, in.data(), in.size(), out.data(), out.size());
@@ -291,9 +299,8 @@ bool ReadAt(int fd, uint8_t* to, size_t size, uint64_t offset, size_t& got, int&
 }
 
 void PieceWorker(StreamState& s) {
-  libdeflate_compressor* compressor = CompressorFor(LibdeflateLevel(s.level));
   z_stream inflater{};
-  if (compressor == nullptr || inflateInit2(&inflater, -MAX_WBITS) != Z_OK) {
+  if (CompressorFor(LibdeflateLevel(s.level)) == nullptr || inflateInit2(&inflater, -MAX_WBITS) != Z_OK) {
     std::lock_guard<std::mutex> guard(s.lock);
     s.failed = true;
     s.changed.notify_all();
@@ -324,7 +331,11 @@ void PieceWorker(StreamState& s) {
     } else if (read) {
       piece.size = want;
       piece.crc = static_cast<uint32_t>(libdeflate_crc32(0, in.data(), want));
-      if (!DeflateJoinablePiece(compressor, inflater, in.data(), want, last, piece.out)) piece.errorNumber = ENOMEM;
+      // Each piece starts afresh, so each gets the level its own bytes pack best at.
+      libdeflate_compressor* compressor = CompressorFor(LibdeflateLevelFor(in.data(), want, s.level));
+      if (compressor == nullptr || !DeflateJoinablePiece(compressor, inflater, in.data(), want, last, piece.out)) {
+        piece.errorNumber = ENOMEM;
+      }
     }
     {
       std::lock_guard<std::mutex> guard(s.lock);
@@ -503,6 +514,34 @@ int LibdeflateLevel(int zlibLevel) {
   // Measured on 2,346 headers, scripts, shared libraries and .gz files: libdeflate's level n
   // packs them 1-4% smaller than zlib's and Info-ZIP zip's level n, in 0.2 to 0.5 of the time.
   return std::clamp(zlibLevel, 1, 9);
+}
+
+int LibdeflateLevelFor(const uint8_t* data, size_t size, int zlibLevel) {
+  const int level = LibdeflateLevel(zlibLevel);
+  // Text of a few symbols (numbers, digits and separators) is full of short matches, which
+  // libdeflate's lazy parsers take badly: there its levels 3 to 9 pack up to a fifth larger
+  // than zlib's, while its optimal parser packs a third smaller, and no slower than zlib -6 on
+  // such data. Counting the symbols of a sample costs next to nothing, so only such data pay
+  // for a trial of both parsers on the sample. The fastest level takes the next one with no
+  // trial: on such data level 2 packs 5-7% smaller than level 1 and than zlib's level 1, and is
+  // still faster than zlib's (measured on counting lines, whose first 64 KB alone mislead).
+  if (level >= OptimalParseLevel) return level;
+  const size_t sampled = std::min(size, TrialSampleSize);
+  bool seen[256] = {};
+  size_t symbols = 0;
+  for (size_t i = 0; i < sampled; ++i) {
+    symbols += !seen[data[i]];
+    seen[data[i]] = true;
+  }
+  if (symbols > FewSymbols || sampled < 2) return level;
+  if (level == 1) return 2;
+  std::vector<uint8_t> out(libdeflate_deflate_compress_bound(nullptr, sampled));
+  libdeflate_compressor* asked = CompressorFor(level);
+  libdeflate_compressor* tried = CompressorFor(OptimalParseLevel);
+  if (asked == nullptr || tried == nullptr) return level;
+  const size_t usual = libdeflate_deflate_compress(asked, data, sampled, out.data(), out.size());
+  const size_t trial = libdeflate_deflate_compress(tried, data, sampled, out.data(), out.size());
+  return trial > 0 && trial + usual / OptimalGainShares <= usual ? OptimalParseLevel : level;
 }
 
 zip_source_t* MakeStreamedSource(zip_t* archive, PackPool& pool, size_t i, uint32_t externalAttributes,

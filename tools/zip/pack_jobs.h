@@ -86,5 +86,10 @@ bool DeflateJoinablePiece(libdeflate_compressor* compressor, z_stream& inflater,
 // on mixed files (libdeflate's levels are its own).
 int LibdeflateLevel(int zlibLevel);
 
+// The libdeflate level for these bytes (a member held whole, or one piece of a large one) at
+// zlib's level zlibLevel: LibdeflateLevel's, or a slower parser's where a cheap look at the
+// bytes and a trial on a sample show that the usual one packs them worse than zlib would.
+int LibdeflateLevelFor(const uint8_t* data, size_t size, int zlibLevel);
+
 // Text told from binary by content: no NUL and no more than a few control bytes.
 bool LooksLikeText(const uint8_t* data, size_t size);

@@ -20,6 +20,7 @@ namespace {
 
 constexpr size_t kReadBlock = 256 * 1024;
 constexpr uint64_t kMaxMemberSize = 0xFFFFFFFFull;
+constexpr uint64_t kCrunchCodes = 4096;  // crunching's 12-bit table; each code takes a byte at least
 
 using Stream = std::unique_ptr<SpillStream>;
 
@@ -99,10 +100,16 @@ void EncodeMember(const std::string& hostPath, unsigned methods, EncodedMember& 
   rle.CountWeights = squeezing;
   bool useRle = packing || squeezing || wants(MethodCrunched);
   if (packing || squeezing) rle.File = std::make_unique<SpillStream>();
-  // Crunching keeps its table while the ratio holds: clearing on every even check costs
-  // time and, over most kinds of file, size.
-  LzwCandidate crunch, squash;
-  if (wants(MethodCrunched)) crunch.Start(12, 2048, true, true);
+  // Crunching runs with both clearing rules and the smaller stream wins: keeping the table
+  // while the running ratio merely holds packs most files smaller, but over a large file of
+  // changing kinds the ratio barely moves and a table kept then goes stale for good, while
+  // clearing as squashing does packs it as small as the method's own encoder. The rules part
+  // only once the table is full, which a file shorter than the table never fills.
+  LzwCandidate crunch, crunchKeeping, squash;
+  if (wants(MethodCrunched)) {
+    crunch.Start(12, 2048, true);
+    if (expected > kCrunchCodes) crunchKeeping.Start(12, 2048, true, true);
+  }
   if (wants(MethodSquashed)) squash.Start(13, 10000, false);
 
   std::vector<uint8_t> block(kReadBlock);
@@ -122,6 +129,7 @@ void EncodeMember(const std::string& hostPath, unsigned methods, EncodedMember& 
       else rle.Packer.Encode(block.data(), static_cast<size_t>(got), rle.Block);
       rle.Take(expected, packing);
       crunch.Put(rle.Block.data(), rle.Block.size(), expected);
+      crunchKeeping.Put(rle.Block.data(), rle.Block.size(), expected);
     }
     squash.Put(block.data(), static_cast<size_t>(got), expected);
   }
@@ -140,6 +148,7 @@ void EncodeMember(const std::string& hostPath, unsigned methods, EncodedMember& 
       {MethodPacked, packing && rle.File ? rle.Size : 0, &rle.File},
       {MethodSqueezed, squeezing ? SqueezedSize(tree, rle.Weights) : 0, nullptr},
       {MethodCrunched, crunch.Finish(), &crunch.File},
+      {MethodCrunched, crunchKeeping.Finish(), &crunchKeeping.File},
       {MethodSquashed, squash.Finish(), &squash.File},
   };
   const Outcome* winner = nullptr;

@@ -2,8 +2,10 @@
 // Every change is a new archive written beside the old one and renamed over it.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
+#include <unordered_map>
 
 #include "arc_tool.h"
 #include "archive_access.h"
@@ -99,19 +101,108 @@ std::vector<DosFileMatch> CollectFiles(const AddRequest& request, const ArchiveN
   return files;
 }
 
-bool Wanted(const AddRequest& request, const arc::ArcWritePlan& plan,
-            const arc::ArcArchive* old, const DosFileMatch& file) {
-  long at = request.Append ? -1 : arc::PlanFind(plan, file.Name);
+// Files added to a plan as arc::PlanAddFile adds them one by one (a member of the same name
+// replaced in place, any other put in name order or, appending, at the end), with the names
+// looked up in an index and the new entries merged in once at the end: adding thousands of
+// files to an archive of thousands of members would otherwise search and shift the whole plan
+// for every file.
+class PlanAdder {
+ public:
+  PlanAdder(arc::ArcWritePlan& plan, bool sorted) : plan_(plan), sorted_(sorted) {
+    if (!sorted_) return;
+    for (size_t i = 0; i < plan_.Entries.size(); ++i) index_.try_emplace(UpperText(plan_.Entries[i].Name), Slot{false, i});
+  }
+
+  // The entry of that name so far, or null (always null when appending).
+  const arc::ArcWriteEntry* Find(const std::string& name) const {
+    if (!sorted_) return nullptr;
+    auto found = index_.find(UpperText(name));
+    return found == index_.end() ? nullptr : &At(found->second);
+  }
+
+  // The entry as placed (valid until the next Add), or null when its name is not a member name.
+  arc::ArcWriteEntry* Add(arc::ArcWriteEntry entry) {
+    // PlanAddFile on a plan of the one entry it concerns: the same name check and the same
+    // replacement rules, without the search.
+    arc::ArcWritePlan one;
+    auto found = sorted_ ? index_.find(UpperText(entry.Name)) : index_.end();
+    if (found != index_.end()) one.Entries.push_back(std::move(At(found->second)));
+    long placed = arc::PlanAddFile(one, std::move(entry), sorted_);
+    if (placed < 0) {
+      if (found != index_.end()) At(found->second) = std::move(one.Entries[0]);
+      return nullptr;
+    }
+    if (found != index_.end()) return &(At(found->second) = std::move(one.Entries[0]));
+    added_.push_back(std::move(one.Entries[static_cast<size_t>(placed)]));
+    if (sorted_) index_.try_emplace(UpperText(added_.back().Name), Slot{true, added_.size() - 1});
+    return &added_.back();
+  }
+
+  // Puts the new entries into the plan: each goes before the first entry whose name sorts
+  // after it, as adding them one by one would have put it, also in a plan not in name order.
+  void Finish() {
+    if (!sorted_) {
+      for (arc::ArcWriteEntry& e : added_) plan_.Entries.push_back(std::move(e));
+      added_.clear();
+      return;
+    }
+    // The greatest name up to each old entry: the first old entry after a new name is the
+    // first whose running greatest is after it.
+    std::vector<std::string> greatest;
+    greatest.reserve(plan_.Entries.size());
+    for (const arc::ArcWriteEntry& e : plan_.Entries) {
+      std::string name = UpperText(e.Name);
+      greatest.push_back(greatest.empty() || greatest.back() < name ? std::move(name) : greatest.back());
+    }
+    std::vector<std::pair<size_t, size_t>> order;  // (old entry it goes before, new entry)
+    order.reserve(added_.size());
+    for (size_t i = 0; i < added_.size(); ++i)
+      order.emplace_back(static_cast<size_t>(std::upper_bound(greatest.begin(), greatest.end(), added_[i].Name) -
+                                             greatest.begin()),
+                         i);
+    std::sort(order.begin(), order.end(), [this](const auto& a, const auto& b) {
+      return a.first != b.first ? a.first < b.first : added_[a.second].Name < added_[b.second].Name;
+    });
+    std::vector<arc::ArcWriteEntry> merged;
+    merged.reserve(plan_.Entries.size() + added_.size());
+    size_t next = 0;
+    for (size_t i = 0; i <= plan_.Entries.size(); ++i) {
+      for (; next < order.size() && order[next].first == i; ++next) merged.push_back(std::move(added_[order[next].second]));
+      if (i < plan_.Entries.size()) merged.push_back(std::move(plan_.Entries[i]));
+    }
+    plan_.Entries = std::move(merged);
+    added_.clear();
+    index_.clear();
+  }
+
+ private:
+  struct Slot {
+    bool Added;    // in added_ rather than in the plan
+    size_t Index;
+  };
+  arc::ArcWriteEntry& At(const Slot& slot) { return slot.Added ? added_[slot.Index] : plan_.Entries[slot.Index]; }
+  const arc::ArcWriteEntry& At(const Slot& slot) const {
+    return slot.Added ? added_[slot.Index] : plan_.Entries[slot.Index];
+  }
+
+  arc::ArcWritePlan& plan_;
+  bool sorted_;
+  std::unordered_map<std::string, Slot> index_;  // by upper-cased name
+  std::vector<arc::ArcWriteEntry> added_;       // new entries in the order they came
+};
+
+bool Wanted(const AddRequest& request, const PlanAdder& adder, const arc::ArcArchive* old,
+            const DosFileMatch& file) {
+  const arc::ArcWriteEntry* e = adder.Find(file.Name);
   uint32_t memberTime = 0;
-  if (at >= 0) {
-    const arc::ArcWriteEntry& e = plan.Entries[static_cast<size_t>(at)];
-    memberTime = e.FromOld && old ? MemberDateTime(old->Directory.Members[e.OldIndex].Header)
-                                  : (static_cast<uint32_t>(e.Date) << 16 | e.Time);
+  if (e) {
+    memberTime = e->FromOld && old ? MemberDateTime(old->Directory.Members[e->OldIndex].Header)
+                                   : (static_cast<uint32_t>(e->Date) << 16 | e->Time);
   }
   switch (request.Kind) {
     case AddKind::Add: return true;
-    case AddKind::Freshen: return at >= 0 && file.DateTime > memberTime;
-    case AddKind::Update: return at < 0 || file.DateTime > memberTime;
+    case AddKind::Freshen: return e && file.DateTime > memberTime;
+    case AddKind::Update: return !e || file.DateTime > memberTime;
     case AddKind::Changed: return (file.Attr & DosAttrArchive) != 0;
   }
   return false;
@@ -157,21 +248,22 @@ int RunAdd(const ArchiveName& name, const AddRequest& request) {
   bool someMissing = false;
   std::vector<DosFileMatch> files = CollectFiles(request, name, someMissing);
   std::vector<DosFileMatch> chosen;
+  // ARCA appends without looking for a member of the same name.
+  PlanAdder adder(plan, !request.Append);
   for (const DosFileMatch& file : files) {
-    if (!Wanted(request, plan, old, file)) continue;
+    if (!Wanted(request, adder, old, file)) continue;
     arc::ArcWriteEntry entry;
     entry.HostPath = file.HostPath;
     entry.Name = file.Name;
     entry.Date = static_cast<uint16_t>(file.DateTime >> 16);
     entry.Time = static_cast<uint16_t>(file.DateTime & 0xFFFF);
-    // ARCA appends without looking for a member of the same name.
-    long at = arc::PlanAddFile(plan, entry, !request.Append);
-    if (at < 0) {
+    arc::ArcWriteEntry* added = adder.Add(std::move(entry));
+    if (added == nullptr) {
       Complain("cannot store the name " + file.Name);
       someMissing = true;
       continue;
     }
-    arc::ArcWriteEntry& placed = plan.Entries[static_cast<size_t>(at)];
+    arc::ArcWriteEntry& placed = *added;
     std::string text;
     if (request.AskFileComments &&
         ReadConsoleLine("Comment for " + ShownText(file.Name) + ": ", CommentLength, text) && !text.empty())
@@ -181,6 +273,7 @@ int RunAdd(const ArchiveName& name, const AddRequest& request) {
       placed.Remark = text;
     chosen.push_back(file);
   }
+  adder.Finish();
   if (chosen.empty()) {
     if (request.Kind == AddKind::Freshen || request.Kind == AddKind::Update)
       std::cout << "No file needed to " << KindVerb(request.Kind) << " " << ShownText(name.DosPath) << ".\n";
