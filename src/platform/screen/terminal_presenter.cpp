@@ -245,6 +245,11 @@ public:
     }
 
     bool Colour() const override { return colour_; }
+    // The size as of the last resize taken (a resize is taken before each showing and input).
+    void Size(int& cols, int& rows) const override {
+        cols = COLS;
+        rows = LINES;
+    }
 
     void Show(const ScreenCell* cells, int cols, int rows, const CursorView& cursor) override {
         if (!started_ || suspended_) return;
