@@ -477,7 +477,8 @@ std::size_t Columns(const std::string& row) {
 }
 
 // On a larger terminal the windows fill it: pages as long as the windows, the status panel on
-// the last rows; a resize to 80 x 25 lays the screen out as ever, and back again.
+// the last rows; a resize to 80 x 25 lays the screen out as ever (once the dialog open through
+// it is closed), and back again.
 TEST_F(ProgramInTmux, TheWindowsFillTheTerminalAndFollowAResize) {
   fs::create_directories(root_ / "many");
   for (int i = 1; i <= 40; ++i) {
@@ -497,7 +498,12 @@ TEST_F(ProgramInTmux, TheWindowsFillTheTerminalAndFollowAResize) {
   ASSERT_TRUE(k->WaitForRow(37, "Page 2")) << k->Capture();
   EXPECT_NE(k->Row(4).find("F34      TXT"), std::string::npos) << k->Capture();
 
+  // Made smaller while the key help is up: its upper-left part shows and Esc closes it.
+  k->SendKeys({"C-h"});
+  ASSERT_TRUE(k->WaitFor("Command Keys")) << k->Capture();
   k->Tmux({"resize-window", "-t", "e2e", "-x", "80", "-y", "25"});
+  ASSERT_TRUE(k->WaitForRow(4, "F1  Compress (ARChive)")) << k->Capture();
+  k->SendKeys({"Escape"});
   ASSERT_TRUE(k->WaitForRow(20, "Total Files  =         40")) << k->Capture();
   EXPECT_TRUE(k->WaitForRow(19, "Page 3")) << k->Capture();  // entry 34 on the third page of 15
   EXPECT_NE(k->Row(7).find("F34      TXT"), std::string::npos) << k->Capture();
