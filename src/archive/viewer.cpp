@@ -429,9 +429,9 @@ bool ShowExtractNotice(const Viewer& v) {
                              kindNames[OwnArchiveSystem(v.Path)] + " archive ";
     const int width = WindowRight - WindowLeft - 1;
     std::vector<ScreenCell> line(width, v.BottomLine.front());  // the plain frame, no cut notice
-    std::copy(line.begin(), line.end(), CellAt(WindowLeft + 1, WindowBottom));
+    std::copy(line.begin(), line.end(), CellAt(WindowLeft + 1, WindowBottom()));
     const int column = WindowLeft + 1 + (width - int(text.size())) / 2;
-    PutText(text, WindowBottom, static_cast<std::uint8_t>(column), v.Window->FrameAttr);
+    PutText(text, WindowBottom(), static_cast<std::uint8_t>(column), v.Window->FrameAttr);
     return true;
 }
 
