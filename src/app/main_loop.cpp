@@ -148,6 +148,11 @@ LoopKey WaitForInput() {
     SetMouseSpeed(24, 8);
   }
   if (FirstTurn || SwitchPending) return {ScanTab, 9, 0};
+  // While the loop waits, a resized terminal gets the screen laid out at its size.
+  struct ResizeWhileWaiting {
+    ResizeWhileWaiting() { ScreenResizeHandler = LayOutScreenAgain; }
+    ~ResizeWhileWaiting() { ScreenResizeHandler = nullptr; }
+  } resizable;
   LoopKey key;
   if (Settings.MousePresent && MouseKey(key)) return key;
   std::uint16_t scan = 0, ch = 0, shift = 0;

@@ -19,9 +19,11 @@
 #include "commandbar/command_bar.h"
 #include "core/file_list.h"
 #include "core/program_state.h"
+#include "core/screen_layout.h"
 #include "dialogs/dialogs.h"
 #include "panels/dir_tree.h"
 #include "panels/dir_view.h"
+#include "panels/panel_commands.h"
 #include "platform/dos_errors.h"
 #include "platform/ems.h"
 #include "platform/host/dos_attr.h"
@@ -129,18 +131,22 @@ void InitModules() {
 void DrawTitleRows() {
   std::uint8_t titleAttr = Settings.ColourAttrs[15];
   std::uint8_t hintAttr = Settings.ColourAttrs[1];
-  PutText(Centre(TitleLine, 79), 1, 1, titleAttr);
-  PutText(Centre(IdentificationLine, 79), 2, 1, titleAttr);
+  const int width = ScreenCols - 1;  // 79: the title rows leave the last column blank
+  PutText(Centre(TitleLine, width), 1, 1, titleAttr);
+  PutText(Centre(IdentificationLine, width), 2, 1, titleAttr);
   PutText("^H for help", 2, 2, hintAttr);
-  PutText("Alt-X to quit", 2, 65, hintAttr);
+  PutText("Alt-X to quit", 2, static_cast<std::uint8_t>(ScreenCols - 15), hintAttr);
   MarkTitleRow();  // a terminal one row short gives up this row first
 }
 
 void OpenPanelWindows() {
   const std::uint8_t* a = Settings.ColourAttrs;
-  bool ok = CreateWindow(LeftWindow, 2, 3, 38, 19, true, true, true, a[2], a[5], a[6], "") &&
+  const ScreenLayout& l = CurrentLayout();
+  bool ok = CreateWindow(LeftWindow, l.LeftLeft, l.WindowTop, l.LeftRight, l.WindowBottom, true, true, true, a[2],
+                         a[5], a[6], "") &&
             OpenWindow(LeftWindow);
-  ok = CreateWindow(RightWindow, 42, 3, 78, 19, true, true, true, a[9], a[10], a[11], "") &&
+  ok = CreateWindow(RightWindow, l.RightLeft, l.WindowTop, l.RightRight, l.WindowBottom, true, true, true, a[9],
+                    a[10], a[11], "") &&
        OpenWindow(RightWindow) && ok;
   if (!ok) Alarm();
   if (RightWindow) RaiseWindow(RightWindow);
@@ -498,4 +504,22 @@ std::uint16_t StartProgram(std::vector<std::string> params) {
   DrawTitleRows();
   PlaceLists(expandedLimitsOnHeap);
   return ReadAndOpenWindows();
+}
+
+void LayOutScreenAgain() {
+  if (OpenWindowCount() != 2 || (TopWindow != LeftWindow && TopWindow != RightWindow)) return;
+  // The windows come off at the old size, and what they covered with them.
+  CloseWindow();
+  CloseWindow();
+  FreeWindow(LeftWindow);
+  FreeWindow(RightWindow);
+  LeftWindow = RightWindow = nullptr;
+  TakeScreenSize();
+  SetWindow(1, 1, static_cast<std::uint8_t>(ScreenCols), static_cast<std::uint8_t>(ScreenRows));
+  CurrentAttr = StartupAttr;
+  ClearWindow();
+  DrawTitleRows();
+  OpenPanelWindows();
+  CurrentAttr = Settings.ColourAttrs[2];
+  RedrawBothWindows();
 }

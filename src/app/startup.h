@@ -54,3 +54,6 @@ const std::string& StartArchive();
 // Start-up up to the point where the main loop takes over; returns the right window's count.
 // params: the DOS command-line words.
 std::uint16_t StartProgram(std::vector<std::string> params);
+// The main screen laid out again at the terminal's new size: the title rows, both windows and
+// the status panel, drawn anew. Only while the two windows are all that is open.
+void LayOutScreenAgain();

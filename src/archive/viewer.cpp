@@ -15,6 +15,7 @@
 #include "archivers/response_file.h"
 #include "core/file_list.h"
 #include "core/list_cursor.h"
+#include "core/screen_layout.h"
 #include "core/program_state.h"
 #include "platform/dos_errors.h"
 #include "platform/host/dos.h"
@@ -40,7 +41,9 @@ constexpr std::uint8_t FrameColour = 26;
 constexpr std::uint8_t TitleColour = 27;
 constexpr std::uint8_t BarColour = 12;
 
-constexpr std::uint8_t WindowLeft = 6, WindowTop = 3, WindowRight = 75, WindowBottom = 19;
+constexpr std::uint8_t WindowLeft = 6, WindowTop = 3, WindowRight = 75;
+// The bottom frame on the row of the directory windows' own: a page holds as many lines as theirs.
+std::uint8_t WindowBottom() { return CurrentLayout().WindowBottom; }
 constexpr char TagMark = 4;  // a small diamond
 constexpr const char* BarTail = "  ";
 
@@ -98,7 +101,7 @@ bool Tagged(std::uint16_t k) { return MemberTable.Tags[k - 1] != 0; }
 
 std::string MarkOf(std::uint16_t k) { return std::string(1, Tagged(k) ? TagMark : ' '); }
 
-std::uint8_t RowOfMember(std::uint16_t k) { return static_cast<std::uint8_t>((k - 1) % PageLines + 1); }
+std::uint8_t RowOfMember(std::uint16_t k) { return static_cast<std::uint8_t>((k - 1) % PageLines() + 1); }
 
 // The line in the text colour; the two blanks after it wipe what a bar left there.
 void DrawMemberLine(std::uint16_t k, std::uint8_t row) {
@@ -115,7 +118,7 @@ constexpr std::uint8_t WholeNameColumn = WindowLeft + 2;
 constexpr int WholeNameWidth = WindowRight - WindowLeft - 5;  // a frame cell and a blank each side
 
 void KeepBottomLine(Viewer& v) {
-    const ScreenCell* first = CellAt(WindowLeft + 1, WindowBottom);
+    const ScreenCell* first = CellAt(WindowLeft + 1, WindowBottom());
     v.BottomLine.assign(first, first + (WindowRight - WindowLeft - 1));
 }
 
@@ -123,16 +126,16 @@ void KeepBottomLine(Viewer& v) {
 // show it whole (a longer name, a path, characters the screen's code page lacks).
 void DrawWholeName(const Viewer& v) {
     if (v.BottomLine.empty()) return;
-    std::copy(v.BottomLine.begin(), v.BottomLine.end(), CellAt(WindowLeft + 1, WindowBottom));
+    std::copy(v.BottomLine.begin(), v.BottomLine.end(), CellAt(WindowLeft + 1, WindowBottom()));
     if (!MemberTable.IsZip) return;
     const std::string whole = MemberShownNameUtf8(v.Pos.Entry);
     std::string column;
     for (unsigned char code : ZipDisplayName(ZipMemberName(v.Pos.Entry).View())) AppendUtf8(column, Cp437ToUnicode[code]);
     if (column == whole) return;
     const std::uint8_t attr = v.Window->TitleAttr;
-    PutText(" ", WindowBottom, WholeNameColumn, attr);
-    const int used = PutHostText(whole, WindowBottom, WholeNameColumn + 1, WholeNameWidth, attr);
-    PutText(" ", WindowBottom, static_cast<std::uint8_t>(WholeNameColumn + 1 + used), attr);
+    PutText(" ", WindowBottom(), WholeNameColumn, attr);
+    const int used = PutHostText(whole, WindowBottom(), WholeNameColumn + 1, WholeNameWidth, attr);
+    PutText(" ", WindowBottom(), static_cast<std::uint8_t>(WholeNameColumn + 1 + used), attr);
 }
 
 // The page holding member s, s current on its row; 0 draws the first page from member 1.
@@ -142,7 +145,7 @@ void DrawPage(Viewer& v, std::uint16_t s) {
     v.Pos = s == 0 ? ListPosition{1, 1} : ListPosition{s, RowOfMember(s)};
     if (page == pages && pages > 1) ClearWindow();
     std::uint16_t first = FirstEntryOfPage(page);
-    for (std::uint16_t row = 1; row <= PageLines && first + row - 1 <= v.Count; ++row)
+    for (std::uint16_t row = 1; row <= PageLines() && first + row - 1 <= v.Count; ++row)
         DrawMemberLine(static_cast<std::uint16_t>(first + row - 1), static_cast<std::uint8_t>(row));
 }
 
@@ -396,7 +399,7 @@ bool Act(Viewer& v, const ViewerKey& key) {
 }
 
 bool OpenViewerWindow(Viewer& v) {
-    if (!CreateWindow(v.Window, WindowLeft, WindowTop, WindowRight, WindowBottom, true, true, false,
+    if (!CreateWindow(v.Window, WindowLeft, WindowTop, WindowRight, WindowBottom(), true, true, false,
                       Colour(TextColour), Colour(FrameColour), Colour(TitleColour), " " + v.Path + " "))
         return false;
     if (OpenWindow(v.Window)) return true;
@@ -411,7 +414,7 @@ void ShowCutNotice(const Viewer& v) {
                              NumToText(MemberTable.Limit) + " ";
     const int width = WindowRight - WindowLeft - 1;
     const int column = WindowLeft + 1 + (width - int(text.size())) / 2;
-    PutText(text, WindowBottom, static_cast<std::uint8_t>(column), v.Window->FrameAttr);
+    PutText(text, WindowBottom(), static_cast<std::uint8_t>(column), v.Window->FrameAttr);
 }
 
 // The bottom frame says, until the first key, that the active system cannot extract from the
@@ -426,9 +429,9 @@ bool ShowExtractNotice(const Viewer& v) {
                              kindNames[OwnArchiveSystem(v.Path)] + " archive ";
     const int width = WindowRight - WindowLeft - 1;
     std::vector<ScreenCell> line(width, v.BottomLine.front());  // the plain frame, no cut notice
-    std::copy(line.begin(), line.end(), CellAt(WindowLeft + 1, WindowBottom));
+    std::copy(line.begin(), line.end(), CellAt(WindowLeft + 1, WindowBottom()));
     const int column = WindowLeft + 1 + (width - int(text.size())) / 2;
-    PutText(text, WindowBottom, static_cast<std::uint8_t>(column), v.Window->FrameAttr);
+    PutText(text, WindowBottom(), static_cast<std::uint8_t>(column), v.Window->FrameAttr);
     return true;
 }
 

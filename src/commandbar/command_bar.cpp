@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "core/screen_layout.h"
 #include "core/settings.h"
 #include "platform/screen/keyboard.h"
 #include "platform/strings.h"
@@ -158,11 +159,16 @@ PopupMenu* BuildCommandBar() {
   if (!ColourScreen) UseMonochromeMenuColours();
   PopupMenu* menu = NewMenu(MakeKeySet({KeyBackspace, KeyTab, 26, KeySpace, KeyAltX}), CommandBarItemText);
   if (!menu) return nullptr;
-  AddMenuBox(2, 21, 24, MenuHorizontal, BarFrames, BarColours, " Kestrelon Commands ");
+  // The bar lies over the status panel, its help on the panel's fifth row; the boxes open
+  // above it as they do at 25 rows.
+  const auto shift = static_cast<std::uint8_t>(CurrentLayout().StatusTop - 20);
+  AddMenuBox(2, static_cast<std::uint8_t>(21 + shift), static_cast<std::uint8_t>(24 + shift), MenuHorizontal,
+             BarFrames, BarColours, " Kestrelon Commands ");
   for (const BarItem& bar : BarItems) {
     AddItem(bar.Item);
     if (bar.Box.Items.empty()) continue;
-    AddMenuBox(bar.Box.Left, bar.Box.Top, 2, MenuVertical, BarFrames, PullDownColours, bar.Box.Title);
+    AddMenuBox(bar.Box.Left, static_cast<std::uint8_t>(bar.Box.Top + shift), 2, MenuVertical, BarFrames,
+               PullDownColours, bar.Box.Title);
     for (const ItemRow& item : bar.Box.Items) AddItem(item);
     EndMenuBox();
   }

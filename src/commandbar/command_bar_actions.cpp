@@ -136,9 +136,17 @@ bool RunArchiveItem(std::int32_t key) {
 }  // namespace
 
 PopupMenu* CommandBar() {
+  // Built once for the screen's size; a screen resized since gets the bar in its new place.
+  static std::uint16_t builtRows = 0;
+  if (BarBuilt && builtRows != ScreenRows) {
+    DisposeMenu(Bar);
+    Bar = nullptr;
+    BarBuilt = false;
+  }
   if (!BarBuilt) {
     Bar = BuildCommandBar();
     BarBuilt = true;
+    builtRows = ScreenRows;
   }
   return Bar;
 }

@@ -1,16 +1,19 @@
 #include "core/list_cursor.h"
 
+#include "core/screen_layout.h"
 #include "platform/screen/keyboard.h"
 
-std::uint16_t PageCountOf(std::uint16_t count) { return static_cast<std::uint16_t>((count + PageLines - 1) / PageLines); }
-std::uint16_t PageOf(std::uint16_t entry) { return static_cast<std::uint16_t>((entry + PageLines - 1) / PageLines); }
+std::uint16_t PageLines() { return CurrentLayout().PageLines; }
+
+std::uint16_t PageCountOf(std::uint16_t count) { return static_cast<std::uint16_t>((count + PageLines() - 1) / PageLines()); }
+std::uint16_t PageOf(std::uint16_t entry) { return static_cast<std::uint16_t>((entry + PageLines() - 1) / PageLines()); }
 std::uint16_t FirstEntryOfPage(std::uint16_t page) {
-  return static_cast<std::uint16_t>(PageLines * (page - 1) + 1);
+  return static_cast<std::uint16_t>(PageLines() * (page - 1) + 1);
 }
 
 namespace {
 
-std::uint8_t RowOf(std::uint16_t entry) { return static_cast<std::uint8_t>((entry - 1) % PageLines + 1); }
+std::uint8_t RowOf(std::uint16_t entry) { return static_cast<std::uint8_t>((entry - 1) % PageLines() + 1); }
 
 ListRedraw Home(ListPosition& pos) {
   pos = {1, 1};
@@ -38,7 +41,7 @@ ListRedraw MoveListPosition(std::uint8_t scan, std::uint16_t count, ListPosition
         return ListRedraw::Row;
       }
       ++pos.Entry;
-      if (pos.Row < PageLines) {
+      if (pos.Row < PageLines()) {
         ++pos.Row;
         return ListRedraw::Row;
       }
@@ -46,7 +49,7 @@ ListRedraw MoveListPosition(std::uint8_t scan, std::uint16_t count, ListPosition
     case ScanUp:
       if (pos.Entry == 1) {
         // From the first entry the bar goes to the bottom of the first page.
-        pos.Entry = count > PageLines ? PageLines : count;
+        pos.Entry = count > PageLines() ? PageLines() : count;
         pos.Row = static_cast<std::uint8_t>(pos.Entry);
         return ListRedraw::Row;
       }
@@ -62,11 +65,11 @@ ListRedraw MoveListPosition(std::uint8_t scan, std::uint16_t count, ListPosition
       return End(count, pos);
     case ScanPgUp:
       if (page <= 1) return Home(pos);
-      pos.Entry = static_cast<std::uint16_t>(PageLines * (page - 2) + pos.Row);
+      pos.Entry = static_cast<std::uint16_t>(PageLines() * (page - 2) + pos.Row);
       return ListRedraw::Page;
     case ScanPgDn: {
       if (page >= lastPage) return End(count, pos);
-      std::uint32_t entry = PageLines * page + pos.Row;
+      std::uint32_t entry = PageLines() * page + pos.Row;
       pos.Entry = static_cast<std::uint16_t>(entry > count ? count : entry);
       pos.Row = RowOf(pos.Entry);
       return ListRedraw::Page;

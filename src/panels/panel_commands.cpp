@@ -194,6 +194,31 @@ void SwitchToLeft(bool byExchange) {
   StatusNeedsRedraw = true;
 }
 
+void RedrawBothWindows() {
+  const bool active = RightWindowActive;
+  const bool other = !active;
+  const std::uint16_t cursor = CursorIndex;
+  FileEntry* const list = ActiveList;
+  const std::uint16_t count = ActiveCount;
+  const bool directoryView = DirectoryView;
+  // The directory view is the active window's alone: the other one shows its files.
+  DirectoryView = false;
+  RaiseWindow(WindowOf(other));
+  ActivateSide(other);
+  Panel& p = PanelOf(other);
+  GotoEntry = p.Count == 0 ? 0 : std::clamp<std::uint16_t>(p.SavedCursor, 1, p.Count);
+  DrawWindow();
+  DrawFocusLostMarker();
+  DirectoryView = directoryView;
+  RaiseWindow(WindowOf(active));
+  RightWindowActive = active;
+  ActiveList = list;
+  ActiveCount = count;
+  GotoEntry = count == 0 ? 0 : std::clamp<std::uint16_t>(cursor, 1, count);
+  StatusNeedsRedraw = true;
+  DrawWindow();
+}
+
 void ExchangeWindows() {
   if (DirectoryView) return;
   Settings.HotArchive = "";
@@ -278,7 +303,7 @@ void RefreshWindows(int which) {
     PanelOf(right).SavedCursor = 0;
     ActivateSide(right);
     ActiveList = PanelOf(right).Files;
-    for (std::uint16_t row = 1; row <= PageLines && row <= ActiveCount; ++row) {
+    for (std::uint16_t row = 1; row <= PageLines() && row <= ActiveCount; ++row) {
       DrawPlainLine(row, static_cast<std::uint8_t>(row));
     }
   }

@@ -19,6 +19,9 @@ void ToggleTaggedOnly();
 void SwitchToRight(bool byExchange = false);
 void SwitchToLeft(bool byExchange = false);
 void ExchangeWindows();
+// Both windows drawn anew where they now lie (the screen changed its size): the inactive one
+// on its saved cursor with the focus-lost marker, then the active one on its cursor.
+void RedrawBothWindows();
 // Set by ExchangeWindows: the next key is taken as a window switch.
 extern bool SwitchPending;
 

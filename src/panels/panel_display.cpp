@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/screen_layout.h"
 #include "core/settings.h"
 #include "platform/hook.h"
 #include "platform/host/dos_drives.h"
@@ -19,20 +20,30 @@ bool TaggedOnlyView = false;
 
 namespace {
 
-constexpr PanelGeometry Geometries[2] = {
-    {3, 4, 36, 18, 4, 16, 2, 5, 6, 7, 8},
-    {43, 4, 76, 18, 44, 56, 9, 10, 11, 12, 13},
-};
+// A window's text area lies inside its frame, one column left blank before the right side of
+// the frame; the path line starts two columns in, the page label fourteen.
+PanelGeometry GeometryIn(std::uint8_t frameLeft, std::uint8_t frameRight, const ScreenLayout& l, bool right) {
+  PanelGeometry g{static_cast<std::uint8_t>(frameLeft + 1), static_cast<std::uint8_t>(l.WindowTop + 1),
+                  static_cast<std::uint8_t>(frameRight - 2), static_cast<std::uint8_t>(l.WindowBottom - 1),
+                  static_cast<std::uint8_t>(frameLeft + 2), static_cast<std::uint8_t>(frameLeft + 14),
+                  2, 5, 6, 7, 8};
+  if (right) g = {g.TextLeft, g.TextTop, g.TextRight, g.TextBottom, g.PathColumn, g.PageColumn, 9, 10, 11, 12, 13};
+  return g;
+}
+
+std::uint8_t PathRow() { return CurrentLayout().WindowTop; }
+std::uint8_t PageRow() { return CurrentLayout().WindowBottom; }
 constexpr std::uint8_t TagMarkChar = 4;        // the diamond
 constexpr std::uint8_t FocusLostChar = 0xDB;   // full block
 constexpr std::uint8_t PathLineChar = 0xCD;    // double horizontal line
 constexpr std::size_t PathLineWidth = 33;
 constexpr std::size_t DirNameWidth = 30;
 constexpr const char* NoFilesText = "   No files in this directory.   ";
-constexpr std::uint8_t FileTimeRow = 24;
+// The file time on the status panel's fifth row.
+std::uint8_t FileTimeRow() { return static_cast<std::uint8_t>(CurrentLayout().StatusTop + 4); }
 // The host's own name of the entry under the cursor, on the status panel's free row: columns 3
 // to 41, left of the hot archive's half of the row.
-constexpr std::uint8_t HostNameRow = 25;
+std::uint8_t HostNameRow() { return static_cast<std::uint8_t>(CurrentLayout().StatusTop + 5); }
 constexpr std::uint8_t HostNameColumn = 3;
 constexpr int HostNameWidth = 39;
 constexpr std::uint8_t HostNameAttr = 0x0F;
@@ -85,16 +96,16 @@ void DrawLine(std::uint16_t entry, std::uint8_t row) {
 }
 
 void DrawPathLines() {
-  PutText(PathLineText(Settings.LeftPathSpec.View()), 3, GeometryOf(false).PathColumn, Attr(GeometryOf(false).TitleAttr));
-  PutText(PathLineText(Settings.RightPathSpec.View()), 3, GeometryOf(true).PathColumn, Attr(GeometryOf(true).TitleAttr));
+  PutText(PathLineText(Settings.LeftPathSpec.View()), PathRow(), GeometryOf(false).PathColumn, Attr(GeometryOf(false).TitleAttr));
+  PutText(PathLineText(Settings.RightPathSpec.View()), PathRow(), GeometryOf(true).PathColumn, Attr(GeometryOf(true).TitleAttr));
 }
 
 // The frame line under the label comes back first, up to the cut note's place: a shorter
 // number after a longer one leaves no blank in the frame.
 void DrawPageLabel() {
   const PanelGeometry& g = ActiveGeometry();
-  PutText(std::string(CutNoteOffset, static_cast<char>(PathLineChar)), 19, g.PageColumn, Attr(g.FrameAttr));
-  PutText(" Page " + NumToText(CurrentPage) + " ", 19, g.PageColumn, Attr(g.FrameAttr));
+  PutText(std::string(CutNoteOffset, static_cast<char>(PathLineChar)), PageRow(), g.PageColumn, Attr(g.FrameAttr));
+  PutText(" Page " + NumToText(CurrentPage) + " ", PageRow(), g.PageColumn, Attr(g.FrameAttr));
 }
 
 // A window whose list stopped at the file limit says so on its bottom frame, right of the
@@ -105,17 +116,17 @@ void DrawCutNotes() {
     const Panel& panel = right ? RightPanel : LeftPanel;
     const bool shown = panel.Cut && !(DirectoryView && right == RightWindowActive);
     const auto column = static_cast<std::uint8_t>(g.PageColumn + CutNoteOffset);
-    PutText(std::string(CutNoteWidth, static_cast<char>(PathLineChar)), 19, column, Attr(g.FrameAttr));
-    if (shown) PutText(" Cut at " + NumToText(Settings.FileLimitInUse) + " ", 19, column, Attr(g.FrameAttr));
+    PutText(std::string(CutNoteWidth, static_cast<char>(PathLineChar)), PageRow(), column, Attr(g.FrameAttr));
+    if (shown) PutText(" Cut at " + NumToText(Settings.FileLimitInUse) + " ", PageRow(), column, Attr(g.FrameAttr));
   }
 }
 
 void DrawFileTime() {
-  PutText("File Time  = ", FileTimeRow, 3, 0x0E);
+  PutText("File Time  = ", FileTimeRow(), 3, 0x0E);
   std::uint16_t time = 0;
   if (!DirectoryView && ActiveCount > 0 && CursorIndex >= 1 && CursorIndex <= ActiveCount)
     time = ActiveList[CursorIndex - 1].Time;
-  PutText(FileTimeText(time), FileTimeRow, 16, 0x0F);
+  PutText(FileTimeText(time), FileTimeRow(), 16, 0x0F);
 }
 
 // A folder's "." and ".." are no names of their own; a name the host cannot give shows as DOS has it.
@@ -130,8 +141,8 @@ std::string CursorHostName() {
 }
 
 void DrawHostName() {
-  PutText(std::string(HostNameWidth, ' '), HostNameRow, HostNameColumn, HostNameAttr);
-  PutHostText(CursorHostName(), HostNameRow, HostNameColumn, HostNameWidth, HostNameAttr);
+  PutText(std::string(HostNameWidth, ' '), HostNameRow(), HostNameColumn, HostNameAttr);
+  PutHostText(CursorHostName(), HostNameRow(), HostNameColumn, HostNameWidth, HostNameAttr);
 }
 
 void RememberCursor() {
@@ -144,7 +155,13 @@ void RememberCursor() {
 
 }  // namespace
 
-const PanelGeometry& GeometryOf(bool right) { return Geometries[right ? 1 : 0]; }
+const PanelGeometry& GeometryOf(bool right) {
+  static PanelGeometry geometries[2];
+  const ScreenLayout& l = CurrentLayout();
+  geometries[0] = GeometryIn(l.LeftLeft, l.LeftRight, l, false);
+  geometries[1] = GeometryIn(l.RightLeft, l.RightRight, l, true);
+  return geometries[right ? 1 : 0];
+}
 const PanelGeometry& ActiveGeometry() { return GeometryOf(RightWindowActive); }
 
 void SetStatusPanelDrawer(StatusPanelFunc drawer) { StatusDrawer = drawer; }
@@ -200,7 +217,7 @@ void ClearTextArea() {
 void ClearTagsOnScreen() {
   ArchiveNameHint = "";
   const PanelGeometry& g = GeometryOf(false);
-  for (std::uint8_t row = 0; row < PageLines; ++row)
+  for (std::uint8_t row = 0; row < PageLines(); ++row)
     PutText(" ", static_cast<std::uint8_t>(g.TextTop + row), g.TextLeft, Attr(g.TextAttr));
 }
 
@@ -209,15 +226,15 @@ void DrawWindow() {
   std::uint16_t start = 0;  // entries before the first one drawn
   if (GotoEntry != 0) {
     std::uint16_t t = GotoEntry;
-    start = static_cast<std::uint16_t>(t % PageLines == 0 ? t - PageLines : t - t % PageLines);
-    if (PageOf(static_cast<std::uint16_t>(start + 1)) == PageCount && start + 1 > PageLines) ClearTextArea();
+    start = static_cast<std::uint16_t>(t % PageLines() == 0 ? t - PageLines() : t - t % PageLines());
+    if (PageOf(static_cast<std::uint16_t>(start + 1)) == PageCount && start + 1 > PageLines()) ClearTextArea();
   }
   std::uint16_t row = 1;
-  for (; row <= PageLines && start + row <= ActiveCount; ++row)
+  for (; row <= PageLines() && start + row <= ActiveCount; ++row)
     DrawLine(static_cast<std::uint16_t>(start + row), static_cast<std::uint8_t>(row));
   // Rows below the last entry are blanked: after a re-read to fewer entries they would
   // still show entries the list no longer has.
-  if (row <= PageLines) {
+  if (row <= PageLines()) {
     const PanelGeometry& g = ActiveGeometry();
     ScrollRectUp(g.TextLeft, static_cast<std::uint8_t>(g.TextTop + row - 1), static_cast<std::uint8_t>(g.TextRight + 1),
                  g.TextBottom, 0, Attr(g.TextAttr));
@@ -226,7 +243,7 @@ void DrawWindow() {
   PanelRow = 1;
   if (GotoEntry != 0) {
     CursorIndex = GotoEntry;
-    PanelRow = static_cast<std::uint8_t>(GotoEntry % PageLines == 0 ? PageLines : GotoEntry % PageLines);
+    PanelRow = static_cast<std::uint8_t>(GotoEntry % PageLines() == 0 ? PageLines() : GotoEntry % PageLines());
     GotoEntry = 0;
   }
   if (StatusNeedsRedraw) DrawStatusPanelNow();
@@ -289,7 +306,7 @@ void MoveListCursor(std::uint8_t scan) {
     case ListRedraw::ScrollUp:
       ScrollRectUp(g.TextLeft, g.TextTop, static_cast<std::uint8_t>(g.TextRight + 1), g.TextBottom, 1, Attr(g.TextAttr));
       CursorIndex = pos.Entry;
-      PanelRow = PageLines;
+      PanelRow = PageLines();
       DrawLine(CursorIndex, PanelRow);
       break;
     case ListRedraw::ScrollDown:
@@ -321,7 +338,7 @@ bool JumpToLetter(char typed) {
     }
     DrawPlainCursorLine();
     CursorIndex = k;
-    PanelRow = static_cast<std::uint8_t>((k - 1) % PageLines + 1);
+    PanelRow = static_cast<std::uint8_t>((k - 1) % PageLines() + 1);
     RefreshCursor();
     return false;
   }

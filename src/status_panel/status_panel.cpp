@@ -2,6 +2,7 @@
 
 #include "core/settings.h"
 #include "core/file_list.h"
+#include "core/screen_layout.h"
 #include "panels/panel_display.h"
 #include "platform/dos_errors.h"
 #include "platform/ems.h"
@@ -71,32 +72,36 @@ bool ComputeTotalBytes(std::uint16_t count) {
 }
 
 void DrawStatusPanel(std::uint32_t taggedCount, std::uint64_t taggedBytes, std::uint32_t entryCount) {
-  std::uint8_t column = RightWindowActive ? 43 : 3;
+  // Six rows at the bottom, under the windows: the left half's column, the right half's.
+  const ScreenLayout& l = CurrentLayout();
+  const std::uint8_t top = l.StatusTop;
+  const auto right = static_cast<std::uint8_t>(l.RightHalf + 2);
+  std::uint8_t column = RightWindowActive ? right : 3;
   std::uint8_t attr = Attr(14);
   ComputeTotalBytes(static_cast<std::uint16_t>(entryCount));
   std::uint64_t total = DirectoryView ? 0 : (RightWindowActive ? RightTotalBytes : LeftTotalBytes);
   // The other column's counts belong to the window that lost the focus: blank them.
-  std::uint8_t otherColumn = RightWindowActive ? 3 : 43;
-  PutText(std::string(25, ' '), 20, otherColumn, attr);
-  PutText(std::string(25, ' '), 21, otherColumn, attr);
-  PutText((DirectoryView ? "Total Dirs   = " : "Total Files  = ") + Number(entryCount), 20, column, attr);
-  PutText("Total Bytes  = " + Bytes(total), 21, column, attr);
+  std::uint8_t otherColumn = RightWindowActive ? 3 : right;
+  PutText(std::string(25, ' '), top, otherColumn, attr);
+  PutText(std::string(25, ' '), static_cast<std::uint8_t>(top + 1), otherColumn, attr);
+  PutText((DirectoryView ? "Total Dirs   = " : "Total Files  = ") + Number(entryCount), top, column, attr);
+  PutText("Total Bytes  = " + Bytes(total), static_cast<std::uint8_t>(top + 1), column, attr);
   if (!RightWindowActive) {
-    PutText("Files Tagged = " + Number(taggedCount), 22, 3, attr);
-    PutText("Bytes Tagged = " + Bytes(taggedBytes), 23, 3, attr);
+    PutText("Files Tagged = " + Number(taggedCount), static_cast<std::uint8_t>(top + 2), 3, attr);
+    PutText("Bytes Tagged = " + Bytes(taggedBytes), static_cast<std::uint8_t>(top + 3), 3, attr);
   } else {
-    PutText(std::string(25, ' '), 22, 3, attr);
-    PutText(std::string(25, ' '), 23, 3, attr);
+    PutText(std::string(25, ' '), static_cast<std::uint8_t>(top + 2), 3, attr);
+    PutText(std::string(25, ' '), static_cast<std::uint8_t>(top + 3), 3, attr);
   }
-  PutText("Slash (/ or \\) key for menu", 22, 43, Attr(1));
+  PutText("Slash (/ or \\) key for menu", static_cast<std::uint8_t>(top + 2), right, Attr(1));
   std::string system = Settings.ArchiveSystem < 5 ? SystemNames[Settings.ArchiveSystem] : "No archive system";
-  PutText(PadEnd(system + " is active", 34), 23, 43, 0x0F);
+  PutText(PadEnd(system + " is active", 34), static_cast<std::uint8_t>(top + 3), right, 0x0F);
   std::uint32_t freeBytes = DriveFreeBytes(DriveOfPath(Settings.RightPathSpec));
-  PutText("Bytes free = " + NumWithCommas(static_cast<std::int32_t>(freeBytes), 12, 'l'), 24, 43, 0x0F);
+  PutText("Bytes free = " + NumWithCommas(static_cast<std::int32_t>(freeBytes), 12, 'l'), static_cast<std::uint8_t>(top + 4), right, 0x0F);
   if (Settings.HotArchiveSet)
-    PutText(PadEnd("Hot ARC is " + FileNamePart(Settings.HotArchive.View()), 34), 25, 43, 0x0F);
+    PutText(PadEnd("Hot ARC is " + FileNamePart(Settings.HotArchive.View()), 34), static_cast<std::uint8_t>(top + 5), right, 0x0F);
   else
-    PutText(std::string(34, ' '), 25, 43, 0x0F);
+    PutText(std::string(34, ' '), static_cast<std::uint8_t>(top + 5), right, 0x0F);
 }
 
 void RedrawStatusPanel() { DrawStatusPanel(TaggedFileCount, TaggedBytes, ActiveCount); }

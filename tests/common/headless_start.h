@@ -41,6 +41,7 @@ struct HeadlessStart {
   bool Ems = false;
   std::uint16_t EmsPages = 0;
   std::vector<std::string> Params = {};
+  int Cols = 80, Rows = 25;  // the pretended terminal's size
 };
 
 // The program keeps files of its own in the user's cache folder (the drives' directory
@@ -57,7 +58,7 @@ inline std::uint16_t StartHeadless(const HeadlessStart& start) {
   EXPECT_TRUE(DosInitHostWith(start.Drives, start.Dirs, 'C')) << start.Drives;
   HeapInit();
   EmsConfigure(start.Ems, start.EmsPages);
-  StartHeadlessScreen(start.Colour);
+  StartHeadlessScreen(start.Colour, start.Cols, start.Rows);
   if (start.KeysHook) SetExhaustedKeysHook(start.KeysHook);
   return StartProgram(start.Params);
 }

@@ -463,3 +463,59 @@ TEST(ProgramWithoutATerminal, SaysSoAndEndsWithStatusOne) {
 }
 
 }  // namespace
+
+std::string Trimmed(std::string row) {
+  row.erase(row.find_last_not_of(' ') + 1);
+  return row;
+}
+
+// Terminal columns of a UTF-8 row of narrow characters.
+std::size_t Columns(const std::string& row) {
+  std::size_t n = 0;
+  for (unsigned char c : row) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+// On a larger terminal the windows fill it: pages as long as the windows, the status panel on
+// the last rows; a resize to 80 x 25 lays the screen out as ever (once the dialog open through
+// it is closed), and back again.
+TEST_F(ProgramInTmux, TheWindowsFillTheTerminalAndFollowAResize) {
+  fs::create_directories(root_ / "many");
+  for (int i = 1; i <= 40; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%02d.TXT", i);
+    std::ofstream(root_ / "many" / name) << "x";
+  }
+  LAUNCH(132, 43, {}, {"C:\\MANY", "C:\\DEST"});
+  ASSERT_TRUE(k->WaitForRow(38, "Total Files  =         40")) << k->Capture();
+  EXPECT_TRUE(k->WaitForRow(37, "Page 1")) << k->Capture();
+  EXPECT_NE(k->Row(36).find("F33      TXT"), std::string::npos) << k->Capture();
+  // The right window's frame ends two columns short of the terminal's edge.
+  EXPECT_EQ(Trimmed(k->Row(3)).size() - Trimmed(k->Row(3)).rfind("\u2555"), 3u) << k->Capture();
+  EXPECT_EQ(Columns(Trimmed(k->Row(3))), 130u) << k->Capture();
+  EXPECT_EQ(Columns(Trimmed(k->Row(37))), 130u) << k->Capture();
+  k->SendKeys({"PgDn"});
+  ASSERT_TRUE(k->WaitForRow(37, "Page 2")) << k->Capture();
+  EXPECT_NE(k->Row(4).find("F34      TXT"), std::string::npos) << k->Capture();
+
+  // Made smaller while the key help is up: its upper-left part shows and Esc closes it.
+  k->SendKeys({"C-h"});
+  ASSERT_TRUE(k->WaitFor("Command Keys")) << k->Capture();
+  k->Tmux({"resize-window", "-t", "e2e", "-x", "80", "-y", "25"});
+  ASSERT_TRUE(k->WaitForRow(4, "F1  Compress (ARChive)")) << k->Capture();
+  k->SendKeys({"Escape"});
+  ASSERT_TRUE(k->WaitForRow(20, "Total Files  =         40")) << k->Capture();
+  EXPECT_TRUE(k->WaitForRow(19, "Page 3")) << k->Capture();  // entry 34 on the third page of 15
+  EXPECT_NE(k->Row(7).find("F34      TXT"), std::string::npos) << k->Capture();
+  k->SendKeys({"/"});
+  ASSERT_TRUE(k->WaitForRow(21, "Kestrelon Commands")) << k->Capture();
+  k->SendKeys({"Escape"});
+
+  k->Tmux({"resize-window", "-t", "e2e", "-x", "132", "-y", "43"});
+  ASSERT_TRUE(k->WaitForRow(38, "Total Files  =         40")) << k->Capture();
+  EXPECT_TRUE(k->WaitForRow(37, "Page 2")) << k->Capture();
+  k->SendKeys({"/"});
+  ASSERT_TRUE(k->WaitForRow(39, "Kestrelon Commands")) << k->Capture();
+  k->SendKeys({"Escape", "M-x"});
+  EXPECT_TRUE(k->WaitFor("SESSION ENDED 0")) << k->Capture();
+}

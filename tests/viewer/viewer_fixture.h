@@ -51,7 +51,7 @@ struct Bar {
 };
 // Where the bar stands: the row whose line is in the bar colour.
 inline Bar BarOf(const Cells& cells) {
-    for (int row = 1; row <= 15; ++row)
+    for (int row = 1; row <= ScreenRows - 10; ++row)  // 15 rows at 25, more on a taller screen
         if (InsideAttr(cells, row, 2) == Settings.ColourAttrs[12]) return {MemberOnRow(cells, row), row};
     return {};
 }

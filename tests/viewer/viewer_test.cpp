@@ -81,6 +81,37 @@ TEST_F(ViewerTest, PagingAndMovementFollowTheListRules) {
     }
 }
 
+// On a screen of 43 rows the viewer holds pages of 33 members, and moves by them.
+TEST_F(ViewerTest, OnATallerScreenAPageIsWhatTheTallerWindowHolds) {
+    StartHeadlessScreen(true, 132, 43);
+    InitWindows();
+    SetExhaustedKeysHook(RunNextStage);
+    std::vector<std::uint16_t> down33(33, Down);
+    const PagingCase cases[] = {
+        {40, {PgDn}, 34, 1, 34, 7},
+        {40, {Up}, 33, 33, 1, 33},             // the bottom of the first page
+        {40, down33, 34, 33, 2, 33},           // the window scrolls one line
+        {40, {End, PgUp}, 7, 7, 1, 33},
+    };
+    for (const PagingCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case ending at " << c.Member);
+        std::string path = WriteZip("PAGES.ZIP", Numbered(c.Members));
+        Cells seen;
+        Stages().push_back([&seen] { seen = Snapshot(); });
+        for (std::uint16_t k : c.Keys) QueueKey(k);
+        ViewArchive(path, 0, ReadArchiveDirectory(path), true);
+        ASSERT_EQ(seen.size(), 132u * 43u);
+        Bar bar = BarOf(seen);
+        EXPECT_EQ(bar.Member, c.Member);
+        EXPECT_EQ(bar.Row, c.Row);
+        EXPECT_EQ(MemberOnRow(seen, 1), c.TopMember);
+        int shown = 0;
+        for (int row = 1; row <= 33; ++row) shown += MemberOnRow(seen, row) != 0;
+        EXPECT_EQ(shown, c.RowsShown);
+        EXPECT_EQ(seen[(43 - 6 - 1) * 132 + 5].Char, 0xD4) << "the bottom frame on row 37";
+    }
+}
+
 struct TagCase {
     std::vector<Press> Keys;
     std::vector<int> Tagged;

@@ -20,8 +20,10 @@
 #include <string>
 #include <string_view>
 
-// Mode 3 colour by default; colour false reports a terminal without colour (mode 7).
-void StartHeadlessScreen(bool colour = true);
+// Mode 3 colour by default; colour false reports a terminal without colour (mode 7). The
+// pretended terminal is cols x rows; ResizeHeadlessTerminal changes it as a window resize does.
+void StartHeadlessScreen(bool colour = true, int cols = 80, int rows = 25);
+void ResizeHeadlessTerminal(int cols, int rows);
 
 void QueueKey(std::uint16_t code, std::uint8_t shift = 0);
 void QueueKeys(std::string_view characters);  // ordinary keys, each with its scan code

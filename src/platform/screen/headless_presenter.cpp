@@ -38,6 +38,7 @@ struct HeadlessState {
     std::string Console;
     int ConsoleClears = 0;
     std::uint16_t MouseButtons = 0;  // as the queued reports leave them
+    int Cols = MinScreenCols, Rows = MinScreenRows;  // the pretended terminal's size
 };
 
 HeadlessState Headless;
@@ -82,6 +83,10 @@ class HeadlessPresenter final : public Presenter {
 public:
     explicit HeadlessPresenter(bool colour) : colour_(colour) {}
     bool Colour() const override { return colour_; }
+    void Size(int& cols, int& rows) const override {
+        cols = Headless.Cols;
+        rows = Headless.Rows;
+    }
     void Show(const ScreenCell*, int, int, const CursorView&) override {}
     void PollInput(int timeoutMs) override {
         // One script item at a time, as the program takes the keys: a Ctrl-Break queued after a
@@ -121,12 +126,19 @@ private:
 
 }  // namespace
 
+void ResizeHeadlessTerminal(int cols, int rows) {
+    Headless.Cols = cols;
+    Headless.Rows = rows;
+}
+
 std::unique_ptr<Presenter> MakeHeadlessPresenter(bool colour) {
     return std::make_unique<HeadlessPresenter>(colour);
 }
 
-void StartHeadlessScreen(bool colour) {
+void StartHeadlessScreen(bool colour, int cols, int rows) {
     Headless = HeadlessState{};
+    Headless.Cols = cols;
+    Headless.Rows = rows;
     InstallPresenter(MakeHeadlessPresenter(colour));
     ResetMouseDriver();
     InitScreen();

@@ -35,8 +35,18 @@ void DefaultHiddenScreenQuit() {
     std::exit(0);
 }
 
+// The handler draws; whatever it calls that looks for keys does not start it again.
+void ActOnResize() {
+    static bool acting = false;
+    if (acting || ScreenResizeHandler == nullptr || !ScreenSizeChanged()) return;
+    acting = true;
+    ScreenResizeHandler();
+    acting = false;
+}
+
 BiosKey WaitBiosKey() {
     while (Buffer.empty()) {
+        ActOnResize();
         UpdateScreen();
         ActivePresenter().PollInput(-1);
     }
@@ -51,6 +61,7 @@ BiosKey WaitBiosKey() {
 bool BreakCheck = true;
 void (*BreakTermination)() = DefaultBreakTermination;
 void (*HiddenScreenQuit)() = DefaultHiddenScreenQuit;
+void (*ScreenResizeHandler)() = nullptr;
 
 void QuitFromHiddenScreen() { HiddenScreenQuit(); }
 
@@ -99,6 +110,7 @@ bool KeyWaiting() {
     if (Buffer.empty()) {
         UpdateScreen();
         ActivePresenter().PollInput(0);
+        if (Buffer.empty()) ActOnResize();
     }
     return !Buffer.empty();
 }

@@ -76,6 +76,10 @@ extern void (*BreakTermination)();
 // Alt-X typed while the terminal is too small to show the screen (no other key acts then):
 // the default restores the terminal and exits with 0; start-up installs ExitProgram.
 extern void (*HiddenScreenQuit)();
+// Called while a key is awaited, when the terminal's size has changed (ScreenSizeChanged): it
+// takes the new size and draws the screen again. Null (the default): the screen keeps its
+// size until the holder of the screen is ready for another.
+extern void (*ScreenResizeHandler)();
 
 // True when a pending scan code exists or a key is in the buffer; waits for nothing.
 bool KeyWaiting();

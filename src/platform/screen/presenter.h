@@ -20,6 +20,8 @@ class Presenter {
 public:
     virtual ~Presenter() = default;
     virtual bool Colour() const = 0;
+    // The size the terminal shows, in cells (its columns and rows).
+    virtual void Size(int& cols, int& rows) const = 0;
     // Shows the cells; a presenter sends only what changed since the last call.
     virtual void Show(const ScreenCell* cells, int cols, int rows, const CursorView& cursor) = 0;
     // Waits up to timeoutMs (negative: until something arrives) for input and hands whatever

@@ -22,14 +22,17 @@ struct ScreenCell {
 static_assert(sizeof(ScreenCell) == 2);
 static_assert(offsetof(ScreenCell, Attr) == 1);
 
-// Room for the tallest text screen (80 x 50); the cells in use are the first ScreenCols x
-// ScreenRows. Cell (row, column) is VideoRam[(row - 1) * ScreenCols + (column - 1)].
-constexpr int MaxScreenCols = 80;
-constexpr int MaxScreenRows = 50;
+// Room for the largest text screen the program takes (positions are bytes, hence 255 columns);
+// the cells in use are the first ScreenCols x ScreenRows, at least 80 x 25, the terminal's size
+// when it is larger. Cell (row, column) is VideoRam[(row - 1) * ScreenCols + (column - 1)].
+constexpr int MinScreenCols = 80;
+constexpr int MinScreenRows = 25;
+constexpr int MaxScreenCols = 255;
+constexpr int MaxScreenRows = 100;
 extern ScreenCell VideoRam[MaxScreenCols * MaxScreenRows];
 
-extern std::uint16_t ScreenCols;   // 80
-extern std::uint16_t ScreenRows;   // 25
+extern std::uint16_t ScreenCols;   // 80, or the terminal's width when wider
+extern std::uint16_t ScreenRows;   // 25, or the terminal's height when taller
 extern std::uint16_t VideoMode;    // low byte the BIOS mode (3 colour, 7 monochrome); bit 8 tall screen
 extern std::uint8_t AdapterType;   // 0 MDA, 1 CGA, 2 MCGA, 3 EGA, 4 VGA, 5 Hercules InColor
 extern std::uint8_t CurrentAttr;   // standard output, clearing and scrolling
@@ -75,11 +78,16 @@ extern FrameSet CurrentFrameSet;
 // terminal; tests install the headless one with platform/screen/headless.h; without a terminal,
 // or on one without a terminfo description or cursor addressing, the program ends with a message
 // and status 1), resets the keyboard, detects the display and takes
-// CurrentAttr from the cell under the cursor. DetectVideo reports a colour 80 x 25 VGA (mode 3),
-// or mode 7 (monochrome attributes) on a terminal without colour; it makes the whole screen the
-// text window and does not move the cursor.
+// CurrentAttr from the cell under the cursor. DetectVideo reports a colour VGA (mode 3), or mode
+// 7 (monochrome attributes) on a terminal without colour, of the presenter's size (at least
+// 80 x 25, at most the maximum); it makes the whole screen the text window and does not move the
+// cursor.
 void InitScreen();
 void DetectVideo();
+// True once when the presenter's size has changed since the screen size was last taken: the
+// caller takes the new size (TakeScreenSize) and draws everything again.
+bool ScreenSizeChanged();
+void TakeScreenSize();
 
 // Writing text. Texts are CP437 bytes; a text longer than the rest of its row continues at the
 // start of the next row. An empty text writes nothing; the cursor does not move.

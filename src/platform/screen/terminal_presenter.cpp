@@ -245,6 +245,11 @@ public:
     }
 
     bool Colour() const override { return colour_; }
+    // The size as of the last resize taken (a resize is taken before each showing and input).
+    void Size(int& cols, int& rows) const override {
+        cols = COLS;
+        rows = LINES;
+    }
 
     void Show(const ScreenCell* cells, int cols, int rows, const CursorView& cursor) override {
         if (!started_ || suspended_) return;
@@ -267,7 +272,7 @@ public:
         if (utf8_) HostTextGlyphs(cells, count, glyphs_);
         else glyphs_.assign(count, std::string());
         // One row short: the title row (or a blank one) gives way first.
-        int top = LINES >= rows ? 0 : OnlyTitleOnRowOne(cells, cols) ? 1 : 0;
+        int top = LINES >= rows || LINES < rows - 1 ? 0 : OnlyTitleOnRowOne(cells, cols) ? 1 : 0;
         if (top != top_) {
             top_ = top;
             full_ = true;
@@ -286,12 +291,13 @@ public:
             return;
         }
         int shownRows = std::min(rows - top_, LINES);
+        const int shownCols = std::min(cols, COLS);  // a screen laid out for a larger terminal
         for (int r = 0; r < shownRows; ++r) {
             const ScreenCell* row = cells + static_cast<std::size_t>(r + top_) * cols;
             ScreenCell* was = shown_.data() + static_cast<std::size_t>(r + top_) * cols;
             const std::size_t first = static_cast<std::size_t>(r + top_) * cols;
             if (!full_ && std::memcmp(row, was, cols * sizeof(ScreenCell)) == 0 && GlyphsSame(first, cols)) continue;
-            for (int c = 0; c < cols; ++c) {
+            for (int c = 0; c < shownCols; ++c) {
                 if (!full_ && was[c].Char == row[c].Char && was[c].Attr == row[c].Attr &&
                     glyphs_[first + c] == shownGlyphs_[first + c])
                     continue;
@@ -320,13 +326,14 @@ public:
             out += clear_;
         }
         int shownRows = std::min(rows - top_, LINES);
+        const int shownCols = std::min(cols, COLS);  // a screen laid out for a larger terminal
         int atRow = -1, atCol = -1;
         for (int r = 0; r < shownRows; ++r) {
             const ScreenCell* row = cells + static_cast<std::size_t>(r + top_) * cols;
             const ScreenCell* was = shown_.data() + static_cast<std::size_t>(r + top_) * cols;
             const std::size_t first = static_cast<std::size_t>(r + top_) * cols;
             if (!full_ && std::memcmp(row, was, cols * sizeof(ScreenCell)) == 0 && GlyphsSame(first, cols)) continue;
-            for (int c = 0; c < cols; ++c) {
+            for (int c = 0; c < shownCols; ++c) {
                 const std::string& glyph = glyphs_[first + c];
                 if (!full_ && was[c].Char == row[c].Char && was[c].Attr == row[c].Attr && glyph == shownGlyphs_[first + c])
                     continue;
@@ -335,7 +342,7 @@ public:
                     out += AttrSgr(row[c].Attr);
                     lastAttr = row[c].Attr;
                 }
-                if (!glyph.empty() && c + 1 < cols && glyphs_[first + c + 1] == HostTextRightHalf) {
+                if (!glyph.empty() && c + 1 < shownCols && glyphs_[first + c + 1] == HostTextRightHalf) {
                     // A terminal that takes the character as narrow still shows its second cell blank.
                     out += CursorAddress(r, c + 1);
                     out += ' ';
@@ -359,7 +366,7 @@ public:
         shownCursor_ = cursor;
         int cursorRow = cursor.Row - top_;
         bool hidden = (cursor.StartLine & 0x20) != 0 || cursor.Column < 1 || cursorRow < 1 ||
-                      cursor.Column > cols || cursor.Row > rows || cursorRow > LINES;
+                      cursor.Column > cols || cursor.Column > COLS || cursor.Row > rows || cursorRow > LINES;
         CursorShape want = hidden ? NoCursor : ShapeOf(cursor);
         if (!hidden) out += CursorAddress(cursorRow - 1, cursor.Column - 1);
         WriteOut(out);
@@ -437,8 +444,12 @@ public:
         return true;
     }
 
-    // Too small for the screen: narrower than it, or more than one row short.
-    bool Hidden(int cols, int rows) const { return COLS < cols || LINES < rows - 1; }
+    // Too small for the screen: narrower than 80 columns, or more than one row short of 25. A
+    // screen laid out for a terminal since made smaller (a dialog open through the resize) shows
+    // its upper-left part until it is laid out again.
+    bool Hidden(int cols, int rows) const {
+        return COLS < std::min(cols, MinScreenCols) || LINES < std::min(rows, MinScreenRows) - 1;
+    }
 
     void PollInput(int timeoutMs) override {
         if (!started_) return;
@@ -718,7 +729,7 @@ private:
     void ShowCursor(const CursorView& cursor, int cols, int rows) {
         int row = cursor.Row - top_;
         bool hidden = (cursor.StartLine & 0x20) != 0 || cursor.Column < 1 || row < 1 ||
-                      cursor.Column > cols || cursor.Row > rows || row > LINES;
+                      cursor.Column > cols || cursor.Column > COLS || cursor.Row > rows || row > LINES;
         CursorShape want = hidden ? NoCursor : ShapeOf(cursor);
         if (!hidden) move(row - 1, cursor.Column - 1);
         if (want != cursorVisibility_) {
@@ -738,8 +749,8 @@ private:
         if (direct_) clearok(curscr, TRUE);  // curses does not know what the cells left there
         attr_set(A_NORMAL, 0, nullptr);
         char text[120];
-        std::snprintf(text, sizeof text, "Kestrelon needs a terminal of %d x %d; this one is %d x %d.", cols,
-                      rows - 1, COLS, LINES);
+        std::snprintf(text, sizeof text, "Kestrelon needs a terminal of %d x %d; this one is %d x %d.",
+                      std::min(cols, MinScreenCols), std::min(rows, MinScreenRows) - 1, COLS, LINES);
         mvaddnstr(LINES / 2, 0, text, COLS);
         if (LINES > 1) mvaddnstr(LINES / 2 + 1, 0, "Make the window larger to continue.", COLS);
         curs_set(0);

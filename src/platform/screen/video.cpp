@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/heap.h"
 #include "platform/screen/host_text.h"
@@ -101,11 +102,51 @@ void PutConsoleChar(std::uint8_t ch) {
 
 }  // namespace
 
+namespace {
+
+// The screen size for the presenter's: 80 x 25 at least (a terminal one row short shows it
+// without its title row), the largest video memory holds at most.
+void ScreenSizeFor(int cols, int rows, std::uint16_t& screenCols, std::uint16_t& screenRows) {
+    screenCols = static_cast<std::uint16_t>(std::clamp(cols, MinScreenCols, MaxScreenCols));
+    screenRows = static_cast<std::uint16_t>(std::clamp(rows, MinScreenRows, MaxScreenRows));
+}
+
+}  // namespace
+
+bool ScreenSizeChanged() {
+    int cols = 0, rows = 0;
+    ActivePresenter().Size(cols, rows);
+    std::uint16_t wantCols = 0, wantRows = 0;
+    ScreenSizeFor(cols, rows, wantCols, wantRows);
+    return wantCols != ScreenCols || wantRows != ScreenRows;
+}
+
+// The cells keep their places by (column, row); what falls outside the new size is dropped,
+// what is new is blank. The caller draws everything again.
+void TakeScreenSize() {
+    int cols = 0, rows = 0;
+    ActivePresenter().Size(cols, rows);
+    std::uint16_t newCols = 0, newRows = 0;
+    ScreenSizeFor(cols, rows, newCols, newRows);
+    std::vector<ScreenCell> old(VideoRam, VideoRam + CellCount());
+    const int oldCols = ScreenCols, oldRows = ScreenRows;
+    ScreenCols = newCols;
+    ScreenRows = newRows;
+    for (int r = 0; r < ScreenRows; ++r)
+        for (int c = 0; c < ScreenCols; ++c)
+            VideoRam[r * ScreenCols + c] =
+                r < oldRows && c < oldCols ? old[static_cast<std::size_t>(r) * oldCols + c] : ScreenCell{' ', 0x07};
+    ScreenWindow = {0, 0, static_cast<std::uint8_t>(ScreenCols - 1), static_cast<std::uint8_t>(ScreenRows - 1)};
+    CursorX = std::min<int>(CursorX, ScreenCols - 1);
+    CursorY = std::min<int>(CursorY, ScreenRows - 1);
+}
+
 void DetectVideo() {
     bool colour = ActivePresenter().Colour();
     VideoMode = colour ? 3 : 7;
-    ScreenCols = 80;
-    ScreenRows = 25;
+    int cols = 0, rows = 0;
+    ActivePresenter().Size(cols, rows);
+    ScreenSizeFor(cols, rows, ScreenCols, ScreenRows);
     AdapterType = colour ? 4 : 0;
     RetraceWait = AdapterType == 1;
     ScreenWindow = {0, 0, static_cast<std::uint8_t>(ScreenCols - 1), static_cast<std::uint8_t>(ScreenRows - 1)};
