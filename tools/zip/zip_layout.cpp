@@ -82,19 +82,21 @@ void ApplyZip64Extra(const uint8_t* extra, size_t length, ZipEntry& entry, bool 
   }
 }
 
+constexpr size_t HostLengthSize = sizeof(uint32_t);
+
 // The entry's host name, decoded from its stored name, flags, host and extra field; kept in
 // the names only where it differs from the stored bytes. False when the names are full.
 bool TakeHostName(ZipLayout& layout, ZipEntry& entry, const uint8_t* extra, size_t extraLength) {
   std::string_view stored(layout.Names.data() + entry.NameOffset, entry.NameLength);
   ZipName name = DecodeZipName(stored, entry.Flags, entry.HostSystem,
                                std::string_view(reinterpret_cast<const char*>(extra), extraLength));
-  entry.HostNameOffset = entry.NameOffset;
-  entry.HostNameLength = entry.NameLength;
+  entry.HostNameApart = false;
   if (name.Host == stored) return true;
-  if (layout.Names.size() + name.Host.size() > UINT32_MAX) return false;
-  entry.HostNameOffset = static_cast<uint32_t>(layout.Names.size());
-  entry.HostNameLength = static_cast<uint32_t>(name.Host.size());
+  if (layout.Names.size() + HostLengthSize + name.Host.size() > UINT32_MAX) return false;
+  const auto length = static_cast<uint32_t>(name.Host.size());
+  layout.Names.append(reinterpret_cast<const char*>(&length), HostLengthSize);
   layout.Names += name.Host;
+  entry.HostNameApart = true;
   return true;
 }
 
@@ -251,8 +253,7 @@ ZipLayoutStatus ReadZipLayout(const ZipInput& input, ZipLayout& layout, std::str
     problem = "the central directory is damaged";
     return ZipLayoutStatus::Damaged;
   }
-  layout.Names.shrink_to_fit();
-  layout.Entries.shrink_to_fit();
+  // Not shrunk: a copy would briefly hold the names twice, and room never written costs nothing.
   return ZipLayoutStatus::Ok;
 }
 
@@ -377,6 +378,22 @@ bool ExtendedTimeFromExtra(const uint8_t* extra, size_t length, uint32_t dosDate
     at += 4 + size;
   }
   return false;
+}
+
+void EntryHostNameSpan(const ZipLayout& layout, const ZipEntry& entry, uint64_t& offset, uint64_t& length) {
+  offset = entry.NameOffset;
+  length = entry.NameLength;
+  if (!entry.HostNameApart) return;
+  uint32_t apart = 0;
+  std::memcpy(&apart, layout.Names.data() + offset + length, HostLengthSize);
+  offset += length + HostLengthSize;
+  length = apart;
+}
+
+std::string EntryHostName(const ZipLayout& layout, const ZipEntry& entry) {
+  uint64_t offset = 0, length = 0;
+  EntryHostNameSpan(layout, entry, offset, length);
+  return layout.Names.substr(static_cast<size_t>(offset), static_cast<size_t>(length));
 }
 
 bool ZipEntryIsFolder(const ZipLayout& layout, const ZipEntry& entry) {
