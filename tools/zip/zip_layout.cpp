@@ -507,8 +507,14 @@ ZipReadStatus ReadMemberData(const ZipInput& input, const ZipLayout& layout, con
     return ZipReadStatus::Damaged;
   }
   if (entry.Method != 0 && entry.Method != 8) return ZipReadStatus::Unsupported;
-  constexpr size_t Chunk = 1 << 18;
-  static thread_local std::vector<uint8_t> in(Chunk), out(Chunk);
+  static constexpr size_t Chunk = 1 << 18;
+  // Grown to what the members need, up to a chunk: testing many small members keeps little.
+  static thread_local std::vector<uint8_t> in, out;
+  auto grow = [](std::vector<uint8_t>& buffer, uint64_t wanted) {
+    const size_t size = static_cast<size_t>(std::min<uint64_t>(Chunk, std::max<uint64_t>(wanted, 4096)));
+    if (buffer.size() < size) buffer.resize(size);
+  };
+  grow(in, LocalSize + entry.NameLength + 512 + std::min<uint64_t>(entry.CompressedSize, Chunk));
   uint64_t headerAt = 0, dataStart = 0;
   size_t held = 0;
   bool wasMoved = false;
@@ -520,6 +526,7 @@ ZipReadStatus ReadMemberData(const ZipInput& input, const ZipLayout& layout, con
   uint64_t remaining = entry.CompressedSize - preread;
   uint64_t position = dataStart + preread;
   uint64_t written = 0;
+  if (remaining > 0) grow(in, Chunk);
   uLong crc = crc32(0, nullptr, 0);
   auto deliver = [&](const uint8_t* data, size_t size) -> ZipReadStatus {
     // Past the declared size the member is damaged: nothing beyond it reaches the sink.
@@ -575,6 +582,9 @@ ZipReadStatus ReadMemberData(const ZipInput& input, const ZipLayout& layout, con
     int rc = Z_OK;
     std::unique_ptr<Handoff> handoff;
     if (entry.Size >= (64u << 20) && UsableProcessors() > 1) handoff = std::make_unique<Handoff>(Chunk, sink);
+    // Output past the declared size is refused anyway: room for that much is enough.
+    grow(out, std::min<uint64_t>(entry.Size, Chunk) + 1);
+    const size_t room = handoff ? Chunk : out.size();
     z.next_in = in.data() + skip;
     z.avail_in = static_cast<uInt>(preread);
     // zlib may hold output it had no room for after taking the last input: the data end
@@ -604,14 +614,14 @@ ZipReadStatus ReadMemberData(const ZipInput& input, const ZipLayout& layout, con
         break;
       }
       z.next_out = target;
-      z.avail_out = static_cast<uInt>(Chunk);
+      z.avail_out = static_cast<uInt>(room);
       rc = inflate(&z, Z_NO_FLUSH);
       if (rc != Z_OK && rc != Z_STREAM_END && !(rc == Z_BUF_ERROR && z.avail_in == 0)) {
         problem = "damaged data";
         status = ZipReadStatus::Damaged;
         break;
       }
-      size_t size = Chunk - z.avail_out;
+      size_t size = room - z.avail_out;
       outputFull = z.avail_out == 0;
       if (!handoff) {
         status = deliver(target, size);
