@@ -70,7 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (uint32_t i = 0; i < layout.Entries.size() && tasks.size() < 64; ++i) {
     const ZipEntry& entry = layout.Entries[i];
     if (static_cast<uint64_t>(entry.NameOffset) + entry.NameLength > layout.Names.size()) std::abort();
-    if (static_cast<uint64_t>(entry.HostNameOffset) + entry.HostNameLength > layout.Names.size()) std::abort();
+    uint64_t hostOffset = 0, hostLength = 0;
+    EntryHostNameSpan(layout, entry, hostOffset, hostLength);
+    if (hostOffset + hostLength > layout.Names.size()) std::abort();
     // As PKUNZIP plans it: the host name (the Unicode Path field's, perhaps) is what is written.
     const std::string name = EntryHostName(layout, entry);
     for (char c : ShownText(name, true)) {

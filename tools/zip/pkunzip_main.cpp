@@ -293,29 +293,32 @@ int RunView(const Members& members, const MemberList& chosen, const std::string&
 }
 
 int RunTest(ZipReader& reader, const Members& members, const MemberList& chosen, int warnings) {
-  MemberList files;
-  files.reserve(chosen.size());
-  for (uint32_t i : chosen) {
-    if (!members.IsFolder(i)) files.push_back(i);
-  }
-  // In batches: the results held at once stay small however many members there are.
+  // In batches of files (folders hold nothing to test): what is held at once stays small
+  // however many members there are.
   constexpr size_t Batch = 1 << 12;
   int errors = 0;
-  for (size_t from = 0; from < files.size(); from += Batch) {
-    MemberList batch(files.begin() + static_cast<std::ptrdiff_t>(from),
-                     files.begin() + static_cast<std::ptrdiff_t>(std::min(files.size(), from + Batch)));
+  size_t tested = 0;
+  MemberList batch;
+  batch.reserve(Batch);
+  for (size_t next = 0; next < chosen.size();) {
+    batch.clear();
+    for (; next < chosen.size() && batch.size() < Batch; ++next) {
+      if (!members.IsFolder(chosen[next])) batch.push_back(chosen[next]);
+    }
+    if (batch.empty()) continue;
     std::vector<TaskResult> results = TestMembers(reader, batch);
     for (size_t r = 0; r < batch.size(); ++r) {
       const TaskResult& result = results[r];
       std::printf("Testing: %s %s\n", Padded(members.Shown(batch[r]), 24).c_str(), result.Ok ? "OK" : result.Problem.c_str());
       if (!result.Ok) ++errors;
     }
+    tested += batch.size();
   }
   if (errors == 0) {
-    std::printf("No errors detected in %zu members.\n", files.size());
+    std::printf("No errors detected in %zu members.\n", tested);
     return warnings > 0 ? ExitWarning : ExitOk;
   }
-  std::printf("%d of %zu members have errors.\n", errors, files.size());
+  std::printf("%d of %zu members have errors.\n", errors, tested);
   return ExitArchive;
 }
 

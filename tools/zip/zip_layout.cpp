@@ -82,19 +82,21 @@ void ApplyZip64Extra(const uint8_t* extra, size_t length, ZipEntry& entry, bool 
   }
 }
 
+constexpr size_t HostLengthSize = sizeof(uint32_t);
+
 // The entry's host name, decoded from its stored name, flags, host and extra field; kept in
 // the names only where it differs from the stored bytes. False when the names are full.
 bool TakeHostName(ZipLayout& layout, ZipEntry& entry, const uint8_t* extra, size_t extraLength) {
   std::string_view stored(layout.Names.data() + entry.NameOffset, entry.NameLength);
   ZipName name = DecodeZipName(stored, entry.Flags, entry.HostSystem,
                                std::string_view(reinterpret_cast<const char*>(extra), extraLength));
-  entry.HostNameOffset = entry.NameOffset;
-  entry.HostNameLength = entry.NameLength;
+  entry.HostNameApart = false;
   if (name.Host == stored) return true;
-  if (layout.Names.size() + name.Host.size() > UINT32_MAX) return false;
-  entry.HostNameOffset = static_cast<uint32_t>(layout.Names.size());
-  entry.HostNameLength = static_cast<uint32_t>(name.Host.size());
+  if (layout.Names.size() + HostLengthSize + name.Host.size() > UINT32_MAX) return false;
+  const auto length = static_cast<uint32_t>(name.Host.size());
+  layout.Names.append(reinterpret_cast<const char*>(&length), HostLengthSize);
   layout.Names += name.Host;
+  entry.HostNameApart = true;
   return true;
 }
 
@@ -251,8 +253,7 @@ ZipLayoutStatus ReadZipLayout(const ZipInput& input, ZipLayout& layout, std::str
     problem = "the central directory is damaged";
     return ZipLayoutStatus::Damaged;
   }
-  layout.Names.shrink_to_fit();
-  layout.Entries.shrink_to_fit();
+  // Not shrunk: a copy would briefly hold the names twice, and room never written costs nothing.
   return ZipLayoutStatus::Ok;
 }
 
@@ -379,6 +380,22 @@ bool ExtendedTimeFromExtra(const uint8_t* extra, size_t length, uint32_t dosDate
   return false;
 }
 
+void EntryHostNameSpan(const ZipLayout& layout, const ZipEntry& entry, uint64_t& offset, uint64_t& length) {
+  offset = entry.NameOffset;
+  length = entry.NameLength;
+  if (!entry.HostNameApart) return;
+  uint32_t apart = 0;
+  std::memcpy(&apart, layout.Names.data() + offset + length, HostLengthSize);
+  offset += length + HostLengthSize;
+  length = apart;
+}
+
+std::string EntryHostName(const ZipLayout& layout, const ZipEntry& entry) {
+  uint64_t offset = 0, length = 0;
+  EntryHostNameSpan(layout, entry, offset, length);
+  return layout.Names.substr(static_cast<size_t>(offset), static_cast<size_t>(length));
+}
+
 bool ZipEntryIsFolder(const ZipLayout& layout, const ZipEntry& entry) {
   constexpr uint32_t DosDirectory = 0x10;
   if (entry.NameLength == 0) return false;
@@ -490,8 +507,14 @@ ZipReadStatus ReadMemberData(const ZipInput& input, const ZipLayout& layout, con
     return ZipReadStatus::Damaged;
   }
   if (entry.Method != 0 && entry.Method != 8) return ZipReadStatus::Unsupported;
-  constexpr size_t Chunk = 1 << 18;
-  static thread_local std::vector<uint8_t> in(Chunk), out(Chunk);
+  static constexpr size_t Chunk = 1 << 18;
+  // Grown to what the members need, up to a chunk: testing many small members keeps little.
+  static thread_local std::vector<uint8_t> in, out;
+  auto grow = [](std::vector<uint8_t>& buffer, uint64_t wanted) {
+    const size_t size = static_cast<size_t>(std::min<uint64_t>(Chunk, std::max<uint64_t>(wanted, 4096)));
+    if (buffer.size() < size) buffer.resize(size);
+  };
+  grow(in, LocalSize + entry.NameLength + 512 + std::min<uint64_t>(entry.CompressedSize, Chunk));
   uint64_t headerAt = 0, dataStart = 0;
   size_t held = 0;
   bool wasMoved = false;
@@ -503,6 +526,7 @@ ZipReadStatus ReadMemberData(const ZipInput& input, const ZipLayout& layout, con
   uint64_t remaining = entry.CompressedSize - preread;
   uint64_t position = dataStart + preread;
   uint64_t written = 0;
+  if (remaining > 0) grow(in, Chunk);
   uLong crc = crc32(0, nullptr, 0);
   auto deliver = [&](const uint8_t* data, size_t size) -> ZipReadStatus {
     // Past the declared size the member is damaged: nothing beyond it reaches the sink.
@@ -558,6 +582,9 @@ ZipReadStatus ReadMemberData(const ZipInput& input, const ZipLayout& layout, con
     int rc = Z_OK;
     std::unique_ptr<Handoff> handoff;
     if (entry.Size >= (64u << 20) && UsableProcessors() > 1) handoff = std::make_unique<Handoff>(Chunk, sink);
+    // Output past the declared size is refused anyway: room for that much is enough.
+    grow(out, std::min<uint64_t>(entry.Size, Chunk) + 1);
+    const size_t room = handoff ? Chunk : out.size();
     z.next_in = in.data() + skip;
     z.avail_in = static_cast<uInt>(preread);
     // zlib may hold output it had no room for after taking the last input: the data end
@@ -587,14 +614,14 @@ ZipReadStatus ReadMemberData(const ZipInput& input, const ZipLayout& layout, con
         break;
       }
       z.next_out = target;
-      z.avail_out = static_cast<uInt>(Chunk);
+      z.avail_out = static_cast<uInt>(room);
       rc = inflate(&z, Z_NO_FLUSH);
       if (rc != Z_OK && rc != Z_STREAM_END && !(rc == Z_BUF_ERROR && z.avail_in == 0)) {
         problem = "damaged data";
         status = ZipReadStatus::Damaged;
         break;
       }
-      size_t size = Chunk - z.avail_out;
+      size_t size = room - z.avail_out;
       outputFull = z.avail_out == 0;
       if (!handoff) {
         status = deliver(target, size);

@@ -28,6 +28,7 @@ struct ZipEntry {
   uint64_t LocalOffset = 0;     // as recorded (add ZipLayout::Shift)
   uint64_t CompressedSize = 0;
   uint64_t Size = 0;
+  int64_t UnixTime = 0;         // the extended-time field's modification time, seconds since 1970 UTC
   uint32_t Crc = 0;
   uint32_t DosDateTime = 0;     // date high word, time low word
   uint32_t ExternalAttributes = 0;
@@ -36,12 +37,11 @@ struct ZipEntry {
   uint16_t Method = 0;
   uint16_t Flags = 0;           // bit 0 encrypted, bit 11 name in UTF-8
   uint8_t HostSystem = 0;       // high byte of "version made by": 0 DOS, 3 Unix
-  bool HasUnixTime = false;     // an extended-time field gave the modification time
-  int64_t UnixTime = 0;         // that time, seconds since 1970 UTC
-  // The name as the host takes it, in UTF-8 (archive/zip_names.h): into ZipLayout::Names, the
-  // stored name's own bytes where they are that already.
-  uint32_t HostNameOffset = 0;
-  uint32_t HostNameLength = 0;
+  bool HasUnixTime : 1 = false; // an extended-time field gave UnixTime
+  // The name as the host takes it, in UTF-8 (archive/zip_names.h), is the stored name's own
+  // bytes where they are that already; else it follows them in ZipLayout::Names, after its
+  // length (4 bytes). Held so, an entry of a directory of many members stays small.
+  bool HostNameApart : 1 = false;
 };
 
 // The extended-time extra field (0x5455): a flag byte, then the modification time in UTC when
@@ -72,9 +72,9 @@ inline std::string EntryName(const ZipLayout& layout, const ZipEntry& entry) {
   return layout.Names.substr(entry.NameOffset, entry.NameLength);
 }
 // The name extraction writes, listings show and the host's user types.
-inline std::string EntryHostName(const ZipLayout& layout, const ZipEntry& entry) {
-  return layout.Names.substr(entry.HostNameOffset, entry.HostNameLength);
-}
+std::string EntryHostName(const ZipLayout& layout, const ZipEntry& entry);
+// Where that name lies in ZipLayout::Names.
+void EntryHostNameSpan(const ZipLayout& layout, const ZipEntry& entry, uint64_t& offset, uint64_t& length);
 
 // A folder entry: its name ends in "/", or it carries the MS-DOS directory attribute (10h, the
 // low byte of the external attributes) and holds no data, as some writers store folders.
