@@ -104,10 +104,11 @@ constexpr int WideNameCells = 24;
 constexpr std::size_t DosNameCells = 13;  // the leading blank and the 8.3 name (8, a blank, 3)
 constexpr int CellsBesideName = 22;       // the leading blank, date, size, archive mark and the blank before the frame
 
-// The name column's cells in the active window; 0 where it shows 8.3 names.
+// The name column's cells, 0 where the windows show 8.3 names: the same in both windows, as
+// the left one (never the wider on an odd width) holds it.
 int HostNameCells() {
   if (DirectoryView) return 0;
-  const PanelGeometry& g = ActiveGeometry();
+  const PanelGeometry& g = GeometryOf(false);
   const int cells = g.TextRight + 1 - g.TextLeft - CellsBesideName;
   return cells >= WideNameCells ? cells : 0;
 }
