@@ -82,12 +82,72 @@ std::string WindowLine(const std::string& line) {
 
 Panel& ActivePanelState() { return RightWindowActive ? RightPanel : LeftPanel; }
 
+// A folder's "." and ".." are no names of their own; a name the host cannot give shows as DOS has it.
+std::string HostNameOf(const FileEntry& entry) {
+  const std::string dosName = EntryFileName(entry);
+  if (dosName.empty() || dosName[0] == '.') return dosName;
+  const PString<79>& spec = RightWindowActive ? Settings.RightPathSpec : Settings.LeftPathSpec;
+  std::string host;
+  if (DosToHostPath(WithBackslash(DirectoryPart(spec.View())) + dosName, host, true) != 0) return dosName;
+  return host.substr(host.rfind('/') + 1);
+}
+
+std::string CursorHostName() {
+  if (DirectoryView || ActiveCount == 0 || CursorIndex < 1 || CursorIndex > ActiveCount || !ActiveList) return {};
+  return HostNameOf(ActiveList[CursorIndex - 1]);
+}
+
+// A window wide enough for a name column of WideNameCells or more shows its files by their host
+// names in a column as wide as the window holds, the date, size and archive mark after it as
+// on an 80-column screen; a narrower one shows the 8.3 names.
+constexpr int WideNameCells = 24;
+constexpr std::size_t DosNameCells = 13;  // the leading blank and the 8.3 name (8, a blank, 3)
+constexpr int CellsBesideName = 22;       // the leading blank, date, size, archive mark and the blank before the frame
+
+// The name column's cells, 0 where the windows show 8.3 names: the same in both windows, as
+// the left one (never the wider on an odd width) holds it.
+int HostNameCells() {
+  if (DirectoryView) return 0;
+  const PanelGeometry& g = GeometryOf(false);
+  const int cells = g.TextRight + 1 - g.TextLeft - CellsBesideName;
+  return cells >= WideNameCells ? cells : 0;
+}
+
+// A window's line of an entry; in a wide window with the host name it shows in its name column.
+struct EntryLine {
+  std::string Text;
+  std::string HostName;  // UTF-8, put over the name column's cells
+  int NameCells = 0;     // 0: the line shows the 8.3 name
+};
+
+EntryLine FileLineOf(std::uint16_t entry) {
+  const FileEntry& e = ActiveList[entry - 1];
+  EntryLine line{FormatFileLine(e), {}, HostNameCells()};
+  if (line.NameCells == 0) return line;
+  line.HostName = HostNameOf(e);
+  std::string name = HostTextCp437(line.HostName);
+  const auto cells = static_cast<std::size_t>(line.NameCells);
+  if (name.size() > cells) name = name.substr(0, cells - 1) + HostTextCutMark;
+  line.Text = " " + PadEnd(name, cells) + line.Text.substr(DosNameCells);
+  return line;
+}
+
+// Line k of the active window: a directory name, or a file line.
+EntryLine LineOf(std::uint16_t entry) { return DirectoryView ? EntryLine{ActiveLineText(entry), {}, 0} : FileLineOf(entry); }
+
+// The line from column on, cut at the frame; a host name goes over its name column's cells.
+void PutEntryLine(const EntryLine& line, std::uint8_t row, std::uint8_t column, std::uint8_t attr) {
+  PutText(WindowLine(line.Text), row, column, attr);
+  if (line.NameCells > 0)
+    PutHostText(line.HostName, row, static_cast<std::uint8_t>(column + 1), line.NameCells, attr);
+}
+
 // Line of entry k drawn on row r in the window's text attribute, with the tag column.
 void DrawLine(std::uint16_t entry, std::uint8_t row) {
   const PanelGeometry& g = ActiveGeometry();
   Settings.ColourAttrs[3] = Settings.ColourAttrs[2];
-  PutText(WindowLine(ActiveLineText(entry)), static_cast<std::uint8_t>(g.TextTop + row - 1),
-          static_cast<std::uint8_t>(g.TextLeft + 1), Attr(g.TextAttr));
+  PutEntryLine(LineOf(entry),
+               static_cast<std::uint8_t>(g.TextTop + row - 1), static_cast<std::uint8_t>(g.TextLeft + 1), Attr(g.TextAttr));
   if (!RightWindowActive && !DirectoryView) {
     bool tagged = TagFlags && TagFlags[entry - 1] != 0;
     PutText(std::string(1, tagged ? static_cast<char>(TagMarkChar) : ' '),
@@ -127,17 +187,6 @@ void DrawFileTime() {
   if (!DirectoryView && ActiveCount > 0 && CursorIndex >= 1 && CursorIndex <= ActiveCount)
     time = ActiveList[CursorIndex - 1].Time;
   PutText(FileTimeText(time), FileTimeRow(), 16, 0x0F);
-}
-
-// A folder's "." and ".." are no names of their own; a name the host cannot give shows as DOS has it.
-std::string CursorHostName() {
-  if (DirectoryView || ActiveCount == 0 || CursorIndex < 1 || CursorIndex > ActiveCount || !ActiveList) return {};
-  const std::string dosName = EntryFileName(ActiveList[CursorIndex - 1]);
-  if (dosName.empty() || dosName[0] == '.') return dosName;
-  const PString<79>& spec = RightWindowActive ? Settings.RightPathSpec : Settings.LeftPathSpec;
-  std::string host;
-  if (DosToHostPath(WithBackslash(DirectoryPart(spec.View())) + dosName, host, true) != 0) return dosName;
-  return host.substr(host.rfind('/') + 1);
 }
 
 void DrawHostName() {
@@ -192,7 +241,7 @@ std::string ActiveLineText(std::uint16_t entry) {
     const PanelGeometry& g = ActiveGeometry();
     return PadEnd(CutInMiddle(name, static_cast<std::size_t>(g.TextRight + 1 - g.TextLeft)), DirNameWidth);
   }
-  return FormatFileLine(ActiveList[entry - 1]);
+  return FileLineOf(entry).Text;
 }
 
 std::string PathLineText(std::string_view pathSpec) {
@@ -275,18 +324,22 @@ void DrawCursorBar() {
   const PanelGeometry& g = ActiveGeometry();
   std::uint8_t row = static_cast<std::uint8_t>(g.TextTop + PanelRow - 1);
   if (RightWindowActive) PutText(" ", row, g.TextLeft, Attr(g.TextAttr));
-  std::string text = ActiveCount == 0 ? std::string(NoFilesText) : ActiveLineText(CursorIndex);
+  EntryLine line{NoFilesText, {}, 0};
+  if (ActiveCount > 0) line = LineOf(CursorIndex);
   if (ActiveCount == 0) row = g.TextTop;
-  PutText(WindowLine(text), row, static_cast<std::uint8_t>(g.TextLeft + 1), Attr(g.BarAttr));
+  PutEntryLine(line, row, static_cast<std::uint8_t>(g.TextLeft + 1), Attr(g.BarAttr));
 }
 
 void DrawFocusLostMarker() {
   const PanelGeometry& g = ActiveGeometry();
   if (ActiveCount == 0 || CursorIndex < 1 || CursorIndex > ActiveCount) return;
-  std::string line = WindowLine(ActiveLineText(CursorIndex));
-  line.back() = static_cast<char>(FocusLostChar);
-  PutText(std::string(1, static_cast<char>(FocusLostChar)) + line,
-          static_cast<std::uint8_t>(g.TextTop + PanelRow - 1), g.TextLeft, Attr(g.MarkerAttr));
+  EntryLine line = LineOf(CursorIndex);
+  std::string text = WindowLine(line.Text);
+  text.back() = static_cast<char>(FocusLostChar);
+  const auto row = static_cast<std::uint8_t>(g.TextTop + PanelRow - 1);
+  PutText(std::string(1, static_cast<char>(FocusLostChar)) + text, row, g.TextLeft, Attr(g.MarkerAttr));
+  if (line.NameCells > 0)
+    PutHostText(line.HostName, row, static_cast<std::uint8_t>(g.TextLeft + 2), line.NameCells, Attr(g.MarkerAttr));
 }
 
 void MoveListCursor(std::uint8_t scan) {

@@ -6,13 +6,16 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "../common/headless_start.h"
 #include "app/main_loop.h"
 #include "core/file_list.h"
 #include "core/settings.h"
+#include "panels/panel_display.h"
 #include "platform/screen/headless.h"
 #include "platform/screen/keyboard.h"
+#include "platform/screen/screen.h"
 
 namespace fs = std::filesystem;
 
@@ -29,9 +32,9 @@ class HostNameRowTest : public ::testing::Test {
 
   void File(const std::string& folder, const std::string& name) { std::ofstream(root_ / "c" / folder / name) << "x"; }
 
-  void Start() {
+  void Start(int cols = 80, int rows = 25) {
     Settings = kstr_test::HeadlessSettings();
-    std::uint16_t count = kstr_test::StartHeadless({.Drives = "C=" + (root_ / "c").string()});
+    std::uint16_t count = kstr_test::StartHeadless({.Drives = "C=" + (root_ / "c").string(), .Cols = cols, .Rows = rows});
     MainLoopStart(0, count);
     MainLoopTurn();
   }
@@ -105,6 +108,57 @@ TEST_F(HostNameRowTest, TheRowFollowsTheActiveWindowAndIsBlankWithoutAFile) {
   EXPECT_EQ(NameRow(), "");
   // The hot archive's half of the row is the status panel's as before.
   EXPECT_EQ(ScreenRowText(25).substr(42, 34), std::string(34, ' '));
+}
+
+// A wide window shows each file by its host name in a name column as wide as it holds (a longer
+// name cut with the mark), the date, size and archive mark after it as an 80-column line has
+// them; the tag column stays where it was; a resize to another wide size widens the column again.
+TEST_F(HostNameRowTest, AWideWindowShowsItsFilesByTheirHostNames) {
+  const std::string longName = "A very long file name that the name column of a window cannot hold at all, not even at 200.txt";
+  const std::vector<std::string> names = {"Meeting Notes 2026.txt", "r\xC3\xA9sum\xC3\xA9.pdf", "README.TXT",
+                                          "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt", longName};
+  for (const std::string& name : names) {
+    File("left", name);
+    File("right", name);
+  }
+  struct Wide {
+    int Cols, Rows;
+    std::size_t NameCells;  // the name column of each window
+    std::string LongShown;  // what the long name's line shows of it
+  };
+  const Wide sizes[] = {{200, 60, 72, longName.substr(0, 71) + "\xC2\xBB"}, {132, 43, 38, longName.substr(0, 37) + "\xC2\xBB"}};
+  Start(sizes[0].Cols, sizes[0].Rows);
+  Key(ScanF6);  // every file tagged
+  for (const Wide& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.Cols) + " x " + std::to_string(size.Rows));
+    if (size.Cols != ScreenCols) {
+      ResizeHeadlessTerminal(size.Cols, size.Rows);
+      Key(ScanDown);
+      Key(ScanUp);
+    }
+    ASSERT_EQ(ActiveCount, names.size());
+    const std::size_t rightLine = static_cast<std::size_t>(size.Cols / 2 + 3);  // where the right window's line starts
+    for (std::size_t k = 1; k <= ActiveCount; ++k) {
+      const int row = 3 + static_cast<int>(k);
+      const std::string cells = ScreenRowText(row), utf8 = ScreenRowUtf8(row);
+      const std::string tail = FormatFileLine(ActiveList[k - 1]).substr(13);  // date, size and archive mark
+      for (std::size_t line : {std::size_t{3}, rightLine}) {
+        EXPECT_EQ(cells.substr(line, 1), " ") << cells;
+        EXPECT_EQ(cells.substr(line + 1 + size.NameCells, tail.size()), tail) << cells;
+      }
+      EXPECT_EQ(cells[2], '\x04') << "the tag mark of line " << k;
+      // Both windows show the host name (on the first line in the cursor bar and the marker).
+      bool found = false;
+      for (const std::string& name : names) {
+        const std::string shown = name == longName ? size.LongShown : name;
+        const std::size_t at = utf8.find(" " + shown + " ");
+        if (at == std::string::npos) continue;
+        found = true;
+        EXPECT_NE(utf8.find(" " + shown + " ", at + 1), std::string::npos) << "the right window's line " << k << ": " << utf8;
+      }
+      EXPECT_TRUE(found) << utf8;
+    }
+  }
 }
 
 }  // namespace

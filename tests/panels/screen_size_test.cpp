@@ -46,9 +46,10 @@ std::string NameOnRow(int textLeft, int row) {
   return text.substr(text.find_first_not_of(' ') == std::string::npos ? text.size() : text.find_first_not_of(' '));
 }
 
+// The name line k shows: the 8.3 name up to 100 columns, the host name on the wider screens here.
 std::string FileName(int k) {
   char name[16];
-  std::snprintf(name, sizeof name, "F%03d     DAT", k);
+  std::snprintf(name, sizeof name, ScreenCols > 100 ? "F%03d.DAT" : "F%03d     DAT", k);
   return name;
 }
 

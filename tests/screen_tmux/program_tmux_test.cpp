@@ -489,14 +489,14 @@ TEST_F(ProgramInTmux, TheWindowsFillTheTerminalAndFollowAResize) {
   LAUNCH(132, 43, {}, {"C:\\MANY", "C:\\DEST"});
   ASSERT_TRUE(k->WaitForRow(38, "Total Files  =         40")) << k->Capture();
   EXPECT_TRUE(k->WaitForRow(37, "Page 1")) << k->Capture();
-  EXPECT_NE(k->Row(36).find("F33      TXT"), std::string::npos) << k->Capture();
+  EXPECT_NE(k->Row(36).find(" F33.TXT "), std::string::npos) << k->Capture();  // wide enough for host names
   // The right window's frame ends two columns short of the terminal's edge.
   EXPECT_EQ(Trimmed(k->Row(3)).size() - Trimmed(k->Row(3)).rfind("\u2555"), 3u) << k->Capture();
   EXPECT_EQ(Columns(Trimmed(k->Row(3))), 130u) << k->Capture();
   EXPECT_EQ(Columns(Trimmed(k->Row(37))), 130u) << k->Capture();
   k->SendKeys({"PgDn"});
   ASSERT_TRUE(k->WaitForRow(37, "Page 2")) << k->Capture();
-  EXPECT_NE(k->Row(4).find("F34      TXT"), std::string::npos) << k->Capture();
+  EXPECT_NE(k->Row(4).find(" F34.TXT "), std::string::npos) << k->Capture();
 
   // Made smaller while the key help is up: its upper-left part shows and Esc closes it.
   k->SendKeys({"C-h"});
@@ -517,5 +517,81 @@ TEST_F(ProgramInTmux, TheWindowsFillTheTerminalAndFollowAResize) {
   k->SendKeys({"/"});
   ASSERT_TRUE(k->WaitForRow(39, "Kestrelon Commands")) << k->Capture();
   k->SendKeys({"Escape", "M-x"});
+  EXPECT_TRUE(k->WaitFor("SESSION ENDED 0")) << k->Capture();
+}
+
+namespace {
+
+// Where a screen's parts lie on a terminal of the table: an 80 x 24 terminal shows the 80 x 25
+// screen without its title row, so every row sits one higher.
+struct TermSize {
+  int Cols, Rows;
+  bool HostNames;  // the windows show host names rather than 8.3 names
+};
+constexpr TermSize TermSizes[] = {{80, 24, false}, {80, 25, false}, {100, 30, false}, {132, 43, true}, {200, 60, true}};
+
+}  // namespace
+
+// On every size of the table, in one session resized from each to the next: both windows fill
+// the terminal with their frames and whole pages, the status panel sits on the last rows, the
+// command menu opens on it and the name dialog in its place; wide windows show host names,
+// a long one cut with the mark.
+TEST_F(ProgramInTmux, EverySizeShowsTheWindowsTheStatusPanelAMenuAndADialogInPlace) {
+  fs::create_directories(root_ / "many");
+  for (int i = 1; i <= 60; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "N%02d.TXT", i);
+    std::ofstream(root_ / "many" / name) << "x";
+  }
+  const std::string longName = "A long name of a file that not even the name column of a 200 column window holds.txt";
+  std::ofstream(root_ / "many" / longName) << "x";              // AL... : the first entry
+  std::ofstream(root_ / "many" / "Meeting Notes 2026.txt") << "x";  // MEETIN~1.TXT: the second
+  LAUNCH(80, 24, {}, {"C:\\MANY", "C:\\MANY"});
+  auto waitGone = [&](const std::string& text) {
+    auto deadline = std::chrono::steady_clock::now() + TmuxSession::kPatience;
+    while (k->Capture().find(text) != std::string::npos && std::chrono::steady_clock::now() < deadline) Pause(50);
+    return k->Capture().find(text) == std::string::npos;
+  };
+  auto count = [](const std::string& row, const std::string& text) {
+    int n = 0;
+    for (std::size_t at = row.find(text); at != std::string::npos; at = row.find(text, at + 1)) ++n;
+    return n;
+  };
+  for (const TermSize& size : TermSizes) {
+    SCOPED_TRACE(std::to_string(size.Cols) + " x " + std::to_string(size.Rows));
+    if (size.Cols != 80 || size.Rows != 24)
+      k->Tmux({"resize-window", "-t", "e2e", "-x", std::to_string(size.Cols), "-y", std::to_string(size.Rows)});
+    const int shift = size.Rows == 24 ? 1 : 0, screenRows = std::max(size.Rows, 25);
+    const int statusTop = screenRows - 5 - shift, bottom = statusTop - 1, top = 3 - shift, half = size.Cols / 2;
+    ASSERT_TRUE(k->WaitForRow(statusTop, "Total Files  =         62")) << k->Capture();
+    ASSERT_TRUE(k->WaitForRow(bottom, "Page 1")) << k->Capture();
+    // Both windows, frames from the top row to the bottom one, two columns short of each edge.
+    for (int row : {top, bottom}) {
+      EXPECT_EQ(Columns(Trimmed(k->Row(row))), static_cast<std::size_t>(size.Cols - 2)) << k->Capture();
+      EXPECT_EQ(count(k->Row(row), row == top ? "\u2555" : "\u255B"), 2) << k->Capture();
+    }
+    // The last line of each page: the window's page is as long as it is.
+    const char* last = size.HostNames ? " N%02d.TXT " : " N%02d      TXT ";
+    char lastName[24];
+    std::snprintf(lastName, sizeof lastName, last, screenRows - 10 - 2);
+    EXPECT_EQ(count(k->Row(bottom - 1), lastName), 2) << k->Capture();
+    EXPECT_EQ(k->Row(statusTop + 2).find("Slash (/ or \\) key for menu"), static_cast<std::size_t>(half + 2)) << k->Capture();
+    // The second entry by its host name where the window is wide, else by its 8.3 name.
+    EXPECT_EQ(count(k->Row(top + 2), size.HostNames ? " Meeting Notes 2026.txt " : " MEETIN~1 TXT "), 2) << k->Capture();
+    k->SendKeys({"/"});
+    ASSERT_TRUE(k->WaitForRow(statusTop + 1, "Kestrelon Commands")) << k->Capture();
+    k->SendKeys({"Escape"});
+    ASSERT_TRUE(waitGone("Kestrelon Commands")) << k->Capture();
+    k->SendKeys({"F1"});
+    ASSERT_TRUE(k->WaitForRow(16 - shift, "Name Archive File")) << k->Capture();
+    const std::string dialogTop = k->Row(16 - shift);  // its corner in column 8, as on 80 x 25
+    EXPECT_EQ(Columns(dialogTop.substr(0, dialogTop.find("\u2552"))), 7u) << k->Capture();
+    k->SendKeys({"Escape"});
+    ASSERT_TRUE(waitGone("Name Archive File")) << k->Capture();
+  }
+  // The long name fills the widest window's name column, cut with the mark.
+  const std::string cut = longName.substr(0, 71) + "\u00BB 01/";
+  EXPECT_EQ(count(k->Row(4), cut), 2) << k->Capture();
+  k->SendKeys({"M-x"});
   EXPECT_TRUE(k->WaitFor("SESSION ENDED 0")) << k->Capture();
 }

@@ -105,9 +105,9 @@ struct Run {
     std::vector<std::string> Glyphs;  // empty: the cell's code shows as itself
 };
 
-// Few runs are ever on the screen at once (the name row, a window's name line); old ones are
-// kept so that a closed window brings them back, up to this many.
-constexpr std::size_t MaxRuns = 16;
+// The runs on the screen at once are the name row and, on a wide screen, every line of both
+// windows; old ones are kept so that a closed window brings them back, up to this many.
+constexpr std::size_t MaxRuns = 2 * 256 + 16;
 std::vector<Run> Runs;
 
 }  // namespace
