@@ -211,17 +211,35 @@ TEST_F(SafeWriteTest, ALinkedTargetKeepsItsLinkAndItsFileIsReplacedInItsOwnFolde
       EXPECT_EQ(EntryCount(), c.Links.size() + 1) << "the links and the folder, nothing more";
     }
   }
-  // Without followLink (an extracted file) the link itself is replaced, its file untouched.
-  std::ofstream(file) << "old";
-  fs::remove(target);
-  fs::create_symlink("BACKUPS/2027-01.ZIP", target);
-  SafeWrite w;
-  ASSERT_TRUE(BeginSafeWrite(w, target));
-  ASSERT_TRUE(SafeWriteBytes(w, "new", 3));
-  ASSERT_TRUE(CommitSafeWrite(w));
-  EXPECT_FALSE(fs::is_symlink(target));
-  EXPECT_EQ(Read(target), "new");
-  EXPECT_EQ(Read(file.string()), "old");
+  // Without followLink (an extracted file) the link itself is replaced, its file untouched; the
+  // new file is made as any new file is, taking neither the mode nor the owner of the file the
+  // link led to (someone else's, open to all).
+  const mode_t mask = umask(0);
+  umask(mask);
+  for (bool named : {false, true}) {
+    SCOPED_TRACE(named ? "extracted, named temporary" : "extracted");
+    fs::remove(file);
+    std::ofstream(file) << "old";
+    chmod(file.c_str(), 0777);
+    if (root) {
+      ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+    }
+    fs::remove(target);
+    fs::create_symlink("BACKUPS/2027-01.ZIP", target);
+    SafeWriteNamedTempsOnly(named);
+    SafeWrite w;
+    ASSERT_TRUE(BeginSafeWrite(w, target));
+    ASSERT_TRUE(SafeWriteBytes(w, "new", 3));
+    ASSERT_TRUE(CommitSafeWrite(w));
+    SafeWriteNamedTempsOnly(false);
+    EXPECT_FALSE(fs::is_symlink(target));
+    EXPECT_EQ(Read(target), "new");
+    EXPECT_EQ(Read(file.string()), "old");
+    struct stat st;
+    ASSERT_EQ(lstat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
+    EXPECT_EQ(st.st_uid, geteuid());
+  }
 }
 
 TEST_F(SafeWriteTest, AbandonedOrDestroyedWritesLeaveTheOldFileAndNoLeftover) {

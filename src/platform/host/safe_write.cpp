@@ -178,8 +178,13 @@ bool BeginSafeWrite(SafeWrite& w, const std::string& hostTarget, SafeWriteTarget
   w.failed = false;
   std::string folder = FolderOf(w.target);
   SweepFolder(folder);
+  // What is there: a followed link's file; else the name itself, so that a link in the way lends
+  // neither the owner nor the mode of the file it leads to (maybe someone else's) to what
+  // replaces it.
   struct stat old;
-  w.existed = known == SafeWriteTarget::Look && stat(w.target.c_str(), &old) == 0;
+  w.existed = known == SafeWriteTarget::Look &&
+              (w.followLink ? stat(w.target.c_str(), &old) : lstat(w.target.c_str(), &old)) == 0;
+  const bool keepsOwnerAndMode = w.existed && S_ISREG(old.st_mode);
   if (w.existed && IsSpecial(old.st_mode)) {
     errno = EPERM;
     return false;
@@ -202,7 +207,7 @@ bool BeginSafeWrite(SafeWrite& w, const std::string& hostTarget, SafeWriteTarget
   }
   if (fd < 0) return false;
   w.fd = fd;
-  if (w.existed) {
+  if (keepsOwnerAndMode) {
     KeepOwner(fd, old);  // first: a change of owner clears the set-id bits the mode gives back
     fchmod(fd, old.st_mode & 07777);
   } else if (!w.temp.empty()) {
