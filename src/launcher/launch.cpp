@@ -427,7 +427,7 @@ int RunProgramRestoringTerminal(const std::string& program, const std::vector<st
   // Whatever the program runs comes back to the launcher when the program dies, and the names
   // of the files it holds stand in a file of no name that it inherits.
   prctl(PR_SET_CHILD_SUBREAPER, 1);
-  const int channel = memfd_create("kestrelon-held", 0);
+  const int channel = memfd_create(HeldFilesChannelName, 0);
   std::vector<std::string> env;
   const std::string channelWord = std::string(HeldFilesVariable) + "=";
   for (const std::string& e : givenEnv)

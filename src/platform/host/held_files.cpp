@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -39,6 +40,13 @@ void AdoptHeldFilesChannel() {
   long fd = std::strtol(text, &end, 10);
   unsetenv(HeldFilesVariable);
   if (end == text || *end != '\0' || fd < 3 || fd > INT_MAX || fcntl(static_cast<int>(fd), F_GETFD) < 0) return;
+  // Only the launcher's in-memory list: the channel is emptied and rewritten, and a descriptor
+  // of a user's file handed down by mistake must not be.
+  char link[64];
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t length = readlink(proc.c_str(), link, sizeof link - 1);
+  const std::string expected = std::string("/memfd:") + HeldFilesChannelName;
+  if (length < 0 || std::string_view(link, static_cast<std::size_t>(length)).rfind(expected, 0) != 0) return;
   Channel = static_cast<int>(fd);
   fcntl(Channel, F_SETFD, FD_CLOEXEC);
 }

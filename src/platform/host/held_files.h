@@ -7,6 +7,8 @@
 #include <string>
 
 constexpr const char* HeldFilesVariable = "KSTRHELDFD";
+// The name the launcher gives its in-memory list (/proc shows it as "/memfd:" and this name).
+constexpr const char* HeldFilesChannelName = "kestrelon-held";
 
 // Takes the channel a parent handed over, if any, and keeps it from the program's children.
 void AdoptHeldFilesChannel();
