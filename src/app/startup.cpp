@@ -34,6 +34,7 @@
 #include "platform/host/printer.h"
 #include "platform/run_program.h"
 #include "platform/screen/keyboard.h"
+#include "platform/screen/host_text.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/sound.h"
 #include "ui/line_editor.h"
@@ -515,6 +516,7 @@ void LayOutScreenAgain() {
   FreeWindow(RightWindow);
   LeftWindow = RightWindow = nullptr;
   TakeScreenSize();
+  ClearHostTexts();  // their places were cells of the old width
   SetWindow(1, 1, static_cast<std::uint8_t>(ScreenCols), static_cast<std::uint8_t>(ScreenRows));
   CurrentAttr = StartupAttr;
   ClearWindow();

@@ -13,7 +13,9 @@
 #include "core/file_list.h"
 #include "core/settings.h"
 #include "panels/panel_display.h"
+#include "platform/host/dos_drives.h"
 #include "platform/screen/headless.h"
+#include "platform/strings.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
 
@@ -161,4 +163,34 @@ TEST_F(HostNameRowTest, AWideWindowShowsItsFilesByTheirHostNames) {
   }
 }
 
+// A list scrolled by one line keeps each host name on its own file's line. Names that code page
+// 437 cannot show are all "?" in the cells, so only the host text tells them apart; each line
+// must name the file the list holds there, going down past the page and back up past its top.
+TEST_F(HostNameRowTest, AScrolledWideWindowShowsEachFileByItsOwnName) {
+  const char* letters[] = {"\xD0\xB0", "\xD0\xB1", "\xD0\xB2", "\xD0\xB3", "\xD0\xB4", "\xD0\xB5", "\xD0\xB6",
+                           "\xD0\xB7", "\xD0\xB8", "\xD0\xB9", "\xD0\xBA", "\xD0\xBB", "\xD0\xBC", "\xD0\xBD",
+                           "\xD0\xBE", "\xD0\xBF", "\xD1\x80", "\xD1\x81", "\xD1\x82", "\xD1\x83"};
+  for (const char* letter : letters) File("left", std::string("\xD0\xB6") + letter + ".txt");
+  Start(120, 25);
+  ASSERT_EQ(ActiveCount, 20);
+  const std::string folder = DirectoryPart(Settings.LeftPathSpec.View());
+  struct Step {
+    std::uint8_t Scan;
+    int Times;
+  } steps[] = {{ScanDown, 17}, {ScanUp, 16}};
+  for (const Step& step : steps) {
+    for (int i = 0; i < step.Times; ++i) Key(step.Scan);
+    SCOPED_TRACE(step.Scan == ScanDown ? "down past the page" : "up past its top");
+    const int top = CursorIndex - PanelRow + 1;  // the entry on the window's first line
+    for (int line = 1; line <= static_cast<int>(PageLines()); ++line) {
+      std::string host;
+      ASSERT_EQ(DosToHostPath(WithBackslash(folder) + EntryFileName(ActiveList[top + line - 2]), host, true), 0);
+      const std::string name = fs::path(host).filename().string();
+      EXPECT_NE(ScreenRowUtf8(3 + line).find("  " + name + " "), std::string::npos)
+          << "line " << line << " should name " << name << ": " << ScreenRowUtf8(3 + line);
+    }
+  }
+}
+
 }  // namespace
+

@@ -190,3 +190,16 @@ void HostTextGlyphs(const ScreenCell* cells, std::size_t count, std::vector<std:
 }
 
 void ClearHostTexts() { Runs.clear(); }
+
+void ScrollHostTexts(int left, int top, int right, int bottom, int moved) {
+    std::erase_if(Runs, [&](Run& r) {
+        const int row = static_cast<int>(r.Start / ScreenCols) + 1;
+        const int first = static_cast<int>(r.Start % ScreenCols) + 1;
+        const int last = first + static_cast<int>(r.Written.size()) - 1;
+        if (row < top || row > bottom || last < left || first > right) return false;  // not in it
+        // A text cut by the rectangle's side, or moved out of it, is gone with its cells.
+        if (first < left || last > right || row + moved < top || row + moved > bottom) return true;
+        r.Start = static_cast<std::size_t>(static_cast<long>(r.Start) + long(moved) * ScreenCols);
+        return false;
+    });
+}

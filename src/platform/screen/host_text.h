@@ -38,3 +38,6 @@ inline const std::string HostTextRightHalf(1, '\0');
 
 // Forgets every host text (a new screen).
 void ClearHostTexts();
+// The cells of the rectangle (1-based, inclusive) moved by moved rows (negative: up): the host
+// texts in it move with them, and those moved out of it or cut by its sides are forgotten.
+void ScrollHostTexts(int left, int top, int right, int bottom, int moved);

@@ -354,6 +354,7 @@ void ScrollRectUp(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_
     int n = lines == 0 || lines > height ? height : lines;
     for (int row = y1; row <= y2 - n; ++row) CopyRow(row + n, row, x1, x2);
     for (int row = y2 - n + 1; row <= y2; ++row) BlankRow(row, x1, x2, attr);
+    ScrollHostTexts(x1, y1, x2, y2, -n);
 }
 
 void ScrollRectDown(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2,
@@ -363,6 +364,7 @@ void ScrollRectDown(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint
     int n = lines == 0 || lines > height ? height : lines;
     for (int row = y2; row >= y1 + n; --row) CopyRow(row - n, row, x1, x2);
     for (int row = y1; row < y1 + n; ++row) BlankRow(row, x1, x2, attr);
+    ScrollHostTexts(x1, y1, x2, y2, n);
 }
 
 void SetCursorShape(std::uint8_t startLine, std::uint8_t endLine) {
