@@ -70,8 +70,12 @@ double AddAll(const fs::path& root, const Program& program, size_t count) {
 int main() {
   const char* runsText = std::getenv("KSTR_BENCH_RUNS");
   const int runs = runsText ? std::max(1, std::atoi(runsText)) : 3;
-  char pattern[] = "/tmp/kstr-arcgrowth-XXXXXX";
-  const fs::path root = mkdtemp(pattern);
+  std::string pattern = (fs::temp_directory_path() / "kstr-arcgrowth-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) {
+    std::perror(pattern.c_str());
+    return 1;
+  }
+  const fs::path root = pattern;
   MakeFiles(root);
   std::vector<Program> programs = {{"ARC.COM a", std::string(KSTR_DOS_DIR) + "/ARC.COM"},
                                    {"PAK a", std::string(KSTR_DOS_DIR) + "/PAK.EXE"},

@@ -258,7 +258,11 @@ void PrintSummary() {
 int main(int argc, char** argv) {
   std::string base = fs::is_directory("/dev/shm") ? "/dev/shm" : fs::temp_directory_path().string();
   std::string pattern = base + "/kstr-manymembers-XXXXXX";
-  Root = mkdtemp(pattern.data());
+  if (!mkdtemp(pattern.data())) {
+    std::perror(pattern.c_str());
+    return 1;
+  }
+  Root = pattern;
   MakeArc(Root + "/M70K.ARC");
   MakeZip(Root + "/M70K.ZIP");
   const char* roundsText = std::getenv("KSTR_BENCH_ROUNDS");
