@@ -170,8 +170,15 @@ int PutHostText(std::string_view utf8, std::uint8_t row, std::uint8_t column, in
     return used;
 }
 
+bool HostTextsPresent() { return !Runs.empty(); }
+
 void HostTextGlyphs(const ScreenCell* cells, std::size_t count, std::vector<std::string>& glyphs) {
-    glyphs.assign(count, std::string());
+    if (glyphs.size() != count) {
+        glyphs.assign(count, std::string());
+    } else {
+        for (std::string& g : glyphs)
+            if (!g.empty()) g.clear();
+    }
     auto same = [&](std::size_t at, const ScreenCell& written) {
         return at < count && cells[at].Char == written.Char && cells[at].Attr == written.Attr;
     };

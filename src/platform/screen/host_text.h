@@ -34,6 +34,9 @@ std::string HostTextCp437(std::string_view utf8);
 // code: glyphs[i] empty where the cell shows its own code; otherwise the UTF-8 of the host
 // character, or HostTextRightHalf for the second cell of a wide one (nothing to draw there).
 void HostTextGlyphs(const ScreenCell* cells, std::size_t count, std::vector<std::string>& glyphs);
+// False while no host text is kept: every cell then shows its own code, and a presenter need
+// look at no glyph.
+bool HostTextsPresent();
 inline const std::string HostTextRightHalf(1, '\0');
 
 // Forgets every host text (a new screen).

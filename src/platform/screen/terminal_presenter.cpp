@@ -268,9 +268,12 @@ public:
             full_ = true;
         }
         std::size_t count = static_cast<std::size_t>(cols) * rows;
-        // Host texts show their own characters only where the terminal takes UTF-8.
-        if (utf8_) HostTextGlyphs(cells, count, glyphs_);
-        else glyphs_.assign(count, std::string());
+        // Host texts show their own characters only where the terminal takes UTF-8; a screen
+        // without any, the usual case, costs no work per cell for them.
+        const bool anyGlyphs = utf8_ && HostTextsPresent();
+        if (anyGlyphs) HostTextGlyphs(cells, count, glyphs_);
+        else if (glyphsAny_ || glyphs_.size() != count) glyphs_.assign(count, std::string());
+        glyphsAny_ = anyGlyphs;
         // One row short: the title row (or a blank one) gives way first.
         int top = LINES >= rows || LINES < rows - 1 ? 0 : OnlyTitleOnRowOne(cells, cols) ? 1 : 0;
         if (top != top_) {
@@ -279,13 +282,16 @@ public:
         }
         if (!full_ && shown_.size() == count && cursor.Column == shownCursor_.Column && cursor.Row == shownCursor_.Row &&
             cursor.StartLine == shownCursor_.StartLine && cursor.EndLine == shownCursor_.EndLine &&
-            std::memcmp(shown_.data(), cells, count * sizeof(ScreenCell)) == 0 && glyphs_ == shownGlyphs_)
+            std::memcmp(shown_.data(), cells, count * sizeof(ScreenCell)) == 0 && AllGlyphsSame())
             return;  // nothing changed: no curses work at all
         if (shown_.size() != count) {
             shown_.assign(count, ScreenCell{0, 0});
             full_ = true;
         }
-        if (shownGlyphs_.size() != count) shownGlyphs_.assign(count, std::string());
+        if (shownGlyphs_.size() != count) {
+            shownGlyphs_.assign(count, std::string());
+            shownGlyphsAny_ = false;
+        }
         if (direct_) {
             ShowDirect(cells, cols, rows, cursor);
             return;
@@ -305,7 +311,7 @@ public:
             }
         }
         std::memcpy(shown_.data(), cells, count * sizeof(ScreenCell));
-        shownGlyphs_ = glyphs_;
+        KeepShownGlyphs();
         full_ = false;
         shownCursor_ = cursor;
         ShowCursor(cursor, cols, rows);
@@ -361,7 +367,7 @@ public:
             }
         }
         std::memcpy(shown_.data(), cells, static_cast<std::size_t>(cols) * rows * sizeof(ScreenCell));
-        shownGlyphs_ = glyphs_;
+        KeepShownGlyphs();
         full_ = false;
         shownCursor_ = cursor;
         int cursorRow = cursor.Row - top_;
@@ -662,7 +668,14 @@ private:
         return true;
     }
 
+    // Without host texts now or last shown, both glyph lists are all empty.
+    bool AllGlyphsSame() const { return (!glyphsAny_ && !shownGlyphsAny_) || glyphs_ == shownGlyphs_; }
+    void KeepShownGlyphs() {
+        if (glyphsAny_ || shownGlyphsAny_) shownGlyphs_ = glyphs_;
+        shownGlyphsAny_ = glyphsAny_;
+    }
     bool GlyphsSame(std::size_t first, int cols) const {
+        if (!glyphsAny_ && !shownGlyphsAny_) return true;
         return std::equal(glyphs_.begin() + static_cast<std::ptrdiff_t>(first),
                           glyphs_.begin() + static_cast<std::ptrdiff_t>(first + cols),
                           shownGlyphs_.begin() + static_cast<std::ptrdiff_t>(first));
@@ -852,6 +865,7 @@ private:
     KeyDecoder decoder_;
     std::vector<ScreenCell> shown_;
     std::vector<std::string> glyphs_, shownGlyphs_;  // host texts: now, and as last shown
+    bool glyphsAny_ = false, shownGlyphsAny_ = false;  // false: that list is all empty
     const ScreenCell* lastCells_ = nullptr;
     int lastCols_ = 0, lastRows_ = 0;
     CursorView lastCursor_{};
