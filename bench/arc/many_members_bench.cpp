@@ -22,28 +22,21 @@
 #include <vector>
 
 #include "common/median.h"
+#include "common/stored_zip.h"
 #include "common/timed_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using bench_corpus::Put16;
+using bench_corpus::Put32;
+using bench_corpus::StoredMember;
+using bench_corpus::StoredZip;
+
 constexpr size_t Members = 70000;
 std::string Root;  // drive C:
 std::vector<std::string> Failures;
-
-void Put16(std::string& out, uint64_t v) {
-  out += static_cast<char>(v & 0xFF);
-  out += static_cast<char>(v >> 8 & 0xFF);
-}
-void Put32(std::string& out, uint64_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16 & 0xFFFF);
-}
-void Put64(std::string& out, uint64_t v) {
-  Put32(out, v & 0xFFFFFFFF);
-  Put32(out, v >> 32);
-}
 
 uint16_t Crc16(const std::string& data) {
   uint16_t crc = 0;
@@ -52,15 +45,6 @@ uint16_t Crc16(const std::string& data) {
     for (int k = 0; k < 8; ++k) crc = crc & 1 ? static_cast<uint16_t>(crc >> 1 ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
   }
   return crc;
-}
-
-uint32_t Crc32(const std::string& data) {
-  uint32_t crc = 0xFFFFFFFF;
-  for (unsigned char c : data) {
-    crc ^= c;
-    for (int k = 0; k < 8; ++k) crc = crc & 1 ? crc >> 1 ^ 0xEDB88320 : crc >> 1;
-  }
-  return ~crc;
 }
 
 std::string MemberName(size_t i) {
@@ -94,64 +78,10 @@ void MakeArc(const std::string& path) {
   std::ofstream(path, std::ios::binary) << out;
 }
 
-// The same members stored in a ZIP archive, with the Zip64 end records a count above 65,535 needs.
+// The same members stored in a ZIP archive.
 void MakeZip(const std::string& path) {
-  std::string out, central;
-  for (size_t i = 0; i < Members; ++i) {
-    std::string name = MemberName(i), data = MemberData(i);
-    uint64_t offset = out.size();
-    auto common = [&](std::string& to) {
-      Put16(to, 10);
-      Put16(to, 0);
-      Put16(to, 0);
-      Put16(to, DosTime);
-      Put16(to, DosDate);
-      Put32(to, Crc32(data));
-      Put32(to, data.size());
-      Put32(to, data.size());
-      Put16(to, name.size());
-      Put16(to, 0);
-    };
-    Put32(out, 0x04034b50);
-    common(out);
-    out += name;
-    out += data;
-    Put32(central, 0x02014b50);
-    Put16(central, 10);
-    common(central);
-    Put16(central, 0);
-    Put16(central, 0);
-    Put16(central, 0);
-    Put32(central, 0x20);
-    Put32(central, offset);
-    central += name;
-  }
-  uint64_t directoryOffset = out.size();
-  out += central;
-  uint64_t zip64End = out.size();
-  Put32(out, 0x06064b50);
-  Put64(out, 44);
-  Put16(out, 45);
-  Put16(out, 45);
-  Put32(out, 0);
-  Put32(out, 0);
-  Put64(out, Members);
-  Put64(out, Members);
-  Put64(out, central.size());
-  Put64(out, directoryOffset);
-  Put32(out, 0x07064b50);
-  Put32(out, 0);
-  Put64(out, zip64End);
-  Put32(out, 1);
-  Put32(out, 0x06054b50);
-  Put16(out, 0);
-  Put16(out, 0);
-  Put16(out, 0xFFFF);
-  Put16(out, 0xFFFF);
-  Put32(out, central.size());
-  Put32(out, 0xFFFFFFFF);
-  Put16(out, 0);
-  std::ofstream(path, std::ios::binary) << out;
+  std::ofstream(path, std::ios::binary)
+      << StoredZip(Members, [](size_t i) { return StoredMember{MemberName(i), MemberData(i)}; }, DosDate, DosTime);
 }
 
 std::string Dos(const char* program) { return std::string(KSTR_DOS_DIR) + "/" + program; }

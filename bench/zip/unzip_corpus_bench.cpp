@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "common/machine_corpus.h"
+#include "common/stored_zip.h"
 #include "common/timed_run.h"
 
 namespace fs = std::filesystem;
@@ -82,76 +83,17 @@ bool SameTree(const std::string& a, const std::string& b) {
   return count == others;
 }
 
-void Put16(std::string& out, uint64_t v) {
-  out += static_cast<char>(v & 0xFF);
-  out += static_cast<char>(v >> 8 & 0xFF);
-}
-void Put32(std::string& out, uint64_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16 & 0xFFFF);
-}
-void Put64(std::string& out, uint64_t v) {
-  Put32(out, v & 0xFFFFFFFF);
-  Put32(out, v >> 32);
-}
+using bench_corpus::StoredMember;
+using bench_corpus::StoredZip;
 
-// 70,000 stored empty members, with the Zip64 end records a count above 65,535 needs.
+// 70,000 stored empty members.
 void MakeEmptyArchive(const std::string& path) {
-  std::string out, central;
-  for (size_t i = 0; i < EmptyMembers; ++i) {
+  auto member = [](size_t i) {
     char name[16];
     std::snprintf(name, sizeof name, "E%06zu.TXT", i);
-    uint64_t offset = out.size();
-    auto common = [&](std::string& to) {
-      Put16(to, 10);
-      Put16(to, 0);
-      Put16(to, 0);
-      Put32(to, 0x5A8C6000);
-      Put32(to, 0);
-      Put32(to, 0);
-      Put32(to, 0);
-      Put16(to, std::strlen(name));
-      Put16(to, 0);
-    };
-    Put32(out, 0x04034b50);
-    common(out);
-    out += name;
-    Put32(central, 0x02014b50);
-    Put16(central, 10);
-    common(central);
-    Put16(central, 0);
-    Put16(central, 0);
-    Put16(central, 0);
-    Put32(central, 0x20);
-    Put32(central, offset);
-    central += name;
-  }
-  uint64_t directoryOffset = out.size();
-  out += central;
-  uint64_t zip64End = out.size();
-  Put32(out, 0x06064b50);
-  Put64(out, 44);
-  Put16(out, 45);
-  Put16(out, 45);
-  Put32(out, 0);
-  Put32(out, 0);
-  Put64(out, EmptyMembers);
-  Put64(out, EmptyMembers);
-  Put64(out, central.size());
-  Put64(out, directoryOffset);
-  Put32(out, 0x07064b50);
-  Put32(out, 0);
-  Put64(out, zip64End);
-  Put32(out, 1);
-  Put32(out, 0x06054b50);
-  Put16(out, 0);
-  Put16(out, 0);
-  Put16(out, 0xFFFF);
-  Put16(out, 0xFFFF);
-  Put32(out, central.size());
-  Put32(out, directoryOffset);
-  Put16(out, 0);
-  std::ofstream(path, std::ios::binary) << out;
+    return StoredMember{name, {}};
+  };
+  std::ofstream(path, std::ios::binary) << StoredZip(EmptyMembers, member, 0x5A8C, 0x6000);
 }
 
 bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
