@@ -3,10 +3,10 @@
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libncurses-dev libzip-dev libdeflate-dev zlib1g-dev googletest libgtest-dev
-          libbenchmark-dev tmux zip unzip)
+          libbenchmark-dev libarchive-dev tmux zip unzip)
 # Optional tools the tests and benchmarks compare against or use (dpkg-dev and lintian: the
 # Debian package test); installed when the package exists, skipped otherwise.
-optional=(arc nomarch unar clang libclang-rt-14-dev dpkg-dev lintian pigz libarchive-tools 7zip)
+optional=(arc nomarch unar clang libclang-rt-14-dev dpkg-dev lintian pigz libarchive-tools 7zip cpio genisoimage xorriso gcab zstd lz4 xz-utils bzip2)
 
 missing=()
 for p in "${packages[@]}" "${optional[@]}"; do
