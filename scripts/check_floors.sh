@@ -15,8 +15,8 @@ formats  kstr_formats  formats/
 host     kstr_dosview  platform/host/
 platform kstr_platform platform/
 ui       kstr_ui       ui/
-core     kstr_core     core/ archive/archive_directory. archive/arc_directory. archive/archive_file. archive/member_line. archive/member_table. archive/zip_central_directory. archive/zip_local_headers. archive/zip_names.
-features kstr_features panels/ archive/ dialogs/ archivers/ search/ status_panel/
+core     kstr_core     core/ archive/
+features kstr_features panels/ viewer/ dialogs/ archivers/ search/ status_panel/
 app      kstr_app      app/ commandbar/
 launcher kstr_launch   launcher/
 '
