@@ -11,6 +11,7 @@ cd "$src"
 
 # Bottom to top: the floor, its library, then the path prefixes it holds (the longest wins).
 FLOORS='
+codepage kstr_codepage codepage/
 formats  kstr_formats  formats/
 host     kstr_dosview  platform/host/
 platform kstr_platform platform/

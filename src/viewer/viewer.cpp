@@ -20,7 +20,7 @@
 #include "platform/dos_errors.h"
 #include "platform/host/dos.h"
 #include "platform/run_program.h"
-#include "platform/screen/cp437.h"
+#include "codepage/cp437.h"
 #include "platform/screen/host_text.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
