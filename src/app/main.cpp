@@ -10,7 +10,7 @@
 
 #include "app/main_loop.h"
 #include "app/startup.h"
-#include "archive/viewer.h"
+#include "viewer/viewer.h"
 #include "core/file_list.h"
 #include "platform/host/dos_drives.h"
 #include "platform/host/dos_env.h"

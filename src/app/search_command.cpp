@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/settings.h"
-#include "archive/viewer.h"
+#include "viewer/viewer.h"
 #include "core/file_list.h"
 #include "panels/panel_display.h"
 #include "search/search_dialog.h"

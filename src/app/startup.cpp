@@ -15,7 +15,7 @@
 #include "core/settings.h"
 #include "app/version.h"
 #include "archive/member_table.h"
-#include "archive/viewer.h"
+#include "viewer/viewer.h"
 #include "commandbar/command_bar.h"
 #include "core/file_list.h"
 #include "core/program_state.h"

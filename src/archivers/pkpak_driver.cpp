@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/settings.h"
-#include "archive/viewer.h"
+#include "viewer/viewer.h"
 #include "archivers/archiver_profiles.h"
 #include "archivers/batch_runners.h"
 #include "archivers/response_file.h"

@@ -2,7 +2,7 @@
 
 #include "core/settings.h"
 #include "archive/member_table.h"
-#include "archive/viewer.h"
+#include "viewer/viewer.h"
 #include "archivers/archiver_profiles.h"
 #include "archivers/batch_runners.h"
 #include "archivers/member_names.h"

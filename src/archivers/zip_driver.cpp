@@ -3,7 +3,7 @@
 #include <array>
 
 #include "core/settings.h"
-#include "archive/viewer.h"
+#include "viewer/viewer.h"
 #include "archivers/archiver_profiles.h"
 #include "archivers/batch_runners.h"
 #include "archivers/response_file.h"

@@ -8,7 +8,7 @@
 #include "core/settings.h"
 #include "archive/arc_directory.h"
 #include "archive/member_table.h"
-#include "archive/viewer.h"
+#include "viewer/viewer.h"
 #include "archive/zip_local_headers.h"
 #include "archivers/archiver_profiles.h"
 #include "core/checked_archive.h"

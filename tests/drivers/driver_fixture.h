@@ -21,7 +21,7 @@
 #include "app/startup.h"
 #include "archive/archive_directory.h"
 #include "archive/member_table.h"
-#include "archive/viewer.h"
+#include "viewer/viewer.h"
 #include "archivers/archiver_profiles.h"
 #include "archivers/response_file.h"
 #include "core/file_list.h"

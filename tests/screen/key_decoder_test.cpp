@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen/cp437.h"
+#include "codepage/cp437.h"
 #include "platform/screen/key_decoder.h"
 #include "platform/screen/keyboard.h"
 

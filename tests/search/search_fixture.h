@@ -19,7 +19,7 @@
 #include "app/search_command.h"
 #include "core/settings.h"
 #include "app/startup.h"
-#include "archive/viewer.h"
+#include "viewer/viewer.h"
 #include "core/file_list.h"
 #include "panels/panel_display.h"
 #include "platform/ems.h"

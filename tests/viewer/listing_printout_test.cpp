@@ -6,7 +6,7 @@
 #include <regex>
 #include <sstream>
 
-#include "archive/listing_printout.h"
+#include "viewer/listing_printout.h"
 #include "archive/member_line.h"
 #include "platform/host/printer.h"
 #include "viewer_fixture.h"

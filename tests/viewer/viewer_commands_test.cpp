@@ -10,7 +10,7 @@
 #include "app/main_loop.h"
 #include "app/startup.h"
 #include "archive/member_table.h"
-#include "archive/viewer_members.h"
+#include "viewer/viewer_members.h"
 #include "archivers/response_file.h"
 #include "platform/run_program.h"
 #include "panels/panel_commands.h"

@@ -11,7 +11,7 @@
 
 #include "../archive/archive_fixture.h"
 #include "archive/archive_directory.h"
-#include "archive/viewer.h"
+#include "viewer/viewer.h"
 #include "core/file_list.h"
 #include "platform/screen/headless.h"
 #include "platform/screen/keyboard.h"

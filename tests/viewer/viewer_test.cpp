@@ -8,7 +8,7 @@
 
 #include "archive/member_line.h"
 #include "archive/member_table.h"
-#include "archive/viewer_members.h"
+#include "viewer/viewer_members.h"
 #include "viewer_fixture.h"
 
 namespace viewer_test {

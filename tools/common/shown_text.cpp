@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/screen/cp437.h"
+#include "codepage/cp437.h"
 
 bool TerminalTakesUtf8() {
   static const bool utf8 = [] {

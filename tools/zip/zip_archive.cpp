@@ -9,7 +9,7 @@
 #include <cstring>
 #include <thread>
 
-#include "archive/zip_names.h"
+#include "formats/zip_names.h"
 #include "platform/host/safe_write.h"
 #include "platform/host/dos_time.h"
 #include "zip/zip_layout.h"

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <thread>
 
-#include "archive/zip_names.h"
+#include "formats/zip_names.h"
 #include "common/processors.h"
 #include "zip/parallel_inflate.h"
 

@@ -38,7 +38,7 @@ struct ZipEntry {
   uint16_t Flags = 0;           // bit 0 encrypted, bit 11 name in UTF-8
   uint8_t HostSystem = 0;       // high byte of "version made by": 0 DOS, 3 Unix
   bool HasUnixTime : 1 = false; // an extended-time field gave UnixTime
-  // The name as the host takes it, in UTF-8 (archive/zip_names.h), is the stored name's own
+  // The name as the host takes it, in UTF-8 (formats/zip_names.h), is the stored name's own
   // bytes where they are that already; else it follows them in ZipLayout::Names, after its
   // length (4 bytes). Held so, an entry of a directory of many members stays small.
   bool HostNameApart : 1 = false;

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "common/shown_text.h"
-#include "platform/screen/cp437.h"
+#include "codepage/cp437.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Names and comments from an archive as the terminal takes them: it never gets a control byte
 // from an archive (it could recolour the screen, set the title, ring, ...). How a stored name
-// becomes a host name: archive/zip_names.h.
+// becomes a host name: formats/zip_names.h.
 #pragma once
 
 #include <string>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/hook.h"
-#include "platform/screen/cp437.h"
+#include "codepage/cp437.h"
 #include "platform/screen/host_text.h"
 #include "platform/screen/key_decoder.h"
 #include "platform/screen/keyboard.h"

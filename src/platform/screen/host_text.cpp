@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/screen/cp437.h"
+#include "codepage/cp437.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <cstddef>
 
-#include "platform/screen/cp437.h"
+#include "codepage/cp437.h"
 #include "platform/screen/keyboard.h"
 
 namespace {

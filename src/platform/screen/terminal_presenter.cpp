@@ -31,7 +31,7 @@
 #undef columns
 
 #include "platform/host/held_files.h"
-#include "platform/screen/cp437.h"
+#include "codepage/cp437.h"
 #include "platform/screen/host_text.h"
 #include "platform/screen/key_decoder.h"
 #include "platform/screen/keyboard.h"

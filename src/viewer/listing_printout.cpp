@@ -1,4 +1,4 @@
-#include "archive/listing_printout.h"
+#include "viewer/listing_printout.h"
 
 #include <ctime>
 

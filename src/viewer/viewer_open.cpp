@@ -2,7 +2,7 @@
 // there to the UnArchive command.
 #include "core/settings.h"
 #include "archive/archive_directory.h"
-#include "archive/viewer.h"
+#include "viewer/viewer.h"
 #include "core/checked_archive.h"
 #include "core/loop_hooks.h"
 #include "panels/panel_commands.h"

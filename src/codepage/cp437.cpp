@@ -1,5 +1,5 @@
 // Code page 437 as Unicode, and the way back for keyboard input.
-#include "platform/screen/cp437.h"
+#include "codepage/cp437.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "archive/viewer_members.h"
+#include "viewer/viewer_members.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "archive/zip_names.h"
+#include "formats/zip_names.h"
 
 #include <zlib.h>
 
-#include "platform/screen/cp437.h"
+#include "codepage/cp437.h"
 
 namespace {
 

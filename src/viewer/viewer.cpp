@@ -1,4 +1,4 @@
-#include "archive/viewer.h"
+#include "viewer/viewer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,10 +6,10 @@
 
 #include "core/settings.h"
 #include "archive/archive_directory.h"
-#include "archive/listing_printout.h"
+#include "viewer/listing_printout.h"
 #include "archive/member_line.h"
 #include "archive/member_table.h"
-#include "archive/viewer_members.h"
+#include "viewer/viewer_members.h"
 #include "archivers/batch_runners.h"
 #include "archivers/member_names.h"
 #include "archivers/response_file.h"
@@ -20,7 +20,7 @@
 #include "platform/dos_errors.h"
 #include "platform/host/dos.h"
 #include "platform/run_program.h"
-#include "platform/screen/cp437.h"
+#include "codepage/cp437.h"
 #include "platform/screen/host_text.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
