@@ -93,7 +93,7 @@ namespace {
 
 // PKZIP "-i": the command alone, the archiver picks the changed files.
 void RunAlone(const ResponseRun& run, bool members) {
-  DosScreen screen;
+  BatchScreen screen;
   BatchStartMs = ClockMs();
   RunBatchCall(run.Line);
   AddRan = true;
@@ -136,7 +136,7 @@ void RunWithResponseFile(std::string_view commandText, std::uint16_t count, bool
     ReleaseTemporaryFile(hostPath);
   };
 
-  DosScreen screen;
+  BatchScreen screen;
   BatchStartMs = ClockMs();
   std::uint16_t names = 0;
   for (const ResponseName& name : run.Names) {

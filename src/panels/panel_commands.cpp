@@ -11,6 +11,7 @@
 #include "platform/host/dos_drives.h"
 #include "platform/host/dos_find.h"
 #include "platform/run_program.h"
+#include "platform/screen/dos_screen.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/sound.h"
