@@ -4,11 +4,11 @@
 
 #include "core/settings.h"
 #include "archive/member_table.h"
-#include "archive/viewer.h"
 #include "archivers/archiver_profiles.h"
 #include "archivers/member_names.h"
 #include "archivers/response_file.h"
 #include "archivers/zip_driver.h"
+#include "core/archive_run.h"
 #include "core/file_list.h"
 #include "core/program_state.h"
 #include "platform/run_program.h"
@@ -268,7 +268,7 @@ void RunSingleArchives(std::string_view command, std::uint16_t n) {
     if (CommandFits(line, SingleCommandLimit)) RunBatchCall(line);
     NewLine();
   }
-  AddRan = true;
+  ArchiveRun.AddRan = true;
   BatchEndMs = ClockMs();
   NewLine();
   EndOfBatch(TaggedFilesAmong(n));
@@ -295,7 +295,7 @@ void RunUpdate(std::uint16_t n, std::uint16_t m) {
       RunBatchCall(std::string(profile->UpdatePrefix) + archivePath + " " + filePath);
     }
   }
-  AddRan = true;
+  ArchiveRun.AddRan = true;
   BatchEndMs = ClockMs();
   NewLine();
   EndOfBatch(calls);
@@ -327,7 +327,7 @@ void RunPerArchive(std::string_view commandText, std::uint16_t n) {
     }
     ClearDosScreen();
   }
-  ExtractRan = true;
+  ArchiveRun.ExtractRan = true;
   BatchEndMs = ClockMs();
   NewLine();
   EndOfBatch(handled);
@@ -377,9 +377,9 @@ void RunMemberBatches(std::string_view commandText, std::uint16_t count) {
   runLine();
   BatchEndMs = ClockMs();
   NewLine();
-  ExtractRan = true;
+  ArchiveRun.ExtractRan = true;
   EndOfMemberBatch(TaggedMembersAmong(count));
-  TaggedCount = 0;
+  ArchiveRun.TaggedCount = 0;
 }
 
 void RunFileBatches(std::string_view commandText, std::uint16_t n, bool move) {
@@ -388,7 +388,7 @@ void RunFileBatches(std::string_view commandText, std::uint16_t n, bool move) {
   const std::string suffix = move ? " /D" : "";
   std::string line = command + " ";
   bool lineHasFiles = false;
-  AddRan = true;
+  ArchiveRun.AddRan = true;
   BatchStartMs = ClockMs();
   for (std::uint16_t i = 1; i <= n; ++i) {
     if (!FileTagged(i)) continue;
@@ -420,7 +420,7 @@ void RunOneCommand(std::string_view command) {
   BatchScreen screen;
   BatchStartMs = ClockMs();
   RunBatchCall(std::string(command));
-  ExtractRan = true;
+  ArchiveRun.ExtractRan = true;
   BatchEndMs = ClockMs();
   NewLine();
   EndOfBatch(0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/settings.h"
+#include "core/archive_run.h"
 #include "core/program_state.h"
 #include "panels/dir_tree.h"
 #include "panels/panel_display.h"
