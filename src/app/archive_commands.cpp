@@ -11,7 +11,7 @@
 #include "archivers/archiver_profiles.h"
 #include "archivers/batch_runners.h"
 #include "archivers/response_file.h"
-#include "core/checked_archive.h"
+#include "core/archive_run.h"
 #include "panels/panel_commands.h"
 #include "panels/panel_display.h"
 #include "platform/dos_errors.h"
@@ -131,34 +131,34 @@ void NewerFileHook() {
 }  // namespace
 
 LoopNext ArchiveCommand(bool singleArchives) {
-  SingleArchives = singleArchives;
+  ArchiveRun.SingleArchives = singleArchives;
   if (TaggedFileCount == 0 && CursorIndex >= 1 && CursorIndex <= ActiveCount) {
     TagCurrent();
     std::string name = EntryFileName(ActiveList[CursorIndex - 1]);
     ArchiveNameHint = name.substr(0, name.find('.'));
   }
   if (ActiveCount == 0) {
-    SingleArchives = false;
+    ArchiveRun.SingleArchives = false;
     return LoopNext::Redraw;
   }
   DirectoryKept kept;
   kept.EnterLeft();
   CallAddDriver(ActiveCount);
   ResetTextWindow();
-  if (AddRan) {
-    if (FilesMoved || !Settings.KeepTags || SameDirectory()) ClearTags();
+  if (ArchiveRun.AddRan) {
+    if (ArchiveRun.FilesMoved || !Settings.KeepTags || SameDirectory()) ClearTags();
     ClearWindow();
     RefreshWindows(0);
   }
   StatusNeedsRedraw = true;
-  AddRan = false;
-  FilesMoved = false;
+  ArchiveRun.AddRan = false;
+  ArchiveRun.FilesMoved = false;
   Settings.HotArchiveSet = 0;
   // The newer-file check proposes its archive to one Archive command; CheckedArchive is the
   // viewer's full path again soon after and no name to offer.
   CheckedArchiveProposed = false;
   kept.Leave();
-  SingleArchives = false;
+  ArchiveRun.SingleArchives = false;
   if (RightWindowActive) SwitchToLeft();
   return LoopNext::Redraw;
 }
@@ -172,13 +172,13 @@ LoopNext UnArchiveCommand() {
   kept.EnterLeft();
   CallExtractDriver(ActiveCount);
   ResetTextWindow();
-  if (ExtractRan) {
+  if (ArchiveRun.ExtractRan) {
     if (!Settings.KeepTags || SameDirectory()) ClearTags();
     ClearWindow();
     if (SameDirectory()) ClearTags();
     RefreshWindows(0);
   }
-  ExtractRan = false;
+  ArchiveRun.ExtractRan = false;
   StatusNeedsRedraw = true;
   kept.Leave();
   if (RightWindowActive) SwitchToLeft();

@@ -6,6 +6,7 @@
 #include "core/file_list.h"
 #include "panels/panel_commands.h"
 #include "panels/panel_display.h"
+#include "platform/screen/dos_screen.h"
 #include "platform/screen/screen.h"
 
 namespace {

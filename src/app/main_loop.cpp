@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "app/startup.h"
 #include "archivers/response_file.h"
+#include "core/archive_run.h"
 #include "core/file_list.h"
 #include "panels/dir_view.h"
 #include "panels/panel_commands.h"

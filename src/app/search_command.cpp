@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/settings.h"
-#include "viewer/viewer.h"
+#include "core/archive_run.h"
 #include "core/file_list.h"
 #include "panels/panel_display.h"
 #include "search/search_dialog.h"
@@ -11,10 +11,10 @@
 LoopNext FileSearchCommand() {
     const PString<79> previousPath = Settings.LeftPathSpec;
     const std::uint16_t previousCursor = CursorIndex;
-    TaggedCount = 0;
+    ArchiveRun.TaggedCount = 0;
     const bool found = FileSearchDialog();
-    if (TaggedCount > 0) LoopHooks.UnArchive();
-    TaggedCount = 0;
+    if (ArchiveRun.TaggedCount > 0) LoopHooks.UnArchive();
+    ArchiveRun.TaggedCount = 0;
     if (Settings.LeftPathSpec.View() == previousPath.View()) {
         // The list may have been read again meanwhile (the search without a hit, an extraction
         // into this directory): its own count is the one that matches it.

@@ -33,6 +33,7 @@
 #include "platform/host/dos_find.h"
 #include "platform/host/printer.h"
 #include "platform/run_program.h"
+#include "platform/screen/dos_screen.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/host_text.h"
 #include "platform/screen/screen.h"

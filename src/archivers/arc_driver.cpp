@@ -4,11 +4,10 @@
 #include <string>
 
 #include "core/settings.h"
-#include "viewer/viewer.h"
 #include "archivers/archiver_profiles.h"
 #include "archivers/batch_runners.h"
 #include "archivers/response_file.h"
-#include "core/checked_archive.h"
+#include "core/archive_run.h"
 
 namespace {
 
@@ -58,9 +57,9 @@ void ArcAdd(std::uint16_t entryCount) {
   if (!ChooseArchiveName(archive, fromDialog)) return;
   std::int32_t item = ChooseOption(ArcAddMenu, " ARC Options ");
   if (item == 0) return;
-  if (item == ArcMoveItem) FilesMoved = true;
+  if (item == ArcMoveItem) ArchiveRun.FilesMoved = true;
   std::string command = CommandText("ARC " + SwitchOf(ArcAddMenu, item) + PasswordPart(KindArc));
-  if (SingleArchives) {
+  if (ArchiveRun.SingleArchives) {
     RunSingleArchives(command, entryCount);
     return;
   }
@@ -71,15 +70,15 @@ void ArcExtract(std::uint16_t entryCount) {
   std::int32_t item = ChooseOption(ArcExtractMenu, " ARC Options ");
   if (item == 0) return;
   std::string command = CommandText("ARC " + SwitchOf(ArcExtractMenu, item) + PasswordPart(KindArc) + " ");
-  if (TaggedCount == 0) {
+  if (ArchiveRun.TaggedCount == 0) {
     RunPerArchive(command, entryCount);
     return;
   }
   command = CommandText(command + CheckedArchive.Str());
   if (item == ArcDeleteItem)
-    RunWithResponseFile(command, MemberCount, true, true);
+    RunWithResponseFile(command, ArchiveRun.MemberCount, true, true);
   else
-    RunMemberBatches(command, MemberCount);
+    RunMemberBatches(command, ArchiveRun.MemberCount);
 }
 
 void ArcaAdd(std::uint16_t entryCount) {
@@ -88,15 +87,15 @@ void ArcaAdd(std::uint16_t entryCount) {
   if (!ChooseArchiveName(archive, fromDialog)) return;
   std::int32_t item = ChooseOption(ArcaAddMenu, " ARCA Options ");
   if (item == 0) return;
-  if (SingleArchives) {
+  if (ArchiveRun.SingleArchives) {
     // The "*" asks the single-archive runner for " /D" on every call.
     RunSingleArchives(item == ArcaMoveItem ? "*ARCA " : "ARCA ", entryCount);
-    FilesMoved = true;
+    ArchiveRun.FilesMoved = true;
     return;
   }
   const std::string command = CommandText("ARCA " + archive);
   bool move = item != 1;
-  if (move) FilesMoved = true;
+  if (move) ArchiveRun.FilesMoved = true;
   RunFileBatches(command, entryCount, move);
 }
 
@@ -105,9 +104,9 @@ void ArceExtract(std::uint16_t entryCount) {
   if (item == 0) return;
   ArceSwitch = SwitchOf(ArceExtractMenu, item);
   const std::string command = "ARCE ";
-  if (TaggedCount == 0) {
+  if (ArchiveRun.TaggedCount == 0) {
     RunPerArchive(command, entryCount);
     return;
   }
-  RunMemberBatches(CommandText(command + CheckedArchive.Str()), MemberCount);
+  RunMemberBatches(CommandText(command + CheckedArchive.Str()), ArchiveRun.MemberCount);
 }

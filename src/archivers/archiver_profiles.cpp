@@ -7,13 +7,10 @@
 #include "archivers/pak_driver.h"
 #include "archivers/pkpak_driver.h"
 #include "archivers/zip_driver.h"
+#include "core/archive_run.h"
 #include "core/program_state.h"
 #include "dialogs/dialogs.h"
 
-bool SingleArchives = false;
-bool AddRan = false;
-bool FilesMoved = false;
-bool ExtractRan = false;
 PString<8> ArceSwitch;
 
 namespace {
@@ -102,7 +99,7 @@ bool ChooseArchiveName(std::string& archive, bool& fromDialog) {
     archive = Settings.HotArchive.Str();
     return true;
   }
-  if (SingleArchives) return true;
+  if (ArchiveRun.SingleArchives) return true;
   bool ok = false;
   NameDialog(0, archive, ok);
   fromDialog = ok;

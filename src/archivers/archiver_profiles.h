@@ -1,6 +1,5 @@
-// What the five archive systems share: their kinds and programs, the run-time flags between
-// the archive commands and the drivers, the option-menu frame every driver uses and the
-// password part of a command.
+// What the five archive systems share: their kinds and programs, the option-menu frame every
+// driver uses and the password part of a command.
 #pragma once
 
 #include <cstdint>
@@ -47,12 +46,7 @@ const ArchiverProfile* ActiveProfile();
 bool CallAddDriver(std::uint16_t entryCount);
 bool CallExtractDriver(std::uint16_t entryCount);
 
-// Run-time flags: SingleArchives is set by the caller around one compress command; the others
-// are set by drivers and runners and read and cleared by the caller.
-extern bool SingleArchives;
-extern bool AddRan;
-extern bool FilesMoved;
-extern bool ExtractRan;
+// ARCE's switch for the calls of one extract run, chosen in its menu.
 extern PString<8> ArceSwitch;
 
 // Command texts hold at most 255 characters.

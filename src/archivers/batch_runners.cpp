@@ -4,11 +4,11 @@
 
 #include "core/settings.h"
 #include "archive/member_table.h"
-#include "viewer/viewer.h"
 #include "archivers/archiver_profiles.h"
 #include "archivers/member_names.h"
 #include "archivers/response_file.h"
 #include "archivers/zip_driver.h"
+#include "core/archive_run.h"
 #include "core/file_list.h"
 #include "core/program_state.h"
 #include "platform/run_program.h"
@@ -25,9 +25,6 @@ namespace {
 
 constexpr std::uint32_t MsPerDay = 24u * 60u * 60u * 1000u;
 constexpr std::uint8_t Bell = 7;
-
-std::uint8_t ScreenRight() { return static_cast<std::uint8_t>(ScreenCols); }
-std::uint8_t ScreenBottom() { return static_cast<std::uint8_t>(ScreenRows); }
 
 bool FileTagged(std::uint16_t i) { return TagFlags && i >= 1 && i <= Settings.FileLimitInUse && TagFlags[i - 1]; }
 bool MemberTagged(std::uint16_t i) { return MemberTable.Tags && i >= 1 && i <= MemberTable.Limit && MemberTable.Tags[i - 1]; }
@@ -152,11 +149,6 @@ std::uint16_t ReadBatchKey() {
   return key;
 }
 
-void ClearDosScreen() {
-  ClearWindow();
-  ClearConsoleScreen();
-}
-
 std::string FailureSummary(const CallTally& tally) {
   if (tally.Failed == 0) return "";
   const std::string inPart = NumToText(tally.InPart) + " of them in part.";
@@ -204,35 +196,17 @@ void EndOfMemberBatch(std::uint16_t asked) {
   MemberRun = false;
 }
 
-void PrepareDosScreen(DosScreenState& state, bool lineCursor) {
+void StartBatch() {
   WaitOwed = false;
   Tally = {};
   Members = {};
   BatchWaitMs = 0;
-  state.PreviousAttr = CurrentAttr;
-  CurrentAttr = StartupAttr;
-  SetWindow(1, 1, ScreenRight(), ScreenBottom());
-  state.Saved = nullptr;
-  if (!SaveRect(1, 1, ScreenRight(), ScreenBottom(), true, state.Saved)) state.Saved = nullptr;
-  if (lineCursor) UseLineCursor();
-  ClearWindow();
-  // The batch owns the terminal as a DOS program owns the screen: the archivers' output and
-  // the runners' own messages and prompts scroll there together, on a terminal cleared of
-  // whatever it showed before.
-  SuspendScreen();
   if (!PendingNote.empty()) {
     WriteConsoleLine(PendingNote);
     NewLine();
     WaitOwed = true;
     PendingNote.clear();  // once, before the first call
   }
-}
-
-void RestoreDosScreen(DosScreenState& state, bool restoreAttr) {
-  ResumeScreen();
-  if (state.Saved) RestoreRect(1, 1, ScreenRight(), ScreenBottom(), true, state.Saved);
-  UseNoCursor();
-  if (restoreAttr) CurrentAttr = state.PreviousAttr;
 }
 
 std::string FormatElapsed() {
@@ -279,7 +253,7 @@ std::uint16_t TaggedMembersAmong(std::uint16_t count) {
 }
 
 void RunSingleArchives(std::string_view command, std::uint16_t n) {
-  DosScreen screen;
+  BatchScreen screen;
   bool deleteAfter = !command.empty() && command.front() == '*';
   if (deleteAfter) command.remove_prefix(1);
   const std::string right = WithBackslash(RightDirectory());
@@ -294,7 +268,7 @@ void RunSingleArchives(std::string_view command, std::uint16_t n) {
     if (CommandFits(line, SingleCommandLimit)) RunBatchCall(line);
     NewLine();
   }
-  AddRan = true;
+  ArchiveRun.AddRan = true;
   BatchEndMs = ClockMs();
   NewLine();
   EndOfBatch(TaggedFilesAmong(n));
@@ -304,7 +278,7 @@ void RunUpdate(std::uint16_t n, std::uint16_t m) {
   const ArchiverProfile* profile = ActiveProfile();
   if (!profile) return;  // no system: no archive is of its kind
   const BatchNote note(Settings.UsePassword && Settings.ArchiveSystem == KindPkzip ? UnencryptedZipNote : "");
-  DosScreen screen;
+  BatchScreen screen;
   BatchStartMs = ClockMs();
   const std::string right = WithBackslash(RightDirectory());
   const std::string left = WithBackslash(LeftDirectory());
@@ -321,7 +295,7 @@ void RunUpdate(std::uint16_t n, std::uint16_t m) {
       RunBatchCall(std::string(profile->UpdatePrefix) + archivePath + " " + filePath);
     }
   }
-  AddRan = true;
+  ArchiveRun.AddRan = true;
   BatchEndMs = ClockMs();
   NewLine();
   EndOfBatch(calls);
@@ -329,7 +303,7 @@ void RunUpdate(std::uint16_t n, std::uint16_t m) {
 
 void RunPerArchive(std::string_view commandText, std::uint16_t n) {
   const std::string command(commandText);
-  DosScreen screen;
+  BatchScreen screen;
   const std::string target = RightDirectory();
   BatchStartMs = ClockMs();
   std::uint16_t handled = 0;
@@ -353,7 +327,7 @@ void RunPerArchive(std::string_view commandText, std::uint16_t n) {
     }
     ClearDosScreen();
   }
-  ExtractRan = true;
+  ArchiveRun.ExtractRan = true;
   BatchEndMs = ClockMs();
   NewLine();
   EndOfBatch(handled);
@@ -361,7 +335,7 @@ void RunPerArchive(std::string_view commandText, std::uint16_t n) {
 
 void RunMemberBatches(std::string_view commandText, std::uint16_t count) {
   const std::string command(commandText);
-  DosScreen screen(false);
+  BatchScreen screen(false);
   const std::string target = RightDirectory();
   const bool arca = Settings.ArchiveSystem == KindArca;
   const bool withTarget = Settings.ArchiveSystem == KindArc || Settings.ArchiveSystem == KindPak;
@@ -403,18 +377,18 @@ void RunMemberBatches(std::string_view commandText, std::uint16_t count) {
   runLine();
   BatchEndMs = ClockMs();
   NewLine();
-  ExtractRan = true;
+  ArchiveRun.ExtractRan = true;
   EndOfMemberBatch(TaggedMembersAmong(count));
-  TaggedCount = 0;
+  ArchiveRun.TaggedCount = 0;
 }
 
 void RunFileBatches(std::string_view commandText, std::uint16_t n, bool move) {
   const std::string command(commandText);
-  DosScreen screen(true, true);
+  BatchScreen screen(true, true);
   const std::string suffix = move ? " /D" : "";
   std::string line = command + " ";
   bool lineHasFiles = false;
-  AddRan = true;
+  ArchiveRun.AddRan = true;
   BatchStartMs = ClockMs();
   for (std::uint16_t i = 1; i <= n; ++i) {
     if (!FileTagged(i)) continue;
@@ -443,10 +417,10 @@ void RunFileBatches(std::string_view commandText, std::uint16_t n, bool move) {
 }
 
 void RunOneCommand(std::string_view command) {
-  DosScreen screen;
+  BatchScreen screen;
   BatchStartMs = ClockMs();
   RunBatchCall(std::string(command));
-  ExtractRan = true;
+  ArchiveRun.ExtractRan = true;
   BatchEndMs = ClockMs();
   NewLine();
   EndOfBatch(0);

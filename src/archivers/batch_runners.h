@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/screen/dos_screen.h"
+
 // Limits of the command lines the runners build.
 constexpr std::size_t FileBatchLimit = 110;    // a name joins a file batch while below this
 constexpr std::size_t MemberBatchLimit = 120;  // ... a member batch
@@ -20,33 +22,18 @@ extern std::uint32_t BatchStartMs;
 extern std::uint32_t BatchEndMs;
 extern std::uint32_t BatchWaitMs;
 
-// The plain DOS screen a batch runs on: the startup attribute, the whole screen as the text
-// window, its cells saved, cleared. Without heap for the copy the batch goes on without it.
-struct DosScreenState {
-  std::uint8_t* Saved = nullptr;
-  std::uint8_t PreviousAttr = 0;
-};
-void PrepareDosScreen(DosScreenState& state, bool lineCursor = true);
-void RestoreDosScreen(DosScreenState& state, bool restoreAttr = false);
-// The plain DOS screen for the life of the guard: prepared at construction, restored when it
-// goes (an early return included) or at Restore; restoreAttr puts the attribute back too.
-class DosScreen {
+// The plain DOS screen of one batch: what the batch owes the user starts at nothing (no key
+// wait, no calls counted, no waiting time), and a pending note is shown first.
+void StartBatch();
+class BatchScreen {
 public:
-  explicit DosScreen(bool lineCursor = true, bool restoreAttr = false) : RestoreAttr(restoreAttr) {
-    PrepareDosScreen(State, lineCursor);
+  explicit BatchScreen(bool lineCursor = true, bool restoreAttr = false) : Screen(lineCursor, restoreAttr) {
+    StartBatch();
   }
-  ~DosScreen() { Restore(); }
-  DosScreen(const DosScreen&) = delete;
-  DosScreen& operator=(const DosScreen&) = delete;
-  void Restore() {
-    if (Prepared) RestoreDosScreen(State, RestoreAttr);
-    Prepared = false;
-  }
+  void Restore() { Screen.Restore(); }
 
 private:
-  DosScreenState State;
-  bool RestoreAttr;
-  bool Prepared = true;
+  DosScreen Screen;
 };
 
 // One archiver call of a batch: true when it ran and ended with exit code 0. A line longer than
@@ -84,8 +71,6 @@ void OweKeyWait();
 void CountMemberLeftOut();
 // A key read in the middle of a batch; the time spent waiting is not counted as batch time.
 std::uint16_t ReadBatchKey();
-// Clears the DOS screen between calls: the cells and the terminal the child writes on.
-void ClearDosScreen();
 // The archiver calls of a batch: all, the failed ones, and among those the ones that did part
 // of the work (the archiver says so by its exit code) and the ones that did nothing (not run,
 // or the archiver says so).

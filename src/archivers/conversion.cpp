@@ -226,6 +226,7 @@ const ConvertDirection* DirectionOf(std::uint8_t code) {
 
 void ConvertArchives(std::string_view extractCommand, std::string_view addCommand, std::uint8_t direction,
                      std::uint16_t n) {
+  StartBatch();  // on the DOS screen the caller prepared
   Run = ConvertRun{};
   Run.Direction = DirectionOf(direction);
   if (!Run.Direction) return;

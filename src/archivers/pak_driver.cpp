@@ -4,10 +4,9 @@
 #include <string>
 
 #include "core/settings.h"
-#include "viewer/viewer.h"
 #include "archivers/archiver_profiles.h"
 #include "archivers/batch_runners.h"
-#include "core/checked_archive.h"
+#include "core/archive_run.h"
 #include "dialogs/command_keys.h"
 
 namespace {
@@ -67,13 +66,13 @@ void PakAdd(std::uint16_t entryCount) {
   if (!ChooseArchiveName(archive, fromDialog)) return;
   std::int32_t operation = ChoosePakOperation();
   if (operation == 0) return;
-  AddRan = true;
+  ArchiveRun.AddRan = true;
   // PAK's own "m" letter moves the files; the batches get no " /D".
-  if (operation == PakMoveItem) FilesMoved = true;
+  if (operation == PakMoveItem) ArchiveRun.FilesMoved = true;
   std::string command = std::string("PAK ") + PakMenu[static_cast<std::size_t>(operation - 1)].Switch;
   if (Settings.PakRemarks) command += " /R";
   command = CommandText(command + PasswordPart(KindPak));
-  if (SingleArchives) {
+  if (ArchiveRun.SingleArchives) {
     RunSingleArchives(command, entryCount);
     return;
   }
@@ -85,9 +84,9 @@ void PakExtract(std::uint16_t entryCount) {
   if (item == 0) return;
   const std::string command = CommandText(std::string("PAK ") + UnpakMenu[static_cast<std::size_t>(item - 1)].Switch +
                                           PasswordPart(KindPak));
-  ExtractRan = true;
-  if (TaggedCount > 0) {
-    RunMemberBatches(CommandText(command + " " + CheckedArchive.Str()), MemberCount);
+  ArchiveRun.ExtractRan = true;
+  if (ArchiveRun.TaggedCount > 0) {
+    RunMemberBatches(CommandText(command + " " + CheckedArchive.Str()), ArchiveRun.MemberCount);
     return;
   }
   RunPerArchive(CommandText(command + " "), entryCount);

@@ -4,11 +4,10 @@
 #include <string>
 
 #include "core/settings.h"
-#include "viewer/viewer.h"
 #include "archivers/archiver_profiles.h"
 #include "archivers/batch_runners.h"
 #include "archivers/response_file.h"
-#include "core/checked_archive.h"
+#include "core/archive_run.h"
 
 namespace {
 
@@ -47,10 +46,10 @@ void PkpakAdd(std::uint16_t entryCount) {
   if (!ChooseArchiveName(archive, fromDialog)) return;
   std::int32_t item = ChooseOption(PkpakMenu, " PKPAK Options ");
   if (item == 0) return;
-  if (item == PkpakMoveItem) FilesMoved = true;
+  if (item == PkpakMoveItem) ArchiveRun.FilesMoved = true;
   std::string command =
       CommandText(std::string("PKPAK ") + PkpakMenu[static_cast<std::size_t>(item - 1)].Switch + PasswordPart(KindPkpak));
-  if (SingleArchives) {
+  if (ArchiveRun.SingleArchives) {
     RunSingleArchives(command, entryCount);
     return;
   }
@@ -61,7 +60,7 @@ void PkpakExtract(std::uint16_t entryCount) {
   std::int32_t item = ChooseOption(PkunpakMenu, " PKUNPAK Options ");
   if (item == 0) return;
   const std::string option = PkunpakMenu[static_cast<std::size_t>(item - 1)].Switch + PasswordPart(KindPkpak);
-  if (TaggedCount == 0) {
+  if (ArchiveRun.TaggedCount == 0) {
     if (item == ViewCommentsItem)
       RunWithResponseFile(CommandText("PKPAK " + option + " "), entryCount, false, false);
     else
@@ -69,14 +68,14 @@ void PkpakExtract(std::uint16_t entryCount) {
     return;
   }
   if (item == EraseItem) {
-    RunMemberBatches(CommandText("PKPAK " + option + " " + CheckedArchive.Str()), MemberCount);
+    RunMemberBatches(CommandText("PKPAK " + option + " " + CheckedArchive.Str()), ArchiveRun.MemberCount);
     return;
   }
   if (item == ViewCommentsItem) {
     // The comment view works archive by archive; with members tagged it is the viewer's archive.
     RunOneCommand(CommandText("PKPAK " + option + " " + CheckedArchive.Str()));
-    TaggedCount = 0;
+    ArchiveRun.TaggedCount = 0;
     return;
   }
-  RunWithResponseFile(CommandText("PKUNPAK " + option + " " + CheckedArchive.Str()), MemberCount, true, false);
+  RunWithResponseFile(CommandText("PKUNPAK " + option + " " + CheckedArchive.Str()), ArchiveRun.MemberCount, true, false);
 }

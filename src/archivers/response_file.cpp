@@ -2,11 +2,10 @@
 
 #include "core/settings.h"
 #include "archive/member_table.h"
-#include "viewer/viewer.h"
 #include "archivers/archiver_profiles.h"
 #include "archivers/batch_runners.h"
 #include "archivers/member_names.h"
-#include "core/checked_archive.h"
+#include "core/archive_run.h"
 #include "core/file_list.h"
 #include "core/program_state.h"
 #include "platform/dos_errors.h"
@@ -93,15 +92,15 @@ namespace {
 
 // PKZIP "-i": the command alone, the archiver picks the changed files.
 void RunAlone(const ResponseRun& run, bool members) {
-  DosScreen screen;
+  BatchScreen screen;
   BatchStartMs = ClockMs();
   RunBatchCall(run.Line);
-  AddRan = true;
-  ExtractRan = true;
+  ArchiveRun.AddRan = true;
+  ArchiveRun.ExtractRan = true;
   BatchEndMs = ClockMs();
   WriteConsoleLine("");
   EndOfBatch(0);
-  if (members) TaggedCount = 0;
+  if (members) ArchiveRun.TaggedCount = 0;
 }
 
 }  // namespace
@@ -136,7 +135,7 @@ void RunWithResponseFile(std::string_view commandText, std::uint16_t count, bool
     ReleaseTemporaryFile(hostPath);
   };
 
-  DosScreen screen;
+  BatchScreen screen;
   BatchStartMs = ClockMs();
   std::uint16_t names = 0;
   for (const ResponseName& name : run.Names) {
@@ -165,8 +164,8 @@ void RunWithResponseFile(std::string_view commandText, std::uint16_t count, bool
     ReportError(ErrNoResponseFile);
     return;
   }
-  AddRan = true;
-  ExtractRan = true;
+  ArchiveRun.AddRan = true;
+  ArchiveRun.ExtractRan = true;
   // An empty member list would have the archiver work on every member.
   const bool nothingToName = members && names == 0;
   if (run.Mode == ResponseMode::List) {
@@ -184,7 +183,7 @@ void RunWithResponseFile(std::string_view commandText, std::uint16_t count, bool
     // Each file had its key wait with pauses on; without, a failure still waits once here.
     EndOfBatch(names);
   }
-  if (members) TaggedCount = 0;
+  if (members) ArchiveRun.TaggedCount = 0;
   screen.Restore();
   removeList();
 }

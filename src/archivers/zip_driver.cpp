@@ -3,11 +3,10 @@
 #include <array>
 
 #include "core/settings.h"
-#include "viewer/viewer.h"
 #include "archivers/archiver_profiles.h"
 #include "archivers/batch_runners.h"
 #include "archivers/response_file.h"
-#include "core/checked_archive.h"
+#include "core/archive_run.h"
 
 namespace {
 
@@ -129,12 +128,12 @@ void ZipAdd(std::uint16_t entryCount) {
   if (!ChooseArchiveName(archive, fromDialog)) return;
   std::int32_t operation = ChooseZipOperation();
   if (operation == 0) return;
-  if (operation == MoveItem) FilesMoved = true;
+  if (operation == MoveItem) ArchiveRun.FilesMoved = true;
   std::string command = CommandText(std::string("PKZIP ") + ZipMenu[static_cast<std::size_t>(operation - 1)].Switch +
                                     ZipOptionsText());
   // PKZIP takes no password: the user who asked for one must know the archive is open to all.
   const BatchNote note(Settings.UsePassword ? UnencryptedZipNote : "");
-  if (SingleArchives) {
+  if (ArchiveRun.SingleArchives) {
     RunSingleArchives(command, entryCount);
     return;
   }
@@ -145,13 +144,13 @@ void ZipExtract(std::uint16_t entryCount) {
   const std::int32_t item = ChooseOption(UnzipMenu, " PKUNZIP Options ");
   if (item == 0) return;
   const std::string option = UnzipMenu[static_cast<std::size_t>(item - 1)].Switch;
-  if (TaggedCount == 0) {
+  if (ArchiveRun.TaggedCount == 0) {
     RunPerArchive(CommandText("PKUNZIP " + option), entryCount);
     return;
   }
   if (item == DeleteItem) {
-    RunWithResponseFile("PKZIP -d ", MemberCount, true, true);
+    RunWithResponseFile("PKZIP -d ", ArchiveRun.MemberCount, true, true);
     return;
   }
-  RunWithResponseFile(CommandText("PKUNZIP " + option + CheckedArchive.Str()), MemberCount, true, false);
+  RunWithResponseFile(CommandText("PKUNZIP " + option + CheckedArchive.Str()), ArchiveRun.MemberCount, true, false);
 }

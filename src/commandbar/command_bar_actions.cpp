@@ -17,6 +17,7 @@
 #include "panels/panel_display.h"
 #include "platform/host/dos_drives.h"
 #include "platform/run_program.h"
+#include "platform/screen/dos_screen.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
 #include "status_panel/status_panel.h"

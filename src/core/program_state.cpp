@@ -12,12 +12,12 @@
 #include "platform/ems.h"
 #include "platform/host/dos_drives.h"
 #include "platform/host/printer.h"
+#include "platform/screen/dos_screen.h"
 #include "platform/screen/screen.h"
 #include "ui/mouse.h"
 
 PString<79> ProgramPath;
 std::string ProgramFile;
-std::uint8_t StartupAttr = 0x07;
 TextWindow* LeftWindow = nullptr;
 TextWindow* RightWindow = nullptr;
 bool LeftDirListStale = true;

@@ -22,8 +22,6 @@ extern std::string ProgramFile;
 // Start-up notes the colour table before it copies (monoCopiedOver: it does copy).
 void NoteUserColours(bool monoCopiedOver);
 void PutBackUserColours(SettingsBlock& block);
-// The screen attribute at start: the plain DOS screen while children run, and at exit.
-extern std::uint8_t StartupAttr;
 // The two directory windows.
 extern TextWindow* LeftWindow;
 extern TextWindow* RightWindow;

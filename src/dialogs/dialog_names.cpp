@@ -4,7 +4,7 @@
 #include <array>
 
 #include "core/settings.h"
-#include "core/checked_archive.h"
+#include "core/archive_run.h"
 #include "dialogs/dialog_frame.h"
 #include "dialogs/dialogs.h"
 #include "panels/panel_display.h"

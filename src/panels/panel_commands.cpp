@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/settings.h"
+#include "core/archive_run.h"
 #include "core/program_state.h"
 #include "panels/dir_tree.h"
 #include "panels/panel_display.h"
@@ -11,6 +12,7 @@
 #include "platform/host/dos_drives.h"
 #include "platform/host/dos_find.h"
 #include "platform/run_program.h"
+#include "platform/screen/dos_screen.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/sound.h"

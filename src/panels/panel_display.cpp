@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/archive_run.h"
 #include "core/screen_layout.h"
 #include "core/settings.h"
 #include "platform/hook.h"
@@ -15,7 +16,6 @@ std::uint16_t CurrentPage = 1;
 std::uint16_t PageCount = 0;
 std::uint16_t GotoEntry = 0;
 bool StatusNeedsRedraw = true;
-PString<12> ArchiveNameHint;
 bool TaggedOnlyView = false;
 
 namespace {

@@ -26,7 +26,6 @@ extern std::uint16_t CurrentPage;
 extern std::uint16_t PageCount;
 extern std::uint16_t GotoEntry;        // positions the next drawing; 0 = none
 extern bool StatusNeedsRedraw;
-extern PString<12> ArchiveNameHint;
 extern bool TaggedOnlyView;
 
 // The status panel draws itself through this hook (null: nothing to draw yet).

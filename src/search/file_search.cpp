@@ -11,7 +11,7 @@
 #include "viewer/viewer.h"
 #include "archive/zip_local_headers.h"
 #include "archivers/archiver_profiles.h"
-#include "core/checked_archive.h"
+#include "core/archive_run.h"
 #include "core/dir_catalog.h"
 #include "core/file_list.h"
 #include "panels/dir_tree.h"
@@ -213,10 +213,10 @@ struct ViewerTags {
     std::vector<std::uint8_t> Tags;
 
     void Keep() {
-        Kept = TaggedCount > 0 && MemberTable.Headers && MemberTable.Tags;
+        Kept = ArchiveRun.TaggedCount > 0 && MemberTable.Headers && MemberTable.Tags;
         if (!Kept) return;
-        Count = MemberCount;
-        Tagged = TaggedCount;
+        Count = ArchiveRun.MemberCount;
+        Tagged = ArchiveRun.TaggedCount;
         IsZip = MemberTable.IsZip;
         Archive = CheckedArchive;
         Headers.assign(MemberTable.Headers, MemberTable.Headers + std::size_t(Count) * ZipHeaderSize);
@@ -231,8 +231,8 @@ struct ViewerTags {
         if (MemberTable.Names) std::copy(Names.begin(), Names.end(), MemberTable.Names);
         std::copy(Wide.begin(), Wide.end(), MemberTable.Wide.begin());
         MemberTable.IsZip = IsZip;
-        MemberCount = Count;
-        TaggedCount = Tagged;
+        ArchiveRun.MemberCount = Count;
+        ArchiveRun.TaggedCount = Tagged;
         CheckedArchive = Archive;
     }
 };

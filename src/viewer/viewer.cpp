@@ -10,9 +10,9 @@
 #include "archive/member_line.h"
 #include "archive/member_table.h"
 #include "viewer/viewer_members.h"
-#include "archivers/batch_runners.h"
 #include "archivers/member_names.h"
 #include "archivers/response_file.h"
+#include "core/archive_run.h"
 #include "core/file_list.h"
 #include "core/list_cursor.h"
 #include "core/screen_layout.h"
@@ -21,6 +21,7 @@
 #include "platform/host/dos.h"
 #include "platform/run_program.h"
 #include "codepage/cp437.h"
+#include "platform/screen/dos_screen.h"
 #include "platform/screen/host_text.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
@@ -28,8 +29,6 @@
 #include "ui/mouse.h"
 #include "ui/windows.h"
 
-std::uint16_t TaggedCount = 0;
-std::uint16_t MemberCount = 0;
 bool SearchViewing = false;
 bool SearchStop = false;
 
@@ -181,13 +180,13 @@ void SetTag(const Viewer& v, bool tag) {
     std::uint8_t& flag = MemberTable.Tags[v.Pos.Entry - 1];
     if ((flag != 0) == tag) return;
     flag = tag ? 1 : 0;
-    TaggedCount = static_cast<std::uint16_t>(tag ? TaggedCount + 1 : TaggedCount - 1);
+    ArchiveRun.TaggedCount = static_cast<std::uint16_t>(tag ? ArchiveRun.TaggedCount + 1 : ArchiveRun.TaggedCount - 1);
     DrawMemberLine(v.Pos.Entry, v.Pos.Row);
 }
 
 void ClearAllTags(const Viewer& v) {
     std::memset(MemberTable.Tags, 0, v.Count);
-    TaggedCount = 0;
+    ArchiveRun.TaggedCount = 0;
 }
 
 // Where Enter writes a member out before LIST pages it: beside the response file.
@@ -361,16 +360,16 @@ bool Act(Viewer& v, const ViewerKey& key) {
         case Action::TagAll:
             if (!v.TaggingAllowed) return true;
             std::memset(MemberTable.Tags, 1, v.Count);
-            TaggedCount = v.Count;
+            ArchiveRun.TaggedCount = v.Count;
             DrawPage(v, v.Pos.Entry);
             return true;
         case Action::ClearTags:
-            if (TaggedCount == 0) return true;
+            if (ArchiveRun.TaggedCount == 0) return true;
             ClearAllTags(v);
             DrawPage(v, v.Pos.Entry);
             return true;
         case Action::ClearAndResort:
-            if (TaggedCount == 0) return true;
+            if (ArchiveRun.TaggedCount == 0) return true;
             ClearAllTags(v);
             if (!SearchViewing) SortMembers(v.Count);
             DrawPage(v, 0);
@@ -460,11 +459,11 @@ void CloseViewerWindow(Viewer& v) {
 void ViewArchive(const std::string& archivePath, std::uint16_t startMember, std::int16_t memberCount,
                  bool taggingAllowed) {
     // Tags left from an earlier archive must never reach the extract drivers with this one.
-    TaggedCount = 0;
-    MemberCount = memberCount > 0 ? static_cast<std::uint16_t>(memberCount) : 0;
+    ArchiveRun.TaggedCount = 0;
+    ArchiveRun.MemberCount = memberCount > 0 ? static_cast<std::uint16_t>(memberCount) : 0;
     Viewer v;
     v.Path = archivePath;
-    v.Count = MemberCount;
+    v.Count = ArchiveRun.MemberCount;
     v.TaggingAllowed = taggingAllowed && !RightWindowActive;
     if (!OpenViewerWindow(v)) return;
     if (v.Count == 0) {

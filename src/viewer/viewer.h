@@ -10,10 +10,6 @@
 #include <cstdint>
 #include <string>
 
-// Tagged members when the viewer closed, and the member count it showed.
-extern std::uint16_t TaggedCount;
-extern std::uint16_t MemberCount;
-
 // The drive-wide search sets SearchViewing while the viewer shows a hit: the members keep
 // archive order (so the hit's number stays valid) and F1 leaves the viewer for the next hit.
 // Esc on a hit sets SearchStop, which ends the search.

@@ -3,7 +3,7 @@
 #include "core/settings.h"
 #include "archive/archive_directory.h"
 #include "viewer/viewer.h"
-#include "core/checked_archive.h"
+#include "core/archive_run.h"
 #include "core/loop_hooks.h"
 #include "panels/panel_commands.h"
 #include "platform/strings.h"
@@ -14,9 +14,9 @@ bool OpenArchiveFromWindow(const std::string& archivePath) {
     const std::int16_t count = ReadArchiveDirectory(archivePath);
     // Tagging only where the active system can extract what was tagged.
     ViewArchive(archivePath, 0, count, SystemExtracts(Settings.ArchiveSystem, archivePath));
-    bool unarchived = TaggedCount > 0;
+    bool unarchived = ArchiveRun.TaggedCount > 0;
     if (unarchived) LoopHooks.UnArchive();
-    TaggedCount = 0;
+    ArchiveRun.TaggedCount = 0;
     return unarchived;
 }
 

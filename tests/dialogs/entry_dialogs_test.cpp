@@ -8,7 +8,7 @@
 #include "core/dir_catalog.h"
 #include "panels/dir_view.h"
 #include "panels/panel_display.h"
-#include "core/checked_archive.h"
+#include "core/archive_run.h"
 #include "ui/line_editor.h"
 #include "ui/windows.h"
 

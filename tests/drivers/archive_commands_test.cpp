@@ -350,8 +350,8 @@ TEST_F(RealProgramsTest, HomeNamesGoThroughF1AndComeBackThroughF2) {
   ASSERT_EQ(count, static_cast<int>(names.size()));
   for (int k = 1; k <= count; ++k)
     MemberTable.Tags[k - 1] = MemberName(k) == "readme.txt" || MemberName(k) == "Meeting Notes 2026.txt";
-  TaggedCount = 2;
-  MemberCount = static_cast<std::uint16_t>(count);
+  ArchiveRun.TaggedCount = 2;
+  ArchiveRun.MemberCount = static_cast<std::uint16_t>(count);
   CheckedArchive = "C:\\LEFT\\WORK.ZIP";
   Command(ScanF2, "x");
   EXPECT_EQ(Output("cd '" + (root_ / "right").string() + "' && ls -A | LC_ALL=C sort"), "Meeting Notes 2026.txt\nreadme.txt\n");
@@ -373,8 +373,8 @@ TEST_F(RealProgramsTest, ExtractTaggedArchivesAndTaggedMembersIntoTheRightWindow
   // One member tagged in the viewer: only that one, through the response file.
   ASSERT_EQ(ReadArchiveDirectory("C:\\LEFT\\SRC.ZIP"), 2);
   MemberTable.Tags[1] = 1;
-  TaggedCount = 1;
-  MemberCount = 2;
+  ArchiveRun.TaggedCount = 1;
+  ArchiveRun.MemberCount = 2;
   CheckedArchive = "C:\\LEFT\\SRC.ZIP";
   Command(ScanF2, "x");
   EXPECT_FALSE(fs::exists(root_ / "right" / "A.TXT"));

@@ -30,7 +30,7 @@
 #include "platform/host/dos_drives.h"
 #include "platform/screen/headless.h"
 #include "platform/screen/keyboard.h"
-#include "core/checked_archive.h"
+#include "core/archive_run.h"
 
 namespace driver_test {
 
@@ -98,12 +98,10 @@ class DriverFixture : public ::testing::Test {
     std::uint16_t count = kstr_test::StartHeadless({.Drives = "C=" + root_.string() + ";D=" + dosFolder_.string()});
     MemberTable = MemberStore{};
     ASSERT_TRUE(AllocateMemberTable());
-    TaggedCount = 0;
-    MemberCount = 0;
+    ArchiveRun = {};
     CheckedArchive = "";
     CheckedArchiveProposed = false;
     ResponseFile = "";
-    SingleArchives = AddRan = FilesMoved = ExtractRan = false;
     ClearHeadlessConsoleCapture();
     InstallArchiveCommandHooks();
     MainLoopStart(0, count);
@@ -150,11 +148,11 @@ class DriverFixture : public ::testing::Test {
         ASSERT_EQ(ReadArchiveDirectory("C:\\LEFT\\A" + ext), 3);
         MemberTable.Tags[0] = 1;
         MemberTable.Tags[2] = 1;
-        TaggedCount = 2;
-        MemberCount = 3;
+        ArchiveRun.TaggedCount = 2;
+        ArchiveRun.MemberCount = 3;
         CheckedArchive = "C:\\LEFT\\A" + ext;
         Command(ScanF2, keys);
-        EXPECT_EQ(TaggedCount, 0);  // the command untags the members it took
+        EXPECT_EQ(ArchiveRun.TaggedCount, 0);  // the command untags the members it took
         break;
     }
   }

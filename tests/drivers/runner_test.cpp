@@ -82,7 +82,7 @@ TEST_F(RunnerTest, FileBatchesStayBelow110AndRepeatTheCommand) {
     seen.insert(seen.end(), words.begin(), words.end());
   }
   EXPECT_EQ(seen, names);
-  EXPECT_TRUE(AddRan);
+  EXPECT_TRUE(ArchiveRun.AddRan);
 }
 
 TEST_F(RunnerTest, MovingFileBatchesEndInSlashD) {
@@ -113,7 +113,7 @@ TEST_F(RunnerTest, MemberBatchesStayBelow120WithTheTargetBeforeEachArcMember) {
   Start(KindArc);
   ASSERT_EQ(ReadArcDirectory("C:\\LEFT\\A.ARC"), 20);
   for (int i = 1; i <= 20; ++i) MemberTable.Tags[i - 1] = i % 4 != 0;
-  TaggedCount = 15;
+  ArchiveRun.TaggedCount = 15;
   const std::string command = "ARC x C:\\LEFT\\A.ARC";
   RunMemberBatches(command, 20);
   std::vector<std::string> calls = Commands(Record());
@@ -130,8 +130,8 @@ TEST_F(RunnerTest, MemberBatchesStayBelow120WithTheTargetBeforeEachArcMember) {
     seen.insert(seen.end(), words.begin(), words.end());
   }
   EXPECT_EQ(seen, expectedMembers);
-  EXPECT_EQ(TaggedCount, 0);
-  EXPECT_TRUE(ExtractRan);
+  EXPECT_EQ(ArchiveRun.TaggedCount, 0);
+  EXPECT_TRUE(ArchiveRun.ExtractRan);
 }
 
 TEST_F(RunnerTest, UpdateRunsEveryTaggedFileIntoEveryArchiveAndCountsTheCalls) {
@@ -190,7 +190,7 @@ TEST_F(RunnerTest, EscAtThePerArchivePromptEndsTheBatch) {
   const std::string& console = HeadlessConsoleCapture();
   EXPECT_NE(console.find("A.ZIP processed.  Any key processes next file, ESC quits"), std::string::npos) << console;
   EXPECT_NE(console.find("Updated 1 archive files."), std::string::npos) << console;
-  EXPECT_TRUE(ExtractRan);
+  EXPECT_TRUE(ArchiveRun.ExtractRan);
 }
 
 TEST_F(RunnerTest, SingleArchivesWithStarAppendSlashDToEveryCall) {
@@ -284,7 +284,7 @@ TEST_F(RunnerTest, ResponseFileThatCannotBeMadeRunsNothing) {
   SetErrorBox(nullptr);
   EXPECT_EQ(LastErrorBox, "Cannot create temporary response file.");
   EXPECT_EQ(Record(), "");
-  EXPECT_FALSE(AddRan);
+  EXPECT_FALSE(ArchiveRun.AddRan);
   EXPECT_TRUE(fs::exists(root_ / "left" / "ONE.TXT"));
 }
 
@@ -761,7 +761,7 @@ TEST_P(AMemberBatchIsSummedUpMemberByMemberTest, Case) {
   const auto count = static_cast<std::uint16_t>(names.size());
   ASSERT_EQ(ReadArchiveDirectory("C:\\LEFT\\" + archive), count);
   for (std::uint16_t i = 0; i < count; ++i) MemberTable.Tags[i] = 1;
-  TaggedCount = count;
+  ArchiveRun.TaggedCount = count;
   Key(ScanEnter, 13);
   Key(ScanEnter, 13);  // must still be waiting afterwards
   if (c.Zip)
@@ -780,7 +780,7 @@ TEST_P(AMemberBatchIsSummedUpMemberByMemberTest, Case) {
   EXPECT_EQ(console.find("Updated"), std::string::npos) << console;
   EXPECT_EQ(console.find("archiver calls failed"), std::string::npos) << console;
   EXPECT_EQ(console.find("tagged member") != std::string::npos, !c.Told.empty()) << console;
-  EXPECT_EQ(TaggedCount, 0);
+  EXPECT_EQ(ArchiveRun.TaggedCount, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(RunnerTest, AMemberBatchIsSummedUpMemberByMemberTest,

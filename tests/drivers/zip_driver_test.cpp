@@ -88,8 +88,8 @@ TEST_F(ZipDriverTest, MoveClearsTagsEvenWhenTagsAreKept) {
   Command(ScanF1, "WORK\rm");
   // A move clears the tags even with "Keep file tags" on: the files have left the window.
   EXPECT_EQ(TaggedFileCount, 0);
-  EXPECT_FALSE(FilesMoved);
-  EXPECT_FALSE(AddRan);
+  EXPECT_FALSE(ArchiveRun.FilesMoved);
+  EXPECT_FALSE(ArchiveRun.AddRan);
 }
 
 TEST_F(ZipDriverTest, NameDialogCancelledRunsNothing) {
@@ -117,7 +117,7 @@ TEST_F(ZipDriverTest, SingleArchivesMakeOneArchivePerFileWithoutAName) {
   Command(ScanS, "u", ShiftAlt);
   EXPECT_EQ(Record(), Calls({"PKZIP -u -EA2 -EB2 C:\\RIGHT\\ONE C:\\LEFT\\ONE.TXT",
                              "PKZIP -u -EA2 -EB2 C:\\RIGHT\\README C:\\LEFT\\README."}));
-  EXPECT_FALSE(SingleArchives);
+  EXPECT_FALSE(ArchiveRun.SingleArchives);
   // The next F1 asks for a name again.
   TagFirst(1);
   Command(ScanF1, "\x1b");
@@ -354,8 +354,8 @@ TEST_P(TaggedMembersGoThroughTheResponseFileTest, Case) {
   ASSERT_EQ(ReadZipDirectory("C:\\LEFT\\A.ZIP"), 3);
   MemberTable.Tags[0] = 1;
   MemberTable.Tags[2] = 1;
-  TaggedCount = 2;
-  MemberCount = 3;
+  ArchiveRun.TaggedCount = 2;
+  ArchiveRun.MemberCount = 3;
   CheckedArchive = "C:\\LEFT\\A.ZIP";
   Command(ScanF2, c.Key);
   std::string expected = std::string(c.Switch) == "-d "
@@ -363,7 +363,7 @@ TEST_P(TaggedMembersGoThroughTheResponseFileTest, Case) {
                              : std::string("PKUNZIP ") + c.Switch + "C:\\LEFT\\A.ZIP" + Resp + " C:\\RIGHT";
   EXPECT_EQ(Record(), Calls({expected}));
   EXPECT_EQ(Watched(), "--\nDOC/README.TXT\r\nX.DAT\r\n");
-  EXPECT_EQ(TaggedCount, 0);
+  EXPECT_EQ(ArchiveRun.TaggedCount, 0);
   EXPECT_FALSE(ResponseFileLeft());
 }
 

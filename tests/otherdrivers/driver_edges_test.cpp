@@ -163,8 +163,8 @@ TEST_F(DriverEdgesTest, PkpakEraseOfManyMembersPutsTheirNamesOnBoundedLines) {
   Start(KindPkpak);
   ASSERT_EQ(ReadArchiveDirectory("C:\\LEFT\\A.ARC"), 20);
   for (int i = 0; i < 20; ++i) MemberTable.Tags[i] = 1;
-  TaggedCount = 20;
-  MemberCount = 20;
+  ArchiveRun.TaggedCount = 20;
+  ArchiveRun.MemberCount = 20;
   CheckedArchive = "C:\\LEFT\\A.ARC";
   Command(ScanF2, "e");
   const std::vector<std::string> calls = Lines(Record());

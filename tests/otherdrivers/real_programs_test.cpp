@@ -206,8 +206,8 @@ TEST_P(ThirtyMemberArceBatchesWriteOnlyIntoTheTargetTest, Case) {
   StartReal(KindArca, "");
   ASSERT_EQ(ReadArchiveDirectory("C:\\LEFT\\A.ARC"), 30);
   for (int i = 0; i < 30; ++i) MemberTable.Tags[i] = 1;
-  TaggedCount = 30;
-  MemberCount = 30;
+  ArchiveRun.TaggedCount = 30;
+  ArchiveRun.MemberCount = 30;
   CheckedArchive = "C:\\LEFT\\A.ARC";
   const std::set<std::string> before = FilesBelow(root_, "right");
   Command(ScanF2, item.Key);
@@ -253,8 +253,8 @@ TEST_P(AMemberNameWithABlankIsExtractedAsOneNameTest, Case) {
   const std::string path = std::string("C:\\LEFT\\") + c.Archive;
   ASSERT_EQ(ReadArchiveDirectory(path), 3);
   for (int k = 1; k <= 3; ++k) MemberTable.Tags[k - 1] = MemberName(k) == "MY FILE.TXT";
-  TaggedCount = 1;
-  MemberCount = 3;
+  ArchiveRun.TaggedCount = 1;
+  ArchiveRun.MemberCount = 3;
   CheckedArchive = path;
   Command(ScanF2, c.Key);
   EXPECT_EQ(ReadAll(root_ / "right" / "MY FILE.TXT"), "blank\r\n");

@@ -7,7 +7,7 @@
 #include "archive/member_table.h"
 #include "platform/host/dos_drives.h"
 #include "search_fixture.h"
-#include "core/checked_archive.h"
+#include "core/archive_run.h"
 #include "ui/windows.h"
 
 namespace search_test {
@@ -59,8 +59,8 @@ UnArchiveRecord Recorded;
 LoopNext RecordUnArchive() {
     ++Recorded.Calls;
     Recorded.Archive = CheckedArchive.Str();
-    Recorded.Tagged = TaggedCount;
-    for (int k = 1; k <= MemberCount; ++k)
+    Recorded.Tagged = ArchiveRun.TaggedCount;
+    for (int k = 1; k <= ArchiveRun.MemberCount; ++k)
         if (MemberTable.Tags[k - 1]) Recorded.Members.push_back(MemberName(k));
     return LoopNext::Redraw;
 }
@@ -270,7 +270,7 @@ TEST_F(ArchiveSearchTest, TagsOfAHitReachUnArchiveWithTheirArchive) {
     EXPECT_EQ(Recorded.Archive, "C:\\ARCH\\A.ZIP");
     EXPECT_EQ(Recorded.Tagged, 1);
     EXPECT_EQ(Recorded.Members, std::vector<std::string>{"README.TXT"});
-    EXPECT_EQ(TaggedCount, 0);
+    EXPECT_EQ(ArchiveRun.TaggedCount, 0);
     EXPECT_EQ(Settings.LeftPathSpec.Str(), "C:\\LEFT\\*.*");
 }
 

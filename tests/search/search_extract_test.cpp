@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/archive_commands.h"
+#include "core/archive_run.h"
 #include "search_fixture.h"
 
 namespace search_test {
@@ -51,7 +52,7 @@ TEST_F(SearchExtractTest, TaggedMemberOfAHitIsExtractedIntoTheRightWindow) {
     EXPECT_TRUE(fs::exists(c_ / "RIGHT" / "README.TXT")) << HeadlessConsoleCapture();
     EXPECT_EQ(fs::exists(c_ / "RIGHT" / "README.TXT") ? fs::file_size(c_ / "RIGHT" / "README.TXT") : 0u, 5u);
     for (const char* other : {"X.TXT", "Z.TXT", "Q1.TXT", "Q2.TXT", "Q3.TXT"}) EXPECT_FALSE(fs::exists(c_ / "RIGHT" / other)) << other;
-    EXPECT_EQ(TaggedCount, 0);
+    EXPECT_EQ(ArchiveRun.TaggedCount, 0);
     EXPECT_EQ(Settings.LeftPathSpec.Str(), "C:\\LEFT\\*.*");
 }
 

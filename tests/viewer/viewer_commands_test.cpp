@@ -14,7 +14,7 @@
 #include "archivers/response_file.h"
 #include "platform/run_program.h"
 #include "panels/panel_commands.h"
-#include "core/checked_archive.h"
+#include "core/archive_run.h"
 #include "platform/ems.h"
 #include "platform/host/dos_drives.h"
 #include "viewer_fixture.h"
@@ -146,8 +146,8 @@ HandOff Seen;
 LoopNext RecordUnArchive() {
     ++Seen.Calls;
     Seen.Archive = CheckedArchive.Str();
-    Seen.Tagged = TaggedCount;
-    Seen.Members = MemberCount;
+    Seen.Tagged = ArchiveRun.TaggedCount;
+    Seen.Members = ArchiveRun.MemberCount;
     Seen.FirstTag = MemberTable.Tags[0];
     return LoopNext::Redraw;
 }
@@ -183,7 +183,7 @@ TEST_F(ViewerCommandTest, OpeningFromAWindowTagsOnlyWhatTheSystemCanExtract) {
             EXPECT_EQ(Seen.FirstTag, 1);
             EXPECT_EQ(Seen.Archive, c.Path);
         }
-        EXPECT_EQ(TaggedCount, 0);
+        EXPECT_EQ(ArchiveRun.TaggedCount, 0);
     }
     LoopHooks.UnArchive = nullptr;
 }
@@ -197,9 +197,9 @@ TEST_F(ViewerCommandTest, TheWindowsReachTheViewerThroughTheOpenArchiveHook) {
     std::memcpy(entry.Ext, "ZIP", 3);
     Settings.LeftPathSpec = "C:\\*.*";
     ASSERT_TRUE(IsArchiveEntry(entry));
-    MemberCount = 0;
+    ArchiveRun.MemberCount = 0;
     OpenEntry(entry, EntryCommand::Enter);
-    EXPECT_EQ(MemberCount, 2);
+    EXPECT_EQ(ArchiveRun.MemberCount, 2);
     SetOpenArchiveHook(nullptr);
 }
 
@@ -245,7 +245,7 @@ TEST_F(ViewerFromMainLoopTest, EnterOnAnArchiveOpensTheViewerAndEscRestoresTheWi
     EXPECT_TRUE(std::equal(before.begin(), before.end(), Snapshot().begin(),
                            [](ScreenCell a, ScreenCell b) { return a.Char == b.Char && a.Attr == b.Attr; }));
     EXPECT_EQ(OpenWindowCount(), 2);  // the two directory windows
-    EXPECT_EQ(MemberCount, 2);
+    EXPECT_EQ(ArchiveRun.MemberCount, 2);
     SetOpenArchiveHook(nullptr);
 }
 
@@ -264,7 +264,7 @@ TEST_F(ViewerFromMainLoopTest, EscFromTheViewerKeepsTheWindowOnTheArchivesPage) 
     Cells before = Snapshot();
     QueueKey(Enter);
     MainLoopTurn();
-    EXPECT_EQ(MemberCount, 1);
+    EXPECT_EQ(ArchiveRun.MemberCount, 1);
     EXPECT_EQ(CursorIndex, at);
     EXPECT_TRUE(std::equal(before.begin(), before.end(), Snapshot().begin(),
                            [](ScreenCell a, ScreenCell b) { return a.Char == b.Char && a.Attr == b.Attr; }));

@@ -12,6 +12,7 @@
 #include "../archive/archive_fixture.h"
 #include "archive/archive_directory.h"
 #include "viewer/viewer.h"
+#include "core/archive_run.h"
 #include "core/file_list.h"
 #include "platform/screen/headless.h"
 #include "platform/screen/keyboard.h"
@@ -91,8 +92,8 @@ protected:
         RightWindowActive = false;
         SearchViewing = false;
         SearchStop = false;
-        TaggedCount = 0;
-        MemberCount = 0;
+        ArchiveRun.TaggedCount = 0;
+        ArchiveRun.MemberCount = 0;
         ASSERT_NE(Settings.ColourAttrs[12], Settings.ColourAttrs[25]);
     }
     void TearDown() override {

@@ -85,7 +85,7 @@ TEST_F(ViewerProgramsTest, EnterShowsTheMemberThroughEachArchiveSystem) {
             });
             Stages().push_back([&] { afterKey = BottomFrameText(); });
             View(c.Archive, {});
-            ASSERT_EQ(MemberCount, 1);
+            ASSERT_EQ(ArchiveRun.MemberCount, 1);
             EXPECT_EQ(FileText(paged_), license);
             const std::string notice = std::string(systemNames[system]) + " cannot extract from " + c.Kind + " archive";
             EXPECT_EQ(opened.find(notice) != std::string::npos, !c.Extracts[system]) << opened;

@@ -31,7 +31,7 @@ protected:
     }
     std::vector<int> TaggedMembers() const {
         std::vector<int> tagged;
-        for (int k = 1; k <= MemberCount; ++k)
+        for (int k = 1; k <= ArchiveRun.MemberCount; ++k)
             if (MemberTable.Tags[k - 1]) tagged.push_back(k);
         return tagged;
     }
@@ -140,7 +140,7 @@ TEST_F(ViewerTest, TagKeysAndTagAllAndClear) {
         for (const Press& p : c.Keys) QueueKey(p.Code, p.Shift);
         ViewArchive(path, 0, ReadArchiveDirectory(path), true);
         EXPECT_EQ(TaggedMembers(), c.Tagged);
-        EXPECT_EQ(TaggedCount, c.Tagged.size());
+        EXPECT_EQ(ArchiveRun.TaggedCount, c.Tagged.size());
         EXPECT_EQ(BarOf(seen).Member, c.BarMember);
         for (int k = 1; k <= 5; ++k)
             EXPECT_EQ(TagMarkOnRow(seen, k), std::find(c.Tagged.begin(), c.Tagged.end(), k) != c.Tagged.end()) << k;
@@ -161,7 +161,7 @@ TEST_F(ViewerTest, WithoutTaggingTheTagKeysOnlyMoveDown) {
         SCOPED_TRACE(fromRightWindow ? "tagging asked for, but from the right window" : "tagging not allowed");
         RightWindowActive = fromRightWindow;
         Cells seen = ViewAndCapture(path, {Space, Press(ScanF6 << 8), Plus, Ctrl(ScanT, 'T')}, fromRightWindow);
-        EXPECT_EQ(TaggedCount, 0);
+        EXPECT_EQ(ArchiveRun.TaggedCount, 0);
         EXPECT_TRUE(TaggedMembers().empty());
         EXPECT_EQ(BarOf(seen).Member, 3);
     }
@@ -174,13 +174,13 @@ TEST_F(ViewerTest, ZipMembersAreSortedByStoredNameAndTagsStayInThatOrder) {
     View(path, {Down, Down, Space});
     const std::vector<std::string> order = {"A", "A.TXT", "AB", "B", "a", "b/X.TXT"};
     const std::uint32_t sizes[] = {4, 2, 3, 6, 5, 1};
-    ASSERT_EQ(MemberCount, 6);
+    ASSERT_EQ(ArchiveRun.MemberCount, 6);
     for (int k = 1; k <= 6; ++k) {
         EXPECT_EQ(MemberName(k), order[k - 1]) << k;
         EXPECT_EQ(MemberUncompressedSize(k), sizes[k - 1]) << k;
     }
     EXPECT_EQ(TaggedMembers(), std::vector<int>{3});
-    EXPECT_EQ(TaggedCount, 1);
+    EXPECT_EQ(ArchiveRun.TaggedCount, 1);
 }
 
 TEST_F(ViewerTest, ShellSortAgreesWithAPlainSortOnManyNames) {
@@ -249,7 +249,7 @@ TEST_F(ViewerTest, SearchHitKeysF1GoesOnAndEscStops) {
         SearchStop = false;
         View(path, {c.Key, Space});
         EXPECT_EQ(SearchStop, c.Stops);
-        EXPECT_EQ(TaggedCount, c.TaggedAfter);
+        EXPECT_EQ(ArchiveRun.TaggedCount, c.TaggedAfter);
         while (HeadlessQueuedKeys() > 0) ReadKeyCode();  // the Space a closed viewer left
     }
 }
@@ -298,8 +298,8 @@ TEST_F(ViewerTest, EscRestoresTheScreenAndAnEmptyArchiveSaysSo) {
     EXPECT_TRUE(std::equal(before.begin(), before.end(), Snapshot().begin(), [](ScreenCell a, ScreenCell b) {
         return a.Char == b.Char && a.Attr == b.Attr;
     }));
-    EXPECT_EQ(TaggedCount, 1);
-    EXPECT_EQ(MemberCount, 20);
+    EXPECT_EQ(ArchiveRun.TaggedCount, 1);
+    EXPECT_EQ(ArchiveRun.MemberCount, 20);
     EXPECT_EQ(OpenWindowCount(), 0);
 
     // No members, and not an archive of its extension: the viewer says which, waits for a key
@@ -315,7 +315,7 @@ TEST_F(ViewerTest, EscRestoresTheScreenAndAnEmptyArchiveSaysSo) {
     };
     for (const auto& c : nothing) {
         SCOPED_TRACE(c.Path);
-        TaggedCount = 5;
+        ArchiveRun.TaggedCount = 5;
         Cells seen;
         Stages().push_back([&seen] {
             seen = Snapshot();
@@ -325,8 +325,8 @@ TEST_F(ViewerTest, EscRestoresTheScreenAndAnEmptyArchiveSaysSo) {
         ASSERT_FALSE(seen.empty());
         EXPECT_EQ(InsideText(seen, 2, 2, int(std::strlen(c.Text))), c.Text);
         EXPECT_EQ(HeadlessQueuedKeys(), 0u) << "the key that closed it";
-        EXPECT_EQ(TaggedCount, 0);
-        EXPECT_EQ(MemberCount, 0);
+        EXPECT_EQ(ArchiveRun.TaggedCount, 0);
+        EXPECT_EQ(ArchiveRun.MemberCount, 0);
         EXPECT_TRUE(std::equal(before.begin(), before.end(), Snapshot().begin(), [](ScreenCell a, ScreenCell b) {
             return a.Char == b.Char && a.Attr == b.Attr;
         }));
@@ -423,7 +423,7 @@ TEST_F(ViewerTest, TheMouseMovesAndCloses) {
     EXPECT_EQ(BarOf(seen[3]).Member, 1);
     EXPECT_EQ(BarOf(seen[4]).Member, 20);
     EXPECT_EQ(OpenWindowCount(), 0);
-    EXPECT_EQ(TaggedCount, 0);
+    EXPECT_EQ(ArchiveRun.TaggedCount, 0);
     Settings.MousePresent = 0;
     RestoreMouseDriverState();
     MouseAvailable = false;

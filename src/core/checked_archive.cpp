@@ -1,4 +1,0 @@
-#include "core/checked_archive.h"
-
-PString<79> CheckedArchive;
-bool CheckedArchiveProposed = false;
