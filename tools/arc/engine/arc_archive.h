@@ -17,43 +17,21 @@
 
 #include "arc_codec.h"
 #include "common/processors.h"
+#include "formats/arc_headers.h"
 #include "platform/host/safe_write.h"
 
 namespace arc {
 
-// The 29-byte member header as stored, little-endian. Method 1 headers stop before
-// OriginalSize (25 bytes); OriginalSize then equals CompressedSize.
-#pragma pack(push, 1)
-struct MemberHeader {
-  uint8_t Marker;          // always 1Ah
-  uint8_t Method;          // 0: end of archive
-  char Name[13];           // at most 12 characters, NUL ended; bytes after the NUL are junk
-  uint32_t CompressedSize;
-  uint16_t Date;           // DOS packed date (before the time, unlike ZIP)
-  uint16_t Time;           // DOS packed time
-  uint16_t Crc;            // CRC-16/ARC of the plain data
-  uint32_t OriginalSize;
-};
-#pragma pack(pop)
-static_assert(sizeof(MemberHeader) == 29);
-static_assert(offsetof(MemberHeader, Method) == 1);
-static_assert(offsetof(MemberHeader, Name) == 2);
-static_assert(offsetof(MemberHeader, CompressedSize) == 15);
-static_assert(offsetof(MemberHeader, Date) == 19);
-static_assert(offsetof(MemberHeader, Time) == 21);
-static_assert(offsetof(MemberHeader, Crc) == 23);
-static_assert(offsetof(MemberHeader, OriginalSize) == 25);
+// The member header, one record with the contents viewer (formats/arc_headers.h).
+using MemberHeader = ::ArcHeader;
 
-constexpr uint8_t kArcMarker = 0x1A;
-constexpr size_t kHeaderSize = 29;
-constexpr size_t kOldHeaderSize = 25;  // method 1
-constexpr size_t kMaxMemberName = 12;
+constexpr uint8_t kArcMarker = ArcMarkerByte;
+constexpr size_t kHeaderSize = ArcHeaderLength;
+constexpr size_t kOldHeaderSize = ArcOldHeaderLength;  // method 1
+constexpr size_t kMaxMemberName = ArcMaxName;
 
-// Bytes <-> header, independent of host byte order. DecodeMemberHeader reads a 25-byte header
-// for method 1 (filling OriginalSize from CompressedSize) and 2 bytes for the end marker;
-// it returns the number of bytes the header occupies, or 0 when size is too short.
-size_t DecodeMemberHeader(const uint8_t* bytes, size_t size, MemberHeader& header);
-// Writes 29 bytes (25 for method 1, 2 for the end marker); returns the count written.
+// Header -> bytes, independent of host byte order: 29 bytes (25 for method 1, 2 for the end
+// marker); returns the count written. The bytes are read back with DecodeArcHeader.
 size_t EncodeMemberHeader(const MemberHeader& header, uint8_t* bytes /* >= 29 */);
 // The name field up to its NUL, at most 12 characters.
 std::string MemberName(const MemberHeader& header);

@@ -1,4 +1,4 @@
-// Member headers as bytes, member names, DOS dates.
+// Member headers as bytes (read back by formats/arc_headers.h), member names, DOS dates.
 #include <cstring>
 #include <ctime>
 
@@ -8,11 +8,6 @@ namespace arc {
 
 namespace {
 
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Get32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 void Put16(uint8_t* p, uint16_t v) {
   p[0] = static_cast<uint8_t>(v);
   p[1] = static_cast<uint8_t>(v >> 8);
@@ -23,41 +18,22 @@ void Put32(uint8_t* p, uint32_t v) {
 
 }  // namespace
 
-size_t DecodeMemberHeader(const uint8_t* bytes, size_t size, MemberHeader& header) {
-  if (size < 2) return 0;
-  header = MemberHeader{};
-  header.Marker = bytes[0];
-  header.Method = bytes[1];
-  if (header.Method == MethodEnd) return 2;
-  size_t need = header.Method == MethodStoredOld ? kOldHeaderSize : kHeaderSize;
-  if (size < need) return 0;
-  std::memcpy(header.Name, bytes + 2, sizeof header.Name);
-  header.CompressedSize = Get32(bytes + 15);
-  header.Date = Get16(bytes + 19);
-  header.Time = Get16(bytes + 21);
-  header.Crc = Get16(bytes + 23);
-  header.OriginalSize = header.Method == MethodStoredOld ? header.CompressedSize : Get32(bytes + 25);
-  return need;
-}
-
 size_t EncodeMemberHeader(const MemberHeader& header, uint8_t* bytes) {
   bytes[0] = header.Marker;
   bytes[1] = header.Method;
-  if (header.Method == MethodEnd) return 2;
-  std::memcpy(bytes + 2, header.Name, sizeof header.Name);
-  Put32(bytes + 15, header.CompressedSize);
-  Put16(bytes + 19, header.Date);
-  Put16(bytes + 21, header.Time);
-  Put16(bytes + 23, header.Crc);
+  if (header.Method == MethodEnd) return ArcEndLength;
+  std::memcpy(bytes + offsetof(MemberHeader, Name), header.Name, sizeof header.Name);
+  Put32(bytes + offsetof(MemberHeader, CompressedSize), header.CompressedSize);
+  Put16(bytes + offsetof(MemberHeader, Date), header.Date);
+  Put16(bytes + offsetof(MemberHeader, Time), header.Time);
+  Put16(bytes + offsetof(MemberHeader, Crc), header.Crc);
   if (header.Method == MethodStoredOld) return kOldHeaderSize;
-  Put32(bytes + 25, header.OriginalSize);
+  Put32(bytes + offsetof(MemberHeader, OriginalSize), header.OriginalSize);
   return kHeaderSize;
 }
 
 std::string MemberName(const MemberHeader& header) {
-  size_t length = 0;
-  while (length < kMaxMemberName && header.Name[length] != '\0') ++length;
-  return std::string(header.Name, length);
+  return std::string(header.Name, ArcNameLength(header));
 }
 
 bool SetMemberName(MemberHeader& header, std::string_view name) {

@@ -17,10 +17,8 @@ namespace arc {
 
 namespace {
 
-constexpr uint8_t kPakRecordMarker = 0xFE;
-constexpr size_t kPkpakTail = 8;
-constexpr size_t kPkpakSlot = 32;
-constexpr size_t kForeignExtra = 12;  // headers of method 80h and up carry 12 more bytes
+constexpr size_t kPkpakTail = PkpakTailLength;
+constexpr size_t kPkpakSlot = PkpakSlotLength;
 
 std::string TrimComment(const uint8_t* bytes, size_t size) {
   std::string text(reinterpret_cast<const char*>(bytes), size);
@@ -34,17 +32,16 @@ std::string TrimComment(const uint8_t* bytes, size_t size) {
 // list ends the reading of trailers, not of the archive.
 void ReadPakRecords(int fd, uint64_t at, ArcDirectory& dir) {
   for (;;) {
-    uint8_t head[8];
-    if (!ReadAt(fd, at, head, 2) || head[0] != kPakRecordMarker) return;
-    if (head[1] == 0) return;
-    if (!ReadAt(fd, at + 2, head + 2, 6)) return;
+    uint8_t bytes[PakRecordHeadLength];
+    if (!ReadAt(fd, at, bytes, 2) || bytes[0] != PakRecordMarker) return;
+    if (bytes[1] == 0) return;
+    PakRecordHead head;
+    if (!ReadAt(fd, at + 2, bytes + 2, PakRecordHeadLength - 2) || !DecodePakRecordHead(bytes, head)) return;
     TrailerRecord record;
-    record.Type = head[1];
-    record.FileNumber = static_cast<uint16_t>(head[2] | (head[3] << 8));
-    uint32_t length = static_cast<uint32_t>(head[4]) | (static_cast<uint32_t>(head[5]) << 8) |
-                      (static_cast<uint32_t>(head[6]) << 16) |
-                      (static_cast<uint32_t>(head[7]) << 24);
-    at += 8;
+    record.Type = head.Type;
+    record.FileNumber = head.FileNumber;
+    uint32_t length = head.Length;
+    at += PakRecordHeadLength;
     if (length > dir.FileSize - std::min<uint64_t>(at, dir.FileSize)) return;
     record.Data.resize(length);
     if (length && !ReadAt(fd, at, record.Data.data(), length)) return;
@@ -74,10 +71,9 @@ void ReadPkpakComments(int fd, uint64_t trailerStart, ArcDirectory& dir) {
   if (dir.FileSize < trailerStart + kPkpakTail) return;
   uint8_t tail[kPkpakTail];
   if (!ReadAt(fd, dir.FileSize - kPkpakTail, tail, kPkpakTail)) return;
-  if (tail[0] != 'P' || tail[1] != 'K' || tail[2] != 0xAA || tail[3] != 0x55) return;
-  uint64_t descriptor = static_cast<uint64_t>(tail[4]) | (static_cast<uint64_t>(tail[5]) << 8) |
-                        (static_cast<uint64_t>(tail[6]) << 16) |
-                        (static_cast<uint64_t>(tail[7]) << 24);
+  uint32_t descriptorOffset = 0;
+  if (!DecodePkpakTail(tail, descriptorOffset)) return;
+  uint64_t descriptor = descriptorOffset;
   uint64_t slotsEnd = descriptor + kPkpakSlot * (1 + dir.Members.size());
   if (descriptor < trailerStart + kPkpakSlot || slotsEnd > dir.FileSize - kPkpakTail) return;
   uint8_t slot[kPkpakSlot];
@@ -140,7 +136,7 @@ ArcError ReadDirectory(int fd, ArcDirectory& dir, bool keepWholeMembers) {
   for (;;) {
     const uint8_t* bytes = nullptr;
     size_t got = 0;  // the longest header at once
-    if (!window.Read(at, bytes, kHeaderSize + kForeignExtra, got)) return ArcError::ReadFailed;
+    if (!window.Read(at, bytes, kHeaderSize + ArcForeignExtra, got)) return ArcError::ReadFailed;
     if (got == 0) {
       if (at == 0) return ArcError::NotArchive;
       dir.EndOffset = dir.FileSize;  // no end marker: what was read stands
@@ -150,11 +146,10 @@ ArcError ReadDirectory(int fd, ArcDirectory& dir, bool keepWholeMembers) {
     if (got < 2) return cut("");
     if (bytes[1] == MethodEnd) break;
     if (at == 0) dir.PakVersion2 = bytes[1] == MethodDistilled;
-    size_t size = bytes[1] == MethodStoredOld ? kOldHeaderSize : kHeaderSize;
-    if (bytes[1] >= 0x80) size += kForeignExtra;
-    if (got < size) return cut("");
     ArcMember member;
-    DecodeMemberHeader(bytes, size, member.Header);
+    size_t size = DecodeArcHeader(bytes, got, member.Header);
+    if (size != 0 && member.Header.Method >= ArcForeignMethods) size += ArcForeignExtra;
+    if (size == 0 || got < size) return cut("");
     member.HeaderOffset = at;
     member.DataOffset = at + size;
     if (member.Header.CompressedSize > dir.FileSize - member.DataOffset) return cut(member.Name());
