@@ -108,9 +108,21 @@ bool SameHostFile(const std::string& a, const std::string& b) {
   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+// The archive as it is before the run, to be told apart from the files added; a new archive
+// is none of them, and no file needs a look for it.
+struct ArchiveIdentity {
+  struct stat st {};
+  bool exists = false;
+  explicit ArchiveIdentity(const std::string& host) { exists = stat(host.c_str(), &st) == 0; }
+  bool Is(const std::string& host) const {
+    struct stat other;
+    return exists && stat(host.c_str(), &other) == 0 && other.st_dev == st.st_dev && other.st_ino == st.st_ino;
+  }
+};
+
 // The files a name or wildcard pattern names, as DOS find lists them (no folders or system
 // files; hidden files, a host's dot-files, only when named whole).
-void FindFiles(const std::string& pattern, const std::string& archiveHost, std::vector<DosFileMatch>& found, int& warnings) {
+void FindFiles(const std::string& pattern, const ArchiveIdentity& archive, std::vector<DosFileMatch>& found, int& warnings) {
   std::vector<DosFileMatch> matches;
   int error = ExpandFileSpec(pattern, matches);
   if (error != 0) {
@@ -119,7 +131,7 @@ void FindFiles(const std::string& pattern, const std::string& archiveHost, std::
     return;
   }
   for (DosFileMatch& m : matches) {
-    if (!SameHostFile(m.HostPath, archiveHost)) found.push_back(std::move(m));  // never the archive into itself
+    if (!archive.Is(m.HostPath)) found.push_back(std::move(m));  // never the archive into itself
   }
 }
 
@@ -367,7 +379,8 @@ int RunAdd(const ZipRequest& request, zip_t* archive, const std::string& archive
   }
   int warnings = 0;
   std::vector<DosFileMatch> found;
-  for (const std::string& pattern : patterns) FindFiles(pattern, archiveHost, found, warnings);
+  const ArchiveIdentity identity(archiveHost);
+  for (const std::string& pattern : patterns) FindFiles(pattern, identity, found, warnings);
   AddPlan plan = PlanAdds(request, found, members, warnings);
   ZipChanges& changes = plan.changes;
   if (request.askComment) {
