@@ -26,55 +26,44 @@ constexpr size_t FewSymbols = 24;
 constexpr int OptimalParseLevel = 10;
 constexpr size_t OptimalGainShares = 8;
 
-// Reads the file whole when it holds at most limit bytes; false with errorNumber 0 when it has
-// grown past that since it was measured (it is then streamed, never held past the budget).
-bool ReadWholeFile(const std::string& path, uint64_t limit, std::vector<uint8_t>& data, int& errorNumber) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    errorNumber = errno;
-    return false;
-  }
-  data.clear();
-  data.reserve(static_cast<size_t>(limit));
-  uint8_t buffer[1 << 16];
+// Reads the open file whole when it holds at most limit bytes (its measured size); false with
+// errorNumber 0 when it has grown past that since it was measured (it is then streamed, never
+// held past the budget). A read that stops short at the measured size is the end: a small file
+// costs one read.
+bool ReadWholeFile(int fd, uint64_t limit, std::vector<uint8_t>& data, int& errorNumber) {
+  // One byte past the limit tells growth from an exact fit.
+  data.resize(static_cast<size_t>(limit) + 1);
+  size_t got = 0;
   for (;;) {
-    // One byte past the limit tells growth from an exact fit.
-    size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof buffer, limit + 1 - data.size()));
-    ssize_t n = read(fd, buffer, want);
+    const size_t want = data.size() - got;
+    ssize_t n = read(fd, data.data() + got, want);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       errorNumber = errno;
-      close(fd);
       return false;
     }
-    if (n == 0) break;
-    data.insert(data.end(), buffer, buffer + n);
-    if (data.size() > limit) {
-      close(fd);
-      data.clear();
-      data.shrink_to_fit();
+    got += static_cast<size_t>(n);
+    if (got > limit) {
+      std::vector<uint8_t>().swap(data);
       errorNumber = 0;
       return false;
     }
+    if (n == 0 || (static_cast<size_t>(n) < want && got == limit)) break;
   }
-  close(fd);
+  data.resize(got);
   return true;
 }
 
-bool ReadSample(const std::string& path, std::vector<uint8_t>& sample, int& errorNumber) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    errorNumber = errno;
-    return false;
-  }
+bool ReadSample(int fd, std::vector<uint8_t>& sample, int& errorNumber) {
   sample.resize(TextSampleSize);
   ssize_t n;
   do {
-    n = read(fd, sample.data(), sample.size());
+    n = pread(fd, sample.data(), sample.size(), 0);
   } while (n < 0 && errno == EINTR);
-  if (n < 0) errorNumber = errno;
-  close(fd);
-  if (n < 0) return false;
+  if (n < 0) {
+    errorNumber = errno;
+    return false;
+  }
   sample.resize(static_cast<size_t>(n));
   return true;
 }
@@ -109,16 +98,16 @@ bool DeflateWhole(const std::vector<uint8_t>& in, int zlibLevel, std::vector<uin
   return true;
 }
 
-void PackOne(PackPool& pool, PackJob& job, bool hold) {
+void PackOne(PackPool& pool, PackJob& job, int fd, bool hold) {
   const PackLevels& levels = pool.levels;
   std::vector<uint8_t> raw;
-  if (hold && !ReadWholeFile(job.hostPath, job.reserved, raw, job.errorNumber)) {
+  if (hold && !ReadWholeFile(fd, job.reserved, raw, job.errorNumber)) {
     if (job.errorNumber != 0) return;
     hold = false;  // grown since it was measured: streamed like a file too large to hold
   }
   if (!hold) {
     std::vector<uint8_t> sample;
-    if (ReadSample(job.hostPath, sample, job.errorNumber)) {
+    if (ReadSample(fd, sample, job.errorNumber)) {
       job.isText = LooksLikeText(sample.data(), sample.size());
       job.level = job.isText ? levels.text : levels.binary;
       job.method = ZIP_CM_DEFLATE;
@@ -140,19 +129,19 @@ void PackOne(PackPool& pool, PackJob& job, bool hold) {
   job.inMemory = true;
 }
 
-void WorkerLoop(PackPool& pool) {
-  for (;;) {
-    size_t i;
-    {
-      std::lock_guard<std::mutex> guard(pool.lock);
-      if (pool.nextJob >= pool.jobs.size()) return;
-      i = pool.nextJob++;
-    }
-    struct stat st;
-    bool known = stat(pool.jobs[i].hostPath.c_str(), &st) == 0;
-    uint64_t size = known ? static_cast<uint64_t>(st.st_size) : 0;
-    pool.jobs[i].hostMode = known ? static_cast<uint32_t>(st.st_mode) : 0;
-    pool.jobs[i].hostTime = known ? static_cast<int64_t>(st.st_mtime) : 0;
+// Job i, opened once: its size and times from the open file, then its bytes.
+void RunJob(PackPool& pool, size_t i) {
+  PackJob& job = pool.jobs[i];
+  int fd = open(job.hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st;
+  if (fd < 0) {
+    job.errorNumber = errno;
+  } else if (fstat(fd, &st) != 0) {
+    job.errorNumber = errno;
+  } else {
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    job.hostMode = static_cast<uint32_t>(st.st_mode);
+    job.hostTime = static_cast<int64_t>(st.st_mtime);
     bool hold;
     {
       // Past the budget the rest are streamed by libzip: holding them could exhaust memory.
@@ -160,15 +149,27 @@ void WorkerLoop(PackPool& pool) {
       hold = size <= LargestHeldFile && pool.heldBytes + size <= pool.memoryBudget;
       if (hold) pool.heldBytes += size;
     }
-    PackJob& job = pool.jobs[i];
     job.reserved = hold ? size : 0;
-    PackOne(pool, job, hold);
-    {
-      std::lock_guard<std::mutex> guard(pool.lock);
-      job.done = true;
-    }
-    pool.changed.notify_all();
+    PackOne(pool, job, fd, hold);
   }
+  if (fd >= 0) close(fd);
+  {
+    std::lock_guard<std::mutex> guard(pool.lock);
+    job.done = true;
+  }
+  pool.changed.notify_all();
+}
+
+// The next job nobody has taken, or false when none is left.
+bool TakeJob(PackPool& pool, size_t& i) {
+  std::lock_guard<std::mutex> guard(pool.lock);
+  if (pool.nextJob >= pool.jobs.size()) return false;
+  i = pool.nextJob++;
+  return true;
+}
+
+void WorkerLoop(PackPool& pool) {
+  for (size_t i; TakeJob(pool, i);) RunJob(pool, i);
 }
 
 struct SourceState {
@@ -486,12 +487,23 @@ bool LooksLikeText(const uint8_t* data, size_t size) {
 }
 
 void StartPackPool(PackPool& pool, unsigned workerCount) {
-  workerCount = std::max(1u, std::min<unsigned>(workerCount, static_cast<unsigned>(pool.jobs.size())));
+  // On one processor the writer packs every file itself: a worker would only add a switch
+  // between threads for each file.
+  if (workerCount <= 1) return;
+  workerCount = std::min<unsigned>(workerCount, static_cast<unsigned>(pool.jobs.size()));
   for (unsigned w = 0; w < workerCount; ++w) pool.workers.emplace_back(WorkerLoop, std::ref(pool));
 }
 
 PackJob& WaitForJob(PackPool& pool, size_t i) {
+  // The jobs are taken in order and waited for in order: one nobody has taken yet is the
+  // writer's to do rather than to wait for.
   std::unique_lock<std::mutex> guard(pool.lock);
+  if (!pool.jobs[i].done && pool.nextJob <= i) {
+    const size_t mine = pool.nextJob++;
+    guard.unlock();
+    RunJob(pool, mine);
+    guard.lock();
+  }
   pool.changed.wait(guard, [&] { return pool.jobs[i].done; });
   return pool.jobs[i];
 }

@@ -250,21 +250,23 @@ bool SameStoredBlock(const CompressedReader& read, uint64_t compressedSize, uint
   return header == (c.storedFinal ? 1u : 0u) && ((bit + 3 + 7) >> 3) + 4 == c.storedData;
 }
 
-}  // namespace
-
-ZipReadStatus ParallelInflate(const CompressedReader& read, uint64_t compressedSize, uint64_t declaredSize,
-                              const std::function<bool(const uint8_t*, size_t)>& sink,
-                              const ParallelInflateOptions& options, uint64_t& written, uint32_t& crc,
-                              std::string& problem) {
-  const size_t chunkSize = std::max<size_t>(options.chunkSize, 256);
-  const unsigned threads = std::max(1u, options.threads);
-  Run run(read, compressedSize, chunkSize, threads);
-  written = 0;
-  crc = 0;
+// The writer's side: passes output on in order, never past the declared size, and keeps the
+// last 32 KB of it for the stretches it inflates itself.
+struct Writer {
+  Writer(const std::function<bool(const uint8_t*, size_t)>& to, uint64_t declared, uint64_t& outWritten,
+         uint32_t& outCrc, std::string& outProblem)
+      : sink(to), declaredSize(declared), written(outWritten), crc(outCrc), problem(outProblem) {}
+  const std::function<bool(const uint8_t*, size_t)>& sink;
+  uint64_t declaredSize;
+  uint64_t& written;
+  uint32_t& crc;
+  std::string& problem;
   ZipReadStatus status = ZipReadStatus::Ok;
   std::vector<uint8_t> window;  // the last 32 KB of output
+  std::vector<uint8_t> resolved = std::vector<uint8_t>(Piece);
+
   // Passes bytes on and keeps the window; dataCrc, when given, is their CRC already known.
-  auto deliver = [&](const uint8_t* data, size_t size, const uint32_t* dataCrc) {
+  bool Deliver(const uint8_t* data, size_t size, const uint32_t* dataCrc) {
     // Past the declared size the member is damaged: nothing beyond it reaches the sink.
     if (size > declaredSize - written) {
       problem = "damaged: larger than its declared size";
@@ -280,9 +282,49 @@ ZipReadStatus ParallelInflate(const CompressedReader& read, uint64_t compressedS
                   : static_cast<uint32_t>(libdeflate_crc32(crc, data, size));
     KeepTail(window, data, size);
     return true;
-  };
-  auto deliverAndKeep = [&](const uint8_t* data, size_t size) { return deliver(data, size, nullptr); };
+  }
 
+  // A worker's chunk that joins the output: its markers stand for bytes of the 32 KB before it.
+  void TakeChunk(const Chunk& c) {
+    uint8_t before[DeflateWindow];
+    if (!c.marked.values.empty()) std::memcpy(before, window.data() + window.size() - DeflateWindow, DeflateWindow);
+    const std::vector<uint16_t>& v = c.marked.values;
+    for (size_t at = 0; at < v.size() && status == ZipReadStatus::Ok;) {
+      size_t n = std::min(resolved.size(), v.size() - at);
+      // Markers lie before cleanFrom only; after it the values are bytes.
+      size_t marked = std::min(n, c.marked.cleanFrom - std::min(at, c.marked.cleanFrom));
+      for (size_t i = 0; i < marked; ++i) {
+        uint16_t value = v[at + i];
+        resolved[i] = value < MarkerBase ? static_cast<uint8_t>(value) : before[value - MarkerBase];
+      }
+      for (size_t i = marked; i < n; ++i) resolved[i] = static_cast<uint8_t>(v[at + i]);
+      Deliver(resolved.data(), n, nullptr);
+      at += n;
+    }
+    if (status == ZipReadStatus::Ok && c.plainSize > 0) Deliver(c.plain.get(), c.plainSize, &c.plainCrc);
+  }
+
+  // Inflates from bit on with the known window to the first block boundary at or past limit;
+  // true when that was the final block. Sets end to where it stopped.
+  bool InflateStretch(const CompressedReader& read, uint64_t compressedSize, uint64_t& end, uint64_t limit) {
+    auto emit = [&](const uint8_t* data, size_t size) { return Deliver(data, size, nullptr); };
+    RunEnd how = RunZlib(read, compressedSize, {}, end, window, limit, emit, end);
+    static const std::pair<RunEnd, const char*> Problems[] = {{RunEnd::Damaged, "damaged data"},
+                                                               {RunEnd::Short, "damaged: the data end early"},
+                                                               {RunEnd::ReadError, "read error"},
+                                                               {RunEnd::NoMemory, "not enough memory"}};
+    for (const auto& [kind, text] : Problems) {
+      if (how == kind) {
+        problem = text;
+        status = ZipReadStatus::Damaged;
+      }
+    }
+    return how == RunEnd::Final;
+  }
+};
+
+// Workers for the run, as many as can be had up to threads (none: the writer does it all).
+std::vector<std::thread> StartWorkers(Run& run, unsigned threads) {
   std::vector<std::thread> workers;
   for (unsigned i = 0; i < threads; ++i) {
     try {
@@ -291,51 +333,48 @@ ZipReadStatus ParallelInflate(const CompressedReader& read, uint64_t compressedS
       break;  // no more threads to be had: the writer inflates what no worker takes
     }
   }
+  return workers;
+}
+
+void StopWorkers(Run& run, std::vector<std::thread>& workers) {
+  {
+    std::lock_guard<std::mutex> lock(run.mutex);
+    run.stop = true;
+  }
+  run.changed.notify_all();
+  for (std::thread& t : workers) t.join();
+}
+
+}  // namespace
+
+ZipReadStatus ParallelInflate(const CompressedReader& read, uint64_t compressedSize, uint64_t declaredSize,
+                              const std::function<bool(const uint8_t*, size_t)>& sink,
+                              const ParallelInflateOptions& options, uint64_t& written, uint32_t& crc,
+                              std::string& problem) {
+  const size_t chunkSize = std::max<size_t>(options.chunkSize, 256);
+  const unsigned threads = std::max(1u, options.threads);
+  Run run(read, compressedSize, chunkSize, threads);
+  written = 0;
+  crc = 0;
+  Writer writer(sink, declaredSize, written, crc, problem);
+  std::vector<std::thread> workers = StartWorkers(run, threads);
   const bool alone = workers.empty();
   uint64_t end = 0;  // where the last chunk taken ended
   bool finished = false;
-  std::vector<uint8_t> resolved(Piece);
-  uint8_t before[DeflateWindow];
-  for (size_t k = 0; k < run.chunks && !finished && status == ZipReadStatus::Ok; ++k) {
+  for (size_t k = 0; k < run.chunks && !finished && writer.status == ZipReadStatus::Ok; ++k) {
     if (!alone) {
       std::unique_lock<std::mutex> lock(run.mutex);
       run.changed.wait(lock, [&] { return run.ready[k % run.slots] == k + 1; });
     }
-    Chunk& c = run.chunk[k % run.slots];
+    const Chunk& c = run.chunk[k % run.slots];
     bool fits = !alone && c.usable && (k == 0 || written >= DeflateWindow) &&
                 (c.startBit == end || (c.storedStart && SameStoredBlock(read, compressedSize, end, c)));
     if (fits) {
-      // Markers are bytes of the 32 KB before the chunk.
-      if (!c.marked.values.empty()) std::memcpy(before, window.data() + window.size() - DeflateWindow, DeflateWindow);
-      const std::vector<uint16_t>& v = c.marked.values;
-      for (size_t at = 0; at < v.size() && status == ZipReadStatus::Ok;) {
-        size_t n = std::min(resolved.size(), v.size() - at);
-        // Markers lie before cleanFrom only; after it the values are bytes.
-        size_t marked = std::min(n, c.marked.cleanFrom - std::min(at, c.marked.cleanFrom));
-        for (size_t i = 0; i < marked; ++i) {
-          uint16_t value = v[at + i];
-          resolved[i] = value < MarkerBase ? static_cast<uint8_t>(value) : before[value - MarkerBase];
-        }
-        for (size_t i = marked; i < n; ++i) resolved[i] = static_cast<uint8_t>(v[at + i]);
-        deliverAndKeep(resolved.data(), n);
-        at += n;
-      }
-      if (status == ZipReadStatus::Ok && c.plainSize > 0) deliver(c.plain.get(), c.plainSize, &c.plainCrc);
+      writer.TakeChunk(c);
       end = c.endBit;
       finished = c.final;
     } else {
-      RunEnd how = RunZlib(read, compressedSize, {}, end, window, run.Limit(k), deliverAndKeep, end);
-      finished = how == RunEnd::Final;
-      static const std::pair<RunEnd, const char*> Problems[] = {{RunEnd::Damaged, "damaged data"},
-                                                                 {RunEnd::Short, "damaged: the data end early"},
-                                                                 {RunEnd::ReadError, "read error"},
-                                                                 {RunEnd::NoMemory, "not enough memory"}};
-      for (const auto& [kind, text] : Problems) {
-        if (how == kind) {
-          problem = text;
-          status = ZipReadStatus::Damaged;
-        }
-      }
+      finished = writer.InflateStretch(read, compressedSize, end, run.Limit(k));
     }
     {
       std::lock_guard<std::mutex> lock(run.mutex);
@@ -343,15 +382,10 @@ ZipReadStatus ParallelInflate(const CompressedReader& read, uint64_t compressedS
     }
     run.changed.notify_all();
   }
-  {
-    std::lock_guard<std::mutex> lock(run.mutex);
-    run.stop = true;
-  }
-  run.changed.notify_all();
-  for (std::thread& t : workers) t.join();
-  if (status == ZipReadStatus::Ok && !finished) {
+  StopWorkers(run, workers);
+  if (writer.status == ZipReadStatus::Ok && !finished) {
     problem = "damaged: the data end early";
-    status = ZipReadStatus::Damaged;
+    return ZipReadStatus::Damaged;
   }
-  return status;
+  return writer.status;
 }

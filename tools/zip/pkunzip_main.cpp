@@ -417,136 +417,138 @@ struct FolderPlanner {
   }
 };
 
-int RunExtract(const UnzipRequest& request, ZipReader& reader, const Members& members, const MemberList& chosen,
-               int warnings) {
-  std::string targetHost;
-  std::string targetDos = request.target.empty() ? std::string(".") : request.target;
-  uint16_t error = HostPathFor(targetDos, targetHost, true);
-  struct stat st;
-  if (error != 0 || stat(targetHost.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    std::printf("Target folder %s not found.\n", targetDos.c_str());
-    return ExitUsage;
-  }
-  FolderPlanner planner;
-  planner.targetFd = open(targetHost.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (planner.targetFd < 0) {
-    std::printf("Target folder %s not found.\n", targetDos.c_str());
-    return ExitUsage;
-  }
-
+// The tasks an extraction runs, each with the member it writes.
+struct ExtractPlan {
   std::vector<ExtractTask> tasks;
   MemberList taskMembers;
-  std::map<std::string, size_t> plannedTargets;  // upper-case relative host path -> task
-  for (uint32_t i : chosen) {
-    // The host name is what is written, so it is what must stay inside the target.
-    const std::string name = members.HostName(i);
-    const bool isFolder = members.IsFolder(i);
-    const std::string shown = members.Shown(i);
-    std::string relative, problem;
-    if (!PlanMemberTarget(name, isFolder, request.folders, relative, problem)) {
-      std::printf("Refused: %s (%s)\n", shown.c_str(), problem.c_str());
-      ++warnings;
-      continue;
-    }
-    if (relative.empty()) continue;  // a folder entry in a flat extraction
-    const std::string& hostRelative = relative;
-    size_t slash = hostRelative.rfind('/');
-    std::string folder = isFolder ? hostRelative : slash == std::string::npos ? "" : hostRelative.substr(0, slash);
-    std::string file = slash == std::string::npos ? hostRelative : hostRelative.substr(slash + 1);
-    bool throughLink = false;
-    PlannedFolder* place = planner.Open(folder, problem, throughLink);
-    if (place == nullptr) {
-      if (throughLink) {
-        std::printf("Refused: %s (%s)\n", shown.c_str(), problem.c_str());
-      } else if (isFolder) {
-        std::printf("Cannot create folder %s\n", ShownText(relative, true).c_str());
-      } else {
-        std::printf("Cannot create the folders of %s\n", shown.c_str());
-      }
-      ++warnings;
-      continue;
-    }
-    if (isFolder) continue;
-    if (members.At(i).Flags & 1) {
-      std::printf("Skipped: %s (encrypted member)\n", shown.c_str());
-      ++warnings;
-      continue;
-    }
-    const bool exists = place->FindExisting(file);
-    const std::string key = folder + "/" + file;
-    // Two members that flatten to one name: the later one is judged against the earlier.
-    auto planned = plannedTargets.find(key);
-    if (planned != plannedTargets.end()) {
-      uint32_t earlier = taskMembers[planned->second];
-      bool replace = request.overwrite == Overwrite::Always ||
-                     (request.overwrite == Overwrite::WhenNewer && MemberHostTime(members.At(i)) > MemberHostTime(members.At(earlier))) ||
-                     (request.overwrite == Overwrite::Ask && AskYesNo(ShownText(relative, true) + " exists. Overwrite (y/n)? "));
-      if (replace) {
-        std::printf("Replacing %s by %s\n", members.Shown(earlier).c_str(), shown.c_str());
-        tasks[planned->second].Entry = i;
-        taskMembers[planned->second] = i;
-      } else {
-        std::printf("Skipped: %s (same name as %s)\n", shown.c_str(), members.Shown(earlier).c_str());
-      }
-      continue;
-    }
-    ExtractTask task;
-    task.Entry = i;
-    task.Folder = folder;
-    task.Name = file;
-    bool fromArchive = false;
-    task.Mode = MemberMode(members.At(i), fromArchive);
-    struct stat existing;
-    if (exists && fstatat(place->fd, file.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-      if (S_ISDIR(existing.st_mode)) {
-        std::printf("Skipped: %s (a folder of that name exists)\n", shown.c_str());
-        ++warnings;
-        continue;
-      }
-      // A device, a pipe or a socket is never replaced by a file.
-      if (!S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) {
-        std::printf("Skipped: %s (%s of that name exists)\n", shown.c_str(),
-                    S_ISFIFO(existing.st_mode) ? "a pipe" : S_ISSOCK(existing.st_mode) ? "a socket" : "a device");
-        ++warnings;
-        continue;
-      }
-      std::string host = targetHost + (folder.empty() ? "" : "/" + folder) + "/" + file;
-      uint8_t attr = 0;
-      if (HostGetDosAttr(host, attr) == 0 && (attr & DosAttrReadOnly) != 0) {
-        std::printf("Skipped: %s (the file is read-only)\n", shown.c_str());
-        ++warnings;
-        continue;
-      }
-      bool replace = false;
-      switch (request.overwrite) {
-        case Overwrite::Always: replace = true; break;
-        case Overwrite::WhenNewer: replace = MemberNewerThan(members.At(i), existing.st_mtime); break;
-        case Overwrite::Ask: replace = AskYesNo(ShownText(relative, true) + " exists. Overwrite (y/n)? "); break;
-      }
-      if (!replace) {
-        if (request.overwrite == Overwrite::WhenNewer) std::printf("Skipped: %s (not newer)\n", shown.c_str());
-        continue;
-      }
-      task.Replaces = true;
-      // A member from a DOS writer keeps the permissions of the file it replaces.
-      if (!fromArchive && !S_ISLNK(existing.st_mode)) {
-        task.Mode = existing.st_mode & 0777;
-        task.KeepMode = true;
-      }
-    }
-    plannedTargets.emplace(key, tasks.size());
-    tasks.push_back(std::move(task));
-    taskMembers.push_back(i);
+  std::map<std::string, size_t> byTarget;  // folder "/" file -> task
+};
+
+// A member's target that is a file there already: whether the request replaces it (false:
+// skipped, said where it is a warning); task gets what replacing needs.
+bool JudgeExistingFile(const UnzipRequest& request, const Members& members, uint32_t i, const struct stat& existing,
+                       const std::string& host, const std::string& relative, ExtractTask& task, bool fromArchive,
+                       int& warnings) {
+  const std::string shown = members.Shown(i);
+  if (S_ISDIR(existing.st_mode)) {
+    std::printf("Skipped: %s (a folder of that name exists)\n", shown.c_str());
+    ++warnings;
+    return false;
   }
-  // Extraction opens folders of its own, on every thread.
-  planner.CloseFolders();
-  close(planner.targetFd);
-  planner.targetFd = -1;
-  std::vector<TaskResult> results = ExtractToFiles(reader, targetHost, tasks);
+  // A device, a pipe or a socket is never replaced by a file.
+  if (!S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) {
+    std::printf("Skipped: %s (%s of that name exists)\n", shown.c_str(),
+                S_ISFIFO(existing.st_mode) ? "a pipe" : S_ISSOCK(existing.st_mode) ? "a socket" : "a device");
+    ++warnings;
+    return false;
+  }
+  uint8_t attr = 0;
+  if (HostGetDosAttr(host, attr) == 0 && (attr & DosAttrReadOnly) != 0) {
+    std::printf("Skipped: %s (the file is read-only)\n", shown.c_str());
+    ++warnings;
+    return false;
+  }
+  bool replace = false;
+  switch (request.overwrite) {
+    case Overwrite::Always: replace = true; break;
+    case Overwrite::WhenNewer: replace = MemberNewerThan(members.At(i), existing.st_mtime); break;
+    case Overwrite::Ask: replace = AskYesNo(ShownText(relative, true) + " exists. Overwrite (y/n)? "); break;
+  }
+  if (!replace) {
+    if (request.overwrite == Overwrite::WhenNewer) std::printf("Skipped: %s (not newer)\n", shown.c_str());
+    return false;
+  }
+  task.Replaces = true;
+  // A member from a DOS writer keeps the permissions of the file it replaces.
+  if (!fromArchive && !S_ISLNK(existing.st_mode)) {
+    task.Mode = existing.st_mode & 0777;
+    task.KeepMode = true;
+  }
+  return true;
+}
+
+// Two members that flatten to one name: the later one is judged against the earlier.
+void JudgeSameTarget(const UnzipRequest& request, const Members& members, uint32_t i, const std::string& relative,
+                     size_t planned, ExtractPlan& plan) {
+  const uint32_t earlier = plan.taskMembers[planned];
+  const std::string shown = members.Shown(i);
+  bool replace = request.overwrite == Overwrite::Always ||
+                 (request.overwrite == Overwrite::WhenNewer && MemberHostTime(members.At(i)) > MemberHostTime(members.At(earlier))) ||
+                 (request.overwrite == Overwrite::Ask && AskYesNo(ShownText(relative, true) + " exists. Overwrite (y/n)? "));
+  if (replace) {
+    std::printf("Replacing %s by %s\n", members.Shown(earlier).c_str(), shown.c_str());
+    plan.tasks[planned].Entry = i;
+    plan.taskMembers[planned] = i;
+  } else {
+    std::printf("Skipped: %s (same name as %s)\n", shown.c_str(), members.Shown(earlier).c_str());
+  }
+}
+
+// Plans one member: its name checked, its folder made, what is in its way judged.
+void PlanMember(const UnzipRequest& request, const Members& members, uint32_t i, FolderPlanner& planner,
+                const std::string& targetHost, ExtractPlan& plan, int& warnings) {
+  // The host name is what is written, so it is what must stay inside the target.
+  const std::string name = members.HostName(i);
+  const bool isFolder = members.IsFolder(i);
+  const std::string shown = members.Shown(i);
+  std::string relative, problem;
+  if (!PlanMemberTarget(name, isFolder, request.folders, relative, problem)) {
+    std::printf("Refused: %s (%s)\n", shown.c_str(), problem.c_str());
+    ++warnings;
+    return;
+  }
+  if (relative.empty()) return;  // a folder entry in a flat extraction
+  size_t slash = relative.rfind('/');
+  std::string folder = isFolder ? relative : slash == std::string::npos ? "" : relative.substr(0, slash);
+  std::string file = slash == std::string::npos ? relative : relative.substr(slash + 1);
+  bool throughLink = false;
+  PlannedFolder* place = planner.Open(folder, problem, throughLink);
+  if (place == nullptr) {
+    if (throughLink) {
+      std::printf("Refused: %s (%s)\n", shown.c_str(), problem.c_str());
+    } else if (isFolder) {
+      std::printf("Cannot create folder %s\n", ShownText(relative, true).c_str());
+    } else {
+      std::printf("Cannot create the folders of %s\n", shown.c_str());
+    }
+    ++warnings;
+    return;
+  }
+  if (isFolder) return;
+  if (members.At(i).Flags & 1) {
+    std::printf("Skipped: %s (encrypted member)\n", shown.c_str());
+    ++warnings;
+    return;
+  }
+  const bool exists = place->FindExisting(file);
+  const std::string key = folder + "/" + file;
+  auto planned = plan.byTarget.find(key);
+  if (planned != plan.byTarget.end()) {
+    JudgeSameTarget(request, members, i, relative, planned->second, plan);
+    return;
+  }
+  ExtractTask task;
+  task.Entry = i;
+  task.Folder = folder;
+  task.Name = file;
+  bool fromArchive = false;
+  task.Mode = MemberMode(members.At(i), fromArchive);
+  struct stat existing;
+  if (exists && fstatat(place->fd, file.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+    const std::string host = targetHost + (folder.empty() ? "" : "/" + folder) + "/" + file;
+    if (!JudgeExistingFile(request, members, i, existing, host, relative, task, fromArchive, warnings)) return;
+  }
+  plan.byTarget.emplace(key, plan.tasks.size());
+  plan.tasks.push_back(std::move(task));
+  plan.taskMembers.push_back(i);
+}
+
+// Says how each task went; the status of the whole run.
+int ReportExtract(const Members& members, const ExtractPlan& plan, const std::vector<TaskResult>& results, int warnings) {
   int failures = 0;
   int failureStatus = ExitArchive;
-  for (size_t t = 0; t < tasks.size(); ++t) {
-    uint32_t i = taskMembers[t];
+  for (size_t t = 0; t < plan.tasks.size(); ++t) {
+    uint32_t i = plan.taskMembers[t];
     const char* verb = members.At(i).Method == ZIP_CM_STORE ? "Extracting" : " Inflating";
     if (results[t].Ok) {
       std::printf("%s: %s\n", verb, members.Shown(i).c_str());
@@ -558,6 +560,30 @@ int RunExtract(const UnzipRequest& request, ZipReader& reader, const Members& me
   }
   if (failures > 0) return failureStatus;
   return warnings > 0 ? ExitWarning : ExitOk;
+}
+
+int RunExtract(const UnzipRequest& request, ZipReader& reader, const Members& members, const MemberList& chosen,
+               int warnings) {
+  std::string targetHost;
+  std::string targetDos = request.target.empty() ? std::string(".") : request.target;
+  uint16_t error = HostPathFor(targetDos, targetHost, true);
+  struct stat st;
+  FolderPlanner planner;
+  if (error == 0 && stat(targetHost.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    planner.targetFd = open(targetHost.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }
+  if (planner.targetFd < 0) {
+    std::printf("Target folder %s not found.\n", targetDos.c_str());
+    return ExitUsage;
+  }
+  ExtractPlan plan;
+  for (uint32_t i : chosen) PlanMember(request, members, i, planner, targetHost, plan, warnings);
+  // Extraction opens folders of its own, on every thread.
+  planner.CloseFolders();
+  close(planner.targetFd);
+  planner.targetFd = -1;
+  std::vector<TaskResult> results = ExtractToFiles(reader, targetHost, plan.tasks);
+  return ReportExtract(members, plan, results, warnings);
 }
 
 // Bytes the directory's offsets do not count, named where they lie: in front of the first

@@ -108,9 +108,21 @@ bool SameHostFile(const std::string& a, const std::string& b) {
   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+// The archive as it is before the run, to be told apart from the files added; a new archive
+// is none of them, and no file needs a look for it.
+struct ArchiveIdentity {
+  struct stat st {};
+  bool exists = false;
+  explicit ArchiveIdentity(const std::string& host) { exists = stat(host.c_str(), &st) == 0; }
+  bool Is(const std::string& host) const {
+    struct stat other;
+    return exists && stat(host.c_str(), &other) == 0 && other.st_dev == st.st_dev && other.st_ino == st.st_ino;
+  }
+};
+
 // The files a name or wildcard pattern names, as DOS find lists them (no folders or system
 // files; hidden files, a host's dot-files, only when named whole).
-void FindFiles(const std::string& pattern, const std::string& archiveHost, std::vector<DosFileMatch>& found, int& warnings) {
+void FindFiles(const std::string& pattern, const ArchiveIdentity& archive, std::vector<DosFileMatch>& found, int& warnings) {
   std::vector<DosFileMatch> matches;
   int error = ExpandFileSpec(pattern, matches);
   if (error != 0) {
@@ -119,7 +131,7 @@ void FindFiles(const std::string& pattern, const std::string& archiveHost, std::
     return;
   }
   for (DosFileMatch& m : matches) {
-    if (!SameHostFile(m.HostPath, archiveHost)) found.push_back(std::move(m));  // never the archive into itself
+    if (!archive.Is(m.HostPath)) found.push_back(std::move(m));  // never the archive into itself
   }
 }
 
@@ -267,28 +279,30 @@ std::vector<const ZipMember*> MatchMembers(const std::vector<DosFileMatch>& file
   return matched;
 }
 
-int RunAdd(const ZipRequest& request, zip_t* archive, const std::string& archiveHost) {
-  std::vector<ZipMember> members = ListZipMembers(archive);
-  TakeMemberHostNames(archiveHost, members);
-
+// The forms that look at a whole folder take every file when none is named.
+std::vector<std::string> AddPatterns(const ZipRequest& request) {
   std::vector<std::string> patterns = request.names;
   bool wholeFolder = request.action == ZipAction::Freshen || request.action == ZipAction::Update ||
                      request.action == ZipAction::Changed || request.action == ZipAction::MoveFreshen ||
                      request.action == ZipAction::MoveUpdate;
   if (patterns.empty() && wholeFolder) patterns.push_back("*.*");
-  if (patterns.empty()) {
-    std::printf("No file names given: nothing to do.\n");
-    zip_discard(archive);
-    return ExitUsage;
-  }
-  int warnings = 0;
-  std::vector<DosFileMatch> found;
-  for (const std::string& pattern : patterns) FindFiles(pattern, archiveHost, found, warnings);
+  return patterns;
+}
 
+// What an add run writes: the changes, and the file behind each of their adds.
+struct AddPlan {
   ZipChanges changes;
+  std::vector<const DosFileMatch*> taken;
+};
+
+// The files the action takes, each once under its stored name, matched to the member it
+// replaces. found must outlive the plan.
+AddPlan PlanAdds(const ZipRequest& request, const std::vector<DosFileMatch>& found, const std::vector<ZipMember>& members,
+                 int& warnings) {
+  AddPlan plan;
+  ZipChanges& changes = plan.changes;
   changes.Levels.text = LevelForFactor(request.textFactor);
   changes.Levels.binary = LevelForFactor(request.binFactor);
-  std::vector<const DosFileMatch*> taken;
   std::map<std::string, const DosFileMatch*> takenByName;
   std::vector<std::string> storedNames;
   for (const DosFileMatch& file : found) storedNames.push_back(StoredName(file, request.paths));
@@ -308,7 +322,7 @@ int RunAdd(const ZipRequest& request, zip_t* archive, const std::string& archive
     const ZipMember* existing = matched[f];
     if (!TakesFile(request.action, file, existing)) continue;
     takenByName.emplace(key, &file);
-    taken.push_back(&file);
+    plan.taken.push_back(&file);
     MemberAdd add;
     add.HostPath = file.HostPath;
     add.Name = key;
@@ -317,31 +331,16 @@ int RunAdd(const ZipRequest& request, zip_t* archive, const std::string& archive
     add.ReplaceIndex = existing ? static_cast<int64_t>(existing->Index) : -1;
     changes.Adds.push_back(add);
   }
-  if (request.askComment) {
-    std::string comment;
-    if (AskComment(request.archive, ZipArchiveComment(archive), comment)) {
-      changes.SetComment = true;
-      changes.Comment = comment;
-    }
-  }
-  // A comment alone changes an archive that exists; it does not make a new one.
-  if (changes.Adds.empty() && (!changes.SetComment || members.empty())) {
-    zip_discard(archive);
-    std::printf("Nothing to do for %s.\n", request.archive.c_str());
-    return warnings > 0 ? ExitWarning : ExitOk;
-  }
+  return plan;
+}
 
-  std::vector<AddOutcome> outcomes;
-  std::string message;
-  if (!WriteZipChanges(archive, archiveHost, changes, outcomes, message)) {
-    std::printf("Cannot write %s: %s. The archive is unchanged; no file was deleted.\n", request.archive.c_str(),
-                message.c_str());
-    return ExitWrite;
-  }
-  for (size_t i = 0; i < changes.Adds.size(); ++i) {
-    const MemberAdd& add = changes.Adds[i];
+// Says how each file went; once the archive is safely written a moved file goes and an
+// archived file's bit is cleared.
+void FinishAdds(const ZipRequest& request, const AddPlan& plan, const std::vector<AddOutcome>& outcomes, int& warnings) {
+  for (size_t i = 0; i < plan.changes.Adds.size(); ++i) {
+    const MemberAdd& add = plan.changes.Adds[i];
     const AddOutcome& outcome = outcomes[i];
-    const DosFileMatch& file = *taken[i];
+    const DosFileMatch& file = *plan.taken[i];
     if (!outcome.Added) {
       std::printf("Cannot read %s: %s\n", file.DosPath.c_str(), std::strerror(outcome.ErrorNumber));
       ++warnings;
@@ -357,7 +356,6 @@ int RunAdd(const ZipRequest& request, zip_t* archive, const std::string& archive
     } else {
       std::printf("%s: %-12s Deflating, done.\n", verb, shown.c_str());
     }
-    // The archive is safely written: a moved file goes, an archived file's bit is cleared.
     if (IsMove(request.action)) {
       uint16_t error = DosDelete(file.DosPath);
       if (error != 0) {
@@ -368,6 +366,44 @@ int RunAdd(const ZipRequest& request, zip_t* archive, const std::string& archive
       DosSetAttr(file.DosPath, static_cast<uint8_t>(add.DosAttributes & ~DosAttrArchive));
     }
   }
+}
+
+int RunAdd(const ZipRequest& request, zip_t* archive, const std::string& archiveHost) {
+  std::vector<ZipMember> members = ListZipMembers(archive);
+  TakeMemberHostNames(archiveHost, members);
+  const std::vector<std::string> patterns = AddPatterns(request);
+  if (patterns.empty()) {
+    std::printf("No file names given: nothing to do.\n");
+    zip_discard(archive);
+    return ExitUsage;
+  }
+  int warnings = 0;
+  std::vector<DosFileMatch> found;
+  const ArchiveIdentity identity(archiveHost);
+  for (const std::string& pattern : patterns) FindFiles(pattern, identity, found, warnings);
+  AddPlan plan = PlanAdds(request, found, members, warnings);
+  ZipChanges& changes = plan.changes;
+  if (request.askComment) {
+    std::string comment;
+    if (AskComment(request.archive, ZipArchiveComment(archive), comment)) {
+      changes.SetComment = true;
+      changes.Comment = comment;
+    }
+  }
+  // A comment alone changes an archive that exists; it does not make a new one.
+  if (changes.Adds.empty() && (!changes.SetComment || members.empty())) {
+    zip_discard(archive);
+    std::printf("Nothing to do for %s.\n", request.archive.c_str());
+    return warnings > 0 ? ExitWarning : ExitOk;
+  }
+  std::vector<AddOutcome> outcomes;
+  std::string message;
+  if (!WriteZipChanges(archive, archiveHost, changes, outcomes, message)) {
+    std::printf("Cannot write %s: %s. The archive is unchanged; no file was deleted.\n", request.archive.c_str(),
+                message.c_str());
+    return ExitWrite;
+  }
+  FinishAdds(request, plan, outcomes, warnings);
   if (changes.SetComment) std::printf("Comment set for %s.\n", request.archive.c_str());
   return warnings > 0 ? ExitWarning : ExitOk;
 }

@@ -14,6 +14,7 @@
 #include "platform/host/dos_time.h"
 #include "zip/zip_layout.h"
 #include "zip/zip_safe_source.h"
+#include "zip/zip_write_buffer.h"
 
 namespace {
 
@@ -80,6 +81,7 @@ struct StubSource {
   uint64_t stubLength = 0;  // bytes copied in front of the new archive
   uint64_t position = 0;
   SafeWrite out;             // the new archive
+  ArchiveWriteBuffer buffer; // its bytes on their way, from the stub's end on
   zip_error_t error;
 };
 
@@ -98,16 +100,20 @@ bool CopyStub(StubSource& s) {
 bool BeginStubWrite(StubSource& s) {
   s.out.followLink = true;
   if (!BeginSafeWrite(s.out, s.path)) return false;
-  if (CopyStub(s)) return true;
+  if (CopyStub(s)) {
+    StartArchiveBuffer(s.buffer, s.stubLength);
+    return true;
+  }
   int saved = errno;
   AbandonSafeWrite(s.out);
   errno = saved;
   return false;
 }
 
-bool CommitStubWrite(StubSource& s) { return CommitSafeWrite(s.out); }
+bool CommitStubWrite(StubSource& s) { return FlushArchiveBuffer(s.out, s.buffer) && CommitSafeWrite(s.out); }
 
 void RollbackStubWrite(StubSource& s) {
+  StartArchiveBuffer(s.buffer, 0);
   if (s.out.fd >= 0) AbandonSafeWrite(s.out);
 }
 
@@ -149,18 +155,16 @@ zip_int64_t StubSourceCallback(void* userdata, void* data, zip_uint64_t length, 
     case ZIP_SOURCE_BEGIN_WRITE:
       return BeginStubWrite(*s) ? 0 : fail(ZIP_ER_TMPOPEN);
     case ZIP_SOURCE_WRITE: {
-      return SafeWriteBytes(s->out, data, length) ? static_cast<zip_int64_t>(length) : fail(ZIP_ER_WRITE);
+      return BufferArchiveBytes(s->out, s->buffer, data, length) ? static_cast<zip_int64_t>(length) : fail(ZIP_ER_WRITE);
     }
     case ZIP_SOURCE_SEEK_WRITE: {
       // Offsets of the new archive are file positions: the stub counts.
       auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &s->error);
       if (args == nullptr) return -1;
-      return lseek(s->out.fd, args->offset, args->whence) < 0 ? fail(ZIP_ER_SEEK) : 0;
+      return SeekArchiveBuffer(s->buffer, args->offset, args->whence) ? 0 : fail(ZIP_ER_SEEK);
     }
-    case ZIP_SOURCE_TELL_WRITE: {
-      off_t at = lseek(s->out.fd, 0, SEEK_CUR);
-      return at < 0 ? fail(ZIP_ER_TELL) : static_cast<zip_int64_t>(at);
-    }
+    case ZIP_SOURCE_TELL_WRITE:
+      return static_cast<zip_int64_t>(s->buffer.position);
     case ZIP_SOURCE_COMMIT_WRITE:
       return CommitStubWrite(*s) ? 0 : fail(ZIP_ER_RENAME);
     case ZIP_SOURCE_ROLLBACK_WRITE:

@@ -497,6 +497,157 @@ class Handoff {
 };
 
 
+// One member's data on their way to the sink: the bytes read with its header come first,
+// then the rest from the input; what reached the sink is counted and its CRC kept.
+struct MemberRead {
+  static constexpr size_t Chunk = 1 << 18;
+  const ZipInput& input;
+  const ZipEntry& entry;
+  const std::function<bool(const uint8_t*, size_t)>& sink;
+  std::string& problem;
+  std::vector<uint8_t>& in;
+  size_t skip = 0, preread = 0;  // in[skip, skip + preread): data read with the header
+  uint64_t remaining = 0;        // compressed bytes still to read, from position on
+  uint64_t position = 0;
+  uint64_t written = 0;
+  uLong crc = crc32(0, nullptr, 0);
+
+  ZipReadStatus Deliver(const uint8_t* data, size_t size) {
+    // Past the declared size the member is damaged: nothing beyond it reaches the sink.
+    if (size > entry.Size - written) {
+      problem = "damaged: larger than its declared size";
+      return ZipReadStatus::Damaged;
+    }
+    written += size;
+    crc = crc32_z(crc, data, size);
+    if (size > 0 && !sink(data, size)) return ZipReadStatus::SinkFailed;
+    return ZipReadStatus::Ok;
+  }
+  // The next piece of compressed data into in; its size, 0 on a read error.
+  size_t ReadNext() {
+    size_t n = static_cast<size_t>(std::min<uint64_t>(remaining, Chunk));
+    if (!ReadZipInput(input, position, in.data(), n)) {
+      problem = "read error";
+      return 0;
+    }
+    position += n;
+    remaining -= n;
+    return n;
+  }
+};
+
+// Grown to what the members need, up to a chunk: testing many small members keeps little.
+void GrowBuffer(std::vector<uint8_t>& buffer, uint64_t wanted) {
+  const size_t size = static_cast<size_t>(std::min<uint64_t>(MemberRead::Chunk, std::max<uint64_t>(wanted, 4096)));
+  if (buffer.size() < size) buffer.resize(size);
+}
+
+ZipReadStatus CopyStored(MemberRead& r) {
+  if (r.preread > 0) {
+    ZipReadStatus status = r.Deliver(r.in.data() + r.skip, r.preread);
+    if (status != ZipReadStatus::Ok) return status;
+  }
+  while (r.remaining > 0) {
+    size_t n = r.ReadNext();
+    if (n == 0) return ZipReadStatus::Damaged;
+    ZipReadStatus status = r.Deliver(r.in.data(), n);
+    if (status != ZipReadStatus::Ok) return status;
+  }
+  return ZipReadStatus::Ok;
+}
+
+// On one thread; a large member's output is checked and written by another beside it.
+ZipReadStatus InflateOnOneThread(MemberRead& r) {
+  static thread_local std::vector<uint8_t> out;
+  z_stream z{};
+  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) {
+    r.problem = "not enough memory";
+    return ZipReadStatus::Damaged;
+  }
+  ZipReadStatus status = ZipReadStatus::Ok;
+  int rc = Z_OK;
+  std::unique_ptr<Handoff> handoff;
+  if (r.entry.Size >= (64u << 20) && UsableProcessors() > 1) handoff = std::make_unique<Handoff>(MemberRead::Chunk, r.sink);
+  // Output past the declared size is refused anyway: room for that much is enough.
+  GrowBuffer(out, std::min<uint64_t>(r.entry.Size, MemberRead::Chunk) + 1);
+  const size_t room = handoff ? MemberRead::Chunk : out.size();
+  z.next_in = r.in.data() + r.skip;
+  z.avail_in = static_cast<uInt>(r.preread);
+  // zlib may hold output it had no room for after taking the last input: the data end
+  // early only when a call with room to spare has used up everything.
+  bool outputFull = false;
+  while (status == ZipReadStatus::Ok && rc != Z_STREAM_END) {
+    if (z.avail_in == 0 && (r.remaining > 0 || !outputFull)) {
+      if (r.remaining == 0) {
+        r.problem = "damaged: the data end early";
+        status = ZipReadStatus::Damaged;
+        break;
+      }
+      size_t n = r.ReadNext();
+      if (n == 0) {
+        status = ZipReadStatus::Damaged;
+        break;
+      }
+      z.next_in = r.in.data();
+      z.avail_in = static_cast<uInt>(n);
+    }
+    uint8_t* target = handoff ? handoff->Next() : out.data();
+    if (target == nullptr) {
+      status = ZipReadStatus::SinkFailed;
+      break;
+    }
+    z.next_out = target;
+    z.avail_out = static_cast<uInt>(room);
+    rc = inflate(&z, Z_NO_FLUSH);
+    if (rc != Z_OK && rc != Z_STREAM_END && !(rc == Z_BUF_ERROR && z.avail_in == 0)) {
+      r.problem = "damaged data";
+      status = ZipReadStatus::Damaged;
+      break;
+    }
+    size_t size = room - z.avail_out;
+    outputFull = z.avail_out == 0;
+    if (!handoff) {
+      status = r.Deliver(target, size);
+    } else if (size > r.entry.Size - r.written) {
+      r.problem = "damaged: larger than its declared size";
+      status = ZipReadStatus::Damaged;
+    } else {
+      r.written += size;
+      handoff->Publish(size);
+    }
+  }
+  inflateEnd(&z);
+  if (handoff) {
+    if (!handoff->Finish() && status == ZipReadStatus::Ok) status = ZipReadStatus::SinkFailed;
+    r.crc = handoff->Crc();
+  }
+  return status;
+}
+
+// The workers a member gets for inflating in chunks: none when it is small, when another
+// member holds them, or when there are too few processors. Members are extracted on several
+// threads at once: only one of them inflates in parallel, so threads and memory stay bounded
+// however many large members the archive holds. Each true answer is ended by ReleaseWorkers.
+std::atomic<bool> ParallelBusy{false};
+unsigned TakeWorkers(const ZipEntry& entry, const MemberInflate& how) {
+  // Eight workers reach the speed the writer can take; more would only hold more chunks.
+  const unsigned workers = how.threads != 0 ? how.threads : UsableProcessors() > 2 ? std::min(UsableProcessors(), 8u) : 0;
+  if (entry.Method != 8 || entry.CompressedSize < how.parallelFrom || workers == 0 || ParallelBusy.exchange(true)) return 0;
+  return workers;
+}
+void ReleaseWorkers() { ParallelBusy = false; }
+
+ZipReadStatus InflateInChunks(MemberRead& r, uint64_t dataStart, const MemberInflate& how, unsigned workers) {
+  CompressedReader read = [&](uint64_t offset, uint8_t* to, size_t n) {
+    return ReadZipInput(r.input, dataStart + offset, to, n);
+  };
+  uint32_t crc = 0;
+  ZipReadStatus status = ParallelInflate(read, r.entry.CompressedSize, r.entry.Size, r.sink,
+                                         {.chunkSize = how.chunkSize, .threads = workers}, r.written, crc, r.problem);
+  r.crc = crc;
+  return status;
+}
+
 }  // namespace
 
 ZipReadStatus ReadMemberData(const ZipInput& input, const ZipLayout& layout, const ZipEntry& entry,
@@ -507,144 +658,33 @@ ZipReadStatus ReadMemberData(const ZipInput& input, const ZipLayout& layout, con
     return ZipReadStatus::Damaged;
   }
   if (entry.Method != 0 && entry.Method != 8) return ZipReadStatus::Unsupported;
-  static constexpr size_t Chunk = 1 << 18;
-  // Grown to what the members need, up to a chunk: testing many small members keeps little.
-  static thread_local std::vector<uint8_t> in, out;
-  auto grow = [](std::vector<uint8_t>& buffer, uint64_t wanted) {
-    const size_t size = static_cast<size_t>(std::min<uint64_t>(Chunk, std::max<uint64_t>(wanted, 4096)));
-    if (buffer.size() < size) buffer.resize(size);
-  };
-  grow(in, LocalSize + entry.NameLength + 512 + std::min<uint64_t>(entry.CompressedSize, Chunk));
+  static thread_local std::vector<uint8_t> in;
+  GrowBuffer(in, LocalSize + entry.NameLength + 512 + std::min<uint64_t>(entry.CompressedSize, MemberRead::Chunk));
   uint64_t headerAt = 0, dataStart = 0;
   size_t held = 0;
   bool wasMoved = false;
   if (!LocateAndRead(input, layout, entry, in, headerAt, held, dataStart, wasMoved, problem)) return ZipReadStatus::Damaged;
   if (moved != nullptr) *moved = wasMoved;
-  // The data already read with the header are used first.
-  size_t skip = static_cast<size_t>(std::min<uint64_t>(held, dataStart - headerAt));
-  size_t preread = static_cast<size_t>(std::min<uint64_t>(held - skip, entry.CompressedSize));
-  uint64_t remaining = entry.CompressedSize - preread;
-  uint64_t position = dataStart + preread;
-  uint64_t written = 0;
-  if (remaining > 0) grow(in, Chunk);
-  uLong crc = crc32(0, nullptr, 0);
-  auto deliver = [&](const uint8_t* data, size_t size) -> ZipReadStatus {
-    // Past the declared size the member is damaged: nothing beyond it reaches the sink.
-    if (size > entry.Size - written) {
-      problem = "damaged: larger than its declared size";
-      return ZipReadStatus::Damaged;
-    }
-    written += size;
-    crc = crc32_z(crc, data, size);
-    if (size > 0 && !sink(data, size)) return ZipReadStatus::SinkFailed;
-    return ZipReadStatus::Ok;
-  };
+  MemberRead r{input, entry, sink, problem, in};
+  r.skip = static_cast<size_t>(std::min<uint64_t>(held, dataStart - headerAt));
+  r.preread = static_cast<size_t>(std::min<uint64_t>(held - r.skip, entry.CompressedSize));
+  r.remaining = entry.CompressedSize - r.preread;
+  r.position = dataStart + r.preread;
+  if (r.remaining > 0) GrowBuffer(in, MemberRead::Chunk);
 
-  // Eight workers reach the speed the writer can take; more would only hold more chunks.
-  const unsigned workers = how.threads != 0 ? how.threads : UsableProcessors() > 2 ? std::min(UsableProcessors(), 8u) : 0;
-  // Members are extracted on several threads at once: only one of them inflates in parallel,
-  // so threads and memory stay bounded however many large members the archive holds.
-  static std::atomic<bool> parallelBusy{false};
-  if (entry.Method == 8 && entry.CompressedSize >= how.parallelFrom && workers > 0 && !parallelBusy.exchange(true)) {
-    CompressedReader read = [&](uint64_t offset, uint8_t* to, size_t n) {
-      return ReadZipInput(input, dataStart + offset, to, n);
-    };
-    uint32_t parallelCrc = 0;
-    ZipReadStatus status = ParallelInflate(read, entry.CompressedSize, entry.Size, sink,
-                                           {.chunkSize = how.chunkSize, .threads = workers},
-                                           written, parallelCrc, problem);
-    parallelBusy = false;
-    if (status != ZipReadStatus::Ok) return status;
-    crc = parallelCrc;
-  } else if (entry.Method == 0) {
-    if (preread > 0) {
-      ZipReadStatus status = deliver(in.data() + skip, preread);
-      if (status != ZipReadStatus::Ok) return status;
-    }
-    while (remaining > 0) {
-      size_t n = static_cast<size_t>(std::min<uint64_t>(remaining, Chunk));
-      if (!ReadZipInput(input, position, in.data(), n)) {
-        problem = "read error";
-        return ZipReadStatus::Damaged;
-      }
-      ZipReadStatus status = deliver(in.data(), n);
-      if (status != ZipReadStatus::Ok) return status;
-      position += n;
-      remaining -= n;
-    }
+  ZipReadStatus status = ZipReadStatus::Ok;
+  if (unsigned workers = TakeWorkers(entry, how); workers > 0) {
+    status = InflateInChunks(r, dataStart, how, workers);
+    ReleaseWorkers();
   } else {
-    z_stream z{};
-    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) {
-      problem = "not enough memory";
-      return ZipReadStatus::Damaged;
-    }
-    ZipReadStatus status = ZipReadStatus::Ok;
-    int rc = Z_OK;
-    std::unique_ptr<Handoff> handoff;
-    if (entry.Size >= (64u << 20) && UsableProcessors() > 1) handoff = std::make_unique<Handoff>(Chunk, sink);
-    // Output past the declared size is refused anyway: room for that much is enough.
-    grow(out, std::min<uint64_t>(entry.Size, Chunk) + 1);
-    const size_t room = handoff ? Chunk : out.size();
-    z.next_in = in.data() + skip;
-    z.avail_in = static_cast<uInt>(preread);
-    // zlib may hold output it had no room for after taking the last input: the data end
-    // early only when a call with room to spare has used up everything.
-    bool outputFull = false;
-    while (status == ZipReadStatus::Ok && rc != Z_STREAM_END) {
-      if (z.avail_in == 0 && (remaining > 0 || !outputFull)) {
-        if (remaining == 0) {
-          problem = "damaged: the data end early";
-          status = ZipReadStatus::Damaged;
-          break;
-        }
-        size_t n = static_cast<size_t>(std::min<uint64_t>(remaining, Chunk));
-        if (!ReadZipInput(input, position, in.data(), n)) {
-          problem = "read error";
-          status = ZipReadStatus::Damaged;
-          break;
-        }
-        position += n;
-        remaining -= n;
-        z.next_in = in.data();
-        z.avail_in = static_cast<uInt>(n);
-      }
-      uint8_t* target = handoff ? handoff->Next() : out.data();
-      if (target == nullptr) {
-        status = ZipReadStatus::SinkFailed;
-        break;
-      }
-      z.next_out = target;
-      z.avail_out = static_cast<uInt>(room);
-      rc = inflate(&z, Z_NO_FLUSH);
-      if (rc != Z_OK && rc != Z_STREAM_END && !(rc == Z_BUF_ERROR && z.avail_in == 0)) {
-        problem = "damaged data";
-        status = ZipReadStatus::Damaged;
-        break;
-      }
-      size_t size = room - z.avail_out;
-      outputFull = z.avail_out == 0;
-      if (!handoff) {
-        status = deliver(target, size);
-      } else if (size > entry.Size - written) {
-        problem = "damaged: larger than its declared size";
-        status = ZipReadStatus::Damaged;
-      } else {
-        written += size;
-        handoff->Publish(size);
-      }
-    }
-    inflateEnd(&z);
-    if (handoff) {
-      if (!handoff->Finish() && status == ZipReadStatus::Ok) status = ZipReadStatus::SinkFailed;
-      crc = handoff->Crc();
-    }
-    if (status != ZipReadStatus::Ok) return status;
+    status = entry.Method == 0 ? CopyStored(r) : InflateOnOneThread(r);
   }
-  if (written != entry.Size) {
+  if (status != ZipReadStatus::Ok) return status;
+  if (r.written != entry.Size) {
     problem = "damaged: shorter than its declared size";
     return ZipReadStatus::Damaged;
   }
-  if (static_cast<uint32_t>(crc) != entry.Crc) {
+  if (static_cast<uint32_t>(r.crc) != entry.Crc) {
     problem = "CRC error";
     return ZipReadStatus::Damaged;
   }

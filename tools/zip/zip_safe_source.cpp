@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/host/safe_write.h"
+#include "zip/zip_write_buffer.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ struct SafeSource {
   int ReadFd = -1;
   zip_uint64_t Offset = 0;
   SafeWrite Out;
+  ArchiveWriteBuffer Buffer;
   zip_error_t Error;
 };
 
@@ -77,25 +79,24 @@ zip_int64_t Run(void* userdata, void* data, zip_uint64_t length, zip_source_cmd_
     case ZIP_SOURCE_BEGIN_WRITE:
       s.Out.followLink = true;  // an archive reached through a link: the link stays
       if (!BeginSafeWrite(s.Out, s.Path)) return Fail(s, ZIP_ER_TMPOPEN, errno);
+      StartArchiveBuffer(s.Buffer, 0);
       return 0;
     case ZIP_SOURCE_WRITE:
-      if (!SafeWriteBytes(s.Out, data, length)) return Fail(s, ZIP_ER_WRITE, errno);
+      if (!BufferArchiveBytes(s.Out, s.Buffer, data, length)) return Fail(s, ZIP_ER_WRITE, errno);
       return static_cast<zip_int64_t>(length);
     case ZIP_SOURCE_SEEK_WRITE: {
       auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &s.Error);
       if (args == nullptr) return -1;
-      if (lseek(s.Out.fd, args->offset, args->whence) < 0) return Fail(s, ZIP_ER_SEEK, errno);
+      if (!SeekArchiveBuffer(s.Buffer, args->offset, args->whence)) return Fail(s, ZIP_ER_SEEK, EINVAL);
       return 0;
     }
-    case ZIP_SOURCE_TELL_WRITE: {
-      off_t at = lseek(s.Out.fd, 0, SEEK_CUR);
-      if (at < 0) return Fail(s, ZIP_ER_TELL, errno);
-      return at;
-    }
+    case ZIP_SOURCE_TELL_WRITE: return static_cast<zip_int64_t>(s.Buffer.position);
     case ZIP_SOURCE_COMMIT_WRITE:
+      if (!FlushArchiveBuffer(s.Out, s.Buffer)) return Fail(s, ZIP_ER_WRITE, errno);
       if (!CommitSafeWrite(s.Out)) return Fail(s, ZIP_ER_RENAME, errno);
       return 0;
     case ZIP_SOURCE_ROLLBACK_WRITE:
+      StartArchiveBuffer(s.Buffer, 0);
       AbandonSafeWrite(s.Out);
       return 0;
     case ZIP_SOURCE_REMOVE:
