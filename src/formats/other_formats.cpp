@@ -54,6 +54,28 @@ constexpr FormatRow Formats[] = {
     {ARCHIVE_FORMAT_CPIO, "cpio"},    {ARCHIVE_FORMAT_AR, "ar"},     {ARCHIVE_FORMAT_RAW, ""},
 };
 
+// The signatures of the compressions and of the formats whose start says what they are: a
+// file that begins with one but that libarchive cannot open is a damaged archive of that kind.
+struct MagicRow {
+  const char* bytes;
+  std::size_t size;
+  const char* method;
+};
+
+constexpr MagicRow Magics[] = {
+    {"\x1f\x8b", 2, "gz"},          {"BZh", 3, "bz2"},  {"\xfd" "7zXZ\0", 6, "xz"},
+    {"\x28\xb5\x2f\xfd", 4, "zst"}, {"\x04\x22\x4d\x18", 4, "lz4"}, {"LZIP", 4, "lz"},
+    {"\x1f\x9d", 2, "Z"},           {"7z\xbc\xaf\x27\x1c", 6, "7z"}, {"Rar!\x1a\x07", 6, "rar"},
+    {"MSCF\0\0\0\0", 8, "cab"},
+};
+
+const char* MagicMethod(const unsigned char* head, std::size_t size) {
+  for (const MagicRow& row : Magics) {
+    if (size >= row.size && std::memcmp(head, row.bytes, row.size) == 0) return row.method;
+  }
+  return nullptr;
+}
+
 const char* FilterSuffix(int code) {
   for (const FilterRow& row : Filters) {
     if (row.code == code) return row.suffix;
@@ -136,7 +158,10 @@ struct OtherArchive::State {
   std::string method;
   std::string error;
   bool raw = false;      // a single compressed file
-  bool started = false;  // Next has delivered a member
+  bool tar = false;
+  bool opened = false;      // libarchive took the input
+  bool started = false;     // Next has delivered a member
+  bool recognised = false;  // the content is of a format read here, damaged or not
   // The current member's data.
   std::int64_t declared = -1;
   std::int64_t delivered = 0;
@@ -157,14 +182,19 @@ struct OtherArchive::State {
     return false;
   }
 
-  // After the first header: the method text, or false for a file of no archive format.
-  bool TakeMethod() {
+  void TakeMagic(const unsigned char* head, std::size_t size) {
+    if (const char* known = MagicMethod(head, size)) {
+      method = known;
+      recognised = true;
+    }
+  }
+
+  // After the first header: the method text, or false for a file of no archive format. When
+  // the first header could not be read (damaged), a format or a compression that was
+  // recognised still makes it such an archive: a truncated .tar.gz is damaged, not plain.
+  bool TakeMethod(bool damaged) {
     const int format = archive_format(reader);
     const char* text = FormatText(format);
-    if (text == nullptr) {
-      error = "not an archive of a known format";
-      return false;
-    }
     std::string filters;
     const int count = archive_filter_count(reader);
     for (int i = count - 1; i >= 0; --i) {
@@ -173,12 +203,14 @@ struct OtherArchive::State {
       if (!filters.empty()) filters += ".";
       filters += suffix;
     }
-    raw = (format & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_RAW;
+    tar = (format & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR;
+    raw = text != nullptr && (format & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_RAW;
+    if (text == nullptr && !(damaged && !filters.empty())) return false;
     if (raw && filters.empty()) {
       error = "not an archive (a plain file)";
       return false;
     }
-    method = raw ? filters : filters.empty() ? std::string(text) : std::string(text) + "." + filters;
+    method = raw || text == nullptr ? filters : filters.empty() ? std::string(text) : std::string(text) + "." + filters;
     return true;
   }
 };
@@ -210,8 +242,11 @@ bool OtherArchive::OpenFd(int fd, const std::string& shownName) {
     s.error = "out of memory";
     return false;
   }
-  if (archive_read_open_fd(s.reader, fd, 128 * 1024) != ARCHIVE_OK) return s.Fail("cannot be read");
-  return true;
+  if (archive_read_open_fd(s.reader, fd, 128 * 1024) == ARCHIVE_OK) return s.opened = true;
+  unsigned char head[8];
+  ssize_t got = pread(fd, head, sizeof head, 0);
+  s.TakeMagic(head, got > 0 ? static_cast<std::size_t>(got) : 0);
+  return s.Fail("cannot be read");
 }
 
 bool OtherArchive::OpenMemory(const void* data, std::size_t size, const std::string& shownName) {
@@ -223,26 +258,36 @@ bool OtherArchive::OpenMemory(const void* data, std::size_t size, const std::str
     s.error = "out of memory";
     return false;
   }
-  if (archive_read_open_memory(s.reader, data, size) != ARCHIVE_OK) return s.Fail("cannot be read");
-  return true;
+  if (archive_read_open_memory(s.reader, data, size) == ARCHIVE_OK) return s.opened = true;
+  s.TakeMagic(static_cast<const unsigned char*>(data), size);
+  return s.Fail("cannot be read");
 }
 
 OtherStep OtherArchive::Next(OtherMember& member) {
   Utf8Names names;
   State& s = *state_;
-  if (s.reader == nullptr) return OtherStep::Error;
+  if (!s.opened) return OtherStep::Error;
   archive_entry* entry = nullptr;
   const int r = archive_read_next_header(s.reader, &entry);
   if (r == ARCHIVE_EOF) {
-    if (!s.started && !s.TakeMethod()) return OtherStep::Error;
+    if (!s.started && !s.TakeMethod(false)) {
+      if (s.error.empty()) s.error = "not an archive of a known format";
+      return OtherStep::Error;
+    }
     s.started = true;
+    s.recognised = true;
     return OtherStep::End;
   }
   if (r != ARCHIVE_OK && r != ARCHIVE_WARN) {
+    if (!s.started) s.recognised = s.TakeMethod(true);
     s.Fail("damaged archive");
     return OtherStep::Error;
   }
-  if (!s.started && !s.TakeMethod()) return OtherStep::Error;
+  if (!s.started && !s.TakeMethod(false)) {
+    if (s.error.empty()) s.error = "not an archive of a known format";
+    return OtherStep::Error;
+  }
+  s.recognised = true;
   s.started = true;
   member = OtherMember{};
   const char* name = archive_entry_pathname(entry);
@@ -271,7 +316,7 @@ OtherStep OtherArchive::ReadData(const void*& piece, std::size_t& size) {
   State& s = *state_;
   piece = nullptr;
   size = 0;
-  if (s.reader == nullptr || !s.started) return OtherStep::Error;
+  if (!s.opened || !s.started) return OtherStep::Error;
   for (;;) {
     if (s.hasBlock && s.delivered < s.blockOffset) {
       // A hole of a sparse file before the block libarchive gave: zero bytes up to it.
@@ -282,6 +327,11 @@ OtherStep OtherArchive::ReadData(const void*& piece, std::size_t& size) {
       if (s.blockSize == 0) continue;
       piece = s.block;
       size = s.blockSize;
+    } else if (s.dataEnded && s.tar && s.delivered < s.declared) {
+      // A sparse file ending in a hole: libarchive has checked the bytes a tar holds, and
+      // the declared size says how long the file is.
+      size = static_cast<std::size_t>(std::min<std::int64_t>(ZeroPiece, s.declared - s.delivered));
+      piece = Zeros;
     } else if (s.dataEnded) {
       if (s.declared >= 0 && s.delivered != s.declared) {
         s.error = "data of " + std::to_string(s.delivered) + " bytes where " + std::to_string(s.declared) +
@@ -323,13 +373,15 @@ OtherStep OtherArchive::ReadData(const void*& piece, std::size_t& size) {
 
 const std::string& OtherArchive::Method() const { return state_->method; }
 const std::string& OtherArchive::Error() const { return state_->error; }
+bool OtherArchive::Recognised() const { return state_->recognised; }
 
 bool IsOtherArchiveFd(int fd) {
   if (lseek(fd, 0, SEEK_SET) != 0) return false;
   OtherArchive archive;
-  if (!archive.OpenFd(fd, "")) return false;
+  if (!archive.OpenFd(fd, "")) return archive.Recognised();
   OtherMember member;
-  return archive.Next(member) != OtherStep::Error;
+  archive.Next(member);
+  return archive.Recognised();
 }
 
 bool IsOtherArchive(const std::string& hostPath) {
@@ -345,7 +397,8 @@ bool ListOtherArchive(const std::string& hostPath, OtherListing& listing) {
   OtherArchive archive;
   if (!archive.Open(hostPath)) {
     listing.Error = archive.Error();
-    return false;
+    listing.Method = archive.Method();
+    return archive.Recognised();
   }
   for (;;) {
     OtherMember member;
@@ -358,7 +411,7 @@ bool ListOtherArchive(const std::string& hostPath, OtherListing& listing) {
     if (step == OtherStep::Error) {
       listing.Error = archive.Error();
       listing.Method = archive.Method();
-      return !listing.Method.empty();
+      return archive.Recognised();
     }
     if (member.Size < 0 && member.Type == OtherEntryType::File) {
       // A single compressed file: its size is what it inflates to.

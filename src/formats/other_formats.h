@@ -62,6 +62,9 @@ class OtherArchive {
   // "ar", "gz" for a single file ... known after the first Next.
   const std::string& Method() const;
   const std::string& Error() const;
+  // True once the content is known to be of a format read here, also when Next then failed
+  // on damage; false for a plain file or another format.
+  bool Recognised() const;
 
  private:
   struct State;
