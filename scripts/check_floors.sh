@@ -24,7 +24,7 @@ app        program kstr_app            src/app/ src/commandbar/
 launcher   program kstr_launch         src/launcher/
 toolcommon tools   kstr_toolcommon     tools/common/
 arcengine  tools   arc_engine          tools/arc/engine/
-programs   tools   arc_programs,kstr_ziplib,kstr_shell tools/arc/programs/ tools/arc/fuzz/ tools/zip/ tools/shell/
+programs   tools   arc_programs,kstr_ziplib,kstr_shell,kstr_xtractlib tools/arc/programs/ tools/arc/fuzz/ tools/zip/ tools/shell/ tools/xtract/
 '
 
 work=$(mktemp -d)
