@@ -7,7 +7,7 @@
 #include <cstddef>
 
 #include "codepage/cp437.h"
-#include "platform/screen/keyboard.h"
+#include "platform/screen/key_codes.h"
 
 namespace {
 
