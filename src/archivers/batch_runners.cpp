@@ -7,7 +7,6 @@
 #include "archivers/archiver_profiles.h"
 #include "archivers/member_names.h"
 #include "archivers/response_file.h"
-#include "archivers/zip_driver.h"
 #include "core/archive_run.h"
 #include "core/file_list.h"
 #include "core/program_state.h"
@@ -276,8 +275,8 @@ void RunSingleArchives(std::string_view command, std::uint16_t n) {
 
 void RunUpdate(std::uint16_t n, std::uint16_t m) {
   const ArchiverProfile* profile = ActiveProfile();
-  if (!profile) return;  // no system: no archive is of its kind
-  const BatchNote note(Settings.UsePassword && Settings.ArchiveSystem == KindPkzip ? UnencryptedZipNote : "");
+  if (!profile || !profile->UpdatePrefix) return;  // no system, or one that only reads
+  const BatchNote note(Settings.UsePassword ? profile->NoPasswordNote : "");
   BatchScreen screen;
   BatchStartMs = ClockMs();
   const std::string right = WithBackslash(RightDirectory());
