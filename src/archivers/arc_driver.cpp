@@ -53,6 +53,9 @@ const ArchiverProfile ArcProfile{
     .Password = PasswordForm::AppendedG,
     .Add = {" ARC Options ", "ARC", ArcAddMenu},
     .Extract = {" ARC Options ", "ARC", ArcExtractMenu},
+    // ARC takes its target directory from a file specification.
+    .TargetFiles = "*.*",
+    .MembersIntoTarget = true,
 };
 
 // ARCA and ARCE take no password.

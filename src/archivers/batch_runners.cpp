@@ -300,7 +300,7 @@ void RunUpdate(std::uint16_t n, std::uint16_t m) {
   EndOfBatch(calls);
 }
 
-void RunPerArchive(std::string_view commandText, std::uint16_t n) {
+void RunPerArchive(std::string_view commandText, std::uint16_t n, const ArchiverProfile* system) {
   const std::string command(commandText);
   BatchScreen screen;
   const std::string target = RightDirectory();
@@ -310,11 +310,11 @@ void RunPerArchive(std::string_view commandText, std::uint16_t n) {
     if (!FileTagged(i)) continue;
     std::string name = LeftFileName(i);
     std::string line = command + name + " ";
-    if (Settings.ArchiveSystem == KindArc)
-      line += WithBackslash(target) + "*.*";
+    if (system && *system->TargetFiles)
+      line += WithBackslash(target) + system->TargetFiles;
     else
       line += target;
-    if (Settings.ArchiveSystem == KindArca) line += ArceSwitch.Str();
+    if (system && system->SwitchAtEnd) line += ArceSwitch.Str();
     if (CommandFits(line, PerArchiveLimit)) RunBatchCall(line);
     ++handled;
     if (!TaggedAfter(i, n)) break;
@@ -332,12 +332,12 @@ void RunPerArchive(std::string_view commandText, std::uint16_t n) {
   EndOfBatch(handled);
 }
 
-void RunMemberBatches(std::string_view commandText, std::uint16_t count) {
+void RunMemberBatches(std::string_view commandText, std::uint16_t count, const ArchiverProfile* system) {
   const std::string command(commandText);
   BatchScreen screen(false);
   const std::string target = RightDirectory();
-  const bool arca = Settings.ArchiveSystem == KindArca;
-  const bool withTarget = Settings.ArchiveSystem == KindArc || Settings.ArchiveSystem == KindPak;
+  const bool arca = system && system->SwitchAtEnd;
+  const bool withTarget = system && system->MembersIntoTarget;
   // ARCE takes its target and switch after the names: they belong to every line.
   const std::string suffix = arca ? " " + target + ArceSwitch.Str() : "";
   std::string line = command;

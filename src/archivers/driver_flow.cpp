@@ -70,7 +70,7 @@ bool ExtractWithSystem(const ArchiverProfile& profile, std::uint16_t entryCount)
   const std::string onArchive = CommandText(command + CheckedArchive.Str());
   const std::uint16_t memberCount = ArchiveRun.MemberCount;
   switch (run.Mode) {
-    case RunMode::PerArchive: RunPerArchive(command, entryCount); break;
+    case RunMode::PerArchive: RunPerArchive(command, entryCount, &profile); break;
     case RunMode::PerFile: RunWithResponseFile(command, entryCount, false, false, ResponseMode::PerFile); break;
     case RunMode::ResponseFile:
       if (members)
@@ -79,7 +79,7 @@ bool ExtractWithSystem(const ArchiverProfile& profile, std::uint16_t entryCount)
         RunWithResponseFile(command, entryCount, false, false);
       break;
     case RunMode::ResponseDelete: RunWithResponseFile(command, memberCount, true, true); break;
-    case RunMode::MemberBatches: RunMemberBatches(onArchive, memberCount); break;
+    case RunMode::MemberBatches: RunMemberBatches(onArchive, memberCount, &profile); break;
     case RunMode::OneCommand:
       RunOneCommand(onArchive);
       ArchiveRun.TaggedCount = 0;

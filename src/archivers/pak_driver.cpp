@@ -52,4 +52,5 @@ const ArchiverProfile PakProfile{
     .Extract = {" UNPAK Options ", "PAK", UnpakMenu},
     .AddOptions = RemarksSwitch,
     .DialogExtension = ".PAK",
+    .MembersIntoTarget = true,
 };

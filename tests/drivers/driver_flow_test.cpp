@@ -1,5 +1,6 @@
 // The add and extract flows over the rows of a system that is none of the five: one that only
-// reads (extract, overwrite, newer, test) runs by its rows alone, and has no add command.
+// reads (extract, overwrite, newer, test) runs by its rows and its own forms alone, whatever
+// system is active, and has no add command.
 #include "driver_fixture.h"
 
 #include "archive/archive_directory.h"
@@ -30,7 +31,7 @@ class DriverFlowTest : public DriverFixture {};
 TEST_F(DriverFlowTest, AReadingSystemExtractsByItsRowsAndHasNoAddCommand) {
   AddFile("left", "A.ZIP", ArchiveWithThreeMembers(true));
   AddFile("left", "B.ZIP", ArchiveWithThreeMembers(true));
-  Start();
+  Start(KindArc);  // whose target would be a file specification
   TagFirst(2);
   Type("o");
   EXPECT_FALSE(AddWithSystem(Reader, LeftPanel.Count));
