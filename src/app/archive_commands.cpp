@@ -10,6 +10,7 @@
 #include "archive/member_table.h"
 #include "archivers/archiver_profiles.h"
 #include "archivers/batch_runners.h"
+#include "archivers/driver_flow.h"
 #include "archivers/response_file.h"
 #include "core/archive_run.h"
 #include "panels/panel_commands.h"
@@ -143,7 +144,7 @@ LoopNext ArchiveCommand(bool singleArchives) {
   }
   DirectoryKept kept;
   kept.EnterLeft();
-  CallAddDriver(ActiveCount);
+  AddWithActiveSystem(ActiveCount);
   ResetTextWindow();
   if (ArchiveRun.AddRan) {
     if (ArchiveRun.FilesMoved || !Settings.KeepTags || SameDirectory()) ClearTags();
@@ -170,7 +171,7 @@ LoopNext UnArchiveCommand() {
     if (TagFlags[i - 1] && SystemCannotExtract(ActiveList[i - 1])) TagFlags[i - 1] = 0;
   DirectoryKept kept;
   kept.EnterLeft();
-  CallExtractDriver(ActiveCount);
+  ExtractWithActiveSystem(ActiveCount);
   ResetTextWindow();
   if (ArchiveRun.ExtractRan) {
     if (!Settings.KeepTags || SameDirectory()) ClearTags();

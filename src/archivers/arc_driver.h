@@ -1,10 +1,7 @@
-// The ARC-format drivers: ARC, one program for adding and extracting, and ARCA/ARCE, which add
-// and extract with two. Each takes the left window's entry count.
+// The ARC-format systems: ARC, one program for adding and extracting, and ARCA/ARCE, which add
+// and extract with two and take their switches at the end of every call.
 #pragma once
 
-#include <cstdint>
-
-void ArcAdd(std::uint16_t entryCount);
-void ArcExtract(std::uint16_t entryCount);
-void ArcaAdd(std::uint16_t entryCount);
-void ArceExtract(std::uint16_t entryCount);
+struct ArchiverProfile;
+extern const ArchiverProfile ArcProfile;
+extern const ArchiverProfile ArcaProfile;

@@ -9,41 +9,25 @@
 #include "archivers/zip_driver.h"
 #include "core/archive_run.h"
 #include "core/program_state.h"
+#include "dialogs/command_keys.h"
 #include "dialogs/dialogs.h"
 
 PString<8> ArceSwitch;
 
 namespace {
 
-constexpr std::array<ArchiverProfile, 5> Profiles{{
-    {"PKPAK", "PKPAK", "PKUNPAK", "ARC", "PKPAK -u ", PasswordForm::AppendedG, PkpakAdd, PkpakExtract},
-    {"PKZIP", "PKZIP", "PKUNZIP", "ZIP", "PKZIP -u ", PasswordForm::None, ZipAdd, ZipExtract},
-    {"PAK", "PAK", "PAK", "PAK", "PAK U ", PasswordForm::SlashG, PakAdd, PakExtract},
-    {"ARCA", "ARCA", "ARCE", "ARC", "ARCA ", PasswordForm::None, ArcaAdd, ArceExtract},
-    {"ARC", "ARC", "ARC", "ARC", "ARC u ", PasswordForm::AppendedG, ArcAdd, ArcExtract},
-}};
+// In the order of the kinds.
+constexpr std::array<const ArchiverProfile*, 5> Profiles{
+    &PkpakProfile, &PkzipProfile, &PakProfile, &ArcaProfile, &ArcProfile,
+};
 
 }  // namespace
 
 const ArchiverProfile* ProfileOf(std::uint8_t kind) {
-  return kind < Profiles.size() ? &Profiles[kind] : nullptr;
+  return kind < Profiles.size() ? Profiles[kind] : nullptr;
 }
 
 const ArchiverProfile* ActiveProfile() { return ProfileOf(Settings.ArchiveSystem); }
-
-bool CallAddDriver(std::uint16_t entryCount) {
-  const ArchiverProfile* profile = ActiveProfile();
-  if (!profile || !profile->Add) return false;
-  profile->Add(entryCount);
-  return true;
-}
-
-bool CallExtractDriver(std::uint16_t entryCount) {
-  const ArchiverProfile* profile = ActiveProfile();
-  if (!profile || !profile->Extract) return false;
-  profile->Extract(entryCount);
-  return true;
-}
 
 std::string CommandText(std::string_view text) { return CutText(text, CommandCapacity); }
 
@@ -52,14 +36,14 @@ MenuColours OptionMenuColours() {
   return {0x0E, 0x0F, 0x0E, 0x1F, 0x0C, 0x0E};
 }
 
-PopupMenu* BuildOptionMenu(std::span<const OptionItem> items, std::string_view title, std::uint8_t left,
+PopupMenu* BuildOptionMenu(std::span<const MenuRow> items, std::string_view title, std::uint8_t left,
                            std::uint8_t top, ItemTextFunc itemText, bool backspaceSelects) {
   KeySet select = backspaceSelects ? MakeKeySet({AltXKey, BackspaceKey}) : MakeKeySet({AltXKey});
   PopupMenu* menu = NewMenu(select, itemText);
   if (!menu) return nullptr;
   AddMenuBox(left, top, 1, MenuVertical, SingleFrameSet, OptionMenuColours(), title);
   std::uint8_t position = 1;
-  for (const OptionItem& item : items) {
+  for (const MenuRow& item : items) {
     AddMenuItem(item.Label, position, item.HotLetter, position, item.Help);
     ++position;
   }
@@ -85,11 +69,27 @@ void CloseOptionMenu(PopupMenu* menu) {
   DisposeMenu(menu);
 }
 
-std::int32_t ChooseOption(std::span<const OptionItem> items, std::string_view title) {
-  PopupMenu* menu = BuildOptionMenu(items, title, OptionMenuLeft, OptionMenuTop, nullptr);
-  MenuChoice choice = RunOptionMenu(menu);
-  CloseOptionMenu(menu);
-  return choice.Item >= 1 && choice.Item <= static_cast<std::int32_t>(items.size()) ? choice.Item : 0;
+const MenuRow* ChooseRow(const SystemMenu& menu) {
+  PopupMenu* popup = BuildOptionMenu(menu.Rows, menu.Title, OptionMenuLeft, OptionMenuTop, menu.ItemText,
+                                     menu.BackspaceShowsKeys);
+  const MenuRow* chosen = nullptr;
+  while (true) {
+    const MenuChoice choice = RunOptionMenu(popup);
+    if (menu.BackspaceShowsKeys && choice.KeyCode == BackspaceKey) {
+      ShowCommandKeys();
+      continue;
+    }
+    if (choice.Item < 1 || choice.Item > static_cast<std::int32_t>(menu.Rows.size())) break;
+    const MenuRow& row = menu.Rows[static_cast<std::size_t>(choice.Item - 1)];
+    if (row.Act) {
+      row.Act();
+      continue;
+    }
+    chosen = &row;
+    break;
+  }
+  CloseOptionMenu(popup);
+  return chosen;
 }
 
 bool ChooseArchiveName(std::string& archive, bool& fromDialog) {
@@ -106,11 +106,10 @@ bool ChooseArchiveName(std::string& archive, bool& fromDialog) {
   return ok;
 }
 
-std::string PasswordPart(std::uint8_t kind) {
-  const ArchiverProfile* profile = ProfileOf(kind);
-  if (!profile || profile->Password == PasswordForm::None || !Settings.UsePassword) return "";
+std::string PasswordPart(const ArchiverProfile& profile) {
+  if (profile.Password == PasswordForm::None || !Settings.UsePassword) return "";
   if (Settings.Password.Empty()) PasswordDialog();
   if (Settings.Password.Empty()) return "";
   std::string plain = ScrambleText(Settings.Password.View());
-  return profile->Password == PasswordForm::SlashG ? " /G" + plain : "g" + plain;
+  return profile.Password == PasswordForm::SlashG ? " /G" + plain : "g" + plain;
 }

@@ -7,7 +7,6 @@
 #include "archivers/archiver_profiles.h"
 #include "archivers/member_names.h"
 #include "archivers/response_file.h"
-#include "archivers/zip_driver.h"
 #include "core/archive_run.h"
 #include "core/file_list.h"
 #include "core/program_state.h"
@@ -276,8 +275,8 @@ void RunSingleArchives(std::string_view command, std::uint16_t n) {
 
 void RunUpdate(std::uint16_t n, std::uint16_t m) {
   const ArchiverProfile* profile = ActiveProfile();
-  if (!profile) return;  // no system: no archive is of its kind
-  const BatchNote note(Settings.UsePassword && Settings.ArchiveSystem == KindPkzip ? UnencryptedZipNote : "");
+  if (!profile || !profile->UpdatePrefix) return;  // no system, or one that only reads
+  const BatchNote note(Settings.UsePassword ? profile->NoPasswordNote : "");
   BatchScreen screen;
   BatchStartMs = ClockMs();
   const std::string right = WithBackslash(RightDirectory());
@@ -301,7 +300,7 @@ void RunUpdate(std::uint16_t n, std::uint16_t m) {
   EndOfBatch(calls);
 }
 
-void RunPerArchive(std::string_view commandText, std::uint16_t n) {
+void RunPerArchive(std::string_view commandText, std::uint16_t n, const ArchiverProfile* system) {
   const std::string command(commandText);
   BatchScreen screen;
   const std::string target = RightDirectory();
@@ -311,11 +310,11 @@ void RunPerArchive(std::string_view commandText, std::uint16_t n) {
     if (!FileTagged(i)) continue;
     std::string name = LeftFileName(i);
     std::string line = command + name + " ";
-    if (Settings.ArchiveSystem == KindArc)
-      line += WithBackslash(target) + "*.*";
+    if (system && *system->TargetFiles)
+      line += WithBackslash(target) + system->TargetFiles;
     else
       line += target;
-    if (Settings.ArchiveSystem == KindArca) line += ArceSwitch.Str();
+    if (system && system->SwitchAtEnd) line += ArceSwitch.Str();
     if (CommandFits(line, PerArchiveLimit)) RunBatchCall(line);
     ++handled;
     if (!TaggedAfter(i, n)) break;
@@ -333,12 +332,12 @@ void RunPerArchive(std::string_view commandText, std::uint16_t n) {
   EndOfBatch(handled);
 }
 
-void RunMemberBatches(std::string_view commandText, std::uint16_t count) {
+void RunMemberBatches(std::string_view commandText, std::uint16_t count, const ArchiverProfile* system) {
   const std::string command(commandText);
   BatchScreen screen(false);
   const std::string target = RightDirectory();
-  const bool arca = Settings.ArchiveSystem == KindArca;
-  const bool withTarget = Settings.ArchiveSystem == KindArc || Settings.ArchiveSystem == KindPak;
+  const bool arca = system && system->SwitchAtEnd;
+  const bool withTarget = system && system->MembersIntoTarget;
   // ARCE takes its target and switch after the names: they belong to every line.
   const std::string suffix = arca ? " " + target + ArceSwitch.Str() : "";
   std::string line = command;

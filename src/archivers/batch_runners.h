@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "archivers/archiver_profiles.h"
 #include "platform/screen/dos_screen.h"
 
 // Limits of the command lines the runners build.
@@ -114,13 +115,15 @@ void RunSingleArchives(std::string_view command, std::uint16_t n);
 // Every tagged file of the left window into every archive of the right window (of the active
 // system's extension); n and m the two windows' entry counts.
 void RunUpdate(std::uint16_t n, std::uint16_t m);
-// The command once per tagged archive, with its name and the right directory as the target;
-// a line longer than 64 characters is not run. Between archives, with pauses on, a prompt
-// that Esc ends the batch at.
-void RunPerArchive(std::string_view command, std::uint16_t n);
-// The tagged members' names on command lines kept below 120 characters, with ARCE's target
-// and switch after them, each line whole within what the command processor takes.
-void RunMemberBatches(std::string_view command, std::uint16_t count);
+// The command once per tagged archive, with its name and the right directory as the target in
+// the system's form (ARC: a file specification in it; ARCE: its switch after it); a line longer
+// than 64 characters is not run. Between archives, with pauses on, a prompt that Esc ends the
+// batch at.
+void RunPerArchive(std::string_view command, std::uint16_t n, const ArchiverProfile* system = ActiveProfile());
+// The tagged members' names on command lines kept below 120 characters, each line whole within
+// what the command processor takes; in the system's form the names go into the right directory
+// (ARC, PAK), or its target and switch follow them (ARCE).
+void RunMemberBatches(std::string_view command, std::uint16_t count, const ArchiverProfile* system = ActiveProfile());
 // The tagged files' names on command lines kept below 110 characters; move adds " /D".
 void RunFileBatches(std::string_view command, std::uint16_t n, bool move);
 // One complete command on the DOS screen, timed, with the summary when pauses are on.

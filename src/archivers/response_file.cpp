@@ -2,7 +2,6 @@
 
 #include "core/settings.h"
 #include "archive/member_table.h"
-#include "archivers/archiver_profiles.h"
 #include "archivers/batch_runners.h"
 #include "archivers/member_names.h"
 #include "core/archive_run.h"
@@ -31,19 +30,6 @@ struct NameWriter {
   }
 };
 
-// The operation switch of a command ("PKZIP -i ...": "-i"). Only the switch decides the
-// runner's mode: a folder or a password holding "-i" or "-vc" must not.
-std::string_view SwitchWord(std::string_view command) {
-  std::size_t start = command.find(' ');
-  if (start == std::string_view::npos) return {};
-  start = command.find_first_not_of(' ', start);
-  if (start == std::string_view::npos) return {};
-  std::size_t end = command.find(' ', start);
-  return command.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-}
-
-bool SwitchIs(std::string_view command, std::string_view name) { return SwitchWord(command).substr(0, name.size()) == name; }
-
 }  // namespace
 
 // A folder that cannot take the file (read-only) hands it to the user's temporary folder.
@@ -52,19 +38,18 @@ void FixResponseFilePath() {
 }
 
 ResponseRun PlanResponseRun(std::string_view commandText, std::uint16_t count, bool members, bool deleting,
-                            const std::string& listPath) {
+                            const std::string& listPath, ResponseMode mode) {
   ResponseRun run;
   const std::string command(commandText);
-  if (Settings.ArchiveSystem == KindPkzip && SwitchIs(command, "-i")) {
-    run.Mode = ResponseMode::Alone;
+  run.Mode = mode;
+  if (mode == ResponseMode::Alone) {
     run.Line = command;
     return run;
   }
   const std::string tail = " @" + listPath;
-  run.Mode = SwitchIs(command, "-vc") ? ResponseMode::PerFile : ResponseMode::List;
   if (run.Mode == ResponseMode::List) run.Line = command + tail;
   if (members && !deleting) run.Line += " " + RightDirectory();
-  if (members && deleting && Settings.ArchiveSystem == KindPkzip) run.Line = command + CheckedArchive.Str() + tail;
+  if (members && deleting) run.Line = command + CheckedArchive.Str() + tail;
   if (run.Mode == ResponseMode::PerFile) run.PerFilePrefix = command + WithBackslash(LeftDirectory());
   for (std::uint16_t i = 1; i <= count; ++i) {
     if (members) {
@@ -105,13 +90,14 @@ void RunAlone(const ResponseRun& run, bool members) {
 
 }  // namespace
 
-void RunWithResponseFile(std::string_view commandText, std::uint16_t count, bool members, bool deleting) {
+void RunWithResponseFile(std::string_view commandText, std::uint16_t count, bool members, bool deleting,
+                         ResponseMode mode) {
   if (ResponseFile.Empty()) FixResponseFilePath();
   const std::string path = ResponseFile.Str();
-  ResponseRun run = PlanResponseRun(commandText, count, members, deleting, path);
+  ResponseRun run = PlanResponseRun(commandText, count, members, deleting, path, mode);
   if (run.Mode == ResponseMode::List) {
     const std::string listName = ResponseListName(path, run.Line.size(), DosCurDirOf(0));
-    if (listName != path) run = PlanResponseRun(commandText, count, members, deleting, listName);
+    if (listName != path) run = PlanResponseRun(commandText, count, members, deleting, listName, mode);
   }
   if (run.Mode == ResponseMode::Alone) {
     RunAlone(run, members);

@@ -16,18 +16,20 @@ constexpr const char* ResponseFileName = "KSTRRESP.$!$";
 extern PString<79> ResponseFile;
 void FixResponseFilePath();
 
-// The command with the names of the tagged files (positions 1 to count of the left list) or
-// members (of the member table) in the response file. PKZIP with "-i" runs the command alone,
-// so that the archiver picks the changed files; a command with "-vc" runs once per tagged file.
-// When the file cannot be made, the error box shows 0x9900 and nothing runs.
-void RunWithResponseFile(std::string_view command, std::uint16_t count, bool members, bool deleting);
-
-// How a response-file run goes, decided from the command's operation switch alone.
+// How a response-file run goes: the menu item that composed the command knows.
 enum class ResponseMode : std::uint8_t {
-  Alone,    // PKZIP "-i": the command by itself
+  Alone,    // the command by itself: the archiver picks the files (PKZIP "-i")
   List,     // the names into the response file, then one call
-  PerFile,  // "-vc": one call per tagged file
+  PerFile,  // one call per tagged file, its path after the command (PKPAK "-vc")
 };
+
+// The command with the names of the tagged files (positions 1 to count of the left list) or
+// members (of the member table) in the response file, run in the given mode. A deletion of
+// members puts the viewer's archive (CheckedArchive) after the command. When the file cannot
+// be made, the error box shows 0x9900 and nothing runs.
+void RunWithResponseFile(std::string_view command, std::uint16_t count, bool members, bool deleting,
+                         ResponseMode mode = ResponseMode::List);
+
 struct ResponseName {
   std::string Name;
   bool Skipped = false;    // a member name the response file cannot hold: told, not listed
@@ -42,7 +44,7 @@ struct ResponseRun {
 // The run RunWithResponseFile carries out, with listPath as the response file; reads the tags
 // and the tables, changes nothing.
 ResponseRun PlanResponseRun(std::string_view command, std::uint16_t count, bool members, bool deleting,
-                            const std::string& listPath);
+                            const std::string& listPath, ResponseMode mode = ResponseMode::List);
 // The response file as a line of lineLength characters names it: its whole path; or, when that
 // makes the line longer than the command processor takes and the file lies in currentDir (where
 // a bare name is looked for), its bare name, so that a deep folder does not stop every call.

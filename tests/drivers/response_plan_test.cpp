@@ -3,52 +3,58 @@
 #include <string>
 
 #include "core/settings.h"
-#include "archivers/archiver_profiles.h"
 #include "archivers/response_file.h"
+#include "core/archive_run.h"
 
 namespace {
 
-// The mode comes from the operation switch alone; the lines are built from the settings'
-// folders. No names are tagged (count 0), so nothing is read from the lists.
+// The mode is the caller's; the lines are built from the settings' folders and the viewer's
+// archive. No names are tagged (count 0), so nothing is read from the lists.
 class ResponsePlan : public ::testing::Test {
 protected:
   void SetUp() override {
     kept_ = Settings;
+    keptArchive_ = CheckedArchive;
     Settings.LeftPathSpec = "C:\\WORK\\*.*";
     Settings.RightPathSpec = "D:\\OUT\\*.*";
+    CheckedArchive = "C:\\IN\\A.ARC";
   }
-  void TearDown() override { Settings = kept_; }
+  void TearDown() override {
+    Settings = kept_;
+    CheckedArchive = keptArchive_;
+  }
 
 private:
   SettingsBlock kept_{};
+  PString<79> keptArchive_;
 };
 
-TEST_F(ResponsePlan, ModesAndLinesFollowTheSwitch) {
+TEST_F(ResponsePlan, ModesAndLinesFollowTheCaller) {
   struct Case {
-    std::uint8_t System;
     const char* Command;
-    bool Members;
     ResponseMode Mode;
+    bool Members;
+    bool Deleting;
     const char* Line;
   };
   const Case cases[] = {
-      {KindPkzip, "PKZIP -i C:\\A.ZIP", false, ResponseMode::Alone, "PKZIP -i C:\\A.ZIP"},
-      // "-i" inside a folder name is not the switch.
-      {KindPkzip, "PKZIP -a C:\\X-I\\A.ZIP", false, ResponseMode::List, "PKZIP -a C:\\X-I\\A.ZIP @R.$"},
-      {KindArc, "ARC -i A.ARC", false, ResponseMode::List, "ARC -i A.ARC @R.$"},
-      {KindPkzip, "PKZIP -vc C:\\A.ZIP ", false, ResponseMode::PerFile, ""},
-      {KindPkzip, "PKUNZIP -e A.ZIP", true, ResponseMode::List, "PKUNZIP -e A.ZIP @R.$ D:\\OUT"},
+      {"PKZIP -i C:\\A.ZIP", ResponseMode::Alone, false, false, "PKZIP -i C:\\A.ZIP"},
+      // Whatever the command holds, the mode given is the mode run.
+      {"PKZIP -i C:\\A.ZIP", ResponseMode::List, false, false, "PKZIP -i C:\\A.ZIP @R.$"},
+      {"PKZIP -a C:\\X-I\\A.ZIP", ResponseMode::List, false, false, "PKZIP -a C:\\X-I\\A.ZIP @R.$"},
+      {"PKZIP -vc C:\\A.ZIP ", ResponseMode::PerFile, false, false, ""},
+      {"PKUNZIP -e A.ZIP", ResponseMode::List, true, false, "PKUNZIP -e A.ZIP @R.$ D:\\OUT"},
+      // A deletion names the viewer's archive after the command, and no target.
+      {"ARC d ", ResponseMode::List, true, true, "ARC d C:\\IN\\A.ARC @R.$"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Command);
-    Settings.ArchiveSystem = c.System;
-    ResponseRun run = PlanResponseRun(c.Command, 0, c.Members, false, "R.$");
+    ResponseRun run = PlanResponseRun(c.Command, 0, c.Members, c.Deleting, "R.$", c.Mode);
     EXPECT_EQ(run.Mode, c.Mode);
     EXPECT_EQ(run.Line, c.Line);
     EXPECT_TRUE(run.Names.empty());
   }
-  Settings.ArchiveSystem = KindPkzip;
-  EXPECT_EQ(PlanResponseRun("PKZIP -vc C:\\A.ZIP ", 0, false, false, "R.$").PerFilePrefix,
+  EXPECT_EQ(PlanResponseRun("PKZIP -vc C:\\A.ZIP ", 0, false, false, "R.$", ResponseMode::PerFile).PerFilePrefix,
             "PKZIP -vc C:\\A.ZIP C:\\WORK\\");
 }
 

@@ -210,7 +210,7 @@ TEST_F(RunnerTest, PerFileModeRunsTheCommandOncePerTaggedFile) {
   Settings.PauseAfterOps = 1;
   TagAllLeft();
   Type("\r\r");
-  RunWithResponseFile("PKPAK -vc ", LeftPanel.Count, false, false);
+  RunWithResponseFile("PKPAK -vc ", LeftPanel.Count, false, false, ResponseMode::PerFile);
   EXPECT_EQ(Commands(Record()), (std::vector<std::string>{"PKPAK -vc C:\\LEFT\\A.ARC", "PKPAK -vc C:\\LEFT\\B.ARC"}));
   EXPECT_NE(HeadlessConsoleCapture().find("Press any key for the next file...."), std::string::npos);
   EXPECT_FALSE(ResponseFileLeft());
@@ -327,22 +327,27 @@ TEST(FormatElapsed, MinutesSecondsHundredthsWithLeadingZeros) {
 
 namespace driver_test {
 
-// Only the operation switch chooses the runner's mode: a folder holding "-i" or a password
-// holding "-vc" leaves the names in the response file.
-TEST_F(RunnerTest, OnlyTheSwitchChoosesDirectOrPerFileMode) {
+// The menu item chooses the runner's mode, never the command's text: a folder holding "-i" or
+// a password holding "-vc" leaves the names in the response file.
+TEST_F(RunnerTest, TheItemNotTheCommandTextChoosesDirectOrPerFileMode) {
   AddFile("left", "ONE.TXT");
   AddFile("left", "TWO.TXT");
   Start();
-  TagAllLeft();
   const std::string tail = " @C:\\LEFT\\" + std::string(ResponseFileName);
-  RunWithResponseFile("PKZIP -a C:\\MY-IDEAS\\WORK", LeftPanel.Count, false, false);
-  EXPECT_EQ(Record(), Calls({"PKZIP -a C:\\MY-IDEAS\\WORK" + tail}));
-  RunWithResponseFile("PKZIP -i -EA2 C:\\RIGHT\\WORK", LeftPanel.Count, false, false);
-  EXPECT_EQ(Record(), Calls({"PKZIP -a C:\\MY-IDEAS\\WORK" + tail, "PKZIP -i -EA2 C:\\RIGHT\\WORK"}));
+  Settings.HotArchive = "C:\\MY-IDEAS\\WORK.ZIP";
+  Settings.HotArchiveSet = 1;
+  TagAllLeft();
+  Command(ScanF1, "a");
+  EXPECT_EQ(Record(), Calls({"PKZIP -a -EA2 -EB2 C:\\MY-IDEAS\\WORK.ZIP" + tail}));
   fs::remove(record_);
   Settings.ArchiveSystem = KindPkpak;
-  RunWithResponseFile("PKPAK -aga-vcb C:\\RIGHT\\WORK", LeftPanel.Count, false, false);
-  EXPECT_EQ(Record(), Calls({"PKPAK -aga-vcb C:\\RIGHT\\WORK" + tail}));
+  Settings.UsePassword = 1;
+  Settings.Password = ScrambleText("a-vcb");
+  Settings.HotArchive = "C:\\RIGHT\\WORK.ARC";
+  Settings.HotArchiveSet = 1;
+  TagAllLeft();
+  Command(ScanF1, "a");
+  EXPECT_EQ(Record(), Calls({"PKPAK -aga-vcb C:\\RIGHT\\WORK.ARC" + tail}));
 }
 
 }  // namespace driver_test
