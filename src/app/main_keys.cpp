@@ -1,9 +1,15 @@
 #include "app/main_keys.h"
 
+#include "app/archive_commands.h"
+#include "app/convert_command.h"
 #include "app/main_loop.h"
+#include "app/search_command.h"
+#include "commandbar/command_bar.h"
 #include "core/file_list.h"
 #include "core/program_state.h"
 #include "core/settings.h"
+#include "dialogs/command_keys.h"
+#include "dialogs/dialogs.h"
 #include "panels/dir_view.h"
 #include "panels/panel_commands.h"
 #include "panels/panel_display.h"
@@ -38,7 +44,7 @@ KeyState StateNow(const FileEntry* current) {
 LoopNext ArchiveKey(bool single) {
   SingleArchivesRequested = false;
   if (RightWindowActive) return LoopNext::RefreshCursor;
-  return LoopHooks.Archive(single);
+  return ArchiveCommand(single);
 }
 
 LoopNext ViewArchive(const KeyTurn& turn) {
@@ -62,19 +68,19 @@ LoopNext MoveCommand(const KeyTurn& turn) {
   return LoopNext::Wait;
 }
 
-LoopNext CommandBarKey(const KeyTurn&) { return LoopHooks.CommandBar(); }
+LoopNext CommandBarKey(const KeyTurn&) { return RunCommandBar(); }
 LoopNext ResetMaskKey(const KeyTurn&) { ResetMask(); return LoopNext::Redraw; }
 LoopNext MarkInsKey(const KeyTurn&) { MarkKey(MarkCommand::Ins); return LoopNext::RefreshCursor; }
 LoopNext MarkDelKey(const KeyTurn&) { MarkKey(MarkCommand::Del); return LoopNext::RefreshCursor; }
-LoopNext MasksKey(const KeyTurn&) { return LoopHooks.Masks(); }
-LoopNext FileSearchKey(const KeyTurn&) { return LoopHooks.FileSearch(); }
+LoopNext MasksKey(const KeyTurn&) { return MasksCommand(); }
+LoopNext FileSearchKey(const KeyTurn&) { return FileSearchCommand(); }
 LoopNext RefreshKey(const KeyTurn&) { RefreshActive(); return LoopNext::Redraw; }
-LoopNext HelpKey(const KeyTurn&) { LoopHooks.Help(); return LoopNext::RefreshCursor; }
+LoopNext HelpKey(const KeyTurn&) { ShowCommandKeys(); return LoopNext::RefreshCursor; }
 LoopNext SwitchKey(const KeyTurn&) { SwitchWindows(false); return LoopNext::Redraw; }
 LoopNext TagAllKey(const KeyTurn&) { TagAll(); return LoopNext::Redraw; }
 LoopNext MoveKey(const KeyTurn& turn) { return MoveCommand(turn); }
 template <std::uint8_t FunctionKey>
-LoopNext ConvertKey(const KeyTurn&) { return LoopHooks.Convert(FunctionKey); }
+LoopNext ConvertKey(const KeyTurn&) { return ConvertCommand(FunctionKey); }
 
 // Tried in this order; the help texts keep the two columns of the help screen as they are laid
 // out, padding included.
@@ -84,7 +90,7 @@ constexpr KeyRow Rows[] = {
     // A on an archive in the right window compares it with the left window's files; elsewhere
     // it is the letter A.
     {AnyShiftKey(ScanA), InRightFiles.With(ArchiveNamed),
-     [](const KeyTurn&) { LoopHooks.NewerFileCheck(); return LoopNext::RefreshCursor; },
+     [](const KeyTurn&) { CheckNewerFiles(); return LoopNext::RefreshCursor; },
      RightHelp(1, "Ctrl-A   Auto update/refresh check"), true},
     {TypedKey('*', ScanEight), InFiles, ResetMaskKey},
     {AnyShiftKey(ScanGreyStar), InFiles, ResetMaskKey},
@@ -92,11 +98,11 @@ constexpr KeyRow Rows[] = {
      RightHelp(13, "Alt-S    Create single archives")},
     {PlainKey(ScanIns), InLeftFiles, MarkInsKey, LeftHelp(14, "INS      Mark archive name")},
     {PlainKey(ScanIns), InRightFiles, MarkInsKey, RightHelp(17, "INS      Mark hot archive in R window")},
-    {PlainKey(ScanIns), InDirs, [](const KeyTurn&) { return LoopHooks.CreateDirectory(); },
+    {PlainKey(ScanIns), InDirs, [](const KeyTurn&) { return CreateDirectoryInView(); },
      LeftHelp(17, "INS      Create a directory")},
-    {CtrlKey(ScanD), InLeft, [](const KeyTurn&) { return LoopHooks.ArchiveDates(); },
+    {CtrlKey(ScanD), InLeft, [](const KeyTurn&) { return ArchiveDates(); },
      RightHelp(2, "Ctrl-D   Set ARC date/time to newest")},
-    {PlainKey(ScanEnter), InDirs, [](const KeyTurn&) { return LoopHooks.ChooseDirectory(); }},
+    {PlainKey(ScanEnter), InDirs, [](const KeyTurn&) { return ChooseDirectory(); }},
     {PlainKey(ScanEnter), InFiles.On(OnFolder), [](const KeyTurn& turn) { return OpenDirectoryEntry(*turn.Current); }},
     {PlainKey(ScanEnter), InFiles.On(OnArchive), ViewArchive, LeftHelp(15, "<RET>    View ARC file contents")},
     {PlainKey(ScanEnter), InFiles.On(OnFile),
@@ -109,9 +115,9 @@ constexpr KeyRow Rows[] = {
      },
      RightHelp(3, "Ctrl-E   Call file editor")},
     {PlainKey(ScanDel), InRightFiles, MarkDelKey, RightHelp(18, "DEL      Unmark hot archive file")},
-    {PlainKey(ScanDel), InDirs, [](const KeyTurn&) { return LoopHooks.RemoveDirectory(); },
+    {PlainKey(ScanDel), InDirs, [](const KeyTurn&) { return RemoveDirectoryInView(); },
      LeftHelp(18, "DEL      Remove a directory")},
-    {PlainKey(ScanCtrlF1), InLeft, [](const KeyTurn&) { return LoopHooks.UpdateHotArchives(); },
+    {PlainKey(ScanCtrlF1), InLeft, [](const KeyTurn&) { return UpdateHotArchives(); },
      RightHelp(15, "CtrlF1   Update archives in RIGHT with\n           tagged files from LEFT")},
     // A terminal that sends Ctrl-M as the byte of Enter cannot give Masks: Alt-M does the same
     // there (Ctrl-H has Backspace).
@@ -123,7 +129,7 @@ constexpr KeyRow Rows[] = {
     {PlainKey(ScanF10), InLeft, ConvertKey<10>, LeftHelp(10, "F0  Convert ARC to ZIP             ")},
     {PlainKey(ScanF4), InFiles, [](const KeyTurn&) { ExchangeWindows(); return LoopNext::Redraw; },
      LeftHelp(4, "F4  Exchange windows               ")},
-    {AltKey(ScanD), InLeft.With(TagsPresent), [](const KeyTurn&) { return LoopHooks.DeleteTagged(); },
+    {AltKey(ScanD), InLeft.With(TagsPresent), [](const KeyTurn&) { return DeleteTaggedCommand(); },
      RightHelp(11, "Alt-D    Delete tagged files")},
     {CtrlKey(ScanV), InLeft, [](const KeyTurn&) { RereadLeft(); return LoopNext::Redraw; }},
     {CtrlKey(ScanS), InLeftFiles, FileSearchKey, RightHelp(7, "Ctrl-S   Search for file         ")},
@@ -135,17 +141,17 @@ constexpr KeyRow Rows[] = {
     // F1 takes the Alt-S request with it, in either window.
     {PlainKey(ScanF1), Anywhere, [](const KeyTurn&) { return ArchiveKey(SingleArchivesRequested); },
      LeftHelp(1, "F1  Compress (ARChive)             ")},
-    {PlainKey(ScanF2), InLeft.With(ArchiveOrTags), [](const KeyTurn&) { return LoopHooks.UnArchive(); },
+    {PlainKey(ScanF2), InLeft.With(ArchiveOrTags), [](const KeyTurn&) { return UnArchiveCommand(); },
      LeftHelp(2, "F2  DeCompress (unARChive)         ")},
     {PlainKey(ScanTab), InFiles, SwitchKey, LeftHelp(11, "TAB Go to opposite window     ")},
     {PlainKey(ScanLeft), InFiles, SwitchKey},
     {PlainKey(ScanRight), InFiles, SwitchKey},
     {PlainKey(ScanF3), Anywhere, [](const KeyTurn&) { return ChangeDriveCommand(); },
      LeftHelp(3, "F3  Change active drive            ")},
-    {PlainKey(ScanF5), InFiles, [](const KeyTurn&) { return LoopHooks.EnterDirectoryView(false); },
+    {PlainKey(ScanF5), InFiles, [](const KeyTurn&) { return EnterDirectoryView(false); },
      LeftHelp(5, "F5  Show directory list            ")},
-    {PlainKey(ScanF5), InDirs, [](const KeyTurn&) { return LoopHooks.LeaveDirectoryView(); }},
-    {CtrlKey(ScanR), InFiles, [](const KeyTurn&) { return LoopHooks.EnterDirectoryView(true); },
+    {PlainKey(ScanF5), InDirs, [](const KeyTurn&) { return LeaveDirectoryView(); }},
+    {CtrlKey(ScanR), InFiles, [](const KeyTurn&) { return EnterDirectoryView(true); },
      RightHelp(6, "Ctrl-R   Re-scan disk directories")},
     {CtrlKey(ScanT), InLeftFiles, TagAllKey, RightHelp(8, "Ctrl-T   Tag all files in directory")},
     {PlainKey(ScanF6), InLeftFiles, TagAllKey, LeftHelp(6, "F6  Tag all files                  ")},

@@ -46,6 +46,6 @@ bool DoCommandBarItem(std::int32_t key, bool& windowsChanged);
 // The DOS shell item: a command processor on the plain DOS screen, then everything back.
 void DosShell();
 
-// LoopHooks.CommandBar and LoopHooks.Help; the bar is built at its first run. Called at
-// start-up, after the heap is set up.
-void InstallCommandBarHooks();
+// Forgets the bar of an earlier start, whose heap is gone; the bar is built at its next run.
+// Called at start-up, after the heap is set up.
+void ForgetCommandBar();

@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <string>
 
+#include "app/archive_commands.h"
 #include "app/main_loop.h"
+#include "app/search_command.h"
 #include "core/settings.h"
 #include "app/startup.h"
 #include "commandbar/archive_system_menu.h"
@@ -125,12 +127,12 @@ LoopNext AfterBar = LoopNext::RefreshCursor;
 bool RunArchiveItem(std::int32_t key) {
   if (RightWindowActive) return true;
   if (key == BarArchive) {
-    WithBoxesHidden([] { AfterBar = Stronger(AfterBar, LoopHooks.Archive(false)); });
+    WithBoxesHidden([] { AfterBar = Stronger(AfterBar, ArchiveCommand(false)); });
     return true;
   }
   const FileEntry* current = CursorEntry();
   if (TaggedFileCount == 0 && !(current && IsArchiveEntry(*current))) return true;
-  WithBoxesHidden([] { AfterBar = Stronger(AfterBar, LoopHooks.UnArchive()); });
+  WithBoxesHidden([] { AfterBar = Stronger(AfterBar, UnArchiveCommand()); });
   return true;
 }
 
@@ -216,12 +218,12 @@ bool DoCommandBarItem(std::int32_t key, bool& windowsChanged) {
       return true;
     case BarMask:
       EraseMenu(Bar, false);
-      if (FileView) AfterBar = Stronger(AfterBar, LoopHooks.Masks());
+      if (FileView) AfterBar = Stronger(AfterBar, MasksCommand());
       return false;
     case BarFind:
       if (RightWindowActive || !FileView) return true;
       EraseMenu(Bar, false);
-      AfterBar = Stronger(AfterBar, LoopHooks.FileSearch());
+      AfterBar = Stronger(AfterBar, FileSearchCommand());
       return false;
     case BarChangePassword:
       WithBoxesHidden(PasswordDialog);
@@ -286,10 +288,8 @@ LoopNext RunCommandBar() {
   return AfterBar;
 }
 
-void InstallCommandBarHooks() {
+void ForgetCommandBar() {
   // Start-up: any bar of an earlier start lived on a heap that is gone.
   Bar = nullptr;
   BarBuilt = false;
-  LoopHooks.CommandBar = RunCommandBar;
-  LoopHooks.Help = ShowCommandKeys;
 }
