@@ -40,8 +40,8 @@ std::string CommandBarItemText(std::string_view text, std::int32_t key);
 PopupMenu* CommandBar();
 // Runs the bar until it closes; where the main loop continues.
 LoopNext RunCommandBar();
-// Carries out one chosen item; true when the bar stays open. Sets windowsChanged when the
-// windows must be drawn again once the bar is closed.
+// Carries out one chosen item by its row; true when the bar stays open. Sets windowsChanged
+// when the windows must be drawn again once the bar is closed.
 bool DoCommandBarItem(std::int32_t key, bool& windowsChanged);
 // The DOS shell item: a command processor on the plain DOS screen, then everything back.
 void DosShell();
