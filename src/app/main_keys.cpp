@@ -27,18 +27,21 @@ const FileEntry* CurrentEntry() {
   return &ActiveList[CursorIndex - 1];
 }
 
-KeyState StateNow(const FileEntry* current) {
+KeyState StateNow() {
   KeyState state;
   if (FileView)
     state.Place = RightWindowActive ? RightFiles : LeftFiles;
   else
     state.Place = RightWindowActive ? RightDirs : LeftDirs;
-  if (current) {
-    state.ArchiveName = IsArchiveEntry(*current);
-    state.Cursor = (current->Attr & 0x10) ? OnFolder : state.ArchiveName ? OnArchive : OnFile;
-  }
   state.Tags = TaggedFileCount > 0;
   return state;
+}
+
+void MeasureCursor(KeyState& state) {
+  const FileEntry* current = CurrentEntry();
+  if (!current) return;
+  state.ArchiveName = IsArchiveEntry(*current);
+  state.Cursor = (current->Attr & 0x10) ? OnFolder : state.ArchiveName ? OnArchive : OnFile;
 }
 
 LoopNext ArchiveKey(bool single) {
@@ -82,24 +85,49 @@ LoopNext MoveKey(const KeyTurn& turn) { return MoveCommand(turn); }
 template <std::uint8_t FunctionKey>
 LoopNext ConvertKey(const KeyTurn&) { return ConvertCommand(FunctionKey); }
 
-// Tried in this order; the help texts keep the two columns of the help screen as they are laid
-// out, padding included.
+// Tried in this order (a key goes to the first row that takes it); the help texts keep the two
+// columns of the help screen as they are laid out, padding included.
 constexpr KeyRow Rows[] = {
-    {TypedKey('/'), Anywhere, CommandBarKey, LeftHelp(13, "\\ or /   Command bar menu")},
-    {TypedKey('\\'), Anywhere, CommandBarKey},
     // A on an archive in the right window compares it with the left window's files; elsewhere
     // it is the letter A.
     {AnyShiftKey(ScanA), InRightFiles.With(ArchiveNamed),
      [](const KeyTurn&) { CheckNewerFiles(); return LoopNext::RefreshCursor; },
      RightHelp(1, "Ctrl-A   Auto update/refresh check"), true},
-    {TypedKey('*', ScanEight), InFiles, ResetMaskKey},
-    {AnyShiftKey(ScanGreyStar), InFiles, ResetMaskKey},
-    {AltKey(ScanS), InLeft, [](const KeyTurn&) { return ArchiveKey(true); },
-     RightHelp(13, "Alt-S    Create single archives")},
+    {TypedKey('/'), Anywhere, CommandBarKey, LeftHelp(13, "\\ or /   Command bar menu")},
+    {TypedKey('\\'), Anywhere, CommandBarKey},
+    // The keypad's keys come with a digit or a point: Ins, Del, Left and Right are taken as
+    // themselves, the other keypad keys as their digit; then the cursor keys, the most pressed.
     {PlainKey(ScanIns), InLeftFiles, MarkInsKey, LeftHelp(14, "INS      Mark archive name")},
     {PlainKey(ScanIns), InRightFiles, MarkInsKey, RightHelp(17, "INS      Mark hot archive in R window")},
     {PlainKey(ScanIns), InDirs, [](const KeyTurn&) { return CreateDirectoryInView(); },
      LeftHelp(17, "INS      Create a directory")},
+    {PlainKey(ScanDel), InRightFiles, MarkDelKey, RightHelp(18, "DEL      Unmark hot archive file")},
+    {PlainKey(ScanDel), InDirs, [](const KeyTurn&) { return RemoveDirectoryInView(); },
+     LeftHelp(18, "DEL      Remove a directory")},
+    {PlainKey(ScanTab), InFiles, SwitchKey, LeftHelp(11, "TAB Go to opposite window     ")},
+    {PlainKey(ScanLeft), InFiles, SwitchKey},
+    {PlainKey(ScanRight), InFiles, SwitchKey},
+    {LettersAndDigits, Anywhere, [](const KeyTurn& turn) {
+       JumpToLetter(static_cast<char>(turn.Key.Char));
+       return LoopNext::Wait;
+     }},
+    // Cursor and tag keys: in the left window the tag keys, then the cursor.
+    {TypedKey(' '), Anywhere, MoveKey, LeftHelp(12, "Space bar - alternate tag/untag")},
+    {TypedKey('-'), Anywhere, MoveKey},
+    {TypedKey('='), Anywhere, MoveKey},
+    {AnyShiftKey(ScanEsc), Anywhere, MoveKey},
+    {AnyShiftKey(ScanHome), Anywhere, MoveKey},
+    {AnyShiftKey(ScanUp), Anywhere, MoveKey},
+    {AnyShiftKey(ScanPgUp), Anywhere, MoveKey},
+    {AnyShiftKey(ScanDown), Anywhere, MoveKey},
+    {AnyShiftKey(ScanPgDn), Anywhere, MoveKey},
+    {AnyShiftKey(ScanEnd), Anywhere, MoveKey},
+    {AnyShiftKey(ScanGreyMinus), Anywhere, MoveKey},
+    {AnyShiftKey(ScanGreyPlus), Anywhere, MoveKey},
+    {TypedKey('*', ScanEight), InFiles, ResetMaskKey},
+    {AnyShiftKey(ScanGreyStar), InFiles, ResetMaskKey},
+    {AltKey(ScanS), InLeft, [](const KeyTurn&) { return ArchiveKey(true); },
+     RightHelp(13, "Alt-S    Create single archives")},
     {CtrlKey(ScanD), InLeft, [](const KeyTurn&) { return ArchiveDates(); },
      RightHelp(2, "Ctrl-D   Set ARC date/time to newest")},
     {PlainKey(ScanEnter), InDirs, [](const KeyTurn&) { return ChooseDirectory(); }},
@@ -114,9 +142,6 @@ constexpr KeyRow Rows[] = {
        return LoopNext::RefreshCursor;
      },
      RightHelp(3, "Ctrl-E   Call file editor")},
-    {PlainKey(ScanDel), InRightFiles, MarkDelKey, RightHelp(18, "DEL      Unmark hot archive file")},
-    {PlainKey(ScanDel), InDirs, [](const KeyTurn&) { return RemoveDirectoryInView(); },
-     LeftHelp(18, "DEL      Remove a directory")},
     {PlainKey(ScanCtrlF1), InLeft, [](const KeyTurn&) { return UpdateHotArchives(); },
      RightHelp(15, "CtrlF1   Update archives in RIGHT with\n           tagged files from LEFT")},
     // A terminal that sends Ctrl-M as the byte of Enter cannot give Masks: Alt-M does the same
@@ -143,9 +168,6 @@ constexpr KeyRow Rows[] = {
      LeftHelp(1, "F1  Compress (ARChive)             ")},
     {PlainKey(ScanF2), InLeft.With(ArchiveOrTags), [](const KeyTurn&) { return UnArchiveCommand(); },
      LeftHelp(2, "F2  DeCompress (unARChive)         ")},
-    {PlainKey(ScanTab), InFiles, SwitchKey, LeftHelp(11, "TAB Go to opposite window     ")},
-    {PlainKey(ScanLeft), InFiles, SwitchKey},
-    {PlainKey(ScanRight), InFiles, SwitchKey},
     {PlainKey(ScanF3), Anywhere, [](const KeyTurn&) { return ChangeDriveCommand(); },
      LeftHelp(3, "F3  Change active drive            ")},
     {PlainKey(ScanF5), InFiles, [](const KeyTurn&) { return EnterDirectoryView(false); },
@@ -168,23 +190,6 @@ constexpr KeyRow Rows[] = {
     {CtrlKey(ScanL), Anywhere, nullptr},
     {CtrlKey(ScanC), Anywhere, nullptr},
     {AltKey(ScanC), Anywhere, nullptr},
-    {LettersAndDigits, Anywhere, [](const KeyTurn& turn) {
-       JumpToLetter(static_cast<char>(turn.Key.Char));
-       return LoopNext::Wait;
-     }},
-    // Cursor and tag keys: in the left window the tag keys, then the cursor.
-    {TypedKey(' '), Anywhere, MoveKey, LeftHelp(12, "Space bar - alternate tag/untag")},
-    {TypedKey('-'), Anywhere, MoveKey},
-    {TypedKey('='), Anywhere, MoveKey},
-    {AnyShiftKey(ScanEsc), Anywhere, MoveKey},
-    {AnyShiftKey(ScanHome), Anywhere, MoveKey},
-    {AnyShiftKey(ScanUp), Anywhere, MoveKey},
-    {AnyShiftKey(ScanPgUp), Anywhere, MoveKey},
-    {AnyShiftKey(ScanDown), Anywhere, MoveKey},
-    {AnyShiftKey(ScanPgDn), Anywhere, MoveKey},
-    {AnyShiftKey(ScanEnd), Anywhere, MoveKey},
-    {AnyShiftKey(ScanGreyMinus), Anywhere, MoveKey},
-    {AnyShiftKey(ScanGreyPlus), Anywhere, MoveKey},
 };
 
 }  // namespace
@@ -220,7 +225,7 @@ void ForgetSingleArchives() { SingleArchivesRequested = false; }
 LoopNext DispatchKey(const LoopKey& key) {
   if (ActiveCount == 0 && key.Scan == ScanUp && key.Char == 0) return LoopNext::RefreshCursor;
   const FileEntry* current = CurrentEntry();
-  const KeyRow* row = FindKeyRow(Rows, key, StateNow(current));
+  const KeyRow* row = FindKeyRow(Rows, key, StateNow(), MeasureCursor);
   if (!row || !row->Run) return LoopNext::RefreshCursor;
   return row->Run(KeyTurn{key, current});
 }

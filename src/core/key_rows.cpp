@@ -12,19 +12,31 @@ bool IsLetterOrDigit(std::uint8_t c) {
 
 }  // namespace
 
-bool KeyTakes(const KeyForm& form, const LoopKey& key) {
-  const bool ctrl = key.Shift & ShiftCtrl, alt = key.Shift & ShiftAlt;
-  if (form.LetterOrDigit) return IsLetterOrDigit(key.Char) && !ctrl && !alt;
+namespace {
+
+// A key press with its shift read once, for the scan over the rows.
+struct Press {
+  std::uint8_t Scan, Char;
+  bool Ctrl, Alt;
+};
+Press PressOf(const LoopKey& key) { return {key.Scan, key.Char, (key.Shift & ShiftCtrl) != 0, (key.Shift & ShiftAlt) != 0}; }
+
+inline bool Takes(const KeyForm& form, const Press& key) {
+  if (form.LetterOrDigit) return IsLetterOrDigit(key.Char) && !key.Ctrl && !key.Alt;
   if (form.Scan != 0 && form.Scan != key.Scan) return false;
   if (form.Char != 0 && form.Char != key.Char) return false;
   switch (form.Shift) {
-    case KeyShift::Ctrl: return ctrl;
-    case KeyShift::Alt: return alt && !ctrl;
-    case KeyShift::None: return (!ctrl && !alt) || form.Scan >= ScanF1;
+    case KeyShift::Ctrl: return key.Ctrl;
+    case KeyShift::Alt: return key.Alt && !key.Ctrl;
+    case KeyShift::None: return (!key.Ctrl && !key.Alt) || form.Scan >= ScanF1;
     case KeyShift::Any: return true;
   }
   return false;
 }
+
+}  // namespace
+
+bool KeyTakes(const KeyForm& form, const LoopKey& key) { return Takes(form, PressOf(key)); }
 
 bool NeedsMet(const KeyNeeds& needs, const KeyState& state) {
   if (!(needs.Places & state.Place) || !(needs.Cursor & state.Cursor)) return false;
@@ -34,20 +46,30 @@ bool NeedsMet(const KeyNeeds& needs, const KeyState& state) {
   return true;
 }
 
-const KeyRow* FindKeyRow(std::span<const KeyRow> rows, const LoopKey& key, const KeyState& state) {
-  for (const KeyRow& row : rows)
-    if (row.Early && KeyTakes(row.Key, key) && NeedsMet(row.Needs, state)) return &row;
-  const KeyRow* first = nullptr;
-  for (const KeyRow& row : rows) {
-    if (row.Early) continue;
-    if (!first) {
-      if (!KeyTakes(row.Key, key)) continue;
-      first = &row;
-    } else if (!(row.Key == first->Key)) {
-      continue;
+const KeyRow* FindKeyRow(std::span<const KeyRow> rows, const LoopKey& key, const KeyState& given,
+                         void (*measureCursor)(KeyState& state)) {
+  const Press press = PressOf(key);
+  KeyState state = given;
+  // What is under the cursor is looked at only for a row that asks.
+  auto fits = [&](const KeyNeeds& needs) {
+    if (measureCursor && (needs.Cursor != AnyCursor || (needs.Also & (ArchiveNamed | ArchiveOrTags)))) {
+      measureCursor(state);
+      measureCursor = nullptr;
     }
-    if (NeedsMet(row.Needs, state)) return &row;
+    return NeedsMet(needs, state);
+  };
+  std::size_t i = 0;
+  for (; i < rows.size() && rows[i].Early; ++i)
+    if (Takes(rows[i].Key, press) && fits(rows[i].Needs)) return &rows[i];
+  // Most rows are another scan code's: they are passed over before the whole form is read.
+  for (; i < rows.size(); ++i) {
+    const KeyForm& form = rows[i].Key;
+    if ((form.Scan == 0 || form.Scan == press.Scan) && Takes(form, press)) break;
   }
+  if (i == rows.size()) return nullptr;
+  const KeyForm form = rows[i].Key;
+  for (; i < rows.size(); ++i)
+    if (rows[i].Key == form && fits(rows[i].Needs)) return &rows[i];
   return nullptr;
 }
 

@@ -49,6 +49,7 @@ constexpr KeyForm LettersAndDigits{0, 0, KeyShift::None, true};
 enum KeyPlace : std::uint8_t { LeftFiles = 1, RightFiles = 2, LeftDirs = 4, RightDirs = 8 };
 // What is under the cursor, one bit each.
 enum KeyCursor : std::uint8_t { NoEntry = 1, OnFolder = 2, OnArchive = 4, OnFile = 8 };
+constexpr std::uint8_t AnyCursor = NoEntry | OnFolder | OnArchive | OnFile;
 // Further needs, all of which must hold.
 enum KeyAlso : std::uint8_t {
   ArchiveNamed = 1,   // the entry under the cursor has an archive's extension (a folder too)
@@ -59,7 +60,7 @@ enum KeyAlso : std::uint8_t {
 // What a row needs before it runs: one of its places, one of its cursor kinds, all its others.
 struct KeyNeeds {
   std::uint8_t Places = LeftFiles | RightFiles | LeftDirs | RightDirs;
-  std::uint8_t Cursor = NoEntry | OnFolder | OnArchive | OnFile;
+  std::uint8_t Cursor = AnyCursor;
   std::uint8_t Also = 0;
   constexpr KeyNeeds On(std::uint8_t cursor) const { return {Places, cursor, Also}; }
   constexpr KeyNeeds With(std::uint8_t also) const { return {Places, Cursor, static_cast<std::uint8_t>(Also | also)}; }
@@ -90,8 +91,8 @@ constexpr KeyHelp LeftHelp(std::uint8_t line, const char* text) { return {text, 
 constexpr KeyHelp RightHelp(std::uint8_t line, const char* text) { return {text, true, line}; }
 
 // The first row that takes a key decides it; the rows of the same key further down are its
-// other places. When none fits, the key only puts the cursor back. An early row is tried
-// before all others and lets a key it does not fit go on.
+// other places. When none fits, the key only puts the cursor back. The early rows stand first:
+// each is tried before all others and lets a key it does not fit go on.
 struct KeyRow {
   KeyForm Key;
   KeyNeeds Needs;
@@ -104,8 +105,10 @@ struct KeyRow {
 bool KeyTakes(const KeyForm& form, const LoopKey& key);
 // True when the state gives a row what it needs.
 bool NeedsMet(const KeyNeeds& needs, const KeyState& state);
-// The row that runs for a key in a state; null when the key only puts the cursor back.
-const KeyRow* FindKeyRow(std::span<const KeyRow> rows, const LoopKey& key, const KeyState& state);
+// The row that runs for a key in a state; null when the key only puts the cursor back. With
+// measureCursor the state's Cursor and ArchiveName are filled by it when a row first asks.
+const KeyRow* FindKeyRow(std::span<const KeyRow> rows, const LoopKey& key, const KeyState& state,
+                         void (*measureCursor)(KeyState& state) = nullptr);
 
 // The main window's rows, bound before main (empty until then).
 std::span<const KeyRow> KeyRows();

@@ -49,6 +49,9 @@ bool SameKey(const KeyForm& a, const KeyForm& b) {
 TEST(MainKeyRows, NoTwoRowsTakeOneKeyInOnePlaceAndEveryRowIsReached) {
   const auto rows = MainKeyRows();
   const std::vector<KeyState> states = AllStates();
+  // The early rows are tried first only where they stand first.
+  for (std::size_t i = 1; i < rows.size(); ++i)
+    EXPECT_FALSE(rows[i].Early && !rows[i - 1].Early) << "row " << i << " is early behind a row that is not";
   for (std::size_t i = 0; i < rows.size(); ++i) {
     for (std::size_t j = i + 1; j < rows.size(); ++j) {
       if (!SameKey(rows[i].Key, rows[j].Key)) continue;
@@ -84,6 +87,8 @@ const PressCase PressCases[] = {
     // Left, not the digit.
     {"Keypad4_InTheDirectoryView", {ScanLeft, '4', 0}, {LeftDirs}, false, {}},
     {"Keypad7_IsTheDigit", {ScanHome, '7', 0}, {LeftFiles}, true, LettersAndDigits},
+    {"Keypad8_IsTheDigit", {ScanUp, '8', 0}, {LeftFiles}, true, LettersAndDigits},
+    {"Keypad0_IsIns", {ScanIns, '0', 0}, {RightFiles}, true, PlainKey(ScanIns)},
     // A on an archive in the right window is the newer-file check; elsewhere the letter.
     {"A_OnARightArchive", {ScanA, 'a', 0}, {RightFiles, OnArchive, true}, true, AnyShiftKey(ScanA)},
     {"CtrlA_OnARightArchive", {ScanA, 1, ShiftCtrl}, {RightFiles, OnArchive, true}, true, AnyShiftKey(ScanA)},
