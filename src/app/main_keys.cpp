@@ -13,7 +13,7 @@
 #include "panels/dir_view.h"
 #include "panels/panel_commands.h"
 #include "panels/panel_display.h"
-#include "platform/screen/keyboard.h"
+#include "platform/screen/key_codes.h"
 
 namespace {
 

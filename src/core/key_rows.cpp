@@ -1,6 +1,6 @@
 #include "core/key_rows.h"
 
-#include "platform/screen/keyboard.h"
+#include "platform/screen/key_codes.h"
 
 namespace {
 
