@@ -116,7 +116,9 @@ std::uint32_t EntryDateTime(const FileEntry& entry) {
   return (static_cast<std::uint32_t>(entry.Date) << 16) | entry.Time;
 }
 
-void NewerFileHook() {
+}  // namespace
+
+void CheckNewerFiles() {
   std::uint16_t first = NewerFileCheck();
   if (first == 0) {
     ShowInformation(3);
@@ -125,11 +127,9 @@ void NewerFileHook() {
   SwitchToLeft();
   ReapplyTagsAtRestart = true;
   GotoEntry = first;
-  // The hook cannot ask the loop for a restart: it restarts here, on the left window.
+  // The key's row cannot ask the loop for a restart: it restarts here, on the left window.
   ContinueAt(LoopNext::Restart, LeftPanel.Count);
 }
-
-}  // namespace
 
 LoopNext ArchiveCommand(bool singleArchives) {
   ArchiveRun.SingleArchives = singleArchives;
@@ -264,10 +264,4 @@ LoopNext ArchiveDates() {
   return LoopNext::Redraw;
 }
 
-void InstallArchiveCommandHooks() {
-  LoopHooks.Archive = ArchiveCommand;
-  LoopHooks.UnArchive = UnArchiveCommand;
-  LoopHooks.UpdateHotArchives = UpdateHotArchives;
-  LoopHooks.ArchiveDates = ArchiveDates;
-  LoopHooks.NewerFileCheck = NewerFileHook;
-}
+void InstallArchiveCommandHooks() { LoopHooks.UnArchive = UnArchiveCommand; }

@@ -54,5 +54,3 @@ LoopNext ConvertCommand(std::uint8_t functionKey) {
   RefreshWindows(0);
   return LoopNext::Redraw;
 }
-
-void InstallConvertHooks() { LoopHooks.Convert = ConvertCommand; }

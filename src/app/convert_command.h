@@ -20,6 +20,3 @@ bool PlanConversion(std::uint8_t functionKey, ConvertPlan& plan);
 // Tags the cursor entry when nothing is tagged, converts on the plain DOS screen, then clears
 // the tags (unless they are kept and the windows differ) and reads both windows again.
 LoopNext ConvertCommand(std::uint8_t functionKey);
-
-// Sets LoopHooks.Convert; run once at start-up.
-void InstallConvertHooks();

@@ -25,5 +25,3 @@ LoopNext FileSearchCommand() {
     }
     return found ? LoopNext::Redraw : LoopNext::RefreshCursor;
 }
-
-void InstallSearchHooks() { LoopHooks.FileSearch = FileSearchCommand; }

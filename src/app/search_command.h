@@ -8,6 +8,3 @@
 // search left on its own directory gets its count and cursor back; one moved to a hit is
 // drawn from the top with the cursor where the search put it.
 LoopNext FileSearchCommand();
-
-// Sets LoopHooks.FileSearch; run once at start-up.
-void InstallSearchHooks();

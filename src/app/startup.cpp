@@ -100,14 +100,13 @@ bool IsArchiveName(const std::string& dosPath) {
 std::string StartArchivePath;
 
 
-// The commands that live in their own modules take their keys from the main loop.
+// What the floors below call up into: the viewer's way from the windows, the UnArchive command
+// for tagged members, the create-directory dialog; and a command bar of an earlier start
+// forgotten.
 void InstallCommandHooks() {
-  InstallDirectoryViewHooks();
-  InstallCommandBarHooks();
+  ForgetCommandBar();
   InstallDialogHooks();
   InstallViewerHooks();
-  InstallSearchHooks();
-  InstallConvertHooks();
   InstallArchiveCommandHooks();
 }
 

@@ -40,12 +40,12 @@ std::string CommandBarItemText(std::string_view text, std::int32_t key);
 PopupMenu* CommandBar();
 // Runs the bar until it closes; where the main loop continues.
 LoopNext RunCommandBar();
-// Carries out one chosen item; true when the bar stays open. Sets windowsChanged when the
-// windows must be drawn again once the bar is closed.
+// Carries out one chosen item by its row; true when the bar stays open. Sets windowsChanged
+// when the windows must be drawn again once the bar is closed.
 bool DoCommandBarItem(std::int32_t key, bool& windowsChanged);
 // The DOS shell item: a command processor on the plain DOS screen, then everything back.
 void DosShell();
 
-// LoopHooks.CommandBar and LoopHooks.Help; the bar is built at its first run. Called at
-// start-up, after the heap is set up.
-void InstallCommandBarHooks();
+// Forgets the bar of an earlier start, whose heap is gone; the bar is built at its next run.
+// Called at start-up, after the heap is set up.
+void ForgetCommandBar();

@@ -1,8 +1,9 @@
 #include "dialogs/command_keys.h"
 
 #include <cstdint>
-#include <iterator>
+#include <string_view>
 
+#include "core/key_rows.h"
 #include "core/settings.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
@@ -10,51 +11,20 @@
 
 namespace {
 
-// Window rows 2 to 20 of the two columns.
-constexpr const char* LeftColumn[] = {
-    "F1  Compress (ARChive)             ",
-    "F2  DeCompress (unARChive)         ",
-    "F3  Change active drive            ",
-    "F4  Exchange windows               ",
-    "F5  Show directory list            ",
-    "F6  Tag all files                  ",
-    "F7  Convert ZIP to PAK             ",
-    "F8  Convert PAK to ZIP             ",
-    "F9  Convert ZIP to ARC             ",
-    "F0  Convert ARC to ZIP             ",
-    "TAB Go to opposite window     ",
-    "Space bar - alternate tag/untag",
-    "\\ or /   Command bar menu",
-    "INS      Mark archive name",
-    "<RET>    View ARC file contents",
-    "<RET>    View file with LIST",
-    "INS      Create a directory",
-    "DEL      Remove a directory",
-    "F11      Same as Ctrl-S",
-};
-
-constexpr const char* RightColumn[] = {
-    "Ctrl-A   Auto update/refresh check",
-    "Ctrl-D   Set ARC date/time to newest",
-    "Ctrl-E   Call file editor",
-    "Ctrl-M   Set DOS file mask (or Alt-M)",
-    "Ctrl-P   Print ARC directory listing",
-    "Ctrl-R   Re-scan disk directories",
-    "Ctrl-S   Search for file         ",
-    "Ctrl-T   Tag all files in directory",
-    "Ctrl-U   UnTag all tagged files",
-    "Ctrl-X   Refresh file display",
-    "Alt-D    Delete tagged files",
-    "Alt-T    Show tagged files only",
-    "Alt-S    Create single archives",
-    "Alt-X    Terminate, quit to DOS",
-    "CtrlF1   Update archives in RIGHT with",
-    "           tagged files from LEFT",
-    "INS      Mark hot archive in R window",
-    "DEL      Unmark hot archive file",
-    "F12      Same as Ctrl-X",
-};
-static_assert(std::size(LeftColumn) == std::size(RightColumn));
+// The key rows' help lines at window rows 2 to 20, the left column first: a left line runs on
+// under the right column, which is written over it.
+void PutHelpColumn(bool right) {
+  const std::uint8_t column = right ? 35 : 2;
+  for (const KeyRow& row : KeyRows()) {
+    if (!row.Help.Text || row.Help.RightColumn != right) continue;
+    std::string_view text = row.Help.Text;
+    for (std::uint8_t line = row.Help.Line; !text.empty(); ++line) {
+      const std::size_t end = text.find('\n');
+      PutWinText(text.substr(0, end), static_cast<std::uint8_t>(line + 1), column, Settings.ColourAttrs[58]);
+      text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    }
+  }
+}
 
 }  // namespace
 
@@ -69,11 +39,8 @@ void ShowCommandKeys() {
   }
   PutWinText("Key         Function  ", 1, 2, Settings.ColourAttrs[60]);
   PutWinText("Key             Function  ", 1, 35, Settings.ColourAttrs[60]);
-  std::uint8_t row = 2;
-  for (std::size_t i = 0; i < std::size(LeftColumn); ++i, ++row) {
-    PutWinText(LeftColumn[i], row, 2, Settings.ColourAttrs[58]);
-    PutWinText(RightColumn[i], row, 35, Settings.ColourAttrs[58]);
-  }
+  PutHelpColumn(false);
+  PutHelpColumn(true);
   // The whole key, so that an extended key leaves no scan code behind for the next reader.
   ReadKeyCode();
   CloseWindow();

@@ -20,6 +20,8 @@ bool SameDirectory() {
     return DirectoryPart(Settings.LeftPathSpec.View()) == DirectoryPart(Settings.RightPathSpec.View());
 }
 
+}  // namespace
+
 LoopNext DeleteTaggedCommand() {
     DeleteTaggedDialog(ActiveCount, TaggedFileCount);
     ClearTags();
@@ -40,8 +42,6 @@ LoopNext MasksCommand() {
     if (changed) RefreshWindows(right ? 1 : 2);
     return LoopNext::Redraw;
 }
-
-}  // namespace
 
 void DeleteTaggedDialog(std::uint16_t entryCount, std::uint16_t taggedCount) {
     DialogBox box;
@@ -67,8 +67,4 @@ void DeleteTaggedDialog(std::uint16_t entryCount, std::uint16_t taggedCount) {
     CloseDialog(box);
 }
 
-void InstallDialogHooks() {
-    LoopHooks.Masks = MasksCommand;
-    LoopHooks.DeleteTagged = DeleteTaggedCommand;
-    SetCreateDirectoryDialog(CreateDirectoryDialog);
-}
+void InstallDialogHooks() { SetCreateDirectoryDialog(CreateDirectoryDialog); }

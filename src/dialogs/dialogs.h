@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/loop_hooks.h"
 #include "platform/strings.h"
 
 // Asks for a directory name and makes it; its path goes into the active window's directory
@@ -31,6 +32,9 @@ bool MaskDialog(PString<12>& resultMask);
 // Edits the start paths of both windows and the default paths.
 void PathDefaultsDialog();
 
-// Sets LoopHooks.Masks and LoopHooks.DeleteTagged to handlers that run these dialogs and
-// read the windows again, and gives the directory view CreateDirectoryDialog for Ins.
+// Alt-D: the delete dialog, then both windows read again and the tags cleared.
+LoopNext DeleteTaggedCommand();
+// Ctrl-M: the mask dialog on the active window; a changed mask reads it again.
+LoopNext MasksCommand();
+// Gives the directory view CreateDirectoryDialog for Ins.
 void InstallDialogHooks();

@@ -175,11 +175,3 @@ LoopNext RemoveDirectoryInView() {
 }
 
 void SetCreateDirectoryDialog(CreateDirectoryDialogFunc dialog) { CreateDialog = dialog; }
-
-void InstallDirectoryViewHooks() {
-    LoopHooks.EnterDirectoryView = EnterDirectoryView;
-    LoopHooks.LeaveDirectoryView = LeaveDirectoryView;
-    LoopHooks.ChooseDirectory = ChooseDirectory;
-    LoopHooks.CreateDirectory = CreateDirectoryInView;
-    LoopHooks.RemoveDirectory = RemoveDirectoryInView;
-}

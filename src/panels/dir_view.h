@@ -29,6 +29,3 @@ LoopNext RemoveDirectoryInView();
 using CreateDirectoryDialogFunc = bool (*)(std::uint16_t slot);
 // Until a dialog is installed, Ins in the directory view does nothing.
 void SetCreateDirectoryDialog(CreateDirectoryDialogFunc dialog);
-
-// Sets the five directory-view fields of LoopHooks.
-void InstallDirectoryViewHooks();

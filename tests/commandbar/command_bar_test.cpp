@@ -44,12 +44,6 @@ void RunIdleStep() {
   step();
 }
 
-// The items owned by other commands go through the loop's hooks; a missing hook does nothing.
-int ArchiveCalls = 0, UnArchiveCalls = 0, SearchCalls = 0, MaskCalls = 0;
-LoopNext CountArchive(bool) { ++ArchiveCalls; return LoopNext::Redraw; }
-LoopNext CountUnArchive() { ++UnArchiveCalls; return LoopNext::Redraw; }
-LoopNext CountSearch() { ++SearchCalls; return LoopNext::Redraw; }
-LoopNext CountMask() { ++MaskCalls; return LoopNext::Redraw; }
 
 // Where the boxes draw: the bar's items on row 22 from column 2 + position; the pull-downs'
 // items one row below their top and one column inside.
@@ -63,6 +57,28 @@ std::string Cells(int row, int column, int count) {
 }
 bool BarOpen() { return ScreenRowText(21).find(" Kestrelon Commands ") != std::string::npos; }
 bool RowHas(int row, const std::string& text) { return ScreenRowText(row).find(text) != std::string::npos; }
+bool ScreenHas(const std::string& text) {
+  for (int row = 1; row <= 25; ++row)
+    if (RowHas(row, text)) return true;
+  return false;
+}
+
+// The items owned by other commands run them: each shows its own dialog or menu first.
+constexpr const char* NameDialogTitle = " Name Archive File ";
+constexpr const char* UnzipMenuTitle = " PKUNZIP Options ";
+constexpr const char* SearchDialogTitle = " File Search ";
+const std::uint16_t EscKey = MakeKeyCode(ScanEsc, 27);
+// A step that finds the title on the screen (on the given row, or anywhere for 0), then leaves
+// with Esc or, when keys are given, types them.
+std::function<void()> Shows(const char* title, std::string keys, int row) {
+  return [title, keys, row] {
+    EXPECT_TRUE(row ? RowHas(row, title) : ScreenHas(title)) << title;
+    if (keys.empty())
+      QueueKey(EscKey);
+    else
+      QueueKeys(keys);
+  };
+}
 
 class CommandBarTest : public ::testing::Test {
  protected:
@@ -100,7 +116,7 @@ class CommandBarTest : public ::testing::Test {
     Settings.SnowCheck = 0;
     Settings.SortAscending = 1;
     Settings.SortType = SortByName;
-    InstallCommandBarHooks();
+    ForgetCommandBar();
     std::uint16_t count = kstr_test::StartHeadless(
         {.Drives = "C=" + root_.string() + ";D=" + comspecFolder, .KeysHook = RunIdleStep, .Colour = colour});
     MainLoopStart(0, count);
@@ -730,42 +746,40 @@ TEST_F(CommandBarTest, MonochromeScreenUsesTheMonochromeSets) {
   EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(CommandBarTest, ArchiveUnArchiveAndFindUseTheLoopHooks) {
+TEST_F(CommandBarTest, ArchiveUnArchiveAndFindRunTheirCommands) {
   AddFile("ALPHA.ZIP", 30);
   AddFile("BETA.TXT", 30);
+  std::ofstream(root_ / "right" / "R.TXT") << "right";
   Start();
-  ArchiveCalls = UnArchiveCalls = SearchCalls = 0;
-  LoopHooks.Archive = CountArchive;
-  LoopHooks.UnArchive = CountUnArchive;
-  LoopHooks.FileSearch = CountSearch;
   // Archive and UnArchive keep the bar open; Find closes it.
-  Bar("AU", {[] { EXPECT_TRUE(BarOpen()); QueueKeys("F"); }});
-  EXPECT_EQ(ArchiveCalls, 1);
-  EXPECT_EQ(UnArchiveCalls, 1);  // on ALPHA.ZIP, an archive
-  EXPECT_EQ(SearchCalls, 1);
+  Bar("A", {Shows(NameDialogTitle, "", 0), Shows(" Kestrelon Commands ", "U", 21),
+            Shows(UnzipMenuTitle, "", 0), Shows(" Kestrelon Commands ", "F", 21),
+            Shows(SearchDialogTitle, "", 0)});
   // On a plain file with nothing tagged there is nothing to decompress.
   QueueKey(MakeKeyCode(ScanDown, 0));
   MainLoopTurn();
-  Bar("U");
-  EXPECT_EQ(UnArchiveCalls, 1);
+  Bar("U", {[] {
+    EXPECT_FALSE(ScreenHas(UnzipMenuTitle));
+    QueueKey(EscKey);
+  }});
   // In the right window none of them runs.
   QueueKey(MakeKeyCode(ScanTab, 9));
   MainLoopTurn();
   ASSERT_TRUE(RightWindowActive);
-  Bar("AF");
-  EXPECT_EQ(ArchiveCalls, 1);
-  EXPECT_EQ(SearchCalls, 1);
-  LoopHooks.Archive = nullptr;
-  LoopHooks.UnArchive = nullptr;
-  LoopHooks.FileSearch = nullptr;
+  Bar("AF", {[] {
+    EXPECT_FALSE(ScreenHas(NameDialogTitle));
+    EXPECT_FALSE(ScreenHas(SearchDialogTitle));
+    QueueKey(EscKey);
+  }});
 }
 
 TEST_F(CommandBarTest, WithoutMemoryForTheBarNothingIsShownOrDone) {
+  AddFile("BETA.TXT", 30);
   Start();
-  ArchiveCalls = 0;
-  LoopHooks.Archive = CountArchive;
   std::vector<ScreenCell> before(VideoRam, VideoRam + ScreenCols * ScreenRows);
   while (MaxAvail() > 0) GetMem(MaxAvail());
+  bool waited = false;
+  WhenIdle.push_back([&] { waited = true; QueueKey(EscKey); });
   QueueKeys("/");
   QueueKey(MakeKeyCode(ScanEnter, 13));
   MainLoopTurn();
@@ -774,17 +788,13 @@ TEST_F(CommandBarTest, WithoutMemoryForTheBarNothingIsShownOrDone) {
   int differing = 0;
   for (int i = 0; i < 20 * ScreenCols; ++i) differing += VideoRam[i].Char != before[i].Char;
   EXPECT_EQ(differing, 0);
-  EXPECT_EQ(ArchiveCalls, 0);  // Enter on " Archive " would have run it
-  LoopHooks.Archive = nullptr;
+  EXPECT_FALSE(waited);  // Enter on " Archive " would have run it, and its name dialog waited
+  WhenIdle.clear();
 }
 
 TEST_F(CommandBarTest, MaskClosesTheBarAndRunsTheMasksCommand) {
   Start();
-  MaskCalls = 0;
-  LoopHooks.Masks = CountMask;
-  Bar("M");
-  EXPECT_EQ(MaskCalls, 1);
-  LoopHooks.Masks = nullptr;
+  Bar("M", {Shows(" Select/Change Masks ", "", 0)});
 }
 
 TEST_F(CommandBarTest, HelpKeyInTheMainWindowShowsTheCommandKeys) {

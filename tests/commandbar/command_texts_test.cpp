@@ -1,10 +1,12 @@
 // The bar's item texts: live values that must fill their boxes exactly.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "core/settings.h"
 #include "commandbar/command_bar.h"
+#include "commandbar/command_bar_items.h"
 
 namespace {
 
@@ -101,6 +103,22 @@ TEST_F(ItemTextTest, EveryOptionStateFillsTheOptionBox) {
 TEST_F(ItemTextTest, OtherItemsKeepTheirText) {
   EXPECT_EQ(CommandBarItemText(" PathName defaults       ", BarPathDefaults), " PathName defaults       ");
   EXPECT_EQ(CommandBarItemText(" Archive ", BarArchive), " Archive ");
+}
+
+// Each row of the bar and its boxes is found by its own key, and runs something unless it only
+// opens its box.
+TEST(CommandBarItems, EachItemIsFoundByItsKeyAndHasAnAction) {
+  std::set<std::int32_t> keys;
+  auto check = [&](const BarItemRow& item, bool opensBox) {
+    EXPECT_TRUE(keys.insert(item.Key).second) << item.Label << ": a key taken twice";
+    EXPECT_EQ(FindBarItem(item.Key), &item) << item.Label;
+    EXPECT_EQ(item.Run == nullptr, opensBox) << item.Label;
+  };
+  for (const BarItem& bar : CommandBarItems()) {
+    check(bar.Item, !bar.Box.Items.empty());
+    for (const BarItemRow& item : bar.Box.Items) check(item, false);
+  }
+  EXPECT_EQ(keys.size(), 8u + 8u + 7u + 10u);
 }
 
 }  // namespace

@@ -74,7 +74,6 @@ class ConversionFixture : public ::testing::Test {
     ASSERT_TRUE(AllocateMemberTable());
     // Start-up may have moved the current directory; the conversion works from C:\WORK.
     ASSERT_TRUE(DosInitHostWith(drives_, "C:\\WORK", 'C'));
-    InstallConvertHooks();
     MainLoopStart(0, count);
     MainLoopTurn();
     ClearHeadlessConsoleCapture();

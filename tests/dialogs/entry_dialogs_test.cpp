@@ -140,7 +140,6 @@ TEST_F(CreateDirectoryTest, EscOrAnEmptyNameMakesNothing) {
 
 TEST_F(CreateDirectoryTest, InsInTheDirectoryViewMakesItAndListsIt) {
     Start();
-    InstallDirectoryViewHooks();
     QueueKey(MakeKeyCode(ScanF5, 0));
     MainLoopTurn();
     ASSERT_TRUE(DirectoryView);

@@ -115,7 +115,6 @@ class DirViewTest : public ::testing::Test {
     // Each run starts with neither list read.
     MarkDirListNotRead(false);
     MarkDirListNotRead(true);
-    InstallDirectoryViewHooks();
     MainLoopStart(0, count);
     MainLoopTurn();
   }

@@ -54,7 +54,7 @@ class PanelRedrawTest : public ::testing::Test {
     Settings.FileLimit = fileLimit_;
     std::uint16_t count = kstr_test::StartHeadless(
         {.Drives = "C=" + (root_ / "c").string() + ";D=" + (root_ / "d").string(), .Dirs = "C:\\;D:\\"});
-    InstallCommandBarHooks();
+    ForgetCommandBar();
     MainLoopStart(0, count);
     MainLoopTurn();
   }

@@ -71,7 +71,7 @@ class ScreenFixture : public ::testing::Test {
   void Start(int cols, int rows) {
     Settings = kstr_test::HeadlessSettings();
     std::uint16_t count = kstr_test::StartHeadless({.Drives = "C=" + (root_ / "c").string(), .Cols = cols, .Rows = rows});
-    InstallCommandBarHooks();
+    ForgetCommandBar();
     MainLoopStart(0, count);
     MainLoopTurn();  // the first turn: the left window active
   }

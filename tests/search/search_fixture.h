@@ -109,7 +109,6 @@ protected:
             {.Drives = "C=" + c_.string() + ";D=" + d_.string() + ";A=" + (c_ / "NOMEDIUM").string() + ":removable" +
                        moreDrives,
              .KeysHook = RunNextStage});
-        InstallSearchHooks();
         MainLoopStart(0, count);
         MainLoopTurn();
     }
