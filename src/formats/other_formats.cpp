@@ -155,6 +155,21 @@ la_ssize_t DecodedRead(archive* a, void* client, const void** buffer) {
   return made < 0 ? ARCHIVE_FATAL : made;
 }
 
+// Opens a regular file for reading; -1 (errno set) for anything else: opening a pipe would wait
+// for a writer, and a device is no archive.
+int OpenRegularFile(const std::string& hostPath) {
+  int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 constexpr size_t ZeroPiece = 64 * 1024;
 const unsigned char Zeros[ZeroPiece] = {};
 
@@ -235,9 +250,9 @@ OtherArchive::~OtherArchive() {
 }
 
 bool OtherArchive::Open(const std::string& hostPath) {
-  int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = OpenRegularFile(hostPath);
   if (fd < 0) {
-    state_->error = std::strerror(errno);
+    state_->error = errno == EINVAL ? "not a file" : std::strerror(errno);
     return false;
   }
   bool opened = OpenFd(fd, BaseName(hostPath));
@@ -433,7 +448,7 @@ bool IsOtherArchiveFd(int fd) {
 }
 
 bool IsOtherArchive(const std::string& hostPath) {
-  int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = OpenRegularFile(hostPath);
   if (fd < 0) return false;
   bool known = IsOtherArchiveFd(fd);
   close(fd);

@@ -206,6 +206,13 @@ TEST_F(ReaderTest, ZipArcPakAndPlainFilesAreNotTaken) {
     EXPECT_FALSE(listing.Error.empty()) << label;
   }
   EXPECT_FALSE(IsOtherArchive(Host("missing.tar")));
+  // A pipe would hold the open until someone writes to it; a folder is no archive either.
+  ASSERT_EQ(mkfifo(Host("pipe.tgz").c_str(), 0644), 0);
+  EXPECT_FALSE(IsOtherArchive(Host("pipe.tgz")));
+  OtherListing listing;
+  EXPECT_FALSE(ListOtherArchive(Host("pipe.tgz"), listing));
+  ASSERT_EQ(mkdir(Host("folder.tar").c_str(), 0755), 0);
+  EXPECT_FALSE(IsOtherArchive(Host("folder.tar")));
 }
 
 // Damage to each kind of stream: the walk stops with the damage named, and the members read
