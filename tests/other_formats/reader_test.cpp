@@ -131,6 +131,26 @@ TEST_F(ReaderTest, CabinetFilesKeepTheirFoldersAndTimes) {
   }
 }
 
+TEST_F(ReaderTest, AnArArchiveListsItsMembersOneLevelDeep) {
+  if (!ToolInstalled("ar")) GTEST_SKIP() << "ar is not installed";
+  MakeTree("tree", false);
+  // A name longer than 15 characters goes to GNU ar's name table.
+  ASSERT_TRUE(Tool({"ar", "qcU", "../s.a", "readme.txt", "empty.dat", "caf\xc3\xa9 notes.txt"}, Host("tree")));
+  OtherListing listing;
+  ASSERT_TRUE(ListOtherArchive(Host("s.a"), listing)) << listing.Error;
+  EXPECT_TRUE(listing.Complete) << listing.Error;
+  EXPECT_EQ(listing.Method, "ar");
+  const size_t files[] = {0, 3, 4};
+  for (size_t i : files) {
+    const TreeFile& f = SampleTree()[i];
+    size_t index = 0;
+    const OtherMember* m = Find(listing, f.path, &index);
+    ASSERT_NE(m, nullptr) << f.path;
+    EXPECT_EQ(m->ModifiedTime, f.mtime) << f.path;
+    EXPECT_TRUE(SameBytes(Streamed(Host("s.a"), index), f.data)) << f.path;
+  }
+}
+
 // 2001-09-09 01:46:40, as DOS packs it.
 constexpr std::uint32_t RarTime = ((2001 - 1980) << 9 | 9 << 5 | 9) << 16 | (1 << 11 | 46 << 5 | 40 / 2);
 
