@@ -73,7 +73,7 @@ class OtherArchive {
 
 // True when the file is an archive of the formats above, by its content (never by its name).
 // False for ZIP, ARC and PAK archives (readers of our own take them), a plain file, an empty
-// file and one that cannot be read.
+// file, one that cannot be read, and anything not a regular file (a pipe is never opened).
 bool IsOtherArchive(const std::string& hostPath);
 bool IsOtherArchiveFd(int fd);  // reads from the fd's start; its position is left moved
 

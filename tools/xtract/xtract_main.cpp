@@ -676,12 +676,12 @@ int RunExtract(const Request& request, OtherArchive& archive, Chooser& chooser, 
   uint16_t error = HostPathFor(targetDos, x.targetHost, true);
   struct stat st;
   if (error != 0 || stat(x.targetHost.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    std::printf("Target folder %s not found.\n", targetDos.c_str());
+    std::printf("Target folder %s not found.\n", Shown(targetDos).c_str());
     return ExitUsage;
   }
   x.folders.targetFd = open(x.targetHost.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (x.folders.targetFd < 0) {
-    std::printf("Target folder %s not found.\n", targetDos.c_str());
+    std::printf("Target folder %s not found.\n", Shown(targetDos).c_str());
     return ExitUsage;
   }
   int status = ExitOk;
