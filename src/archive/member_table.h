@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "archive/zip_names.h"
+#include "core/settings.h"
 #include "platform/strings.h"
 
 static_assert(std::endian::native == std::endian::little, "headers are stored little-endian");
@@ -73,7 +74,7 @@ static_assert(offsetof(ArchiveMemberArc, UncompressedSize) == 25);
 constexpr std::size_t ZipHeaderSize = sizeof(ArchiveMemberZip);
 constexpr std::size_t ArcHeaderSize = sizeof(ArchiveMemberArc);
 constexpr std::size_t MemberNameCapacity = 64;
-constexpr std::uint16_t MaxMemberLimit = 800;
+constexpr std::uint16_t MaxMemberLimit = LimitMaximum;
 using MemberNameSlot = PString<MemberNameCapacity>;
 static_assert(sizeof(MemberNameSlot) == 65);
 
@@ -106,8 +107,8 @@ struct MemberStore {
 
 extern MemberStore MemberTable;
 
-// Sizes the three stores by Settings.MemberLimitInUse (1 to 800) from the DOS heap, once at
-// start-up; the limit stays fixed for the run. False when the heap cannot hold them (nothing
+// Sizes the three stores by Settings.MemberLimitInUse (1 to MaxMemberLimit) from the DOS heap,
+// or past DosLimitMaximum from the host's memory, once at start-up; the limit stays fixed for the run. False when the heap cannot hold them (nothing
 // is then kept). A second call frees the first stores and allocates again (tests).
 bool AllocateMemberTable();
 

@@ -407,10 +407,11 @@ bool OpenViewerWindow(Viewer& v) {
     return false;
 }
 
-// Said once on the bottom frame when the reader stopped at the member limit.
+// Said once on the bottom frame when the reader stopped at the member limit, with the setting
+// that lets the rest in (from the next start).
 void ShowCutNotice(const Viewer& v) {
-    const std::string text = " List cut at " + NumToText(v.Count) + " members: Archive file limit is " +
-                             NumToText(MemberTable.Limit) + " ";
+    const std::string text = " List cut at " + NumToText(v.Count) + " members: raise the Archive file limit (" +
+                             NumToText(MemberTable.Limit) + ") ";
     const int width = WindowRight - WindowLeft - 1;
     const int column = WindowLeft + 1 + (width - int(text.size())) / 2;
     PutText(text, WindowBottom(), static_cast<std::uint8_t>(column), v.Window->FrameAttr);
