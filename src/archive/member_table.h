@@ -90,6 +90,10 @@ struct MemberWide {
     // date-time: the member's real time, shown in place of the DOS field.
     bool HasExtendedTime = false;
     std::uint32_t ExtendedDateTime = 0;
+    // An archive read through libarchive (MemberTable.IsOther): the member's position in the
+    // archive, which the sort must not lose, and whether the format told its packed size.
+    std::uint32_t OtherIndex = 0;
+    bool PackedKnown = true;
 };
 
 // A stored name is held whole up to this length; past it a member cannot be addressed anyway.
@@ -101,6 +105,8 @@ struct MemberStore {
     std::uint8_t* Tags = nullptr;     // Limit bytes, nonzero = tagged; Tags[k - 1] for member k
     std::vector<MemberWide> Wide;     // Limit entries; ZIP only
     bool IsZip = false;               // the header store holds ZIP headers
+    bool IsOther = false;             // ... made from an archive of another format (other_directory.h)
+    std::string OtherMethod;          // that archive's format, for the method column
     bool Cut = false;                 // the reader stopped at the limit with members left unread
     std::uint16_t Limit = 0;          // L: the member limit the stores were sized for
 };
