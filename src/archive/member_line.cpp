@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "archive/member_table.h"
-#include "archive/other_directory.h"
 #include "platform/strings.h"
 
 namespace {
@@ -107,7 +106,7 @@ std::string FormatArcMemberLine(int k) {
 
 std::string FormatOtherMemberLine(int k) {
     const std::uint32_t when = MemberDateTime(k);
-    const std::string method = OtherMethodText(k);
+    const std::string& method = MemberTable.OtherMethod;
     if (ZipMemberWide(k).PackedKnown)
         return MemberLine(k, ZipDisplayName(ZipMemberName(k).View()), std::uint16_t(when >> 16),
                           std::uint16_t(when & 0xFFFF), MemberUncompressedSize64(k), MemberCompressedSize64(k),

@@ -82,5 +82,3 @@ std::int16_t ReadOtherDirectory(const std::string& dosPath) {
     for (std::size_t i = 0; i < count; ++i) Fill(int(i + 1), listing.Members[i], std::uint32_t(i));
     return std::int16_t(count);
 }
-
-std::string OtherMethodText(int) { return MemberTable.OtherMethod; }

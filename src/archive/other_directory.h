@@ -21,7 +21,3 @@ bool IsOtherArchiveFile(const std::string& dosPath);
 // read), otherwise the number of members read (0 to L). An archive damaged part way gives the
 // members before the damage. Sets the ZIP flag and IsOther when the result is not -1.
 std::int16_t ReadOtherDirectory(const std::string& dosPath);
-
-// The method column's text for member k of an archive read by ReadOtherDirectory: the
-// archive's format ("tar.gz", "7z", "gz" ...).
-std::string OtherMethodText(int k);
