@@ -253,7 +253,7 @@ constexpr KeyHandler KeyHandlers[] = {
        if (!FileView) return LoopHooks.ChooseDirectory();
        if (!turn.Current) return LoopNext::RefreshCursor;
        if (turn.Current->Attr & 0x10) return OpenDirectoryEntry(*turn.Current);
-       if (!IsArchiveEntry(*turn.Current)) {
+       if (!IsAnyArchiveEntry(*turn.Current, RightWindowActive)) {
          OpenEntry(*turn.Current, EntryCommand::Enter);
          return LoopNext::RefreshCursor;
        }
@@ -284,7 +284,7 @@ constexpr KeyHandler KeyHandlers[] = {
     // F1 takes the Alt-S request with it, in either window.
     {LoopCommand::F1, NeedsNothing, [](const KeyTurn&) { return ArchiveKey(SingleArchivesRequested); }},
     {LoopCommand::F2, NeedsLeft, [](const KeyTurn& turn) {
-       if ((turn.Current && IsArchiveEntry(*turn.Current)) || TaggedFileCount > 0) return LoopHooks.UnArchive();
+       if ((turn.Current && IsAnyArchiveEntry(*turn.Current, false)) || TaggedFileCount > 0) return LoopHooks.UnArchive();
        return LoopNext::RefreshCursor;
      }},
     {LoopCommand::Switch, NeedsFileView, [](const KeyTurn&) { SwitchWindows(false); return LoopNext::Redraw; }},

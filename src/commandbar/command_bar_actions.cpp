@@ -129,7 +129,7 @@ bool RunArchiveItem(std::int32_t key) {
     return true;
   }
   const FileEntry* current = CursorEntry();
-  if (TaggedFileCount == 0 && !(current && IsArchiveEntry(*current))) return true;
+  if (TaggedFileCount == 0 && !(current && IsAnyArchiveEntry(*current, RightWindowActive))) return true;
   WithBoxesHidden([] { AfterBar = Stronger(AfterBar, LoopHooks.UnArchive()); });
   return true;
 }
