@@ -1,7 +1,11 @@
 #include "archive/other_directory.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "archive/member_table.h"
 #include "archive/zip_names.h"
@@ -59,7 +63,54 @@ void Fill(int k, const OtherMember& member, std::uint32_t index) {
     ZipMemberName(k) = std::string_view(shown).substr(shown.size() - kept);
 }
 
+struct Mark {
+    std::size_t At;
+    std::string_view Bytes;
+};
+using namespace std::string_view_literals;
+constexpr Mark Marks[] = {
+    {0, "\x1F\x8B"sv},                  // gzip
+    {0, "BZh"sv},                       // bzip2
+    {0, "\xFD" "7zXZ\0"sv},             // xz
+    {0, "\x28\xB5\x2F\xFD"sv},          // zstd
+    {0, "\x04\x22\x4D\x18"sv},          // lz4
+    {0, "LZIP"sv},                      // lzip
+    {0, "\x1F\x9D"sv},                  // compress
+    {0, "\x5D\0\0"sv},                  // lzma
+    {0, "7z\xBC\xAF\x27\x1C"sv},        // 7z
+    {0, "Rar!\x1A\x07"sv},              // rar
+    {0, "MSCF"sv},                      // cab
+    {0, "!<arch>\n"sv},                 // ar, a .deb
+    {0, "0707"sv},                      // cpio, the text headers
+    {0, "\xC7\x71"sv},                  // cpio, the binary header either way round
+    {0, "\x71\xC7"sv},
+    {257, "ustar"sv},                   // tar
+    {32769, "CD001"sv},                 // iso
+};
+
 }  // namespace
+
+bool MayBeOtherArchive(const std::string& dosPath) {
+    std::string host;
+    if (!HostPathOf(dosPath, host)) return false;
+    const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    char head[512] = {};
+    const ssize_t got = pread(fd, head, sizeof head, 0);
+    bool may = false;
+    for (const Mark& mark : Marks) {
+        if (may) break;
+        if (mark.At + mark.Bytes.size() <= sizeof head) {
+            may = got >= ssize_t(mark.At + mark.Bytes.size()) && std::string_view(head + mark.At, mark.Bytes.size()) == mark.Bytes;
+        } else {
+            char far[8] = {};
+            may = pread(fd, far, mark.Bytes.size(), off_t(mark.At)) == ssize_t(mark.Bytes.size()) &&
+                  std::string_view(far, mark.Bytes.size()) == mark.Bytes;
+        }
+    }
+    close(fd);
+    return may;
+}
 
 bool IsOtherArchiveFile(const std::string& dosPath) {
     std::string host;

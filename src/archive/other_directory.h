@@ -17,6 +17,12 @@ constexpr std::uint8_t OtherFormatsSystem = 6;
 // True when the file at the DOS path is such an archive by its content, whatever its name.
 bool IsOtherArchiveFile(const std::string& dosPath);
 
+// A quick look at the file's first bytes for the marks these formats begin with (and a tar's or
+// an iso's at their places), for walks over whole drives that cannot open every file through
+// the reader: false only for files that are none of them. A tar of the oldest form, which has no
+// mark, is missed.
+bool MayBeOtherArchive(const std::string& dosPath);
+
 // Reads the members in one pass: -1 when the file is none of these archives (or cannot be
 // read), otherwise the number of members read (0 to L). An archive damaged part way gives the
 // members before the damage. Sets the ZIP flag and IsOther when the result is not -1.
