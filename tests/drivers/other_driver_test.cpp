@@ -29,7 +29,7 @@ struct ItemCase {
 
 TEST_F(OtherDriverTest, TaggedArchivesGoToTheExtractorOneCallEachWithTheirFolders) {
   const ItemCase cases[] = {
-      {"\r", "-x -d "}, {"x", "-x -d "}, {"o", "-o -d "}, {"n", "-n -d "}, {"t", "-t "},
+      {"\r", "-d -x "}, {"x", "-d -x "}, {"o", "-d -o "}, {"n", "-d -n "}, {"t", "-t "},
   };
   for (const ItemCase& c : cases) {
     SCOPED_TRACE(c.Keys);
@@ -56,7 +56,7 @@ TEST_F(OtherDriverTest, MixedTagsRunTheExtractorThenTheActiveSystem) {
   TagFirst(3);
   ASSERT_EQ(TaggedFileCount, 3);
   Command(ScanF2, "\r\r");
-  EXPECT_EQ(Record(), Calls({"XTRACT -x -d BACKUP~1.GZ C:\\RIGHT", "PKUNZIP -x A.ZIP C:\\RIGHT"}));
+  EXPECT_EQ(Record(), Calls({"XTRACT -d -x BACKUP~1.GZ C:\\RIGHT", "PKUNZIP -x A.ZIP C:\\RIGHT"}));
 }
 
 // The cursor on a tarball with nothing tagged: F2 takes it, as it takes a ZIP archive.
@@ -64,7 +64,7 @@ TEST_F(OtherDriverTest, F2OnATarballUnderTheCursorExtractsIt) {
   AddTarballs();
   Start(KindPkzip);
   Command(ScanF2, "\r");
-  EXPECT_EQ(Record(), Calls({"XTRACT -x -d BACKUP~1.GZ C:\\RIGHT"}));
+  EXPECT_EQ(Record(), Calls({"XTRACT -d -x BACKUP~1.GZ C:\\RIGHT"}));
 }
 
 TEST_F(OtherDriverTest, MembersTaggedInTheViewerGoInOneCallWithTheResponseFile) {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "archive/listing_printout.h"
+#include "viewer/listing_printout.h"
 #include "archive/member_line.h"
 #include "archive/member_table.h"
 #include "archive/other_directory.h"
