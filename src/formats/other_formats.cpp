@@ -1,5 +1,7 @@
 #include "formats/other_formats.h"
 
+#include "formats/gzip_stream.h"
+
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
@@ -145,6 +147,14 @@ OtherEntryType TypeOf(archive_entry* entry) {
   }
 }
 
+// libarchive's input from a gzip stream inflated by zlib.
+la_ssize_t GzipRead(archive* a, void* client, const void** buffer) {
+  auto* gzip = static_cast<GzipStream*>(client);
+  ssize_t made = gzip->Next(buffer);
+  if (made < 0) archive_set_error(a, EIO, "%s", gzip->Error().c_str());
+  return made < 0 ? ARCHIVE_FATAL : made;
+}
+
 constexpr size_t ZeroPiece = 64 * 1024;
 const unsigned char Zeros[ZeroPiece] = {};
 
@@ -157,6 +167,7 @@ struct OtherArchive::State {
   std::string shownName;
   std::string method;
   std::string error;
+  std::unique_ptr<GzipStream> gzip;  // a gzip stream, inflated by zlib in front of libarchive
   bool raw = false;      // a single compressed file
   bool tar = false;
   bool opened = false;      // libarchive took the input
@@ -195,7 +206,7 @@ struct OtherArchive::State {
   bool TakeMethod(bool damaged) {
     const int format = archive_format(reader);
     const char* text = FormatText(format);
-    std::string filters;
+    std::string filters = gzip != nullptr ? "gz" : "";
     const int count = archive_filter_count(reader);
     for (int i = count - 1; i >= 0; --i) {
       const char* suffix = FilterSuffix(archive_filter_code(reader, i));
@@ -237,14 +248,23 @@ bool OtherArchive::OpenFd(int fd, const std::string& shownName) {
   Utf8Names names;
   State& s = *state_;
   s.shownName = shownName;
+  s.fd = fd;
   s.reader = NewReader();
   if (s.reader == nullptr) {
     s.error = "out of memory";
     return false;
   }
-  if (archive_read_open_fd(s.reader, fd, 128 * 1024) == ARCHIVE_OK) return s.opened = true;
   unsigned char head[8];
-  ssize_t got = pread(fd, head, sizeof head, 0);
+  const off_t start = lseek(fd, 0, SEEK_CUR);
+  ssize_t got = pread(fd, head, sizeof head, start < 0 ? 0 : start);
+  if (LooksLikeGzip(head, got > 0 ? static_cast<std::size_t>(got) : 0)) {
+    s.gzip = std::make_unique<GzipStream>();
+    if (s.gzip->StartFd(fd) && archive_read_open(s.reader, s.gzip.get(), nullptr, GzipRead, nullptr) == ARCHIVE_OK) {
+      return s.opened = true;
+    }
+  } else if (archive_read_open_fd(s.reader, fd, 128 * 1024) == ARCHIVE_OK) {
+    return s.opened = true;
+  }
   s.TakeMagic(head, got > 0 ? static_cast<std::size_t>(got) : 0);
   return s.Fail("cannot be read");
 }
@@ -258,7 +278,14 @@ bool OtherArchive::OpenMemory(const void* data, std::size_t size, const std::str
     s.error = "out of memory";
     return false;
   }
-  if (archive_read_open_memory(s.reader, data, size) == ARCHIVE_OK) return s.opened = true;
+  if (LooksLikeGzip(data, size)) {
+    s.gzip = std::make_unique<GzipStream>();
+    if (s.gzip->StartMemory(data, size) && archive_read_open(s.reader, s.gzip.get(), nullptr, GzipRead, nullptr) == ARCHIVE_OK) {
+      return s.opened = true;
+    }
+  } else if (archive_read_open_memory(s.reader, data, size) == ARCHIVE_OK) {
+    return s.opened = true;
+  }
   s.TakeMagic(static_cast<const unsigned char*>(data), size);
   return s.Fail("cannot be read");
 }
@@ -298,10 +325,19 @@ OtherStep OtherArchive::Next(OtherMember& member) {
                      : member.Type == OtherEntryType::Symlink ? archive_entry_symlink(entry) : nullptr;
   if (link != nullptr) member.LinkTarget = link;
   member.Size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
-  if (s.raw) member.Size = -1;  // the raw reader does not know it before reading
   member.HasTime = archive_entry_mtime_is_set(entry) != 0;
   member.ModifiedTime = member.HasTime ? archive_entry_mtime(entry) : 0;
   member.Mode = archive_entry_perm(entry) & 07777;
+  if (s.raw) {
+    // The raw reader knows neither the size before reading nor a time: the compressed file's
+    // own time is the original's (gzip, xz, bzip2 and zstd give it to the file they make).
+    member.Size = -1;
+    struct stat st;
+    if (s.fd >= 0 && fstat(s.fd, &st) == 0) {
+      member.HasTime = true;
+      member.ModifiedTime = st.st_mtime;
+    }
+  }
   s.declared = member.Type == OtherEntryType::File || member.Type == OtherEntryType::Hardlink ? member.Size : 0;
   s.delivered = 0;
   s.blockSize = 0;
@@ -479,6 +515,18 @@ bool StreamOtherMember(const std::string& hostPath, std::size_t index,
   OtherArchive archive;
   OtherMember member;
   if (!WalkTo(archive, hostPath, index, member, error)) return false;
+  if (member.Type == OtherEntryType::File && member.Size == 0 && archive.Method().rfind("cpio", 0) == 0) {
+    // A cpio gives the data of a file of several names with its last name, a hard link to
+    // the first: an empty first name may be such a file.
+    const std::string name = member.Name;
+    OtherMember later;
+    while (archive.Next(later) == OtherStep::Ok) {
+      if (later.Type == OtherEntryType::Hardlink && later.LinkTarget == name && later.Size > 0) {
+        return Pour(archive, sink, error);
+      }
+    }
+    return true;
+  }
   if (member.Type == OtherEntryType::File || (member.Type == OtherEntryType::Hardlink && member.Size > 0)) {
     return Pour(archive, sink, error);
   }
