@@ -338,7 +338,8 @@ OtherStep OtherArchive::Next(OtherMember& member) {
       member.ModifiedTime = st.st_mtime;
     }
   }
-  s.declared = member.Type == OtherEntryType::File || member.Type == OtherEntryType::Hardlink ? member.Size : 0;
+  // Only a file's data are held to its size: a cpio keeps a link's target as its data.
+  s.declared = member.Type == OtherEntryType::File || member.Type == OtherEntryType::Hardlink ? member.Size : -1;
   s.delivered = 0;
   s.blockSize = 0;
   s.blockOffset = 0;
