@@ -1,6 +1,6 @@
 #include "formats/other_formats.h"
 
-#include "formats/gzip_stream.h"
+#include "formats/decoded_stream.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -147,11 +147,11 @@ OtherEntryType TypeOf(archive_entry* entry) {
   }
 }
 
-// libarchive's input from a gzip stream inflated by zlib.
-la_ssize_t GzipRead(archive* a, void* client, const void** buffer) {
-  auto* gzip = static_cast<GzipStream*>(client);
-  ssize_t made = gzip->Next(buffer);
-  if (made < 0) archive_set_error(a, EIO, "%s", gzip->Error().c_str());
+// libarchive's input from a stream decoded ahead of it.
+la_ssize_t DecodedRead(archive* a, void* client, const void** buffer) {
+  auto* decoded = static_cast<DecodedStream*>(client);
+  ssize_t made = decoded->Next(buffer);
+  if (made < 0) archive_set_error(a, EIO, "%s", decoded->Error().c_str());
   return made < 0 ? ARCHIVE_FATAL : made;
 }
 
@@ -167,7 +167,7 @@ struct OtherArchive::State {
   std::string shownName;
   std::string method;
   std::string error;
-  std::unique_ptr<GzipStream> gzip;  // a gzip stream, inflated by zlib in front of libarchive
+  std::unique_ptr<DecodedStream> decoded;  // a compression decoded in front of libarchive
   bool raw = false;      // a single compressed file
   bool tar = false;
   bool opened = false;      // libarchive took the input
@@ -206,14 +206,16 @@ struct OtherArchive::State {
   bool TakeMethod(bool damaged) {
     const int format = archive_format(reader);
     const char* text = FormatText(format);
-    std::string filters = gzip != nullptr ? "gz" : "";
+    // The innermost compression first, as a file name has them: "tar.gz.xz".
+    std::string filters;
     const int count = archive_filter_count(reader);
-    for (int i = count - 1; i >= 0; --i) {
+    for (int i = 0; i < count; ++i) {
       const char* suffix = FilterSuffix(archive_filter_code(reader, i));
       if (suffix == nullptr) continue;
       if (!filters.empty()) filters += ".";
       filters += suffix;
     }
+    if (decoded != nullptr) filters += (filters.empty() ? "" : ".") + decoded->Filters();
     tar = (format & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR;
     raw = text != nullptr && (format & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_RAW;
     if (text == nullptr && !(damaged && !filters.empty())) return false;
@@ -257,13 +259,18 @@ bool OtherArchive::OpenFd(int fd, const std::string& shownName) {
   unsigned char head[8];
   const off_t start = lseek(fd, 0, SEEK_CUR);
   ssize_t got = pread(fd, head, sizeof head, start < 0 ? 0 : start);
-  if (LooksLikeGzip(head, got > 0 ? static_cast<std::size_t>(got) : 0)) {
-    s.gzip = std::make_unique<GzipStream>();
-    if (s.gzip->StartFd(fd) && archive_read_open(s.reader, s.gzip.get(), nullptr, GzipRead, nullptr) == ARCHIVE_OK) {
-      return s.opened = true;
-    }
-  } else if (archive_read_open_fd(s.reader, fd, 128 * 1024) == ARCHIVE_OK) {
-    return s.opened = true;
+  s.decoded = std::make_unique<DecodedStream>();
+  if (s.decoded->StartFd(fd)) {
+    if (archive_read_open(s.reader, s.decoded.get(), nullptr, DecodedRead, nullptr) == ARCHIVE_OK) return s.opened = true;
+  } else if (!s.decoded->Filters().empty()) {
+    // A compression whose start is damaged.
+    s.method = s.decoded->Filters();
+    s.recognised = true;
+    s.error = s.decoded->Error();
+    return false;
+  } else {
+    s.decoded.reset();
+    if (archive_read_open_fd(s.reader, fd, 128 * 1024) == ARCHIVE_OK) return s.opened = true;
   }
   s.TakeMagic(head, got > 0 ? static_cast<std::size_t>(got) : 0);
   return s.Fail("cannot be read");
@@ -278,13 +285,17 @@ bool OtherArchive::OpenMemory(const void* data, std::size_t size, const std::str
     s.error = "out of memory";
     return false;
   }
-  if (LooksLikeGzip(data, size)) {
-    s.gzip = std::make_unique<GzipStream>();
-    if (s.gzip->StartMemory(data, size) && archive_read_open(s.reader, s.gzip.get(), nullptr, GzipRead, nullptr) == ARCHIVE_OK) {
-      return s.opened = true;
-    }
-  } else if (archive_read_open_memory(s.reader, data, size) == ARCHIVE_OK) {
-    return s.opened = true;
+  s.decoded = std::make_unique<DecodedStream>();
+  if (s.decoded->StartMemory(data, size)) {
+    if (archive_read_open(s.reader, s.decoded.get(), nullptr, DecodedRead, nullptr) == ARCHIVE_OK) return s.opened = true;
+  } else if (!s.decoded->Filters().empty()) {
+    s.method = s.decoded->Filters();
+    s.recognised = true;
+    s.error = s.decoded->Error();
+    return false;
+  } else {
+    s.decoded.reset();
+    if (archive_read_open_memory(s.reader, data, size) == ARCHIVE_OK) return s.opened = true;
   }
   s.TakeMagic(static_cast<const unsigned char*>(data), size);
   return s.Fail("cannot be read");

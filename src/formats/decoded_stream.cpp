@@ -1,5 +1,6 @@
-#include "formats/gzip_stream.h"
+#include "formats/decoded_stream.h"
 
+#include <archive.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -17,14 +18,53 @@ constexpr std::size_t InputPiece = 256 * 1024;
 constexpr std::size_t OutputPiece = 256 * 1024;
 constexpr std::size_t PiecesAhead = 4;
 
-}  // namespace
-
 bool LooksLikeGzip(const void* head, std::size_t size) {
   const auto* bytes = static_cast<const unsigned char*>(head);
   return size >= 3 && bytes[0] == 0x1f && bytes[1] == 0x8b && bytes[2] == 8;
 }
 
-struct GzipStream::State {
+struct FilterRow {
+  int code;
+  const char* suffix;
+};
+
+constexpr FilterRow FilterTable[] = {
+    {ARCHIVE_FILTER_GZIP, "gz"},   {ARCHIVE_FILTER_BZIP2, "bz2"}, {ARCHIVE_FILTER_XZ, "xz"},
+    {ARCHIVE_FILTER_LZMA, "lzma"}, {ARCHIVE_FILTER_LZIP, "lz"},   {ARCHIVE_FILTER_ZSTD, "zst"},
+    {ARCHIVE_FILTER_LZ4, "lz4"},   {ARCHIVE_FILTER_COMPRESS, "Z"},
+};
+
+// libarchive's texts for a stream that ends too soon, said plainly.
+struct ErrorRow {
+  const char* libarchive;
+  const char* plain;
+};
+
+constexpr ErrorRow Errors[] = {
+    {"No progress is possible", "truncated or damaged xz data"},
+    {"truncated", "truncated compressed data"},
+    {"Damaged", "damaged compressed data"},
+};
+
+// The compressions libarchive decodes in this process (none runs an outside program).
+archive* NewFilterReader() {
+  archive* a = archive_read_new();
+  if (a == nullptr) return nullptr;
+  archive_read_support_format_raw(a);
+  archive_read_support_filter_bzip2(a);
+  archive_read_support_filter_xz(a);
+  archive_read_support_filter_lzma(a);
+  archive_read_support_filter_lzip(a);
+  archive_read_support_filter_zstd(a);
+  archive_read_support_filter_lz4(a);
+  archive_read_support_filter_compress(a);
+  archive_read_support_filter_gzip(a);  // a .gz inside an .xz
+  return a;
+}
+
+}  // namespace
+
+struct DecodedStream::State {
   // Input.
   int fd = -1;
   const unsigned char* memory = nullptr;
@@ -33,6 +73,8 @@ struct GzipStream::State {
   bool inputEnded = false;
   z_stream z{};
   bool zReady = false;
+  archive* filters = nullptr;  // libarchive's filters, for what zlib does not take
+  std::string filterText;
   bool streamEnded = false;  // the last member's trailer was read and checked
   std::string error;         // the producer's; the consumer's copy is taken under the lock
 
@@ -60,6 +102,7 @@ struct GzipStream::State {
     changed.notify_all();
     if (worker.joinable()) worker.join();
     if (zReady) inflateEnd(&z);
+    if (filters != nullptr) archive_read_free(filters);
   }
 
   bool Init() {
@@ -99,8 +142,67 @@ struct GzipStream::State {
     }
   }
 
-  // Inflates into out up to its size; the bytes made, 0 at the end, -1 on damage.
+  // Decodes into out up to its size; the bytes made, 0 at the end, -1 on damage.
   ssize_t Produce(unsigned char* out, std::size_t room) {
+    if (filters != nullptr) return ProduceFiltered(out, room);
+    return Inflate(out, room);
+  }
+
+  ssize_t ProduceFiltered(unsigned char* out, std::size_t room) {
+    std::size_t made = 0;
+    while (made < room && !streamEnded) {
+      la_ssize_t n = archive_read_data(filters, out + made, room - made);
+      if (n == 0) streamEnded = true;
+      if (n < 0) {
+        TakeFilterError();
+        return -1;
+      }
+      made += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(made);
+  }
+
+  void TakeFilterError() {
+    const char* text = archive_error_string(filters);
+    error = text != nullptr ? text : "damaged compressed data";
+    for (const ErrorRow& row : Errors) {
+      if (error.find(row.libarchive) != std::string::npos) {
+        error = std::string(row.plain) + " (" + error + ")";
+        break;
+      }
+    }
+  }
+
+  // Opens libarchive's filters on the input; false when there is no compression (or, with
+  // filterText set, when its start is damaged).
+  bool OpenFilters(bool fromMemory) {
+    filters = NewFilterReader();
+    if (filters == nullptr) return false;
+    int r = fromMemory ? archive_read_open_memory(filters, memory, memorySize) : archive_read_open_fd(filters, fd, InputPiece);
+    archive_entry* entry = nullptr;
+    if (r == ARCHIVE_OK) r = archive_read_next_header(filters, &entry);
+    const int count = archive_filter_count(filters);
+    for (int i = 0; i < count; ++i) {
+      for (const FilterRow& row : FilterTable) {
+        if (row.code != archive_filter_code(filters, i)) continue;
+        if (!filterText.empty()) filterText += ".";
+        filterText += row.suffix;
+      }
+    }
+    if (r != ARCHIVE_OK && r != ARCHIVE_WARN) {
+      TakeFilterError();
+      shownError = error;
+    }
+    if (r == ARCHIVE_OK || r == ARCHIVE_WARN) {
+      if (!filterText.empty()) return true;
+    }
+    archive_read_free(filters);
+    filters = nullptr;
+    return false;
+  }
+
+  // Inflates into out up to its size; the bytes made, 0 at the end, -1 on damage.
+  ssize_t Inflate(unsigned char* out, std::size_t room) {
     z.next_out = out;
     z.avail_out = static_cast<uInt>(room);
     while (z.avail_out > 0 && !streamEnded) {
@@ -165,26 +267,41 @@ struct GzipStream::State {
   }
 };
 
-GzipStream::GzipStream() : state_(std::make_unique<State>()) {}
-GzipStream::~GzipStream() = default;
+DecodedStream::DecodedStream() : state_(std::make_unique<State>()) {}
+DecodedStream::~DecodedStream() = default;
 
-bool GzipStream::StartFd(int fd) {
+bool DecodedStream::StartFd(int fd) {
   State& s = *state_;
   s.fd = fd;
-  if (!s.Init()) return false;
+  unsigned char head[4];
+  const off_t start = lseek(fd, 0, SEEK_CUR);
+  const ssize_t got = pread(fd, head, sizeof head, start < 0 ? 0 : start);
+  if (LooksLikeGzip(head, got > 0 ? static_cast<std::size_t>(got) : 0)) {
+    if (!s.Init()) return false;
+    s.filterText = "gz";
+  } else if (!s.OpenFilters(false)) {
+    if (start >= 0) lseek(fd, start, SEEK_SET);
+    return false;
+  }
   s.free.resize(PiecesAhead);
   s.worker = std::thread([&s] { s.Run(); });
   return true;
 }
 
-bool GzipStream::StartMemory(const void* data, std::size_t size) {
+bool DecodedStream::StartMemory(const void* data, std::size_t size) {
   State& s = *state_;
   s.memory = static_cast<const unsigned char*>(data);
   s.memorySize = size;
-  return s.Init();
+  if (LooksLikeGzip(data, size)) {
+    s.filterText = "gz";
+    return s.Init();
+  }
+  return s.OpenFilters(true);
 }
 
-ssize_t GzipStream::Next(const void** piece) {
+const std::string& DecodedStream::Filters() const { return state_->filterText; }
+
+ssize_t DecodedStream::Next(const void** piece) {
   State& s = *state_;
   *piece = nullptr;
   if (!s.worker.joinable()) {
@@ -210,4 +327,4 @@ ssize_t GzipStream::Next(const void** piece) {
   return static_cast<ssize_t>(s.current.size);
 }
 
-const std::string& GzipStream::Error() const { return state_->shownError; }
+const std::string& DecodedStream::Error() const { return state_->shownError; }
