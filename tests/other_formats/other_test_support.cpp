@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -114,6 +115,54 @@ std::string UstarRecord(const std::string& name, char type, const std::string& d
 }
 
 std::string UstarEnd() { return std::string(1024, '\0'); }
+
+namespace {
+
+void Put(std::string& out, std::uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i) & 0xff);
+}
+
+// A block: its CRC (the low half of the CRC-32 of the rest of the header) in front.
+std::string RarBlock(const std::string& rest) {
+  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(rest.data()), static_cast<uInt>(rest.size()));
+  std::string block;
+  Put(block, crc & 0xffff, 2);
+  return block + rest;
+}
+
+}  // namespace
+
+std::string StoredRar(const std::vector<std::pair<std::string, std::string>>& files, std::uint32_t dosDateTime) {
+  std::string rar("Rar!\x1a\x07\x00", 7);
+  std::string main;
+  Put(main, 0x73, 1);  // archive header
+  Put(main, 0, 2);     // flags
+  Put(main, 13, 2);    // its size
+  Put(main, 0, 6);     // reserved
+  rar += RarBlock(main);
+  for (const auto& [name, data] : files) {
+    std::string head;
+    Put(head, 0x74, 1);                   // file header
+    Put(head, 0x8000, 2);                 // flags: the data's size follows
+    Put(head, 32 + name.size(), 2);       // header size
+    Put(head, data.size(), 4);            // packed size
+    Put(head, data.size(), 4);            // unpacked size
+    Put(head, 3, 1);                      // made on Unix
+    Put(head, crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())), 4);
+    Put(head, dosDateTime, 4);
+    Put(head, 20, 1);                     // version needed: 2.0
+    Put(head, 0x30, 1);                   // method: stored
+    Put(head, name.size(), 2);
+    Put(head, 0100644, 4);                // Unix mode
+    head += name;
+    rar += RarBlock(head) + data;
+  }
+  std::string end;
+  Put(end, 0x7b, 1);
+  Put(end, 0x4000, 2);
+  Put(end, 7, 2);
+  return rar + RarBlock(end);
+}
 
 void OtherFormatsTest::SetUp() {
   root_ = kstr_test::MakeScratchFolder("kstr-other").string();

@@ -32,6 +32,10 @@ std::string UstarRecord(const std::string& name, char type, const std::string& d
 // The two zero blocks that end a tar.
 std::string UstarEnd();
 
+// A RAR (version 4 layout) of stored files, all dated dosDateTime (DOS date high, time low),
+// written from the format's public description: no tool on Debian makes one.
+std::string StoredRar(const std::vector<std::pair<std::string, std::string>>& files, std::uint32_t dosDateTime);
+
 class OtherFormatsTest : public ::testing::Test {
  protected:
   void SetUp() override;

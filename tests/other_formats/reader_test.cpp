@@ -131,6 +131,26 @@ TEST_F(ReaderTest, CabinetFilesKeepTheirFoldersAndTimes) {
   }
 }
 
+// 2001-09-09 01:46:40, as DOS packs it.
+constexpr std::uint32_t RarTime = ((2001 - 1980) << 9 | 9 << 5 | 9) << 16 | (1 << 11 | 46 << 5 | 40 / 2);
+
+TEST_F(ReaderTest, AStoredRarIsListedAndRead) {
+  setenv("TZ", "UTC", 1);  // a RAR keeps local time
+  tzset();
+  const std::string big = SampleTree()[2].data;
+  WriteFile("s.rar", StoredRar({{"readme.txt", "stored in a rar\n"}, {"docs/data.bin", big}}, RarTime));
+  EXPECT_TRUE(IsOtherArchive(Host("s.rar")));
+  OtherListing listing;
+  ASSERT_TRUE(ListOtherArchive(Host("s.rar"), listing)) << listing.Error;
+  EXPECT_TRUE(listing.Complete) << listing.Error;
+  EXPECT_EQ(listing.Method, "rar");
+  ASSERT_EQ(listing.Members.size(), 2u);
+  EXPECT_EQ(listing.Members[1].Name, "docs/data.bin");
+  EXPECT_EQ(listing.Members[1].Size, static_cast<std::int64_t>(big.size()));
+  EXPECT_EQ(listing.Members[0].ModifiedTime, 1000000000);
+  EXPECT_TRUE(SameBytes(Streamed(Host("s.rar"), 1), big));
+}
+
 struct SingleFile {
   std::vector<std::string> command;  // makes data.bin<suffix> and keeps data.bin
   const char* suffix;

@@ -76,6 +76,18 @@ TEST_P(PeerXtractTest, ExtractsEveryMemberByteForByteWithItsTimeAndTestsIt) {
 INSTANTIATE_TEST_SUITE_P(Peers, PeerXtractTest, ::testing::ValuesIn(PeerArchives()),
                          [](const auto& info) { return std::string(info.param.label); });
 
+TEST_F(XtractTest, ExtractsAStoredRar) {
+  const std::uint32_t time = ((2001 - 1980) << 9 | 9 << 5 | 9) << 16 | (1 << 11 | 46 << 5 | 40 / 2);
+  WriteFile("s.rar", StoredRar({{"readme.txt", "stored in a rar\n"}, {"docs/data.bin", SampleTree()[2].data}}, time));
+  ASSERT_EQ(mkdir(Host("out").c_str(), 0755), 0);
+  ProgramRun run = Xtract("-d s.rar out\\");
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(ReadFile("out/readme.txt"), "stored in a rar\n");
+  EXPECT_TRUE(SameBytes(ReadFile("out/docs/data.bin"), SampleTree()[2].data));
+  EXPECT_EQ(MTime("out/readme.txt"), 1000000000);
+  EXPECT_EQ(Xtract("-t s.rar").status, 0);
+}
+
 TEST_F(XtractTest, UsageOnHelpAndOnNoArgumentsAndABadSwitch) {
   ProgramRun help = Xtract("--help");
   EXPECT_EQ(help.status, 0);
