@@ -1,5 +1,7 @@
 #include "formats/other_formats.h"
 
+#include "formats/decoded_stream.h"
+
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
@@ -145,6 +147,14 @@ OtherEntryType TypeOf(archive_entry* entry) {
   }
 }
 
+// libarchive's input from a stream decoded ahead of it.
+la_ssize_t DecodedRead(archive* a, void* client, const void** buffer) {
+  auto* decoded = static_cast<DecodedStream*>(client);
+  ssize_t made = decoded->Next(buffer);
+  if (made < 0) archive_set_error(a, EIO, "%s", decoded->Error().c_str());
+  return made < 0 ? ARCHIVE_FATAL : made;
+}
+
 constexpr size_t ZeroPiece = 64 * 1024;
 const unsigned char Zeros[ZeroPiece] = {};
 
@@ -157,6 +167,7 @@ struct OtherArchive::State {
   std::string shownName;
   std::string method;
   std::string error;
+  std::unique_ptr<DecodedStream> decoded;  // a compression decoded in front of libarchive
   bool raw = false;      // a single compressed file
   bool tar = false;
   bool opened = false;      // libarchive took the input
@@ -195,14 +206,16 @@ struct OtherArchive::State {
   bool TakeMethod(bool damaged) {
     const int format = archive_format(reader);
     const char* text = FormatText(format);
+    // The innermost compression first, as a file name has them: "tar.gz.xz".
     std::string filters;
     const int count = archive_filter_count(reader);
-    for (int i = count - 1; i >= 0; --i) {
+    for (int i = 0; i < count; ++i) {
       const char* suffix = FilterSuffix(archive_filter_code(reader, i));
       if (suffix == nullptr) continue;
       if (!filters.empty()) filters += ".";
       filters += suffix;
     }
+    if (decoded != nullptr) filters += (filters.empty() ? "" : ".") + decoded->Filters();
     tar = (format & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR;
     raw = text != nullptr && (format & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_RAW;
     if (text == nullptr && !(damaged && !filters.empty())) return false;
@@ -237,14 +250,28 @@ bool OtherArchive::OpenFd(int fd, const std::string& shownName) {
   Utf8Names names;
   State& s = *state_;
   s.shownName = shownName;
+  s.fd = fd;
   s.reader = NewReader();
   if (s.reader == nullptr) {
     s.error = "out of memory";
     return false;
   }
-  if (archive_read_open_fd(s.reader, fd, 128 * 1024) == ARCHIVE_OK) return s.opened = true;
   unsigned char head[8];
-  ssize_t got = pread(fd, head, sizeof head, 0);
+  const off_t start = lseek(fd, 0, SEEK_CUR);
+  ssize_t got = pread(fd, head, sizeof head, start < 0 ? 0 : start);
+  s.decoded = std::make_unique<DecodedStream>();
+  if (s.decoded->StartFd(fd)) {
+    if (archive_read_open(s.reader, s.decoded.get(), nullptr, DecodedRead, nullptr) == ARCHIVE_OK) return s.opened = true;
+  } else if (!s.decoded->Filters().empty()) {
+    // A compression whose start is damaged.
+    s.method = s.decoded->Filters();
+    s.recognised = true;
+    s.error = s.decoded->Error();
+    return false;
+  } else {
+    s.decoded.reset();
+    if (archive_read_open_fd(s.reader, fd, 128 * 1024) == ARCHIVE_OK) return s.opened = true;
+  }
   s.TakeMagic(head, got > 0 ? static_cast<std::size_t>(got) : 0);
   return s.Fail("cannot be read");
 }
@@ -258,7 +285,18 @@ bool OtherArchive::OpenMemory(const void* data, std::size_t size, const std::str
     s.error = "out of memory";
     return false;
   }
-  if (archive_read_open_memory(s.reader, data, size) == ARCHIVE_OK) return s.opened = true;
+  s.decoded = std::make_unique<DecodedStream>();
+  if (s.decoded->StartMemory(data, size)) {
+    if (archive_read_open(s.reader, s.decoded.get(), nullptr, DecodedRead, nullptr) == ARCHIVE_OK) return s.opened = true;
+  } else if (!s.decoded->Filters().empty()) {
+    s.method = s.decoded->Filters();
+    s.recognised = true;
+    s.error = s.decoded->Error();
+    return false;
+  } else {
+    s.decoded.reset();
+    if (archive_read_open_memory(s.reader, data, size) == ARCHIVE_OK) return s.opened = true;
+  }
   s.TakeMagic(static_cast<const unsigned char*>(data), size);
   return s.Fail("cannot be read");
 }
@@ -298,11 +336,21 @@ OtherStep OtherArchive::Next(OtherMember& member) {
                      : member.Type == OtherEntryType::Symlink ? archive_entry_symlink(entry) : nullptr;
   if (link != nullptr) member.LinkTarget = link;
   member.Size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
-  if (s.raw) member.Size = -1;  // the raw reader does not know it before reading
   member.HasTime = archive_entry_mtime_is_set(entry) != 0;
   member.ModifiedTime = member.HasTime ? archive_entry_mtime(entry) : 0;
   member.Mode = archive_entry_perm(entry) & 07777;
-  s.declared = member.Type == OtherEntryType::File || member.Type == OtherEntryType::Hardlink ? member.Size : 0;
+  if (s.raw) {
+    // The raw reader knows neither the size before reading nor a time: the compressed file's
+    // own time is the original's (gzip, xz, bzip2 and zstd give it to the file they make).
+    member.Size = -1;
+    struct stat st;
+    if (s.fd >= 0 && fstat(s.fd, &st) == 0) {
+      member.HasTime = true;
+      member.ModifiedTime = st.st_mtime;
+    }
+  }
+  // Only a file's data are held to its size: a cpio keeps a link's target as its data.
+  s.declared = member.Type == OtherEntryType::File || member.Type == OtherEntryType::Hardlink ? member.Size : -1;
   s.delivered = 0;
   s.blockSize = 0;
   s.blockOffset = 0;
@@ -479,6 +527,18 @@ bool StreamOtherMember(const std::string& hostPath, std::size_t index,
   OtherArchive archive;
   OtherMember member;
   if (!WalkTo(archive, hostPath, index, member, error)) return false;
+  if (member.Type == OtherEntryType::File && member.Size == 0 && archive.Method().rfind("cpio", 0) == 0) {
+    // A cpio gives the data of a file of several names with its last name, a hard link to
+    // the first: an empty first name may be such a file.
+    const std::string name = member.Name;
+    OtherMember later;
+    while (archive.Next(later) == OtherStep::Ok) {
+      if (later.Type == OtherEntryType::Hardlink && later.LinkTarget == name && later.Size > 0) {
+        return Pour(archive, sink, error);
+      }
+    }
+    return true;
+  }
   if (member.Type == OtherEntryType::File || (member.Type == OtherEntryType::Hardlink && member.Size > 0)) {
     return Pour(archive, sink, error);
   }

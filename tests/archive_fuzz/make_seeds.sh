@@ -40,6 +40,24 @@ if [ "$kind" = arc ]; then
         for f in "$samples"/*.arc "$samples"/*.pak; do [ -f "$f" ] && cp "$f" "$seeds/"; done
     fi
 fi
+if [ "$kind" = other ]; then
+    # Small archives of each kind the libarchive reader takes, from the tools that are here.
+    have() { command -v "$1" >/dev/null 2>&1; }
+    ln -s ONE.TXT LINK.TXT
+    ln TWO.TXT HARD.TXT
+    have tar && tar cf "$seeds/gnu.tar" DIR ONE.TXT LINK.TXT HARD.TXT TWO.TXT EMPTY.DAT
+    have tar && have gzip && tar czf "$seeds/gnu.tgz" DIR ONE.TXT TWO.TXT
+    have tar && have xz && tar cJf "$seeds/gnu.txz" DIR ONE.TXT
+    have tar && have bzip2 && tar cjf "$seeds/gnu.tbz" ONE.TXT TWO.TXT
+    have tar && have zstd && tar --zstd -cf "$seeds/gnu.tzst" ONE.TXT TWO.TXT
+    have bsdtar && bsdtar --format pax -cf "$seeds/pax.tar" DIR ONE.TXT LINK.TXT
+    have 7zz && 7zz a -bd -bso0 "$seeds/seven.7z" DIR ONE.TXT TWO.TXT >/dev/null 2>&1
+    have cpio && find DIR ONE.TXT TWO.TXT HARD.TXT | cpio --quiet -o -H newc > "$seeds/newc.cpio"
+    have gcab && gcab -c -z "$seeds/cab.cab" ONE.TXT TWO.TXT
+    have gzip && gzip -c TWO.TXT > "$seeds/single.gz"
+    have xz && xz -c TWO.TXT > "$seeds/single.xz"
+    have ar && ar qc "$seeds/lib.a" ONE.TXT TWO.TXT 2>/dev/null
+fi
 # A minimal seed of each kind, so the corpus is never empty.
 printf 'PK\005\006\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000' > "$seeds/end_only.zip"
 printf '\032\000' > "$seeds/end_only.arc"

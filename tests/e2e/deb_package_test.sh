@@ -54,12 +54,13 @@ left=$(find "$work/inst" -path '*kestrelon*' 2>/dev/null || true)
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; fail "cpack"; }
 deb=$(ls "$work"/pkg/*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libncursesw6 libzip zlib1g libstdc++6; do
+for lib in libc6 libncursesw6 libzip zlib1g libstdc++6 libarchive13; do
   grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 contents=$(dpkg-deb -c "$deb")
 grep -q './usr/bin/kestrelon$' <<<"$contents" || fail "package lacks /usr/bin/kestrelon"
 grep -q './usr/lib/kestrelon/dos/KSTR.EXE$' <<<"$contents" || fail "package lacks the DOS folder"
+grep -q './usr/lib/kestrelon/dos/XTRACT.EXE$' <<<"$contents" || fail "package lacks XTRACT.EXE"
 for f in usr/share/doc/kestrelon/copyright usr/share/man/man1/kestrelon.1.gz; do
   grep -q "\./$f\$" <<<"$contents" || fail "package lacks /$f"
 done
