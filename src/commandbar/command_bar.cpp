@@ -94,8 +94,16 @@ std::string OnOff(std::string_view label, std::uint8_t flag) {
   return PadEnd(label, 29) + (flag ? "   ON" : "  OFF");
 }
 
-// The limits fill three columns; four digits and more widen the text.
-std::string LimitText(std::uint16_t value) { return NumWithCommas(value, 3, 'r'); }
+// The limits fill three columns after their name; a larger number takes the blanks before it,
+// then its separators and the closing blank, so that the item keeps the box's width.
+std::string LimitItem(const char* name, std::uint16_t value) {
+  constexpr std::size_t ItemWidth = 25;
+  const std::string label(name);
+  for (const std::string& number : {NumWithCommas(value, 3, 'r') + " ", NumToText(value) + " ", NumToText(value)}) {
+    if (label.size() + 1 + number.size() <= ItemWidth) return label + PadStart(number, int(ItemWidth - label.size()));
+  }
+  return label + " " + NumToText(value);
+}
 
 const char* const ArchiveSystemNames[] = {" PKPAK", " PKZIP", "   PAK", "ARCA/E", "   ARC", " UnSET"};
 
@@ -121,11 +129,11 @@ std::string CommandBarItemText(std::string_view text, std::int32_t key) {
     case BarArchiveSystem:
       return std::string(" Archive System   ") + ArchiveSystemNames[s.ArchiveSystem <= 5 ? s.ArchiveSystem : 5] + " ";
     case BarFileLimit:
-      return " File Limit          " + LimitText(ems ? s.FileLimitEms : s.FileLimit) + " ";
+      return LimitItem(" File Limit", ems ? s.FileLimitEms : s.FileLimit);
     case BarDirLimit:
-      return " Directory Limit     " + LimitText(ems ? s.DirLimitEms : s.DirLimit) + " ";
+      return LimitItem(" Directory Limit", ems ? s.DirLimitEms : s.DirLimit);
     case BarMemberLimit:
-      return " Archive file limit  " + LimitText(s.MemberLimit) + " ";
+      return LimitItem(" Archive file limit", s.MemberLimit);
     case BarEditorName:
       return " Editor name    " + PadStart(s.EditorName.View(), 8) + " ";
     case BarProgramName:

@@ -177,8 +177,8 @@ void DrawCutNotes() {
     const Panel& panel = right ? RightPanel : LeftPanel;
     const bool shown = panel.Cut && !(DirectoryView && right == RightWindowActive);
     const auto column = static_cast<std::uint8_t>(g.PageColumn + CutNoteOffset);
-    // Right of the label up to the corner, and from the corner up to the label, each keeping
-    // one frame character between its note and the corner or the label.
+    // Right of the label up to the corner, and from the corner up to one frame character
+    // before the label; each note begins and ends with a blank.
     const int frameEnd = g.TextRight + 1;
     const std::size_t room = frameEnd >= column ? std::size_t(frameEnd - column + 1) : 0;
     const auto left = static_cast<std::uint8_t>(g.PathColumn - 1);
@@ -189,13 +189,13 @@ void DrawCutNotes() {
     if (!shown) continue;
     const std::string limit = NumToText(Settings.FileLimitInUse);
     const std::string whole = " Cut at " + limit + ": raise the File limit ";
-    if (whole.size() < room) {
+    if (whole.size() <= room) {
       PutText(whole, PageRow(), column, Attr(g.FrameAttr));
       continue;
     }
     PutText(std::string(" File limit ").substr(0, leftRoom), PageRow(), left, Attr(g.FrameAttr));
     for (const std::string& count : {" Cut at " + limit + " ", " Cut: " + limit + " ", std::string(" Cut ")}) {
-      if (count.size() >= room) continue;
+      if (count.size() > room) continue;
       PutText(count, PageRow(), column, Attr(g.FrameAttr));
       break;
     }
