@@ -1,6 +1,7 @@
 #include "archive/other_directory.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,7 +26,12 @@ std::uint32_t Clamped(std::int64_t size) {
     return size <= 0 ? 0 : std::uint32_t(std::min<std::int64_t>(size, Marker32));
 }
 
-bool HostPathOf(const std::string& dosPath, std::string& host) { return DosToHostPath(dosPath, host, true) == 0; }
+// Only a regular file is opened: a pipe would hold the reader until something wrote to it, and
+// a device is no archive.
+bool HostPathOf(const std::string& dosPath, std::string& host) {
+    struct stat st;
+    return DosToHostPath(dosPath, host, true) == 0 && stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
 
 void ClearStores() {
     const std::uint16_t limit = MemberTable.Limit;
@@ -93,7 +99,7 @@ constexpr Mark Marks[] = {
 bool MayBeOtherArchive(const std::string& dosPath) {
     std::string host;
     if (!HostPathOf(dosPath, host)) return false;
-    const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     char head[512] = {};
     const ssize_t got = pread(fd, head, sizeof head, 0);

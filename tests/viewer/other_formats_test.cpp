@@ -91,18 +91,22 @@ TEST_F(OtherFormatsTest, ASingleCompressedFileIsOneMemberWithItsPackedSize) {
     EXPECT_NE(line.find("<" + PadStart(std::to_string(packed), 7) + "> gz"), std::string::npos) << line;
 }
 
-// What is no archive stays a file: the readers of our own keep theirs, and a text, an empty file
-// or a damaged stream give no members.
+// What is no archive stays a file: the readers of our own keep theirs, and a text, an empty file,
+// noise or a pipe give no members.
 TEST_F(OtherFormatsTest, FilesThatAreNoOtherArchiveAreNotTakenForOne) {
     std::ofstream(Root / "notes.txt") << "just text\n";
     std::ofstream(Root / "empty.dat");
     ASSERT_EQ(RunHere("head -c 300 /dev/urandom > noise.bin"), 0);
     WriteZip("PACK.ZIP", {"A.TXT"});
     WriteArc("OLD.ARC", {"B.TXT"});
-    for (const char* name : {"notes.txt", "empty.dat", "noise.bin", "PACK.ZIP", "OLD.ARC"}) {
+    // A pipe is never opened: the reader would wait for a writer for ever.
+    ASSERT_EQ(RunHere("mkfifo pipe.gz"), 0);
+    for (const char* name : {"notes.txt", "empty.dat", "noise.bin", "PACK.ZIP", "OLD.ARC", "pipe.gz"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(IsOtherArchiveFile(DosPathOf(name)));
+        EXPECT_FALSE(MayBeOtherArchive(DosPathOf(name)));
     }
+    EXPECT_EQ(ReadArchiveDirectory(DosPathOf("pipe.gz")), -1);
     EXPECT_EQ(ReadArchiveDirectory(DosPathOf("notes.txt")), -1);
     EXPECT_EQ(ReadArchiveDirectory("C:\\PACK.ZIP"), 1);
     EXPECT_FALSE(MemberTable.IsOther);
