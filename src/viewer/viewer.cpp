@@ -227,7 +227,9 @@ void StreamMember(const Viewer& v, const std::string& direct, const std::string&
     const std::string tail = " | LIST.COM /S";
     std::string show = direct + tail;
     const bool useList = NameNeedsListFile(name) || !CommandFits(show);
-    if (direct.empty() || !MemberNameWhole(v.Pos.Entry) || (useList && !MemberNameFitsResponseFile(name))) {
+    // A folder holds no data to show.
+    const bool folder = !name.empty() && name.back() == '/';
+    if (folder || direct.empty() || !MemberNameWhole(v.Pos.Entry) || (useList && !MemberNameFitsResponseFile(name))) {
         Alarm();
         return;
     }

@@ -188,8 +188,10 @@ TEST_F(OtherFormatsCommandTest, TheViewerSortsTagsAndStreamsAMemberIntoList) {
     const std::string path = DosPathOf("backup.tar.gz");
     Settings.ArchiveSystem = 4;  // ARC: no system of ours reads a .tar.gz
     Cells seen;
+    // Enter on the folder entry shows nothing; on the file below it, the file.
     Stages().push_back([&] {
         seen = Snapshot();
+        QueueKey(Enter);
         QueueKey(Down);
         QueueKey(Enter);
     });
