@@ -107,6 +107,7 @@ struct MemberStore {
     bool IsZip = false;               // the header store holds ZIP headers
     bool IsOther = false;             // ... made from an archive of another format (other_directory.h)
     std::string OtherMethod;          // that archive's format, for the method column
+    std::string OtherDamage;          // ... what ended its listing before its end, or empty
     bool Cut = false;                 // the reader stopped at the limit with members left unread
     std::uint16_t Limit = 0;          // L: the member limit the stores were sized for
 };

@@ -135,6 +135,7 @@ std::int16_t ReadOtherDirectory(const std::string& dosPath) {
     MemberTable.IsZip = true;
     MemberTable.IsOther = true;
     MemberTable.OtherMethod = listing.Method;
+    MemberTable.OtherDamage = listing.Complete ? std::string() : listing.Error.empty() ? "damaged" : listing.Error;
     MemberTable.Cut = listing.Members.size() > limit;
     for (std::size_t i = 0; i < count; ++i) Fill(int(i + 1), listing.Members[i], std::uint32_t(i));
     return std::int16_t(count);

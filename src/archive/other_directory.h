@@ -25,5 +25,6 @@ bool MayBeOtherArchive(const std::string& dosPath);
 
 // Reads the members in one pass: -1 when the file is none of these archives (or cannot be
 // read), otherwise the number of members read (0 to L). An archive damaged part way gives the
-// members before the damage. Sets the ZIP flag and IsOther when the result is not -1.
+// members before the damage, and MemberTable.OtherDamage names the damage. Sets the ZIP flag
+// and IsOther when the result is not -1.
 std::int16_t ReadOtherDirectory(const std::string& dosPath);

@@ -467,6 +467,20 @@ void ShowCutNotice(const Viewer& v) {
     PutText(text, WindowBottom(), static_cast<std::uint8_t>(column), v.Window->FrameAttr);
 }
 
+// An archive of another format whose listing ended at damage says so on the bottom frame, with
+// what the reader found, so that a cut-off list is not taken for the whole archive.
+void ShowDamageNotice(const Viewer& v) {
+    const int width = WindowRight - WindowLeft - 1;
+    std::string found = MemberTable.OtherDamage;
+    for (char& c : found)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
+    std::string text = " Damaged after member " + NumToText(v.Count) + ": " + found;
+    if (int(text.size()) > width - 3) text = text.substr(0, std::size_t(width - 4)) + ".";
+    text += " ";
+    const int column = WindowLeft + 1 + (width - int(text.size())) / 2;
+    PutText(text, WindowBottom(), static_cast<std::uint8_t>(column), v.Window->FrameAttr);
+}
+
 // The bottom frame says, until the first key, that the active system cannot extract from the
 // archive: the tags would reach an archiver that fails on it. True when it said so.
 bool ShowExtractNotice(const Viewer& v) {
@@ -525,7 +539,10 @@ void ViewArchive(const std::string& archivePath, std::uint16_t startMember, std:
     }
     std::memset(MemberTable.Tags, 0, v.Count);
     if (!SearchViewing) SortMembers(v.Count);
-    if (MemberTable.Cut) ShowCutNotice(v);
+    if (MemberTable.Cut)
+        ShowCutNotice(v);
+    else if (MemberTable.IsOther && !MemberTable.OtherDamage.empty())
+        ShowDamageNotice(v);
     KeepBottomLine(v);
     DrawPage(v, startMember <= v.Count ? startMember : 0);
     bool notice = ShowExtractNotice(v);

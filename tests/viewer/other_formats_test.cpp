@@ -124,6 +124,22 @@ TEST_F(OtherFormatsTest, ATruncatedStreamListsTheMembersBeforeTheDamage) {
     EXPECT_GE(count, 4);
     EXPECT_LE(count, 5);
     EXPECT_TRUE(MemberTable.IsOther);
+    EXPECT_FALSE(MemberTable.OtherDamage.empty());
+    // The viewer says so on its bottom frame; a whole archive keeps a plain frame.
+    auto bottomFrame = [](const Cells& cells) {
+        std::string row;
+        for (int c = 1; c <= 80; ++c) row += static_cast<char>(cells[18 * 80 + c - 1].Char);
+        return row;
+    };
+    Cells cut, whole;
+    Stages().push_back([&] { cut = Snapshot(); });
+    View(DosPathOf("cut.tgz"), {});
+    EXPECT_NE(bottomFrame(cut).find(" Damaged after member " + std::to_string(count) + ": "), std::string::npos)
+        << bottomFrame(cut);
+    ASSERT_EQ(RunHere("tar czf whole.tgz proj"), 0);
+    Stages().push_back([&] { whole = Snapshot(); });
+    View(DosPathOf("whole.tgz"), {});
+    EXPECT_EQ(bottomFrame(whole).find("Damaged"), std::string::npos) << bottomFrame(whole);
 }
 
 // The member limit holds as for the other readers, and says so.
