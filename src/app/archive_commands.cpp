@@ -11,6 +11,7 @@
 #include "archivers/archiver_profiles.h"
 #include "archivers/batch_runners.h"
 #include "archivers/driver_flow.h"
+#include "archivers/other_driver.h"
 #include "archivers/response_file.h"
 #include "core/archive_run.h"
 #include "panels/panel_commands.h"
@@ -85,6 +86,37 @@ bool SystemCannotExtract(const FileEntry& entry) {
     return true;
   }
   return false;  // no system chosen: nothing runs
+}
+
+enum class OtherRun : std::uint8_t {
+  None,  // nothing of another format was tagged
+  Some,  // our extractor ran for the tagged archives of other formats; others are left tagged
+  All,   // it took all there was: members tagged in the viewer of such an archive
+};
+
+// Members tagged in the viewer of an archive of another format, or the tagged archives of
+// other formats among the left window's tags, to our extractor in a run of their own. The
+// archives it took are untagged afterwards, the rest keep their tags.
+OtherRun ExtractOtherArchives(std::uint16_t count) {
+  if (ArchiveRun.TaggedCount > 0) {
+    if (!MemberTable.IsOther) return OtherRun::None;
+    OtherExtract(count);
+    return OtherRun::All;
+  }
+  if (!TagFlags) return OtherRun::None;
+  std::vector<std::uint8_t> rest(TagFlags, TagFlags + count);
+  bool found = false;
+  for (std::uint16_t i = 0; i < count; ++i) {
+    if (!rest[i]) continue;
+    const bool other = IsOtherArchiveEntry(ActiveList[i], false);
+    found = found || other;
+    if (other) rest[i] = 0;
+  }
+  if (!found) return OtherRun::None;
+  for (std::uint16_t i = 0; i < count; ++i) TagFlags[i] = TagFlags[i] && !rest[i];
+  OtherExtract(count);
+  std::copy(rest.begin(), rest.end(), TagFlags);
+  return OtherRun::Some;
 }
 
 std::string MemberNameForCheck(int k) {
@@ -167,11 +199,16 @@ LoopNext ArchiveCommand(bool singleArchives) {
 LoopNext UnArchiveCommand() {
   if (TaggedFileCount == 0) TagCurrent();
   std::uint16_t cursor = CursorIndex;
-  for (std::uint16_t i = 1; i <= ActiveCount && TagFlags; ++i)
-    if (TagFlags[i - 1] && SystemCannotExtract(ActiveList[i - 1])) TagFlags[i - 1] = 0;
   DirectoryKept kept;
   kept.EnterLeft();
-  ExtractWithActiveSystem(ActiveCount);
+  // Archives of other formats go to our extractor first, whatever system is active; what else
+  // is tagged then goes to the active system's menu as before.
+  const OtherRun other = ExtractOtherArchives(ActiveCount);
+  if (other != OtherRun::All) {
+    for (std::uint16_t i = 1; i <= ActiveCount && TagFlags; ++i)
+      if (TagFlags[i - 1] && SystemCannotExtract(ActiveList[i - 1])) TagFlags[i - 1] = 0;
+    if (other == OtherRun::None || TaggedFilesAmong(ActiveCount) > 0) ExtractWithActiveSystem(ActiveCount);
+  }
   ResetTextWindow();
   if (ArchiveRun.ExtractRan) {
     if (!Settings.KeepTags || SameDirectory()) ClearTags();

@@ -1,6 +1,8 @@
 #include "app/convert_command.h"
 
 #include "core/settings.h"
+#include "archive/other_directory.h"
+#include "archivers/archiver_profiles.h"
 #include "archivers/batch_runners.h"
 #include "archivers/conversion.h"
 #include "core/file_list.h"
@@ -40,10 +42,30 @@ bool PlanConversion(std::uint8_t functionKey, ConvertPlan& plan) {
   return false;
 }
 
+bool PlanOtherConversion(ConvertPlan& plan) {
+  std::uint16_t first = 0;
+  for (std::uint16_t i = 1; i <= LeftPanel.Count && TagFlags && first == 0; ++i)
+    if (TagFlags[i - 1]) first = i;
+  if (first == 0 || !IsOtherArchiveEntry(LeftPanel.Files[first - 1], false)) return false;
+  // The active system's format, packed as the conversions pack: PKZIP, PKPAK for the ARC
+  // systems, PAK. A ZIP archive takes the tree with its folders; ARC and PAK hold names only, so
+  // the files come out flat, a later member of a name replacing an earlier one.
+  const std::string extractor = OtherProgram;
+  switch (Settings.ArchiveSystem) {
+    case KindPkzip: plan = {extractor + " -o -d ", "PKZIP -a -P ", ConvertOtherToZip}; break;
+    case KindPak: plan = {extractor + " -o ", "PAK a ", ConvertOtherToPak}; break;
+    case KindNotChosen: return false;
+    default: plan = {extractor + " -o ", "PKPAK -a ", ConvertOtherToArc}; break;
+  }
+  return true;
+}
+
 LoopNext ConvertCommand(std::uint8_t functionKey) {
   ConvertPlan plan;
   if (!PlanConversion(functionKey, plan)) return LoopNext::RefreshCursor;
   if (TaggedFileCount == 0) TagCurrent();
+  // Archives of other formats become archives of the active system, whichever key was used.
+  PlanOtherConversion(plan);
   {
     DosScreen screen;
     ConvertArchives(plan.ExtractCommand, plan.AddCommand, plan.Direction, ActiveCount);

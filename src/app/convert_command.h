@@ -16,6 +16,10 @@ struct ConvertPlan {
   std::uint8_t Direction = 0;
 };
 bool PlanConversion(std::uint8_t functionKey, ConvertPlan& plan);
+// When the first tagged entry of the left window is an archive of another format (by its
+// content): the plan that converts such archives into the active system's format, through our
+// extractor; false (the plan unchanged) otherwise, or with no system chosen.
+bool PlanOtherConversion(ConvertPlan& plan);
 
 // Tags the cursor entry when nothing is tagged, converts on the plain DOS screen, then clears
 // the tags (unless they are kept and the windows differ) and reads both windows again.

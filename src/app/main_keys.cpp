@@ -41,7 +41,9 @@ void MeasureCursor(KeyState& state) {
   const FileEntry* current = CurrentEntry();
   if (!current) return;
   state.ArchiveName = IsArchiveEntry(*current);
-  state.Cursor = (current->Attr & 0x10) ? OnFolder : state.ArchiveName ? OnArchive : OnFile;
+  // An archive of the other formats is known by its content, not its name.
+  const bool archive = state.ArchiveName || IsAnyArchiveEntry(*current, RightWindowActive);
+  state.Cursor = (current->Attr & 0x10) ? OnFolder : archive ? OnArchive : OnFile;
 }
 
 LoopNext ArchiveKey(bool single) {

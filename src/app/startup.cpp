@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "archive/other_directory.h"
 
 #include <limits.h>
 #include <sys/stat.h>
@@ -84,16 +85,16 @@ std::string SpecFrom(const std::string& directory, std::string_view mask) {
   return WithBackslash(directory) + std::string(mask);
 }
 
-// The archive types the viewer reads, by extension.
+// The archive types the viewer reads by extension; the other formats it knows by content.
 constexpr const char* ArchiveExtensions[] = {".ZIP", ".ARC", ".PAK"};
 
 bool IsArchiveName(const std::string& dosPath) {
   std::string name = FileNamePart(dosPath);
   std::size_t dot = name.rfind('.');
-  if (dot == std::string::npos) return false;
-  for (const char* ext : ArchiveExtensions)
-    if (name.substr(dot) == ext) return true;
-  return false;
+  if (dot != std::string::npos)
+    for (const char* ext : ArchiveExtensions)
+      if (name.substr(dot) == ext) return true;
+  return IsOtherArchiveFile(dosPath);
 }
 
 // The archive named on the command line, opened once the main loop has started.

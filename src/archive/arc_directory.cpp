@@ -58,6 +58,7 @@ std::int16_t WalkHeaders(const ArchiveFile& file, std::uint16_t limit) {
 
 std::int16_t ReadArcDirectory(const std::string& path) {
     MemberTable.IsZip = false;
+    MemberTable.IsOther = false;
     MemberTable.Cut = false;
     if (!MemberTable.Headers) return -1;
     MapEmsPages();

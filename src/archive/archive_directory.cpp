@@ -1,6 +1,7 @@
 #include "archive/archive_directory.h"
 
 #include "archive/arc_directory.h"
+#include "archive/other_directory.h"
 #include "archive/zip_local_headers.h"
 #include "platform/strings.h"
 
@@ -18,7 +19,11 @@ constexpr std::uint8_t SystemPkzip = 1, SystemPak = 2, SystemArc = 4, SystemCoun
 }  // namespace
 
 std::int16_t ReadArchiveDirectory(const std::string& path) {
-    return Extension(path) == "ZIP" ? ReadZipDirectory(path) : ReadArcDirectory(path);
+    if (Extension(path) == "ZIP") return ReadZipDirectory(path);
+    // An ARC or PAK archive begins with its marker; anything else may be an archive of another
+    // format, known by its content whatever the name (BACKUP~1.GZ is a .tar.gz).
+    const std::int16_t arc = ReadArcDirectory(path);
+    return arc != -1 ? arc : ReadOtherDirectory(path);
 }
 
 std::uint8_t OwnArchiveSystem(const std::string& path) {

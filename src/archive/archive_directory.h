@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <string>
 
-// ReadZipDirectory for the extension "ZIP", otherwise ReadArcDirectory; the same result.
+// ReadZipDirectory for the extension "ZIP", otherwise ReadArcDirectory, and for a file that is
+// no ARC or PAK archive ReadOtherDirectory (by its content); the same result.
 std::int16_t ReadArchiveDirectory(const std::string& path);
 
 // The archive system of the archive's own kind, which can always show its members: PKZIP for

@@ -104,6 +104,22 @@ std::string FormatArcMemberLine(int k) {
                       ArcMethodText(member.Method));
 }
 
+std::string FormatOtherMemberLine(int k) {
+    const std::uint32_t when = MemberDateTime(k);
+    const std::string& method = MemberTable.OtherMethod;
+    if (ZipMemberWide(k).PackedKnown)
+        return MemberLine(k, ZipDisplayName(ZipMemberName(k).View()), std::uint16_t(when >> 16),
+                          std::uint16_t(when & 0xFFFF), MemberUncompressedSize64(k), MemberCompressedSize64(k),
+                          " " + method);
+    // Most of these formats pack the whole stream, not each member: the format takes the
+    // bracketed column's place.
+    std::string line = MemberLine(k, ZipDisplayName(ZipMemberName(k).View()), std::uint16_t(when >> 16),
+                                  std::uint16_t(when & 0xFFFF), MemberUncompressedSize64(k), 0, "");
+    line.resize(line.rfind("  <"));
+    return (line + "  " + method).substr(0, LineLength);
+}
+
 std::string FormatMemberLine(int k) {
+    if (MemberTable.IsOther) return FormatOtherMemberLine(k);
     return MemberTable.IsZip ? FormatZipMemberLine(k) : FormatArcMemberLine(k);
 }

@@ -12,6 +12,9 @@
 // (FormatArcMemberLine); FormatMemberLine chooses by the MemberTable's ZIP flag.
 std::string FormatZipMemberLine(int k);
 std::string FormatArcMemberLine(int k);
+// An archive of another format (MemberTable.IsOther): the method column names the format, in
+// the bracketed column's place where the format does not tell a member's packed size.
+std::string FormatOtherMemberLine(int k);
 std::string FormatMemberLine(int k);
 
 // "07/04/89": month, day and the year's last two digits (2026 shows as 26).

@@ -14,11 +14,15 @@ namespace {
 std::uint32_t HeaderBytes(std::uint16_t limit) { return std::uint32_t(limit) * ZipHeaderSize; }
 std::uint32_t NameBytes(std::uint16_t limit) { return std::uint32_t(limit) * sizeof(MemberNameSlot); }
 
+// A table for more members than the DOS machine's limit lives in the host's memory.
+bool OnHost(std::uint16_t limit) { return limit > DosLimitMaximum; }
+
 void FreeMemberTable() {
     const std::uint16_t limit = MemberTable.Limit;
-    FreeMem(MemberTable.Headers, HeaderBytes(limit));
-    FreeMem(MemberTable.Names, NameBytes(limit));
-    FreeMem(MemberTable.Tags, limit);
+    const bool host = OnHost(limit);
+    FreeListMem(MemberTable.Headers, HeaderBytes(limit), host);
+    FreeListMem(MemberTable.Names, NameBytes(limit), host);
+    FreeListMem(MemberTable.Tags, limit, host);
     MemberTable = MemberStore{};
 }
 
@@ -26,16 +30,16 @@ void FreeMemberTable() {
 
 bool AllocateMemberTable() {
     FreeMemberTable();
-    // "Archive file limit" is 1 to 800; a damaged settings block must not give counts beyond
-    // the readers' 16-bit signed results.
+    // A damaged settings block must not give counts beyond the readers' 16-bit signed results.
     const std::uint16_t limit = std::clamp<std::uint16_t>(Settings.MemberLimitInUse, 1, MaxMemberLimit);
-    void* headers = GetMem(HeaderBytes(limit));
-    void* names = GetMem(NameBytes(limit));
-    void* tags = GetMem(limit);
+    const bool host = OnHost(limit);
+    void* headers = GetListMem(HeaderBytes(limit), host);
+    void* names = GetListMem(NameBytes(limit), host);
+    void* tags = GetListMem(limit, host);
     if (!headers || !names || !tags) {
-        FreeMem(headers, HeaderBytes(limit));
-        FreeMem(names, NameBytes(limit));
-        FreeMem(tags, limit);
+        FreeListMem(headers, HeaderBytes(limit), host);
+        FreeListMem(names, NameBytes(limit), host);
+        FreeListMem(tags, limit, host);
         return false;
     }
     std::memset(headers, 0, HeaderBytes(limit));

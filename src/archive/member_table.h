@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "archive/zip_names.h"
+#include "core/settings.h"
 #include "platform/strings.h"
 
 static_assert(std::endian::native == std::endian::little, "headers are stored little-endian");
@@ -73,7 +74,7 @@ static_assert(offsetof(ArchiveMemberArc, UncompressedSize) == 25);
 constexpr std::size_t ZipHeaderSize = sizeof(ArchiveMemberZip);
 constexpr std::size_t ArcHeaderSize = sizeof(ArchiveMemberArc);
 constexpr std::size_t MemberNameCapacity = 64;
-constexpr std::uint16_t MaxMemberLimit = 800;
+constexpr std::uint16_t MaxMemberLimit = LimitMaximum;
 using MemberNameSlot = PString<MemberNameCapacity>;
 static_assert(sizeof(MemberNameSlot) == 65);
 
@@ -89,6 +90,10 @@ struct MemberWide {
     // date-time: the member's real time, shown in place of the DOS field.
     bool HasExtendedTime = false;
     std::uint32_t ExtendedDateTime = 0;
+    // An archive read through libarchive (MemberTable.IsOther): the member's position in the
+    // archive, which the sort must not lose, and whether the format told its packed size.
+    std::uint32_t OtherIndex = 0;
+    bool PackedKnown = true;
 };
 
 // A stored name is held whole up to this length; past it a member cannot be addressed anyway.
@@ -100,14 +105,17 @@ struct MemberStore {
     std::uint8_t* Tags = nullptr;     // Limit bytes, nonzero = tagged; Tags[k - 1] for member k
     std::vector<MemberWide> Wide;     // Limit entries; ZIP only
     bool IsZip = false;               // the header store holds ZIP headers
+    bool IsOther = false;             // ... made from an archive of another format (other_directory.h)
+    std::string OtherMethod;          // that archive's format, for the method column
+    std::string OtherDamage;          // ... what ended its listing before its end, or empty
     bool Cut = false;                 // the reader stopped at the limit with members left unread
     std::uint16_t Limit = 0;          // L: the member limit the stores were sized for
 };
 
 extern MemberStore MemberTable;
 
-// Sizes the three stores by Settings.MemberLimitInUse (1 to 800) from the DOS heap, once at
-// start-up; the limit stays fixed for the run. False when the heap cannot hold them (nothing
+// Sizes the three stores by Settings.MemberLimitInUse (1 to MaxMemberLimit) from the DOS heap,
+// or past DosLimitMaximum from the host's memory, once at start-up; the limit stays fixed for the run. False when the heap cannot hold them (nothing
 // is then kept). A second call frees the first stores and allocates again (tests).
 bool AllocateMemberTable();
 

@@ -309,6 +309,7 @@ std::int16_t ReadZipDirectory(const std::string& path) {
     std::memset(static_cast<void*>(MemberTable.Names), 0, std::size_t(limit) * sizeof(MemberNameSlot));
     MemberTable.Wide.assign(limit, MemberWide{});
     MemberTable.Cut = false;
+    MemberTable.IsOther = false;
     // The name and size helpers read the slots in ZIP layout while the walk fills them.
     const bool wasZip = MemberTable.IsZip;
     MemberTable.IsZip = true;

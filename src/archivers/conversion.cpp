@@ -3,12 +3,17 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "core/settings.h"
+#include "archive/other_directory.h"
 #include "archivers/batch_runners.h"
+#include "archivers/response_file.h"
 #include "archivers/zip_driver.h"
 #include "core/file_list.h"
 #include "platform/dos_errors.h"
@@ -27,6 +32,9 @@ constexpr ConvertDirection Directions[] = {
     {"Converting .ZIP files to .ARC files.", ".ARC", "PKUNZIP", {"ZIP", nullptr}, false, "ARC"},
     {"Converting .PAK files to .ZIP files.", ".ZIP", "PAK", {"PAK", "ARC"}, true, nullptr},
     {"Converting .ZIP files to .PAK files.", ".PAK", "PKUNZIP", {"ZIP", nullptr}, false, "PAK"},
+    {"Converting archives of other formats to .ZIP files.", ".ZIP", "XTRACT", {nullptr, nullptr}, true, nullptr, true},
+    {"Converting archives of other formats to .ARC files.", ".ARC", "XTRACT", {nullptr, nullptr}, false, "ARC", true},
+    {"Converting archives of other formats to .PAK files.", ".PAK", "XTRACT", {nullptr, nullptr}, false, "PAK", true},
 };
 
 constexpr std::size_t PathLimit = 79;
@@ -49,6 +57,7 @@ struct ConvertRun {
   bool Abort = false;
   std::uint16_t Converted = 0;
   std::uint32_t ShortForms = 0;  // names the ARC or PAK target holds in their 8.3 form
+  std::vector<std::string> TempHeld;  // host names in the temporary directory before a run
 };
 ConvertRun Run;
 
@@ -78,13 +87,35 @@ const FileEntry& Entry(std::uint16_t i) { return LeftPanel.Files[i - 1]; }
 
 // The temporary directory is emptied through the DOS file-control-block delete of every name
 // in the current directory; DOS reports no file deleted as a failure, an empty directory too.
+// The folders our extractor made below the temporary directory (an archive's tree), removed
+// with everything in them before the files are deleted; what the directory held before the
+// extraction stays.
+bool RemoveExtractedFolders() {
+  std::string hostDir;
+  std::vector<DosNamedEntry> entries;
+  if (DosToHostPath(Run.TempDir, hostDir, true) != 0 || ListDosFolder(hostDir, entries) != 0) return false;
+  bool removed = false;
+  for (const DosNamedEntry& entry : entries) {
+    if (std::find(Run.TempHeld.begin(), Run.TempHeld.end(), entry.HostName) != Run.TempHeld.end()) continue;
+    const std::string path = JoinHost(hostDir, entry.HostName);
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+    std::error_code failed;
+    removed = std::filesystem::remove_all(path, failed) > 0 || removed;
+  }
+  ForgetDosNames();
+  return removed;
+}
+
 void EmptyTempDir() {
+  // An archive's tree counts as deleted as its files do.
+  const bool folders = Run.Direction && Run.Direction->OtherSource && RemoveExtractedFolders();
   const std::string full = ExpandPath(Run.TempDir);
   const int drive = full.size() >= 2 && full[1] == ':' ? (full[0] & 0xDF) - 'A' + 1 : 0;
   const std::string remembered = DosCurDirOf(drive);
   bool deleted = false;
   if (DosChDir(Run.TempDir) == 0) {
-    deleted = DosFcbDeleteAll(full) == 0;
+    deleted = DosFcbDeleteAll(full) == 0 || folders;
     if (!remembered.empty()) DosChDir(remembered);
   }
   TakeErrorCode();
@@ -99,6 +130,7 @@ void CheckConvertible(std::uint16_t i) {
   const std::string ext = ExtensionOf(Entry(i));
   for (const char* accepted : Run.Direction->Accepted)
     if (accepted && ext == accepted) return;
+  if (Run.Direction->OtherSource && IsOtherArchiveFile(WithBackslash(Run.SourceDir) + EntryFileName(Entry(i)))) return;
   WriteConsoleLine(std::string("Files tagged are NOT compatible for conversion by ") + Run.Direction->Extractor);
   RemoveOwnTempDir();
   WriteWithBell("Any key continues...");
@@ -175,18 +207,86 @@ bool FitsCommandLine(const std::string& line) {
   return false;
 }
 
+// The new archive's base name: the source's name up to its dot; for an archive of another
+// format the host's own name up to its first dot when that is a DOS name (backup.tar.gz, shown
+// as BACKUP~1.GZ, becomes BACKUP.ZIP).
+std::string NewBaseName(const std::string& dosName) {
+  std::string base = dosName.substr(0, dosName.find('.'));
+  std::string host;
+  if (!Run.Direction->OtherSource || DosToHostPath(WithBackslash(Run.SourceDir) + dosName, host, true) != 0) return base;
+  std::string hostBase = host.substr(host.rfind('/') + 1);
+  hostBase = ToUpper(hostBase.substr(0, hostBase.find('.')));
+  return !hostBase.empty() && hostBase.size() <= 8 && IsDos83Name(hostBase) ? hostBase : base;
+}
+
+// The list of an archive's tree for the ZIP packer: beside the response file, as that is.
+std::string TreeListPath() {
+  if (ResponseFile.Empty()) FixResponseFilePath();
+  return ResponseFile.Str();
+}
+
+// The files below the temporary directory, by their DOS paths relative to it, folders first
+// by name as the extractor made them.
+void ListTree(const std::string& hostDir, const std::string& dosPrefix, std::vector<std::string>& out) {
+  std::vector<DosNamedEntry> entries;
+  if (ListDosFolder(hostDir, entries) != 0) return;
+  for (const DosNamedEntry& entry : entries) {
+    struct stat st;
+    const std::string path = JoinHost(hostDir, entry.HostName);
+    if (lstat(path.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode))
+      ListTree(path, dosPrefix + entry.DosName + "\\", out);
+    else if (S_ISREG(st.st_mode))
+      out.push_back(dosPrefix + entry.DosName);
+  }
+}
+
+// The extracted tree into the ZIP archive with its folders: the packer runs in the temporary
+// directory, so that the paths it stores begin below it, and reads the names from the list.
+bool AddTree(const std::string& add) {
+  std::string hostDir;
+  std::vector<std::string> names;
+  if (DosToHostPath(Run.TempDir, hostDir, true) == 0) ListTree(hostDir, "", names);
+  const std::string list = TreeListPath();
+  std::uint16_t handle = 0;
+  if (DosCreate(list, 0, handle) != 0) {
+    TakeErrorCode();
+    WriteWithBell("Cannot write " + list);
+    return false;
+  }
+  bool written = true;
+  for (const std::string& name : names) {
+    const std::string line = name + "\r\n";
+    std::size_t done = 0;
+    written = written && DosWrite(handle, line.data(), line.size(), done) == 0 && done == line.size();
+  }
+  DosClose(handle);
+  const int drive = DosGetCurrentDrive();
+  const std::string remembered = DosCurDirOf(drive + 1);
+  const std::string full = ExpandPath(Run.TempDir);
+  if (full.size() >= 2 && full[1] == ':') DosSelectDrive((full[0] & 0xDF) - 'A');
+  bool added = false;
+  if (written && DosChDir(Run.TempDir) == 0) added = RunBatchCall(add);
+  DosSelectDrive(drive);
+  if (!remembered.empty()) DosChDir(remembered);
+  DosDelete(list);
+  TakeErrorCode();
+  return added;
+}
+
 // True when both archiver calls ended well; each is counted for the summary, and a failed one
 // is waited for at the end even without pauses.
 bool ConvertOne(std::uint16_t i) {
   const std::string name = EntryFileName(Entry(i));
   const std::string extract = Run.ExtractCommand + WithBackslash(Run.SourceDir) + name + " " + Run.TempDir;
-  Run.NewName = CutText(name.substr(0, name.find('.')) + Run.Direction->NewExtension, NameLimit);
+  Run.NewName = CutText(NewBaseName(name) + Run.Direction->NewExtension, NameLimit);
   std::string add = Run.AddCommand;
   if (Run.Direction->ZipTarget) {
     if (Settings.ZipComment) add += " -z ";
     add += Settings.ZipTextFactor.Str() + " " + Settings.ZipBinFactor.Str() + " ";
   }
-  add += WithBackslash(Run.TargetDir) + Run.NewName + " " + WithBackslash(Run.TempDir) + "*.*";
+  const bool tree = Run.Direction->OtherSource && Run.Direction->ZipTarget;
+  add += WithBackslash(Run.TargetDir) + Run.NewName + " " + (tree ? "@" + TreeListPath() : WithBackslash(Run.TempDir) + "*.*");
   if (!FitsCommandLine(extract) || !FitsCommandLine(add)) return false;
 
   EndLine();
@@ -195,7 +295,7 @@ bool ConvertOne(std::uint16_t i) {
   const bool extracted = RunBatchCall(extract);
   EndLine();
   PrepareShortForms();
-  const bool added = RunBatchCall(add);
+  const bool added = tree ? AddTree(add) : RunBatchCall(add);
 
   if (Settings.KeepDateOnConvert) RestoreArchiveDate(i);
   EmptyTempDir();
@@ -250,6 +350,12 @@ void ConvertArchives(std::string_view extractCommand, std::string_view addComman
 
   Run.SourceDir = LeftDirectory();
   Run.TargetDir = RightDirectory();
+  if (Run.Direction->OtherSource) {
+    std::string hostDir;
+    std::vector<DosNamedEntry> entries;
+    if (DosToHostPath(Run.TempDir, hostDir, true) == 0 && ListDosFolder(hostDir, entries) == 0)
+      for (const DosNamedEntry& entry : entries) Run.TempHeld.push_back(entry.HostName);
+  }
   BatchStartMs = ClockMs();
   for (std::uint16_t i = 1; i <= n; ++i) {
     if (!Run.Convertible && EntryTagged(i)) CheckConvertible(i);

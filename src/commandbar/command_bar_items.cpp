@@ -29,7 +29,16 @@ std::string OnOffText(std::string_view label) {
 }
 
 // The limits fill three columns; four digits and more widen the text.
-std::string LimitText(std::uint16_t value) { return NumWithCommas(value, 3, 'r'); }
+// The limits fill three columns after their name; a larger number takes the blanks before it,
+// then its separators and the closing blank, so that the item keeps the box's width.
+std::string LimitItemText(const char* name, std::uint16_t value) {
+  constexpr std::size_t ItemWidth = 25;
+  const std::string label(name);
+  for (const std::string& number : {NumWithCommas(value, 3, 'r') + " ", NumToText(value) + " ", NumToText(value)}) {
+    if (label.size() + 1 + number.size() <= ItemWidth) return label + PadStart(number, int(ItemWidth - label.size()));
+  }
+  return label + " " + NumToText(value);
+}
 bool EmsLimits() { return Settings.EmsInUse != 0; }
 
 const char* const ArchiveSystemNames[] = {" PKPAK", " PKZIP", "   PAK", "ARCA/E", "   ARC", " UnSET"};
@@ -121,7 +130,7 @@ bool ArchiveItem(BarTurn& turn) {
 bool UnArchiveItem(BarTurn& turn) {
   if (RightWindowActive) return true;
   const FileEntry* current = CursorEntry();
-  if (TaggedFileCount == 0 && !(current && IsArchiveEntry(*current))) return true;
+  if (TaggedFileCount == 0 && !(current && IsAnyArchiveEntry(*current, RightWindowActive))) return true;
   WithBoxesHidden([&] { turn.Then(UnArchiveCommand()); });
   return true;
 }
@@ -205,13 +214,13 @@ constexpr BarItemRow ConfigItems[] = {
      },
      ArchiveSystemItem},
     {"File limit          500", 2, 1, BarFileLimit, "Set the maximum number of files that can be viewed in a directory.",
-     [] { return " File Limit          " + LimitText(EmsLimits() ? Settings.FileLimitEms : Settings.FileLimit) + " "; },
+     [] { return LimitItemText(" File Limit", EmsLimits() ? Settings.FileLimitEms : Settings.FileLimit); },
      LimitItem<BarFileLimit>},
     {"Directory limit     100", 3, 1, BarDirLimit, "Set the maximum number of directories that may be viewed.",
-     [] { return " Directory Limit     " + LimitText(EmsLimits() ? Settings.DirLimitEms : Settings.DirLimit) + " "; },
+     [] { return LimitItemText(" Directory Limit", EmsLimits() ? Settings.DirLimitEms : Settings.DirLimit); },
      LimitItem<BarDirLimit>},
     {"Archive file limit  100", 4, 2, BarMemberLimit, "Set the maximum number of files in an archive.",
-     [] { return " Archive file limit  " + LimitText(Settings.MemberLimit) + " "; }, LimitItem<BarMemberLimit>},
+     [] { return LimitItemText(" Archive file limit", Settings.MemberLimit); }, LimitItem<BarMemberLimit>},
     {"PathName defaults", 5, 1, BarPathDefaults, "Set Default startup DOS path names.", nullptr,
      Hidden<PathDefaultsDialog>},
     {"Temporary directory    ", 6, 1, BarTempDir, "Define the temporary directory for conversions.", nullptr,

@@ -17,9 +17,9 @@ struct LimitRule {
 };
 
 constexpr LimitRule LimitRules[] = {
-    {BarFileLimit, "files: ", 800},
+    {BarFileLimit, "files: ", LimitMaximum},
     {BarDirLimit, "directories: ", 150},
-    {BarMemberLimit, "ARChive entries: ", 800},
+    {BarMemberLimit, "ARChive entries: ", LimitMaximum},
 };
 
 const LimitRule* RuleFor(std::int32_t which) {
@@ -37,20 +37,23 @@ Word16& LimitField(std::int32_t which) {
   return Settings.MemberLimit;
 }
 
-// With expanded memory the lists live in its 64 KB frame, so a limit may go as high as the
-// frame holds beside the other list's limit (the shipped 250 directories among them), and
-// no higher: a limit that cannot be placed would be lost at the next start.
-constexpr std::int32_t FieldMaximum = 999;  // three digits
+// With expanded memory the directory lists live in its 64 KB frame beside the file lists, so
+// that limit goes as high as the frame holds beside the file limit (the shipped 250 among
+// them), and no higher: a limit that cannot be placed would be lost at the next start. File
+// lists the frame cannot hold go on the heap, and past the DOS machine's limit into the
+// host's memory, so the file limit is never bound by the frame.
+constexpr std::int32_t FieldMaximum = 999;
 
 std::int32_t MaximumFor(const LimitRule& rule) {
-  if (!Settings.EmsInUse || rule.Which == BarMemberLimit) return rule.Maximum;
-  const bool files = rule.Which == BarFileLimit;
-  std::int32_t most = files ? rule.Maximum : FieldMaximum;
-  while (most > 1 && !(files ? ListsFitFrame(std::uint32_t(most), Settings.DirLimitEms)
-                             : ListsFitFrame(Settings.FileLimitEms, std::uint32_t(most))))
-    --most;
+  if (!Settings.EmsInUse || rule.Which != BarDirLimit) return rule.Maximum;
+  if (!ListsFitFrame(Settings.FileLimitEms, 1)) return rule.Maximum;
+  std::int32_t most = FieldMaximum;
+  while (most > 1 && !ListsFitFrame(Settings.FileLimitEms, std::uint32_t(most))) --most;
   return most;
 }
+
+// Five digits take the largest limit.
+constexpr std::uint8_t FieldWidth = 5;
 
 }  // namespace
 
@@ -71,8 +74,8 @@ bool SetLimitDialog(std::int32_t which) {
   // The field is too short for a message of its own: the range it takes stays in view below
   // it, so a refused number's bell says what would be taken.
   const std::int32_t maximum = MaximumFor(*rule);
-  PutText("A number from 1 to " + NumToText(maximum) + ".", 13, 21, window->TextAttr);
-  EditNumber(std::string("Enter maximum ") + rule->Noun, 11, 21, 3, window->TextAttr, window->TextAttr, 1,
+  PutText("A number from 1 to " + NumWithCommas(maximum, 1, 'r') + ".", 13, 21, window->TextAttr);
+  EditNumber(std::string("Enter maximum ") + rule->Noun, 11, 21, FieldWidth, window->TextAttr, window->TextAttr, 1,
              maximum, cancelled, value);
   bool changed = !cancelled && value != field;
   if (!cancelled) field = static_cast<std::uint16_t>(value);

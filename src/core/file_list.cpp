@@ -176,15 +176,38 @@ bool PlaceListsInFrame(std::uint8_t* frame) {
     return true;
 }
 
+namespace {
+
+// File lists and tag flags sized past the DOS machine's limits live in the host's memory;
+// the ones placed there last, freed when the lists are placed again (tests).
+bool OnHost(std::uint32_t limit) { return limit > DosLimitMaximum; }
+struct HostBlock {
+    void* Block = nullptr;
+    std::uint32_t Size = 0;
+};
+HostBlock HostFileLists[2];
+HostBlock HostTagFlags;
+
+void ReleaseHostBlock(HostBlock& held) {
+    FreeListMem(held.Block, held.Size, true);
+    held = {};
+}
+
+}  // namespace
+
 bool PlaceListsOnHeap() {
     const std::uint32_t files = std::uint32_t(Settings.FileLimitInUse) * sizeof(FileEntry) + ListGap;
     const std::uint32_t dirs = std::uint32_t(Settings.DirLimitInUse) * DirSlotSize + ListGap;
-    void* blocks[4] = {GetMem(files), GetMem(files), GetMem(dirs), GetMem(dirs)};
+    const bool host = OnHost(Settings.FileLimitInUse);
+    for (HostBlock& held : HostFileLists) ReleaseHostBlock(held);
+    void* blocks[4] = {GetListMem(files, host), GetListMem(files, host), GetMem(dirs), GetMem(dirs)};
     if (!blocks[0] || !blocks[1] || !blocks[2] || !blocks[3]) {
-        const std::uint32_t sizes[4] = {files, files, dirs, dirs};
-        for (int i = 0; i < 4; ++i) FreeMem(blocks[i], sizes[i]);
+        for (int i = 0; i < 2; ++i) FreeListMem(blocks[i], files, host);
+        for (int i = 2; i < 4; ++i) FreeMem(blocks[i], dirs);
         return false;
     }
+    if (host)
+        for (int i = 0; i < 2; ++i) HostFileLists[i] = {blocks[i], files};
     LeftPanel.Files = static_cast<FileEntry*>(blocks[0]);
     RightPanel.Files = static_cast<FileEntry*>(blocks[1]);
     LeftPanel.DirList = static_cast<std::uint8_t*>(blocks[2]);
@@ -196,7 +219,10 @@ bool PlaceListsOnHeap() {
 
 bool AllocateTagFlags() {
     std::uint32_t size = std::max<std::uint32_t>(Settings.FileLimitInUse, 1);
-    TagFlags = static_cast<std::uint8_t*>(GetMem(size));
+    const bool host = OnHost(size);
+    ReleaseHostBlock(HostTagFlags);
+    TagFlags = static_cast<std::uint8_t*>(GetListMem(size, host));
+    if (TagFlags && host) HostTagFlags = {TagFlags, size};
     if (TagFlags) std::memset(TagFlags, 0, size);
     return TagFlags != nullptr;
 }

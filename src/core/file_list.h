@@ -85,7 +85,8 @@ std::uint64_t EntrySize(const FileEntry& entry);
 // Placing the lists, once at start. With expanded memory the four lists are carved, in order
 // and each followed by ListGap bytes, out of the 64 KB frame (FileLimitEms/DirLimitEms);
 // otherwise they come from the heap with the limits in force. TagFlags always comes from the
-// heap. False when the heap cannot hold them.
+// heap. A file limit past DosLimitMaximum puts the file lists and TagFlags in the host's
+// memory instead. False when the heap cannot hold them.
 bool PlaceListsInFrame(std::uint8_t* frame);
 // Whether two file lists of `files` entries and two directory lists of `dirs` slots, each
 // followed by ListGap bytes, fit the 64 KB frame.

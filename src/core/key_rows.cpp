@@ -42,7 +42,7 @@ bool NeedsMet(const KeyNeeds& needs, const KeyState& state) {
   if (!(needs.Places & state.Place) || !(needs.Cursor & state.Cursor)) return false;
   if ((needs.Also & ArchiveNamed) && !state.ArchiveName) return false;
   if ((needs.Also & TagsPresent) && !state.Tags) return false;
-  if ((needs.Also & ArchiveOrTags) && !state.ArchiveName && !state.Tags) return false;
+  if ((needs.Also & ArchiveOrTags) && !state.ArchiveName && state.Cursor != OnArchive && !state.Tags) return false;
   return true;
 }
 

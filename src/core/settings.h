@@ -105,6 +105,12 @@ struct SettingsImage {
 #pragma pack(pop)
 
 static_assert(sizeof(SettingsBlock) == 1291);
+// The limits a user may set for files and archive members: as many as a count of the lists
+// and the readers' signed 16-bit results hold. Up to the DOS machine's 800 the lists live in
+// its memory as they always did; lists sized past it live in the host's memory.
+constexpr std::uint16_t LimitMaximum = 32767;
+constexpr std::uint16_t DosLimitMaximum = 800;
+
 static_assert(offsetof(SettingsBlock, FileLimitInUse) == 1);
 static_assert(offsetof(SettingsBlock, DirLimitInUse) == 3);
 static_assert(offsetof(SettingsBlock, MemberLimitInUse) == 5);

@@ -1,5 +1,7 @@
 #include "panels/panel_commands.h"
 
+#include "archive/other_directory.h"
+
 #include <algorithm>
 
 #include "core/settings.h"
@@ -363,6 +365,14 @@ bool IsArchiveEntry(const FileEntry& entry) {
   return ext == "ARC" || ext == "ZIP" || ext == "PAK";
 }
 
+bool IsOtherArchiveEntry(const FileEntry& entry, bool right) {
+  return !IsArchiveEntry(entry) && (entry.Attr & 0x10) == 0 && IsOtherArchiveFile(EntryPath(entry, right));
+}
+
+bool IsAnyArchiveEntry(const FileEntry& entry, bool right) {
+  return IsArchiveEntry(entry) || IsOtherArchiveEntry(entry, right);
+}
+
 std::string EntryPath(const FileEntry& entry, bool right) {
   return WithBackslash(DirectoryPart(PathSpecOf(right).View())) + EntryFileName(entry);
 }
@@ -373,7 +383,7 @@ bool OpenEntry(const FileEntry& entry, EntryCommand command) {
   if (DirectoryView) return false;
   if (command == EntryCommand::Edit && Settings.EditorName.Empty()) return false;
   std::string path = EntryPath(entry, RightWindowActive);
-  if (IsArchiveEntry(entry)) return OpenArchiveHook(path);
+  if (IsAnyArchiveEntry(entry, RightWindowActive)) return OpenArchiveHook(path);
   std::uint8_t* screen = nullptr;
   if (!SaveRect(1, 1, static_cast<std::uint8_t>(ScreenCols), static_cast<std::uint8_t>(ScreenRows), true, screen))
     return false;

@@ -49,6 +49,11 @@ void SetOpenArchiveHook(OpenArchiveFunc hook);
 // True when an archive's tagged members were unarchived, so the windows changed.
 bool OpenEntry(const FileEntry& entry, EntryCommand command);
 bool IsArchiveEntry(const FileEntry& entry);
+// A file of the window (right or left) that is an archive of another format by its content
+// (archive/other_directory.h), not a ZIP, ARC or PAK one.
+bool IsOtherArchiveEntry(const FileEntry& entry, bool right);
+// Either: an archive the contents viewer opens and F2 extracts.
+bool IsAnyArchiveEntry(const FileEntry& entry, bool right);
 // The window's directory (of its path spec) with a backslash, and the entry's name.
 std::string EntryPath(const FileEntry& entry, bool right);
 

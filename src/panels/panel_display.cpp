@@ -49,7 +49,6 @@ constexpr int HostNameWidth = 39;
 constexpr std::uint8_t HostNameAttr = 0x0F;
 // The cut note's place on the bottom frame: past the widest page label, up to the corner.
 constexpr std::uint8_t CutNoteOffset = 10;
-constexpr std::size_t CutNoteWidth = 12;
 
 Hook<void()> StatusDrawer{[] {}};
 
@@ -168,16 +167,38 @@ void DrawPageLabel() {
   PutText(" Page " + NumToText(CurrentPage) + " ", PageRow(), g.PageColumn, Attr(g.FrameAttr));
 }
 
-// A window whose list stopped at the file limit says so on its bottom frame, right of the
-// page label, for as long as the list stays cut; otherwise the frame line is whole.
+// A window whose list stopped at the file limit says so on its bottom frame, for as long as
+// the list stays cut, with the setting that lets the rest in: the whole note right of the page
+// label where the frame has room for it, otherwise the setting left of the label and the
+// count right of it. Otherwise the frame line is whole.
 void DrawCutNotes() {
   for (bool right : {false, true}) {
     const PanelGeometry& g = GeometryOf(right);
     const Panel& panel = right ? RightPanel : LeftPanel;
     const bool shown = panel.Cut && !(DirectoryView && right == RightWindowActive);
     const auto column = static_cast<std::uint8_t>(g.PageColumn + CutNoteOffset);
-    PutText(std::string(CutNoteWidth, static_cast<char>(PathLineChar)), PageRow(), column, Attr(g.FrameAttr));
-    if (shown) PutText(" Cut at " + NumToText(Settings.FileLimitInUse) + " ", PageRow(), column, Attr(g.FrameAttr));
+    // Right of the label up to the corner, and from the corner up to one frame character
+    // before the label; each note begins and ends with a blank.
+    const int frameEnd = g.TextRight + 1;
+    const std::size_t room = frameEnd >= column ? std::size_t(frameEnd - column + 1) : 0;
+    const auto left = static_cast<std::uint8_t>(g.PathColumn - 1);
+    const std::size_t leftRoom = std::size_t(g.PageColumn - 1 - left);
+    const auto line = [](std::size_t width) { return std::string(width, static_cast<char>(PathLineChar)); };
+    PutText(line(room), PageRow(), column, Attr(g.FrameAttr));
+    PutText(line(leftRoom), PageRow(), left, Attr(g.FrameAttr));
+    if (!shown) continue;
+    const std::string limit = NumToText(Settings.FileLimitInUse);
+    const std::string whole = " Cut at " + limit + ": raise the File limit ";
+    if (whole.size() <= room) {
+      PutText(whole, PageRow(), column, Attr(g.FrameAttr));
+      continue;
+    }
+    PutText(std::string(" File limit ").substr(0, leftRoom), PageRow(), left, Attr(g.FrameAttr));
+    for (const std::string& count : {" Cut at " + limit + " ", " Cut: " + limit + " ", std::string(" Cut ")}) {
+      if (count.size() > room) continue;
+      PutText(count, PageRow(), column, Attr(g.FrameAttr));
+      break;
+    }
   }
 }
 

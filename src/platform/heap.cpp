@@ -1,6 +1,7 @@
 // The emulated DOS heap arena.
 #include "platform/heap.h"
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -95,3 +96,15 @@ std::uint32_t MemAvail() {
 }
 
 std::uint32_t HeapSize() { return TheArena().Size; }
+
+void* GetListMem(std::uint32_t size, bool onHost) {
+    if (!onHost) return GetMem(size);
+    return size == 0 ? nullptr : std::calloc(size, 1);
+}
+
+void FreeListMem(void* block, std::uint32_t size, bool onHost) {
+    if (onHost)
+        std::free(block);
+    else
+        FreeMem(block, size);
+}

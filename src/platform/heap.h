@@ -21,6 +21,12 @@ void* GetMem(std::uint32_t size);
 // `size` must be the size given to GetMem for that block; null does nothing.
 void FreeMem(void* block, std::uint32_t size);
 
+// A block of one of the large lists: from the arena, or, with onHost, zero-filled from the
+// host's memory, where a list sized past what the DOS machine held costs the emulated
+// machine nothing. FreeListMem takes back what GetListMem gave, with the same values.
+void* GetListMem(std::uint32_t size, bool onHost);
+void FreeListMem(void* block, std::uint32_t size, bool onHost);
+
 std::uint32_t MaxAvail();  // largest free block
 std::uint32_t MemAvail();  // total free
 std::uint32_t HeapSize();  // the arena's size

@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "archive/arc_directory.h"
 #include "archive/member_table.h"
+#include "archive/other_directory.h"
 #include "viewer/viewer.h"
 #include "archive/zip_local_headers.h"
 #include "archivers/archiver_profiles.h"
@@ -206,6 +207,8 @@ struct ViewerTags {
     std::uint16_t Count = 0;
     std::uint16_t Tagged = 0;
     bool IsZip = false;
+    bool IsOther = false;
+    std::string OtherMethod;
     PString<79> Archive;
     std::vector<std::uint8_t> Headers;
     std::vector<MemberNameSlot> Names;
@@ -218,6 +221,8 @@ struct ViewerTags {
         Count = ArchiveRun.MemberCount;
         Tagged = ArchiveRun.TaggedCount;
         IsZip = MemberTable.IsZip;
+        IsOther = MemberTable.IsOther;
+        OtherMethod = MemberTable.OtherMethod;
         Archive = CheckedArchive;
         Headers.assign(MemberTable.Headers, MemberTable.Headers + std::size_t(Count) * ZipHeaderSize);
         Tags.assign(MemberTable.Tags, MemberTable.Tags + Count);
@@ -231,6 +236,8 @@ struct ViewerTags {
         if (MemberTable.Names) std::copy(Names.begin(), Names.end(), MemberTable.Names);
         std::copy(Wide.begin(), Wide.end(), MemberTable.Wide.begin());
         MemberTable.IsZip = IsZip;
+        MemberTable.IsOther = IsOther;
+        MemberTable.OtherMethod = OtherMethod;
         ArchiveRun.MemberCount = Count;
         ArchiveRun.TaggedCount = Tagged;
         CheckedArchive = Archive;
@@ -240,14 +247,24 @@ struct ViewerTags {
 // The first member of that name, as DOS compares names: without regard to case (archivers on
 // other systems store lower case). A ZIP name keeps its path and is compared as shown: by its
 // name slot's first characters, or whole, so that a long name can be found too.
+// An archive of another format keeps its files below a folder as a rule (a tarball's top
+// folder), so a member is found by the name after its last "/" as well.
 std::uint16_t MatchingMember(std::int16_t count, const std::string& name, bool zip) {
     const std::string wanted = ToUpper(name);
     for (int k = 1; k <= count; ++k) {
         std::string member = MemberShownName(k);
         member = ToUpper(member.substr(0, member.find('\0')));
         if (member == wanted || (zip && member.substr(0, ZipNameCompared) == wanted)) return static_cast<std::uint16_t>(k);
+        if (MemberTable.IsOther && member.substr(member.rfind('/') + 1) == wanted) return static_cast<std::uint16_t>(k);
     }
     return 0;
+}
+
+// The archives of other formats of one directory, beside the active system's: every file
+// that the mask does not take and whose first bytes may begin such an archive.
+bool MaskTakes(const std::string& fileName, const std::string& mask) {
+    const std::size_t dot = fileName.find('.');
+    return dot != std::string::npos && ToUpper(fileName.substr(dot)) == ToUpper(mask.substr(1));
 }
 
 // Every archive of one directory; false when the user left a hit with Esc.
@@ -255,11 +272,15 @@ bool SearchDirectoryArchives(const std::string& dir, const std::string& mask, co
                              bool& found, ViewerTags& tags) {
     ShowSearchRow(SearchPlaceRow, RowBlanks, ShownDirectory(dir) + (dir.size() == 2 ? "" : "\\") + mask);
     DosSearchRec rec;
-    std::uint16_t result = DosFindFirst(dir + "\\" + mask, ArchiveFileAttrs, rec);
+    // Every file, in directory order: the mask's archives through the active system's reader,
+    // the others when they may be archives of another format.
+    std::uint16_t result = DosFindFirst(dir + "\\*.*", ArchiveFileAttrs, rec);
     for (; result == 0; result = DosFindNext(rec)) {
         const std::string path = dir + "\\" + rec.Name;
+        const bool own = MaskTakes(rec.Name, mask);
+        if (!own && !MayBeOtherArchive(path)) continue;
         ShowSearchRow(SearchFileRow, ArchivePathBlanks, path);
-        const std::int16_t count = zip ? ReadZipDirectory(path) : ReadArcDirectory(path);
+        const std::int16_t count = !own ? ReadOtherDirectory(path) : zip ? ReadZipDirectory(path) : ReadArcDirectory(path);
         TakeErrorCode();
         // A file that only carries the extension reads as -1: no members.
         const std::uint16_t member = count > 0 ? MatchingMember(count, name, zip) : 0;

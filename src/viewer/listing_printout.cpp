@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "archive/member_line.h"
+#include "archive/member_table.h"
 #include "platform/host/printer.h"
 #include "platform/strings.h"
 
@@ -60,7 +61,9 @@ void PrintArchiveListing(const std::string& archivePath, std::uint16_t memberCou
     PrintHeading(path, lines);
     for (int k = 1; k <= memberCount; ++k) {
         ++lines;
-        PrinterWriteLine(zipLayout ? FormatZipMemberLine(k) : FormatArcMemberLine(k));
+        PrinterWriteLine(MemberTable.IsOther ? FormatOtherMemberLine(k)
+                         : zipLayout          ? FormatZipMemberLine(k)
+                                              : FormatArcMemberLine(k));
         if (lines == MembersPerPage && k < memberCount) {
             PrintPageEnd(lines, page);
             PrintHeading(path, lines);

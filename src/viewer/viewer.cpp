@@ -9,6 +9,7 @@
 #include "viewer/listing_printout.h"
 #include "archive/member_line.h"
 #include "archive/member_table.h"
+#include "archive/other_directory.h"
 #include "viewer/viewer_members.h"
 #include "archivers/member_names.h"
 #include "archivers/response_file.h"
@@ -218,6 +219,51 @@ void SayOnDosScreen(const std::string& text) {
     WriteConsoleLine(text);
 }
 
+// A member of another format's archive goes straight from our program's standard output into
+// LIST, never through a file: a member may be far larger than the disk has room for. The
+// program's messages go to its error output, on the DOS screen.
+void StreamMember(const Viewer& v, const std::string& direct, const std::string& name) {
+    const std::string listFile = ResponseFile.Str();
+    const std::string tail = " | LIST.COM /S";
+    std::string show = direct + tail;
+    const bool useList = NameNeedsListFile(name) || !CommandFits(show);
+    // A folder holds no data to show.
+    const bool folder = !name.empty() && name.back() == '/';
+    if (folder || direct.empty() || !MemberNameWhole(v.Pos.Entry) || (useList && !MemberNameFitsResponseFile(name))) {
+        Alarm();
+        return;
+    }
+    if (useList) show = MemberPrintCommand(OtherFormatsSystem, v.Path, "@" + listFile) + tail;
+    CursorKept cursor;
+    const WindowCorners window = ScreenWindow;
+    DosScreen dosScreen(true, true);
+    bool shown = false;
+    if (!CommandFits(show)) {
+        SayOnDosScreen("The command for this member is longer than a DOS command line.");
+    } else if (useList && !WriteNameList(listFile, name)) {
+        TakeErrorCode();
+        SayOnDosScreen("Cannot write " + listFile + ".");
+    } else {
+        int exitCode = 0;
+        const std::int16_t started = RunProgram(show, exitCode);
+        if (started != 0)
+            SayOnDosScreen("Cannot start the command processor (error " + NumToText(started) + ").");
+        else
+            shown = exitCode == 0;
+    }
+    if (!shown) {
+        WriteConsoleLine("");
+        WriteConsoleText(ReturnPrompt);
+        ReadKeyCode();
+    }
+    if (useList) DosDelete(listFile);
+    TakeErrorCode();
+    dosScreen.Restore();
+    ScreenWindow = window;
+    cursor.Restore();
+    UseNoCursor();
+}
+
 // The member through the archive system's print command into a file, and that file through LIST
 // only when the archiver succeeded: a failing archiver's message stays on the DOS screen until
 // a key. A name that a blank would split, or that would make the line too long, goes in the
@@ -226,8 +272,12 @@ void ShowMember(const Viewer& v) {
     const std::string name = MemberName(v.Pos.Entry);
     // Showing changes nothing in the archive, so the program of its own kind shows it whatever
     // system is active; the active one may not even read this kind.
-    const std::uint8_t system = OwnArchiveSystem(v.Path);
+    const std::uint8_t system = MemberTable.IsOther ? OtherFormatsSystem : OwnArchiveSystem(v.Path);
     const std::string direct = MemberViewCommand(system, v.Path, v.Pos.Entry);
+    if (MemberTable.IsOther) {
+        StreamMember(v, direct, name);
+        return;
+    }
     const std::string viewFile = WorkFile(ViewFileName);
     const std::string listFile = ResponseFile.Str();
     const std::string redirect = " > " + viewFile;
@@ -407,11 +457,26 @@ bool OpenViewerWindow(Viewer& v) {
     return false;
 }
 
-// Said once on the bottom frame when the reader stopped at the member limit.
+// Said once on the bottom frame when the reader stopped at the member limit, with the setting
+// that lets the rest in (from the next start).
 void ShowCutNotice(const Viewer& v) {
-    const std::string text = " List cut at " + NumToText(v.Count) + " members: Archive file limit is " +
-                             NumToText(MemberTable.Limit) + " ";
+    const std::string text = " List cut at " + NumToText(v.Count) + " members: raise the Archive file limit (" +
+                             NumToText(MemberTable.Limit) + ") ";
     const int width = WindowRight - WindowLeft - 1;
+    const int column = WindowLeft + 1 + (width - int(text.size())) / 2;
+    PutText(text, WindowBottom(), static_cast<std::uint8_t>(column), v.Window->FrameAttr);
+}
+
+// An archive of another format whose listing ended at damage says so on the bottom frame, with
+// what the reader found, so that a cut-off list is not taken for the whole archive.
+void ShowDamageNotice(const Viewer& v) {
+    const int width = WindowRight - WindowLeft - 1;
+    std::string found = MemberTable.OtherDamage;
+    for (char& c : found)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
+    std::string text = " Damaged after member " + NumToText(v.Count) + ": " + found;
+    if (int(text.size()) > width - 3) text = text.substr(0, std::size_t(width - 4)) + ".";
+    text += " ";
     const int column = WindowLeft + 1 + (width - int(text.size())) / 2;
     PutText(text, WindowBottom(), static_cast<std::uint8_t>(column), v.Window->FrameAttr);
 }
@@ -423,7 +488,8 @@ bool ShowExtractNotice(const Viewer& v) {
     static const char* const kindNames[] = {"", "a ZIP", "a PAK", "", "an ARC"};
     const std::uint8_t system = Settings.ArchiveSystem;
     // With no system chosen the command bar already says so.
-    if (system >= std::size(systemNames) || SystemExtracts(system, v.Path)) return false;
+    // Our own program extracts the other formats whatever system is active.
+    if (MemberTable.IsOther || system >= std::size(systemNames) || SystemExtracts(system, v.Path)) return false;
     const std::string text = " " + std::string(systemNames[system]) + " cannot extract from " +
                              kindNames[OwnArchiveSystem(v.Path)] + " archive ";
     const int width = WindowRight - WindowLeft - 1;
@@ -473,7 +539,10 @@ void ViewArchive(const std::string& archivePath, std::uint16_t startMember, std:
     }
     std::memset(MemberTable.Tags, 0, v.Count);
     if (!SearchViewing) SortMembers(v.Count);
-    if (MemberTable.Cut) ShowCutNotice(v);
+    if (MemberTable.Cut)
+        ShowCutNotice(v);
+    else if (MemberTable.IsOther && !MemberTable.OtherDamage.empty())
+        ShowDamageNotice(v);
     KeepBottomLine(v);
     DrawPage(v, startMember <= v.Count ? startMember : 0);
     bool notice = ShowExtractNotice(v);

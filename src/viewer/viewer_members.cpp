@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "archive/member_table.h"
+#include "archive/other_directory.h"
 #include "core/sort.h"
 #include "platform/strings.h"
 
@@ -59,6 +60,7 @@ constexpr SystemCommand MemberCommands[] = {
     {2, "PAK P ", ""},
     {3, "ARCE ", " /P "},
     {1, "PKUNZIP -C ", ""},
+    {OtherFormatsSystem, "XTRACT -c ", ""},
 };
 
 

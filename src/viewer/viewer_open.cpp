@@ -2,6 +2,7 @@
 // there to the UnArchive command.
 #include "core/settings.h"
 #include "archive/archive_directory.h"
+#include "archive/member_table.h"
 #include "viewer/viewer.h"
 #include "core/archive_run.h"
 #include "core/loop_hooks.h"
@@ -13,7 +14,8 @@ bool OpenArchiveFromWindow(const std::string& archivePath) {
     CheckedArchive = CutText(archivePath, 79);
     const std::int16_t count = ReadArchiveDirectory(archivePath);
     // Tagging only where the active system can extract what was tagged.
-    ViewArchive(archivePath, 0, count, SystemExtracts(Settings.ArchiveSystem, archivePath));
+    // Our own program extracts the other formats whatever system is active.
+    ViewArchive(archivePath, 0, count, MemberTable.IsOther || SystemExtracts(Settings.ArchiveSystem, archivePath));
     bool unarchived = ArchiveRun.TaggedCount > 0;
     if (unarchived) LoopHooks.UnArchive();
     ArchiveRun.TaggedCount = 0;

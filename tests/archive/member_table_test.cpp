@@ -24,8 +24,17 @@ TEST_F(MemberTableStores, SizedByTheLimitInForceFromTheDosHeap) {
     Settings.MemberLimitInUse = 5;
     EXPECT_EQ(MemberTable.Limit, 800);
 
+    // Past the DOS machine's 800 the stores live in the host's memory: the heap keeps what it had.
+    HeapInit();
+    const std::uint32_t heapFree = MemAvail();
+    Settings.MemberLimitInUse = 801;
+    ASSERT_TRUE(AllocateMemberTable());
+    EXPECT_EQ(MemberTable.Limit, 801);
+    EXPECT_EQ(MemAvail(), heapFree);
+    MemberTable.Tags[800] = 1;  // the last slot is there
+
     // Out of range limits from a damaged settings block.
-    for (const auto& [setting, limit] : {std::pair<int, int>{0, 1}, {801, 800}, {60000, 800}}) {
+    for (const auto& [setting, limit] : {std::pair<int, int>{0, 1}, {32768, 32767}, {60000, 32767}}) {
         Settings.MemberLimitInUse = std::uint16_t(setting);
         ASSERT_TRUE(AllocateMemberTable());
         EXPECT_EQ(MemberTable.Limit, limit) << setting;

@@ -67,6 +67,8 @@ void MapEmsPages() {}
 
 void* GetMem(std::uint32_t size) { return size ? std::malloc(size) : nullptr; }
 void FreeMem(void* block, std::uint32_t) { std::free(block); }
+void* GetListMem(std::uint32_t size, bool) { return GetMem(size); }
+void FreeListMem(void* block, std::uint32_t size, bool) { FreeMem(block, size); }
 std::uint32_t MaxAvail() { return 1u << 30; }
 
 // The ZIP reader keeps an extended time as a local DOS date-time; any value serves here.

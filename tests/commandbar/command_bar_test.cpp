@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -315,13 +316,15 @@ struct LimitCase {
 
 const LimitCase LimitDialogKeepsToItsRangesCases[] = {
     {"F0\r", 0, &SettingsBlock::FileLimit, 500},    // refused, then left with Esc
-    {"F801\r", 0, &SettingsBlock::FileLimit, 500},
+    {"F32768\r", 0, &SettingsBlock::FileLimit, 500},
+    {"F32767\r", 0, &SettingsBlock::FileLimit, 32767},
     {"F800\r", 0, &SettingsBlock::FileLimit, 800},
     {"F1\r", 0, &SettingsBlock::FileLimit, 1},
     {"D151\r", 0, &SettingsBlock::DirLimit, 100},
     {"D150\r", 0, &SettingsBlock::DirLimit, 150},
-    {"R801\r", 0, &SettingsBlock::MemberLimit, 100},
-    {"R800\r", 0, &SettingsBlock::MemberLimit, 800},
+    {"R32768\r", 0, &SettingsBlock::MemberLimit, 100},
+    {"R32767\r", 0, &SettingsBlock::MemberLimit, 32767},
+    {"R5000\r", 0, &SettingsBlock::MemberLimit, 5000},
     {"F700\r", 1, &SettingsBlock::FileLimitEms, 700},
     {"D20\r", 1, &SettingsBlock::DirLimitEms, 20},
 };
@@ -358,9 +361,10 @@ TEST_P(LimitDialogKeepsToItsRangesTest, Case) {
 INSTANTIATE_TEST_SUITE_P(CommandBarTest, LimitDialogKeepsToItsRangesTest,
                          ::testing::ValuesIn(LimitDialogKeepsToItsRangesCases), kstr_test::CaseName());
 
-// With expanded memory the lists share its 64 KB frame: each limit goes as far as the frame
-// holds beside the other one, so every shipped default can be entered again, and a limit
-// the frame cannot hold is refused rather than lost at the next start.
+// With expanded memory the lists share its 64 KB frame: the directory limit goes as far as the
+// frame holds beside the file limit, so every shipped default can be entered again, and one
+// the frame cannot hold is refused rather than lost at the next start. File lists the frame
+// cannot hold go elsewhere, so the file limit is not bound by it.
 struct FrameCase {
   const char* Keys;
   std::uint16_t Files, Dirs;  // FileLimitEms, DirLimitEms before
@@ -371,8 +375,8 @@ const FrameCase LimitsWithExpandedMemoryFollowTheFrameCases[] = {
     {"D250\r", 500, 100, &SettingsBlock::DirLimitEms, 250},  // the shipped default
     {"D334\r", 500, 100, &SettingsBlock::DirLimitEms, 334},  // the most beside 500 files
     {"D335\r", 500, 100, &SettingsBlock::DirLimitEms, 100},
-    {"F750\r", 500, 250, &SettingsBlock::FileLimitEms, 750},  // the most beside 250 directories
-    {"F800\r", 500, 250, &SettingsBlock::FileLimitEms, 500},  // would not fit: refused
+    {"F750\r", 500, 250, &SettingsBlock::FileLimitEms, 750},
+    {"F5000\r", 500, 250, &SettingsBlock::FileLimitEms, 5000},  // past the frame: on the heap
     {"F800\r", 500, 100, &SettingsBlock::FileLimitEms, 800},
 };
 
@@ -391,7 +395,9 @@ TEST_P(LimitsWithExpandedMemoryFollowTheFrameTest, Case) {
   Settings.DirLimitEms = c.Dirs;
   Bar(std::string("C") + c.Keys);
   EXPECT_EQ(Settings.*c.Field, c.Expected);
-  EXPECT_TRUE(ListsFitFrame(Settings.FileLimitEms, Settings.DirLimitEms));
+  if (c.Field == &SettingsBlock::DirLimitEms) {
+    EXPECT_TRUE(ListsFitFrame(Settings.FileLimitEms, Settings.DirLimitEms));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandBarTest, LimitsWithExpandedMemoryFollowTheFrameTest,
@@ -422,9 +428,10 @@ struct RangeCase {
   const char* Range;
 };
 const RangeCase LimitDialogNamesItsRangeCases[] = {
-    {"F", 0, 300, 50, "A number from 1 to 800."},  {"D", 0, 300, 50, "A number from 1 to 150."},
-    {"R", 0, 300, 50, "A number from 1 to 800."},  {"F", 1, 500, 250, "A number from 1 to 750."},
-    {"D", 1, 500, 100, "A number from 1 to 334."}, {"F", 1, 500, 100, "A number from 1 to 800."},
+    {"F", 0, 300, 50, "A number from 1 to 32,767."}, {"D", 0, 300, 50, "A number from 1 to 150."},
+    {"R", 0, 300, 50, "A number from 1 to 32,767."}, {"F", 1, 500, 250, "A number from 1 to 32,767."},
+    {"D", 1, 500, 100, "A number from 1 to 334."},
+    {"D", 1, 5000, 100, "A number from 1 to 150."},  // file lists past the frame: the frame is not the bound
 };
 void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.Key << (c.Ems ? " ems" : ""); }
 
@@ -437,13 +444,13 @@ TEST_P(LimitDialogNamesItsRangeTest, Case) {
   Settings.FileLimitEms = c.Files;
   Settings.DirLimitEms = c.Dirs;
   const std::uint16_t before = Settings.FileLimit;
-  Bar(std::string("C") + c.Key + "999\r",
+  Bar(std::string("C") + c.Key + "99999\r",
       {[&] {
          EXPECT_TRUE(RowHas(8, " Set Limit "));
-         EXPECT_EQ(Cells(13, 21, 23), c.Range);
-         // 999 was refused: the dialog is still open (the longer prompt has room for the
+         EXPECT_EQ(Cells(13, 21, std::strlen(c.Range)), c.Range);
+         // 99999 was refused: the dialog is still open (the longer prompts have room for the
          // message, which takes a key of its own).
-         if (c.Key == std::string("R")) QueueKey(MakeKeyCode(ScanEsc, 27));
+         if (c.Key != std::string("F")) QueueKey(MakeKeyCode(ScanEsc, 27));
          QueueKey(MakeKeyCode(ScanEsc, 27));
        },
        [] { EXPECT_FALSE(RowHas(8, " Set Limit ")); }});

@@ -37,7 +37,9 @@ TEST_F(ItemTextTest, LimitsShowTheFieldInUseRightAligned) {
       {0, 500, 300, BarFileLimit, " File Limit          500 "},
       {1, 500, 300, BarFileLimit, " File Limit          300 "},
       {0, 9, 300, BarFileLimit, " File Limit            9 "},
-      {0, 1500, 300, BarFileLimit, " File Limit          1,500 "},  // four digits widen it
+      // A larger number takes the blanks before it: the item keeps the box's width.
+      {0, 1500, 300, BarFileLimit, " File Limit        1,500 "},
+      {0, 32767, 300, BarFileLimit, " File Limit       32,767 "},
       {0, 100, 120, BarDirLimit, " Directory Limit     100 "},
       {1, 100, 120, BarDirLimit, " Directory Limit     120 "},
   };
@@ -57,6 +59,11 @@ TEST_F(ItemTextTest, LimitsShowTheFieldInUseRightAligned) {
   Settings.EmsInUse = 1;
   Settings.MemberLimit = 42;
   EXPECT_EQ(CommandBarItemText("", BarMemberLimit), " Archive file limit   42 ");
+  // Its longer name leaves the largest limits no room for a separator, then none for the blank.
+  Settings.MemberLimit = 5000;
+  EXPECT_EQ(CommandBarItemText("", BarMemberLimit), " Archive file limit 5000 ");
+  Settings.MemberLimit = 32767;
+  EXPECT_EQ(CommandBarItemText("", BarMemberLimit), " Archive file limit 32767");
 }
 
 TEST_F(ItemTextTest, NamesArePaddedOnTheLeft) {

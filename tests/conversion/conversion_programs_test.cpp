@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "archive/archive_directory.h"
+#include "archive/member_table.h"
 #include "conversion_fixture.h"
 #include "panels/panel_commands.h"
 #include "platform/host/dos_time.h"
@@ -325,6 +327,59 @@ TEST_F(ConversionProgramsTest, ZipNamesGoIntoArcAndPakAsShortFormsAndTheRunSaysS
     EXPECT_EQ(Console().find("short form"), std::string::npos) << "a ZIP holds the names it is given";
     const fs::path zip = root_ / "right" / "H.ZIP";
     for (const auto& [host, dos] : names) EXPECT_EQ(Unzipped(zip, dos), "data of " + host) << dos;
+  }
+}
+
+// A tarball (known by content: its DOS name ends in GZ) becomes an archive of the active system,
+// whichever conversion key: a ZIP archive keeps its folders, an ARC or PAK archive holds the
+// file names alone; the members keep their bytes and their dates, the temporary tree goes.
+TEST_F(ConversionProgramsTest, ATarballBecomesAnArchiveOfTheActiveSystemWithNamesAndDates) {
+  ASSERT_TRUE(fs::exists(dos_ / "XTRACT.EXE"));
+  struct SystemCase {
+    std::uint8_t System;
+    int Key;
+    const char* NewName;
+    std::vector<std::string> Members;  // as the new archive stores them
+  };
+  const SystemCase cases[] = {
+      {KindPkzip, 7, "BACKUP.ZIP", {"proj/README.md", "proj/src/main.c"}},
+      {KindPak, 9, "BACKUP.PAK", {"MAIN.C", "README.MD"}},
+      {KindArc, 10, "BACKUP.ARC", {"MAIN.C", "README.MD"}},
+  };
+  const std::uint32_t memberStamp = DosPackDateTime({1999, 7, 4, 14, 5, 0});
+  for (const SystemCase& c : cases) {
+    SCOPED_TRACE(c.NewName);
+    fs::remove_all(root_ / "right");
+    fs::create_directory(root_ / "right");
+    fs::remove_all(root_ / "tree");
+    fs::create_directories(root_ / "tree" / "proj" / "src");
+    std::ofstream(root_ / "tree" / "proj" / "README.md") << "hello\n";
+    std::ofstream(root_ / "tree" / "proj" / "src" / "main.c") << "int main(void) { return 0; }\n";
+    const std::string tree = (root_ / "tree").string();
+    ASSERT_EQ(std::system(("cd '" + tree + "' && touch -t 199907041405 proj/README.md proj/src/main.c && tar czf '" +
+                           (root_ / "left" / "backup.tar.gz").string() + "' proj")
+                              .c_str()),
+              0);
+    StartPrograms();
+    Settings.ArchiveSystem = c.System;
+    Tag({"BACKUP~1.GZ"});
+    Convert(c.Key);
+    const std::string target = std::string("C:\\RIGHT\\") + c.NewName;
+    ASSERT_TRUE(fs::exists(root_ / "right" / c.NewName)) << Console();
+    EXPECT_EQ(Console().find("ERROR"), std::string::npos) << Console();
+    ASSERT_EQ(ReadArchiveDirectory(target), std::int16_t(c.Members.size()));
+    std::vector<std::string> names;
+    for (int k = 1; k <= int(c.Members.size()); ++k) {
+      names.push_back(MemberName(k));
+      EXPECT_EQ(MemberDateTime(k), memberStamp) << MemberName(k);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, c.Members);
+    if (c.System == KindPkzip) {
+      EXPECT_EQ(Unzipped(root_ / "right" / c.NewName, "proj/src/main.c"), "int main(void) { return 0; }\n");
+    }
+    EXPECT_FALSE(fs::exists(root_ / "work" / "$!$"));
+    EXPECT_TRUE(fs::exists(root_ / "left" / "backup.tar.gz"));
   }
 }
 

@@ -316,6 +316,20 @@ TEST_F(LauncherE2E, AnArchiveOnTheCommandLineOpensTheViewerOverItsFolder) {
   Quit(*k);
 }
 
+// A tarball is an archive on the command line as a ZIP archive is, known by its content.
+TEST_F(LauncherE2E, ATarballOnTheCommandLineOpensTheViewerOverItsFolder) {
+  std::ofstream(home_ / "dest" / "alpha.txt") << "alpha\n";
+  std::string make = "cd '" + (home_ / "dest").string() + "' && tar cJf src.tar.xz alpha.txt && rm alpha.txt";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  auto k = Launch({"dest/src.tar.xz"}, home_, home_, {}, "alpha.txt");
+  ASSERT_TRUE(k->WaitFor("alpha.txt")) << k->Capture();
+  EXPECT_NE(k->Capture().find("C:\\DEST\\SRCTAR~1.XZ"), std::string::npos) << k->Capture();
+  EXPECT_NE(k->Capture().find("tar.xz"), std::string::npos) << k->Capture();
+  k->SendKeys({"Escape"});
+  ASSERT_TRUE(k->WaitFor("SRCTAR~1 XZ")) << k->Capture();
+  Quit(*k);
+}
+
 // "Save to Disk" from two homes: each user's copy keeps his start folder; the installed
 // program is not written.
 TEST_F(LauncherE2E, TwoUsersSaveIntoTheirOwnCopiesAndNeverIntoTheInstalledProgram) {
@@ -529,6 +543,43 @@ TEST_F(LauncherE2E, AfterKillNineTheShellTerminalEchoesAgain) {
   // The line discipline echoes again: typed text shows although nothing reads it.
   k->Tmux({"send-keys", "-t", "e2e", "-l", "typed-after-kill"});  // read by nothing: no wait for it
   EXPECT_TRUE(k->WaitFor("typed-after-kill")) << k->Capture();
+}
+
+// A Linux user's tarball in a window: Enter lists it (its DOS name ends in GZ), two members
+// tagged, F2 and our extractor's first item put them into the other window.
+TEST_F(LauncherE2E, TwoMembersOfATarballTaggedInTheViewerAppearInTheOtherWindow) {
+  fs::create_directories(root_ / "tree" / "proj" / "src");
+  std::ofstream(root_ / "tree" / "proj" / "README.md") << "read me\n";
+  std::ofstream(root_ / "tree" / "proj" / "src" / "main.c") << "int main(void) { return 0; }\n";
+  fs::create_directories(home_ / "arch");
+  const std::string make = "tar czf '" + (home_ / "arch" / "backup.tar.gz").string() + "' -C '" +
+                           (root_ / "tree").string() + "' proj";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  auto k = Launch({"C:\\ARCH", "C:\\DEST"}, home_, home_);
+  ASSERT_TRUE(k->WaitFor("BACKUP~1 GZ")) << k->Capture();
+  // The right window is active at the start; Tab until the left one is.
+  for (int tries = 0; tries < 50 && k->Row(20).rfind("  Total Files", 0) != 0; ++tries) {
+    k->SendKeys({"Tab"});
+    k->WaitInputRead();
+  }
+  ASSERT_EQ(k->Row(20).rfind("  Total Files", 0), 0u) << k->Capture();
+  k->SendKeys({"Enter"});
+  ASSERT_TRUE(k->WaitFor("C:\\ARCH\\BACKUP~1.GZ")) << k->Capture();
+  ASSERT_TRUE(k->WaitFor("main.c")) << k->Capture();
+  EXPECT_NE(k->Capture().find("tar.gz"), std::string::npos) << k->Capture();
+  // proj/, proj/README.md, proj/src/, proj/src/main.c: the second and the fourth.
+  k->SendKeys({"Down", "Space", "Down", "Space", "Escape"});
+  ASSERT_TRUE(k->WaitFor("XTRACT Options")) << k->Capture();
+  k->SendKeys({"Enter"});
+  ASSERT_TRUE(k->WaitFor("Press any key")) << k->Capture();
+  EXPECT_NE(k->Capture().find("2 files extracted."), std::string::npos) << k->Capture();
+  k->SendKeys({"x"});
+  ASSERT_TRUE(k->WaitFor("README   MD")) << k->Capture();
+  EXPECT_TRUE(k->WaitFor("MAIN     C")) << k->Capture();
+  EXPECT_EQ(FileBytes(home_ / "dest" / "README.md"), "read me\n");
+  EXPECT_EQ(FileBytes(home_ / "dest" / "main.c"), "int main(void) { return 0; }\n");
+  EXPECT_FALSE(fs::exists(home_ / "dest" / "proj"));
+  Quit(*k);
 }
 
 }  // namespace

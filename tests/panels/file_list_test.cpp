@@ -203,6 +203,18 @@ TEST_F(FileList, TheFileLimitCutsSilentlyInDirectoryOrder) {
     EXPECT_TRUE(LeftPanel.Cut);
 }
 
+// A file limit past the DOS machine's: the largest one a user can set holds a folder of more
+// files than DOS ever listed, and its lists leave the emulated heap to the toolkit.
+TEST_F(FileList, TheLargestFileLimitListsEveryFileOutsideTheDosHeap) {
+    for (int i = 0; i < 900; ++i) File("F" + std::to_string(i) + ".DAT");
+    UseLimit(LimitMaximum);
+    const std::uint32_t dirLists = 2 * ((std::uint32_t(Settings.DirLimitInUse) * DirSlotSize + ListGap + 7) / 8 * 8);
+    EXPECT_EQ(HeapSize() - MemAvail(), dirLists) << "only the directory lists are in the heap";
+    EXPECT_EQ(Read().size(), 900u);
+    EXPECT_FALSE(LeftPanel.Cut);
+    TagFlags[899] = 1;  // the last position is there to tag
+}
+
 TEST_F(FileList, ACriticalErrorIsShownAndEndsTheRead) {
     spec = "A:\\*.*";
     count = ReadPanel(spec, LeftPanel.Files, error, true);

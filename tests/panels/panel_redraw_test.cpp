@@ -243,6 +243,7 @@ TEST_F(PanelRedrawTest, AListCutAtTheFileLimitSaysSoOnTheFrame) {
   EXPECT_TRUE(LeftPanel.Cut);
   EXPECT_FALSE(RightPanel.Cut);
   EXPECT_NE(frame(false).find(" Cut at 10 "), std::string::npos) << frame(false);
+  EXPECT_NE(frame(false).find(" File limit "), std::string::npos) << "the setting to raise: " << frame(false);
   EXPECT_EQ(frame(false).find("Cut at", frame(false).find("Cut at") + 1), std::string::npos) << "once";
   EXPECT_EQ(frame(true).find("Cut"), std::string::npos) << frame(true);
   EXPECT_EQ(static_cast<std::uint8_t>(frame(false).back()), 0xBE) << "the corner stays";

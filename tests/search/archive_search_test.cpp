@@ -18,7 +18,7 @@ const fs::path ArcSamples = KSTR_TESTDATA_DIR "/arc";
 // The viewer's window: inside row r is screen row 3 + r, its column 2 screen column 8.
 struct ViewerSeen {
     std::string Title;
-    std::vector<std::string> Rows;  // inside rows 1 to 3
+    std::vector<std::string> Rows;  // inside rows 1 to 4
     int BarRow = 0;
     bool Searching = false;
 };
@@ -27,7 +27,7 @@ ViewerSeen ReadViewer() {
     ViewerSeen seen;
     seen.Title = ScreenRowText(3);
     for (int row = 1; row <= 15; ++row) {
-        if (row <= 3) seen.Rows.push_back(ScreenRowText(3 + row));
+        if (row <= 4) seen.Rows.push_back(ScreenRowText(3 + row));
         if (ScreenAttrAt(8, 3 + row) == Settings.ColourAttrs[12]) seen.BarRow = row;
     }
     seen.Searching = SearchViewing;
@@ -272,6 +272,38 @@ TEST_F(ArchiveSearchTest, TagsOfAHitReachUnArchiveWithTheirArchive) {
     EXPECT_EQ(Recorded.Members, std::vector<std::string>{"README.TXT"});
     EXPECT_EQ(ArchiveRun.TaggedCount, 0);
     EXPECT_EQ(Settings.LeftPathSpec.Str(), "C:\\LEFT\\*.*");
+}
+
+// Archives of other formats are looked into too, whatever system is active: by content (the
+// tarball's DOS name ends in GZ), a member by its name below the archive's top folder; a file
+// that only looks like one by its name is passed. The hit's tags reach UnArchive with it.
+TEST_F(ArchiveSearchTest, ArchivesOfOtherFormatsAreLookedIntoAndTheirHitsTagged) {
+    fs::create_directories(c_ / "tree" / "proj" / "docs");
+    std::ofstream(c_ / "tree" / "proj" / "docs" / "readme.txt") << "hello";
+    std::ofstream(c_ / "tree" / "proj" / "other.txt") << "x";
+    fs::create_directories(c_ / "ARCH" / "SUB");
+    const std::string tree = (c_ / "tree").string();
+    ASSERT_EQ(std::system(("tar czf '" + (c_ / "ARCH" / "backup.tar.gz").string() + "' -C '" + tree + "' proj").c_str()), 0);
+    ASSERT_EQ(std::system(("tar cJf '" + (c_ / "ARCH" / "SUB" / "src.tar.xz").string() + "' -C '" + tree + "' proj").c_str()), 0);
+    std::ofstream(c_ / "ARCH" / "fake.tar.gz") << "not an archive";
+    fs::remove_all(c_ / "tree");
+    Start(4);  // ARC
+    std::vector<ViewerSeen> seen;
+    bool sorry = false;
+    // The first hit: on to the next with F1; the second: the member tagged, then F1.
+    AnswerViewers(seen, {{F1Key}, {SpaceKey, F1Key}}, sorry);
+    Search('y', "README.TXT");
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(Holds(seen[0].Title, " C:\\ARCH\\BACKUP~1.GZ ")) << seen[0].Title;
+    EXPECT_TRUE(Holds(seen[1].Title, " C:\\ARCH\\SUB\\SRCTAR~1.XZ ")) << seen[1].Title;
+    ASSERT_GE(seen[0].BarRow, 1);
+    ASSERT_LE(seen[0].BarRow, 4);
+    EXPECT_TRUE(Holds(seen[0].Rows[std::size_t(seen[0].BarRow - 1)], "readme.txt")) << seen[0].Rows[0];
+    EXPECT_FALSE(sorry);
+    EXPECT_EQ(Recorded.Calls, 1);
+    EXPECT_EQ(Recorded.Archive, "C:\\ARCH\\SUB\\SRCTAR~1.XZ");
+    EXPECT_EQ(Recorded.Members, std::vector<std::string>{"proj/docs/readme.txt"});
+    EXPECT_TRUE(MemberTable.IsOther) << "the hit's table came back with its kind";
 }
 
 }  // namespace

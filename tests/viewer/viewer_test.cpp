@@ -8,6 +8,7 @@
 
 #include "archive/member_line.h"
 #include "archive/member_table.h"
+#include "platform/heap.h"
 #include "viewer/viewer_members.h"
 #include "viewer_fixture.h"
 
@@ -351,7 +352,7 @@ TEST_F(ViewerTest, AListCutAtTheMemberLimitSaysSoOnTheFrame) {
     });
     Stages().push_back([&] { last = Snapshot(); });
     EXPECT_EQ(View(path, {}), 799);
-    const std::string notice = " List cut at 799 members: Archive file limit is 800 ";
+    const std::string notice = " List cut at 799 members: raise the Archive file limit (800) ";
     EXPECT_NE(bottomFrame(first).find(notice), std::string::npos) << bottomFrame(first);
     EXPECT_NE(bottomFrame(last).find(notice), std::string::npos) << bottomFrame(last);
     // An archive within the limit keeps a plain frame.
@@ -359,6 +360,20 @@ TEST_F(ViewerTest, AListCutAtTheMemberLimitSaysSoOnTheFrame) {
     Stages().push_back([&] { plain = Snapshot(); });
     View(WriteZip("FEW.ZIP", Numbered(20)), {});
     EXPECT_EQ(bottomFrame(plain).find("List cut"), std::string::npos);
+
+    // A limit raised past the DOS machine's shows every member, and the table it takes costs
+    // the emulated machine's memory nothing.
+    UseLimit(2000);
+    EXPECT_EQ(MemAvail(), HeapSize());
+    Cells whole;
+    Stages().push_back([&] {
+        whole = Snapshot();
+        QueueKey(End);
+    });
+    Stages().push_back([&] { last = Snapshot(); });
+    EXPECT_EQ(View(path, {}), 1000);
+    EXPECT_EQ(bottomFrame(whole).find("List cut"), std::string::npos) << bottomFrame(whole);
+    EXPECT_EQ(MemberOnRow(last, 10), 1000);
 }
 
 TEST_F(ViewerTest, AMemberOf2026ShowsTheYearAsTwoDigits) {
