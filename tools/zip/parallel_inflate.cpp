@@ -18,9 +18,10 @@ namespace {
 
 constexpr size_t Piece = 1 << 18;     // zlib's input and output steps
 // The budget is what the chunks in flight hold together, whatever the member's size and the
-// workers' number: each slot gets its share, and the chunks are cut so that a chunk a little above the member's
-// average ratio fits in one. A chunk that outgrows its share is used to its last whole block
-// and the writer inflates the rest, so the share bounds the memory, never the result.
+// workers' number: each slot gets its share, and the chunks are cut so that a chunk a little
+// above the member's average ratio fits in one. A chunk that outgrows its share is used to its
+// last whole block and the writer inflates the rest, so the share bounds the memory, never the
+// result.
 constexpr double RatioMargin = 1.3;
 constexpr size_t SmallestChunk = 64u << 10;
 constexpr unsigned MaxGuesses = 16;    // block starts tried per chunk before the writer takes over
@@ -160,7 +161,7 @@ struct Run {
     }
   }
   // A slot's share of the budget: its plain output and its marked values (two bytes each).
-  size_t Cap() const { return memoryBudget / slots; }
+  size_t Cap() const { return memoryBudget / slots & ~size_t{1}; }
   const CompressedReader& read;
   uint64_t compressedSize;
   size_t chunkSize;
