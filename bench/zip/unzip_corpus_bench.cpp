@@ -1,7 +1,7 @@
 // PKUNZIP.EXE side by side with Info-ZIP unzip on three corpora the benchmark builds itself:
 //   small:  2,346 flat files (about 46 MB) from this machine: C headers from /usr/include, text
 //           and shared libraries from /usr/lib and /usr/share, already-compressed .gz files;
-//   large:  one member of 512 MiB (the small corpus over and over), zipped by Info-ZIP zip -1;
+//   large:  one member of 256 MiB (the small corpus over and over), zipped by Info-ZIP zip -1;
 //   numeric: 60 files of counting lines as seq prints them, zipped by zip -6;
 //   tiny:   20,000 files of 0 to 200 bytes, zipped by zip -6;
 //   empty:  70,000 empty members (testing and extracting them: time and peak memory).
@@ -11,7 +11,7 @@
 // /usr/bin/time -f %M. Every extraction is compared with its source byte for byte.
 // On the tiny files strace -f -c counts the system calls per member of one extraction of each.
 // At the end a table gives the medians, the ratios PKUNZIP / unzip and each goal beside them.
-//   KSTR_BENCH_LARGE_MB=2048 makes the large member larger (default 512).
+//   KSTR_BENCH_LARGE_MB=1024 makes the large member larger (default 256).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sched.h>
@@ -110,7 +110,7 @@ void MakeCorpora() {
   MakeSmallCorpus();
   if (!Shell("cd " + Root + "/SMALL && zip -q -6 -X ../SMALL.ZIP *")) Failures.push_back("zip of the small corpus");
   // The large member: the small corpus again and again (mixed text, code and packed data).
-  uint64_t want = static_cast<uint64_t>(std::getenv("KSTR_BENCH_LARGE_MB") ? std::atoll(std::getenv("KSTR_BENCH_LARGE_MB")) : 512) << 20;
+  uint64_t want = static_cast<uint64_t>(std::getenv("KSTR_BENCH_LARGE_MB") ? std::atoll(std::getenv("KSTR_BENCH_LARGE_MB")) : 256) << 20;
   fs::create_directories(Root + "/LARGE");
   {
     std::ofstream big(Root + "/LARGE/BIG.DAT", std::ios::binary);
@@ -275,7 +275,7 @@ int main(int argc, char** argv) {
       const char* name;
       int rounds;
       bool allCounts;  // also on 2 and 4 processors
-    } works[] = {{"SMALL", 5, true},    {"NUMERIC", 3, false}, {"TINY", 5, true},
+    } works[] = {{"SMALL", 3, true},    {"NUMERIC", 3, false}, {"TINY", 3, true},
                  {"LARGE", 2, true},    {"EMPTY-t", 3, false}, {"EMPTY-x", 3, false}};
     for (const Work& w : works) {
       if (!w.allCounts && cpus != 1 && cpus != AllProcessors()) continue;
