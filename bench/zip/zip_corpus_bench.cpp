@@ -2,7 +2,7 @@
 // builds itself:
 //   small: 2,346 flat files (about 46-49 MB) from this machine: C headers from /usr/include,
 //          text and shared libraries from /usr/lib, already-compressed .gz files from /usr/share;
-//   large: one member of generated text, 256 MiB by default (KSTR_BENCH_LARGE_MB=1024 makes
+//   large: one member of generated text, 128 MiB by default (KSTR_BENCH_LARGE_MB=1024 makes
 //          it larger);
 //   numeric: 60 files of counting lines as seq prints them (1 to 20,000 .. 197,000), about
 //          41 MB: numeric logs and CSV files pack like this;
@@ -10,11 +10,12 @@
 // Each program runs as a process pinned to 1, 2, 4 and all processors (as taskset -c 0..n-1
 // would), PKZIP and its peer in turns round by round (the order changing every round) so that
 // both meet the same load; the time is the child's wall time, the median of the runs. Every
-// PKZIP archive is checked with unzip -t and 7zz t (where 7zz is installed) and its extraction
-// compared with the sources byte for byte. On the tiny files strace -f -c counts the system
+// kind of PKZIP archive (corpus and factor) is checked with unzip -t and 7zz t (where 7zz is
+// installed) and its extraction compared with the sources byte for byte. On the tiny files strace -f -c counts the system
 // calls per member of one run of each. pigz is left out where it is not installed.
 // Not a ctest test: a few minutes.
-//   KSTR_BENCH_RUNS=5 sets the runs on the small, numeric and tiny corpora (default 3);
+//   KSTR_BENCH_RUNS=5 sets the runs on the small, numeric and tiny corpora (default 3; the
+//          factors other than the default one, whose goal is their size, run once);
 //   KSTR_BENCH_LARGE_RUNS=3 those on the large one (default 1);
 //   KSTR_BENCH_ONLY=SMALL, LARGE, NUMERIC or TINY runs one corpus.
 // Each row of the table ends with its goals and whether the measured ratio meets them.
@@ -289,12 +290,13 @@ void PrintSummary() {
 }
 
 // PKZIP and its peer on one work, round by round, the one to go first changing every round;
-// the last round's PKZIP archive is checked.
-void Paired(const std::string& corpus, const std::string& peer, int factor, int level, unsigned cpus, int runs) {
+// the last round's PKZIP archive is checked when verify is set.
+void Paired(const std::string& corpus, const std::string& peer, int factor, int level, unsigned cpus, int runs,
+            bool verify) {
   for (int r = 0; r < runs; ++r) {
-    const bool pkFirst = r % 2 == 0;
-    Pack(corpus, pkFirst ? "pk" : peer, factor, level, cpus, 1, pkFirst && r + 1 == runs);
-    Pack(corpus, pkFirst ? peer : "pk", factor, level, cpus, 1, !pkFirst && r + 1 == runs);
+    const bool pkFirst = r % 2 == 0, last = r + 1 == runs;
+    Pack(corpus, pkFirst ? "pk" : peer, factor, level, cpus, 1, verify && pkFirst && last);
+    Pack(corpus, pkFirst ? peer : "pk", factor, level, cpus, 1, verify && !pkFirst && last);
   }
 }
 
@@ -326,20 +328,22 @@ int main() {
   if (wanted("SMALL")) MakeSmallCorpus();
   if (wanted("NUMERIC")) MakeNumericCorpus();
   if (wanted("TINY")) MakeTinyCorpus();
-  if (wanted("LARGE")) MakeLargeText(static_cast<uint64_t>(large ? std::atoll(large) : 256) << 20);
+  if (wanted("LARGE")) MakeLargeText(static_cast<uint64_t>(large ? std::atoll(large) : 128) << 20);
   for (unsigned cpus : ProcessorCounts()) {
-    if (wanted("LARGE")) Paired("LARGE", "zip", 2, 6, cpus, largeRuns);
+    // Each kind of archive is checked once, from its run on one processor.
+    const bool verify = cpus == 1;
+    if (wanted("LARGE")) Paired("LARGE", "zip", 2, 6, cpus, largeRuns, verify);
     for (auto [factor, level] : Factors) {
-      // Every factor on one processor; the default one on every count.
+      // Every factor on one processor; the default one, with its time goal, on every count.
       if (factor != 2 && cpus != 1) continue;
       for (const char* corpus : {"SMALL", "NUMERIC"}) {
-        if (wanted(corpus)) Paired(corpus, "zip", factor, level, cpus, runs);
+        if (wanted(corpus)) Paired(corpus, "zip", factor, level, cpus, factor == 2 ? runs : 1, verify);
       }
     }
-    if (wanted("TINY")) Paired("TINY", "zip", 2, 6, cpus, runs);
+    if (wanted("TINY")) Paired("TINY", "zip", 2, 6, cpus, runs, verify);
     if (HavePigz()) {
-      if (wanted("SMALL")) Paired("SMALL", "pigz", 2, 6, cpus, runs);
-      if (wanted("TINY")) Paired("TINY", "pigz", 2, 6, cpus, runs);
+      if (wanted("SMALL")) Paired("SMALL", "pigz", 2, 6, cpus, runs, false);
+      if (wanted("TINY")) Paired("TINY", "pigz", 2, 6, cpus, runs, false);
     }
   }
   if (wanted("TINY")) CountTinyCalls();
