@@ -1,14 +1,17 @@
 // PKUNZIP.EXE side by side with Info-ZIP unzip on three corpora the benchmark builds itself:
 //   small:  2,346 flat files (about 46 MB) from this machine: C headers from /usr/include, text
 //           and shared libraries from /usr/lib and /usr/share, already-compressed .gz files;
-//   large:  one member of 2 GiB (the small corpus over and over), zipped by Info-ZIP zip -1;
+//   large:  one member of 256 MiB (the small corpus over and over), zipped by Info-ZIP zip -1;
+//   numeric: 60 files of counting lines as seq prints them, zipped by zip -6;
+//   tiny:   20,000 files of 0 to 200 bytes, zipped by zip -6;
 //   empty:  70,000 empty members (testing and extracting them: time and peak memory).
 // Each program runs as a process pinned to 1, 2, 4 and all processors (as taskset -c would),
 // PKUNZIP and unzip in turns so that both meet the same load;
 // the time is the child's wall time and the peak memory its maximum resident set, from
 // /usr/bin/time -f %M. Every extraction is compared with its source byte for byte.
-// At the end a table gives the medians and the ratios PKUNZIP / unzip.
-//   KSTR_BENCH_LARGE_MB=512 makes the large member smaller (default 2048).
+// On the tiny files strace -f -c counts the system calls per member of one extraction of each.
+// At the end a table gives the medians, the ratios PKUNZIP / unzip and each goal beside them.
+//   KSTR_BENCH_LARGE_MB=1024 makes the large member larger (default 256).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sched.h>
@@ -31,7 +34,9 @@
 
 #include "common/machine_corpus.h"
 #include "common/stored_zip.h"
+#include "common/syscall_count.h"
 #include "common/timed_run.h"
+#include "common/tiny_corpus.h"
 
 namespace fs = std::filesystem;
 
@@ -42,7 +47,8 @@ using bench_corpus::ProcessorCounts;
 
 std::string Root;  // temporary folder: drive C:
 uint64_t SmallBytes = 0, LargeBytes = 0;
-size_t SmallFiles = 0;
+size_t SmallFiles = 0, TinyFiles = 0;
+long PkCalls = -1, UnzipCalls = -1;  // system calls extracting the tiny corpus
 constexpr size_t EmptyMembers = 70000;
 
 struct Sample {
@@ -104,7 +110,7 @@ void MakeCorpora() {
   MakeSmallCorpus();
   if (!Shell("cd " + Root + "/SMALL && zip -q -6 -X ../SMALL.ZIP *")) Failures.push_back("zip of the small corpus");
   // The large member: the small corpus again and again (mixed text, code and packed data).
-  uint64_t want = static_cast<uint64_t>(std::getenv("KSTR_BENCH_LARGE_MB") ? std::atoll(std::getenv("KSTR_BENCH_LARGE_MB")) : 2048) << 20;
+  uint64_t want = static_cast<uint64_t>(std::getenv("KSTR_BENCH_LARGE_MB") ? std::atoll(std::getenv("KSTR_BENCH_LARGE_MB")) : 256) << 20;
   fs::create_directories(Root + "/LARGE");
   {
     std::ofstream big(Root + "/LARGE/BIG.DAT", std::ios::binary);
@@ -122,6 +128,15 @@ void MakeCorpora() {
     }
   }
   if (!Shell("cd " + Root + "/LARGE && zip -q -1 -X ../LARGE.ZIP BIG.DAT")) Failures.push_back("zip of the large member");
+  fs::create_directories(Root + "/NUMERIC");
+  for (int i = 0; i < 60; ++i) {
+    std::string lines;
+    for (int n = 1; n <= 20000 + 3000 * i; ++n) lines += std::to_string(n) + "\n";
+    std::ofstream(Root + "/NUMERIC/N" + std::to_string(i) + ".TXT", std::ios::binary) << lines;
+  }
+  if (!Shell("cd " + Root + "/NUMERIC && zip -q -6 -X ../NUMERIC.ZIP *")) Failures.push_back("zip of the numeric corpus");
+  TinyFiles = bench_corpus::MakeTinyCorpus(Root + "/TINY").files;
+  if (!Shell("cd " + Root + "/TINY && zip -q -6 -X ../TINY.ZIP *")) Failures.push_back("zip of the tiny corpus");
   MakeEmptyArchive(Root + "/EMPTY.ZIP");
 }
 
@@ -185,22 +200,69 @@ Sample Median(std::vector<Sample> v) {
   return {v[v.size() / 2].seconds, peak};
 }
 
+// The goals of a row: the time ratio at most timeGoal, PKUNZIP's peak at most peakGoalKb (0: none).
+std::string Goals(double ratio, double timeGoal, long peakKb, long peakGoalKb) {
+  std::string goals;
+  char text[64];
+  if (timeGoal > 0) {
+    std::snprintf(text, sizeof text, " time<=%.2f %s", timeGoal, ratio <= timeGoal ? "met" : "NOT met");
+    goals += text;
+  }
+  if (peakGoalKb > 0) {
+    std::snprintf(text, sizeof text, " peak<=%ldMB %s", peakGoalKb / 1024, peakKb <= peakGoalKb ? "met" : "NOT met");
+    goals += text;
+  }
+  return goals;
+}
+
 void PrintSummary() {
-  std::printf("\nCorpora in %s: SMALL %zu files, %.1f MB; LARGE one member of %.0f MiB; EMPTY %zu empty members\n",
+  std::printf("\nCorpora in %s: SMALL %zu files, %.1f MB; LARGE one member of %.0f MiB; NUMERIC 60 files; TINY %zu files;"
+              " EMPTY %zu empty members\n",
               Root.c_str(), SmallFiles, static_cast<double>(SmallBytes) / 1e6, static_cast<double>(LargeBytes) / (1 << 20),
-              EmptyMembers);
-  std::printf("%-24s %5s %11s %11s %9s %12s %12s\n", "work", "cpus", "PKUNZIP", "unzip", "ratio", "PK peak KB",
-              "unzip peak KB");
-  for (const char* corpus : {"SMALL", "LARGE", "EMPTY-t", "EMPTY-x"}) {
+              TinyFiles, EmptyMembers);
+  std::printf("%-24s %5s %11s %11s %9s %12s %12s %s\n", "work", "cpus", "PKUNZIP", "unzip", "ratio", "PK peak KB",
+              "unzip peak KB", "goals");
+  for (const char* corpus : {"SMALL", "NUMERIC", "TINY", "LARGE", "EMPTY-t", "EMPTY-x"}) {
+    const std::string name = corpus;
     for (unsigned cpus : ProcessorCounts()) {
       std::string c = " " + std::to_string(cpus);
-      if (Samples.count(std::string(corpus) + " pk" + c) == 0) continue;
-      Sample a = Median(Samples[std::string(corpus) + " pk" + c]), b = Median(Samples[std::string(corpus) + " info" + c]);
-      std::printf("%-24s %5u %10.3fs %10.3fs %9.3f %12ld %12ld\n", corpus, cpus, a.seconds, b.seconds,
-                  b.seconds > 0 ? a.seconds / b.seconds : 0, a.peakKb, b.peakKb);
+      if (Samples.count(name + " pk" + c) == 0) continue;
+      Sample a = Median(Samples[name + " pk" + c]), b = Median(Samples[name + " info" + c]);
+      const double ratio = b.seconds > 0 ? a.seconds / b.seconds : 0;
+      // One processor: the many-file corpora at most half of unzip's time, the tiny ones 0.8;
+      // one large member within 64 MB on every count.
+      const double timeGoal = cpus != 1 ? 0 : name == "TINY" ? 0.8 : name == "SMALL" || name == "NUMERIC" ? 0.5 : 0;
+      std::printf("%-24s %5u %10.3fs %10.3fs %9.3f %12ld %12ld%s\n", corpus, cpus, a.seconds, b.seconds, ratio, a.peakKb,
+                  b.peakKb, Goals(ratio, timeGoal, a.peakKb, name == "LARGE" ? 64 * 1024 : 0).c_str());
     }
   }
+  const std::string all = " " + std::to_string(AllProcessors());
+  if (AllProcessors() > 1 && Samples.count("TINY pk 1") != 0 && Samples.count("TINY pk" + all) != 0) {
+    const double a = Median(Samples["TINY pk" + all]).seconds, b = Median(Samples["TINY pk 1"]).seconds;
+    std::printf("%-24s %5u %10.3fs %10.3fs %9.3f %12s %12s%s\n", "TINY all / one cpu", AllProcessors(), a, b,
+                b > 0 ? a / b : 0, "", "", Goals(b > 0 ? a / b : 0, 1.0, 0, 0).c_str());
+  }
+  if (PkCalls >= 0 && UnzipCalls >= 0 && TinyFiles > 0) {
+    const double pk = static_cast<double>(PkCalls) / static_cast<double>(TinyFiles);
+    const double info = static_cast<double>(UnzipCalls) / static_cast<double>(TinyFiles);
+    std::printf("%-24s %5u %9.2f/m %9.2f/m %9.3f %12s %12s calls<=1.00 %s\n", "TINY system calls", 1u, pk, info, pk / info,
+                "", "", pk <= info ? "met" : "NOT met");
+  }
+  if (!bench_corpus::HaveStrace()) std::printf("strace is not installed: no count of system calls\n");
   for (const std::string& f : Failures) std::printf("FAILED: %s\n", f.c_str());
+}
+
+// One extraction of the tiny corpus by each under strace, on one processor.
+void CountTinyCalls() {
+  for (bool pk : {true, false}) {
+    const std::string out = Root + "/X_TINY_calls";
+    fs::remove_all(out);
+    fs::create_directory(out);
+    std::vector<std::string> argv = pk ? std::vector<std::string>{Pkunzip(), "-o", "C:\\TINY.ZIP", "C:\\X_TINY_calls"}
+                                       : std::vector<std::string>{"/usr/bin/unzip", "-q", "-o", Root + "/TINY.ZIP", "-d", out};
+    (pk ? PkCalls : UnzipCalls) = bench_corpus::CountSyscalls(argv, Root, Root, 1, Root + "/strace.txt");
+    fs::remove_all(out);
+  }
 }
 
 }  // namespace
@@ -213,7 +275,8 @@ int main(int argc, char** argv) {
       const char* name;
       int rounds;
       bool allCounts;  // also on 2 and 4 processors
-    } works[] = {{"SMALL", 5, true}, {"LARGE", 2, true}, {"EMPTY-t", 3, false}, {"EMPTY-x", 3, false}};
+    } works[] = {{"SMALL", 3, true},    {"NUMERIC", 3, false}, {"TINY", 3, true},
+                 {"LARGE", 2, true},    {"EMPTY-t", 3, false}, {"EMPTY-x", 3, false}};
     for (const Work& w : works) {
       if (!w.allCounts && cpus != 1 && cpus != AllProcessors()) continue;
       std::string name = w.name;
@@ -223,6 +286,7 @@ int main(int argc, char** argv) {
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
+  CountTinyCalls();
   PrintSummary();
   fs::remove_all(Root);
   return Failures.empty() ? 0 : 1;

@@ -1,7 +1,8 @@
 // PKZIP.EXE and PKUNZIP.EXE side by side with Info-ZIP zip and unzip, on one mixed corpus of
 // 200 files (about 55 MB: text, structured binary and incompressible data) made in a
-// temporary folder. Each program runs as a process; the time is the child's wall time.
-// At the end a table gives, per level, the median times, their ratio and the size ratio.
+// temporary folder. Each program runs as a process, ours and Info-ZIP's in turns round by
+// round; the time is the child's wall time. At the end a table gives, per level, the median
+// times, their ratio and the size ratio, each beside its goal.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <sys/stat.h>
@@ -92,12 +93,13 @@ uint64_t FileSize(const std::string& path) {
   return stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
 }
 
-void Record(benchmark::State& state, const std::string& label, double seconds, const std::string& archive) {
+// The iteration time is PKZIP's or PKUNZIP's; the peer's run is recorded beside it.
+void Record(benchmark::State& state, const std::string& label, double seconds, const std::string& archive, bool ours) {
   if (seconds < 0) {
     state.SkipWithError((label + ": the program failed").c_str());
     return;
   }
-  state.SetIterationTime(seconds);
+  if (ours) state.SetIterationTime(seconds);
   Times[label].push_back(seconds);
   if (!archive.empty()) Sizes[label] = FileSize(archive);
 }
@@ -105,46 +107,52 @@ void Record(benchmark::State& state, const std::string& label, double seconds, c
 const int Factors[] = {1, 2, 4};
 const int InfoZipLevels[] = {1, 6, 9};  // the deflate levels the factors pick
 
-void BM_Pkzip(benchmark::State& state) {
-  int factor = static_cast<int>(state.range(0));
-  std::string archive = Root + "/OUT/PK" + std::to_string(factor) + ".ZIP";
-  std::string f = std::to_string(factor);
-  for (auto _ : state) {
-    fs::remove(archive);
-    Record(state, "zip level " + f, TimeRun({std::string(KSTR_DOS_DIR) + "/PKZIP.EXE", "-a", "-EA" + f, "-EB" + f,
-                                             "C:\\OUT\\PK" + f + ".ZIP", "*.*"}, Root + "/CORPUS"), archive);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * CorpusBytes));
-}
-
-void BM_InfoZip(benchmark::State& state) {
+// PKZIP and zip at one factor, in turns round by round (the one to go first changing every
+// round), so that both meet the same load on a shared machine.
+void BM_Zip(benchmark::State& state) {
   int factor = static_cast<int>(state.range(0));
   int level = InfoZipLevels[factor == 1 ? 0 : factor == 2 ? 1 : 2];
-  std::string archive = Root + "/OUT/info" + std::to_string(level) + ".zip";
+  const std::string f = std::to_string(factor);
+  const std::string pkArchive = Root + "/OUT/PK" + f + ".ZIP";
+  const std::string infoArchive = Root + "/OUT/info" + std::to_string(level) + ".zip";
+  size_t round = 0;
   for (auto _ : state) {
-    fs::remove(archive);
-    std::vector<std::string> argv{"/usr/bin/zip", "-q", "-X", "-" + std::to_string(level), archive};
-    argv.insert(argv.end(), CorpusNames.begin(), CorpusNames.end());
-    Record(state, "info level " + std::to_string(factor), TimeRun(argv, Root + "/CORPUS"), archive);
+    for (int k = 0; k < 2; ++k) {
+      if ((k + round) % 2 == 0) {
+        fs::remove(pkArchive);
+        Record(state, "zip level " + f,
+               TimeRun({std::string(KSTR_DOS_DIR) + "/PKZIP.EXE", "-a", "-EA" + f, "-EB" + f, "C:\\OUT\\PK" + f + ".ZIP", "*.*"},
+                       Root + "/CORPUS"),
+               pkArchive, true);
+      } else {
+        fs::remove(infoArchive);
+        std::vector<std::string> argv{"/usr/bin/zip", "-q", "-X", "-" + std::to_string(level), infoArchive};
+        argv.insert(argv.end(), CorpusNames.begin(), CorpusNames.end());
+        Record(state, "info level " + f, TimeRun(argv, Root + "/CORPUS"), infoArchive, false);
+      }
+    }
+    ++round;
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * CorpusBytes));
 }
 
-// Both extract the archive PKZIP wrote at factor 2 into an emptied folder.
-void BM_Pkunzip(benchmark::State& state) {
-  for (auto _ : state) {
-    fs::remove_all(Root + "/X1");
-    fs::create_directory(Root + "/X1");
-    Record(state, "unzip pk", TimeRun({std::string(KSTR_DOS_DIR) + "/PKUNZIP.EXE", "-o", "C:\\OUT\\PK2.ZIP", "C:\\X1"}, Root), "");
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * CorpusBytes));
-}
-
+// Both extract the archive PKZIP wrote at factor 2 into an emptied folder, in turns.
 void BM_Unzip(benchmark::State& state) {
+  size_t round = 0;
   for (auto _ : state) {
-    fs::remove_all(Root + "/X2");
-    fs::create_directory(Root + "/X2");
-    Record(state, "unzip info", TimeRun({"/usr/bin/unzip", "-q", "-o", Root + "/OUT/PK2.ZIP", "-d", Root + "/X2"}, Root), "");
+    for (int k = 0; k < 2; ++k) {
+      const bool pk = (k + round) % 2 == 0;
+      const std::string out = Root + (pk ? "/X1" : "/X2");
+      fs::remove_all(out);
+      fs::create_directory(out);
+      if (pk) {
+        Record(state, "unzip pk", TimeRun({std::string(KSTR_DOS_DIR) + "/PKUNZIP.EXE", "-o", "C:\\OUT\\PK2.ZIP", "C:\\X1"}, Root), "",
+               true);
+      } else {
+        Record(state, "unzip info", TimeRun({"/usr/bin/unzip", "-q", "-o", Root + "/OUT/PK2.ZIP", "-d", out}, Root), "", false);
+      }
+    }
+    ++round;
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * CorpusBytes));
 }
@@ -165,21 +173,26 @@ void PrintSummary() {
     std::string f = std::to_string(Factors[i]);
     std::string pk = "zip level " + f, info = "info level " + f;
     double a = Median(Times[pk]), b = Median(Times[info]);
-    std::printf("%-30s %9.3fs %9.3fs %10.3f %12llu %12llu %10.5f\n",
-                ("PKZIP -EA" + f + " -EB" + f + " / zip -" + std::to_string(InfoZipLevels[i])).c_str(), a, b,
-                b > 0 ? a / b : 0, static_cast<unsigned long long>(Sizes[pk]), static_cast<unsigned long long>(Sizes[info]),
-                Sizes[info] ? static_cast<double>(Sizes[pk]) / static_cast<double>(Sizes[info]) : 0);
+    const double time = b > 0 ? a / b : 0;
+    const double size = Sizes[info] ? static_cast<double>(Sizes[pk]) / static_cast<double>(Sizes[info]) : 0;
+    // On one processor the default factor has a time goal too.
+    const bool timed = Factors[i] == 2 && UsableProcessors() == 1;
+    std::printf("%-30s %9.3fs %9.3fs %10.3f %12llu %12llu %10.5f  size<=1.00 %s%s\n",
+                ("PKZIP -EA" + f + " -EB" + f + " / zip -" + std::to_string(InfoZipLevels[i])).c_str(), a, b, time,
+                static_cast<unsigned long long>(Sizes[pk]), static_cast<unsigned long long>(Sizes[info]), size,
+                size <= 1.0 ? "met" : "NOT met", timed ? (time <= 0.4 ? " time<=0.40 met" : " time<=0.40 NOT met") : "");
   }
   double a = Median(Times["unzip pk"]), b = Median(Times["unzip info"]);
-  std::printf("%-30s %9.3fs %9.3fs %10.3f\n", "PKUNZIP -o / unzip -o", a, b, b > 0 ? a / b : 0);
+  const double time = b > 0 ? a / b : 0;
+  std::printf("%-30s %9.3fs %9.3fs %10.3f%s\n", "PKUNZIP -o / unzip -o", a, b, time,
+              UsableProcessors() == 1 ? (time <= 0.5 ? "  time<=0.50 met" : "  time<=0.50 NOT met") : "");
+  if (UsableProcessors() != 1) std::printf("(the time goals are for one processor: run it under taskset -c N)\n");
 }
 
 }  // namespace
 
-BENCHMARK(BM_Pkzip)->Arg(1)->Arg(2)->Arg(4)->Iterations(1)->Repetitions(7)->UseManualTime()->ReportAggregatesOnly()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InfoZip)->Arg(1)->Arg(2)->Arg(4)->Iterations(1)->Repetitions(7)->UseManualTime()->ReportAggregatesOnly()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Pkunzip)->Iterations(1)->Repetitions(7)->UseManualTime()->ReportAggregatesOnly()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Unzip)->Iterations(1)->Repetitions(7)->UseManualTime()->ReportAggregatesOnly()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zip)->Arg(1)->Arg(2)->Arg(4)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Unzip)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   MakeCorpus();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "zip/marked_inflate.h"
 #include "zip/zip_layout.h"
@@ -52,12 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     BlockStart start = FindBlockStart(stream, length, from, static_cast<uint64_t>(length) * 8);
     if (start.bit == UINT64_MAX) break;
     if (start.bit < from || start.bit >= static_cast<uint64_t>(length) * 8) std::abort();
-    MarkedOutput out;
+    static std::vector<uint16_t> room(1 << 20);
+    MarkedOutput out{room.data(), room.size()};
     uint64_t bit = start.bit;
     DecodeMarked(stream, length, bit, UINT64_MAX, 1 << 20, out);
-    if (out.values.size() > (1 << 20) || out.cleanFrom > out.values.size()) std::abort();
-    for (uint16_t v : out.values)
-      if (v >= MarkerBase + DeflateWindow) std::abort();
+    if (out.size > (1 << 20) || out.cleanFrom > out.size) std::abort();
+    for (size_t i = 0; i < out.size; ++i)
+      if (out.values[i] >= MarkerBase + DeflateWindow) std::abort();
     from = start.bit + 1;
   }
 

@@ -8,6 +8,7 @@
 
 #include "common/processors.h"
 #include "zip/marked_inflate.h"
+#include "zip/parallel_inflate.h"
 #include "zip/zip_layout.h"
 #include "zip_test_support.h"
 
@@ -122,6 +123,50 @@ TEST_F(ForeignStreams, ParallelInflateIsByteExact) {
     Outcome o = Read(MakeMember(c.stream, c.data), Parallel);
     EXPECT_EQ(o.status, ZipReadStatus::Ok) << c.name << ": " << o.problem;
     EXPECT_TRUE(o.out == c.data) << c.name << ": " << o.out.size() << " of " << c.data.size() << " bytes";
+  }
+}
+
+// What the chunks in flight hold stays within the budget however far they inflate: a chunk of
+// long runs outgrows its share, is used to its last whole block, and the rest of it is inflated
+// after that, byte for byte.
+TEST(ParallelInflate, ChunksOutgrowingTheirShareComeOutWhole) {
+  std::string runs;  // noise, soon clean of markers, then a run that a chunk inflates far into
+  for (unsigned i = 0; i < 6; ++i) runs += BinaryData(60000, 30 + i) + std::string(1 << 20, 'z');
+  // A block boundary every 64 KB of input, so that a run spans many blocks.
+  std::string stream(runs.size() + (1 << 16), '\0');
+  {
+    z_stream d{};
+    deflateInit2(&d, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    d.next_out = reinterpret_cast<Bytef*>(stream.data());
+    d.avail_out = static_cast<uInt>(stream.size());
+    for (size_t at = 0; at < runs.size(); at += 1 << 16) {
+      d.next_in = reinterpret_cast<Bytef*>(runs.data() + at);
+      d.avail_in = static_cast<uInt>(std::min<size_t>(1 << 16, runs.size() - at));
+      deflate(&d, at + (1 << 16) >= runs.size() ? Z_FINISH : Z_SYNC_FLUSH);
+    }
+    stream.resize(d.total_out);
+    deflateEnd(&d);
+  }
+  const uint32_t wantedCrc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(runs.data()), static_cast<uInt>(runs.size())));
+  CompressedReader read = [&](uint64_t offset, uint8_t* to, size_t n) {
+    if (offset > stream.size() || n > stream.size() - offset) return false;
+    std::memcpy(to, stream.data() + offset, n);
+    return true;
+  };
+  for (size_t budget : {size_t{2} << 20, size_t{8} << 20}) {
+    std::string out, problem;
+    uint64_t written = 0;
+    uint32_t crc = 0;
+    auto sink = [&](const uint8_t* data, size_t size) {
+      out.append(reinterpret_cast<const char*>(data), size);
+      return true;
+    };
+    ZipReadStatus status = ParallelInflate(read, stream.size(), runs.size(), sink,
+                                           {.chunkSize = 1 << 14, .threads = 4, .memoryBudget = budget}, written, crc, problem);
+    EXPECT_EQ(status, ZipReadStatus::Ok) << budget << ": " << problem;
+    EXPECT_TRUE(out == runs) << budget << ": " << out.size() << " of " << runs.size() << " bytes";
+    EXPECT_EQ(written, runs.size());
+    EXPECT_EQ(crc, wantedCrc);
   }
 }
 

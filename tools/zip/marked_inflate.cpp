@@ -1,5 +1,6 @@
 #include "zip/marked_inflate.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -165,7 +166,7 @@ enum class CodesEnd { EndOfBlock, Full, Bad };
 
 CodesEnd DecodeCodes(Bits& in, uint64_t end, const Huffman& literals, const Huffman& distances, size_t cap,
                      MarkedOutput& out) {
-  std::vector<uint16_t>& v = out.values;
+  uint16_t* p = out.values;
   for (;;) {
     if (in.pos > end) return CodesEnd::Bad;
     // One look at 57 bits covers a whole match: codes of 15 and 15 bits, extras of 5 and 13.
@@ -174,8 +175,8 @@ CodesEnd DecodeCodes(Bits& in, uint64_t end, const Huffman& literals, const Huff
     int symbol = literals.DecodeFrom(bits, used);
     if (symbol < 0) return CodesEnd::Bad;
     if (symbol < 256) {
-      if (v.size() >= cap) return CodesEnd::Full;
-      v.push_back(static_cast<uint16_t>(symbol));
+      if (out.size >= cap) return CodesEnd::Full;
+      p[out.size++] = static_cast<uint16_t>(symbol);
       in.pos += used;
       continue;
     }
@@ -192,11 +193,10 @@ CodesEnd DecodeCodes(Bits& in, uint64_t end, const Huffman& literals, const Huff
     size_t distance = DistanceBase[d] + ((bits >> used) & ((1u << DistanceExtra[d]) - 1));
     used += DistanceExtra[d];
     in.pos += used;
-    size_t n = v.size();
+    size_t n = out.size;
     if (distance > n + DeflateWindow) return CodesEnd::Bad;
     if (length > cap || n > cap - length) return CodesEnd::Full;
-    v.resize(n + length);
-    uint16_t* p = v.data();
+    out.size = n + length;
     if (distance <= n && n - distance >= out.cleanFrom) {
       // From output that holds no marker: a plain copy (forward, as the runs overlap).
       for (size_t i = n; i < n + length; ++i) p[i] = p[i - distance];
@@ -270,7 +270,14 @@ MarkedStop DecodeMarked(const uint8_t* data, size_t size, uint64_t& bit, uint64_
   const uint64_t end = static_cast<uint64_t>(size) * 8;
   Bits in{data, size, bit};
   Huffman literals, distances;
-  std::vector<uint16_t>& v = out.values;
+  cap = std::min(cap, out.capacity);
+  // Full keeps the whole blocks before bit only: what came of the block cut short goes.
+  size_t atBoundary = out.size;
+  auto full = [&] {
+    out.size = atBoundary;
+    out.cleanFrom = std::min(out.cleanFrom, atBoundary);
+    return MarkedStop::Full;
+  };
   for (;;) {
     if (in.pos + 3 > end) return MarkedStop::Bad;
     bool final = in.Get(1) != 0;
@@ -278,8 +285,9 @@ MarkedStop DecodeMarked(const uint8_t* data, size_t size, uint64_t& bit, uint64_
     if (type == 0) {
       size_t at = 0, length = 0;
       if (!StoredLengthsAgree(data, size, in.pos - 3, at, length) || length > size - at) return MarkedStop::Bad;
-      if (length > cap || v.size() > cap - length) return MarkedStop::Full;
-      v.insert(v.end(), data + at, data + at + length);
+      if (length > cap || out.size > cap - length) return full();
+      std::copy(data + at, data + at + length, out.values + out.size);
+      out.size += length;
       in.pos = static_cast<uint64_t>(at + length) * 8;
     } else if (type == 3) {
       return MarkedStop::Bad;
@@ -289,13 +297,14 @@ MarkedStop DecodeMarked(const uint8_t* data, size_t size, uint64_t& bit, uint64_
       const Huffman& dist = type == 1 ? fixed.distances : distances;
       CodesEnd result = DecodeCodes(in, end, lit, dist, cap, out);
       if (result == CodesEnd::Bad) return MarkedStop::Bad;
-      if (result == CodesEnd::Full) return MarkedStop::Full;
+      if (result == CodesEnd::Full) return full();
       if (in.pos > end) return MarkedStop::Bad;
     }
     bit = in.pos;
+    atBoundary = out.size;
     if (final) return MarkedStop::Final;
     if (bit >= limit) return MarkedStop::Limit;
-    if (v.size() - out.cleanFrom >= DeflateWindow) return MarkedStop::Clean;
+    if (out.size - out.cleanFrom >= DeflateWindow) return MarkedStop::Clean;
   }
 }
 

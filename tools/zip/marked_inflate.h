@@ -13,9 +13,14 @@
 constexpr uint16_t MarkerBase = 256;
 constexpr size_t DeflateWindow = 32768;
 
+// The values go to room the caller gives, once: decoding never allocates, and what the room
+// held before is only overwritten.
 struct MarkedOutput {
-  std::vector<uint16_t> values;
+  uint16_t* values = nullptr;  // room for capacity values, size of them written
+  size_t capacity = 0;
+  size_t size = 0;
   size_t cleanFrom = 0;  // no marker at or after this index
+  void Clear() { size = cleanFrom = 0; }
 };
 
 enum class MarkedStop {
@@ -26,8 +31,9 @@ enum class MarkedStop {
   Bad,    // not a valid deflate stream from this bit (or it runs past the bytes given)
 };
 
-// Decodes whole blocks of data[0, size) from bit on, appending to out, until one of the stops;
-// bit is left at the block boundary reached (meaningful for Clean, Limit and Final).
+// Decodes whole blocks of data[0, size) from bit on, appending to out, until one of the stops
+// (Full past cap values or out's capacity); bit is left at the block boundary reached
+// (meaningful for Clean, Limit, Final and Full: out then holds the whole blocks before it).
 MarkedStop DecodeMarked(const uint8_t* data, size_t size, uint64_t& bit, uint64_t limit, size_t cap,
                         MarkedOutput& out);
 

@@ -19,13 +19,16 @@
 using CompressedReader = std::function<bool(uint64_t offset, uint8_t* to, size_t n)>;
 
 struct ParallelInflateOptions {
-  size_t chunkSize = 2u << 20;  // compressed bytes per chunk
-  unsigned threads = 2;         // workers
+  size_t chunkSize = 2u << 20;        // compressed bytes per chunk, at most
+  unsigned threads = 2;               // workers
+  size_t memoryBudget = 32u << 20;    // output the chunks in flight hold together, at most
 };
 
 // Inflates the raw deflate stream of compressedSize bytes to sink, in order and never past
 // declaredSize ("damaged: larger than its declared size" at once). written and crc are what
-// reached the sink; the caller checks them against the entry as for any member.
+// reached the sink; the caller checks them against the entry as for any member. What is held
+// stays within the budget whatever the member's size: the chunks are cut smaller where the
+// declared size says the data inflate far.
 ZipReadStatus ParallelInflate(const CompressedReader& read, uint64_t compressedSize, uint64_t declaredSize,
                               const std::function<bool(const uint8_t*, size_t)>& sink,
                               const ParallelInflateOptions& options, uint64_t& written, uint32_t& crc,

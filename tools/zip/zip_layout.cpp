@@ -630,9 +630,11 @@ ZipReadStatus InflateOnOneThread(MemberRead& r) {
 // however many large members the archive holds. Each true answer is ended by ReleaseWorkers.
 std::atomic<bool> ParallelBusy{false};
 unsigned TakeWorkers(const ZipEntry& entry, const MemberInflate& how) {
+  if (entry.Method != 8 || entry.CompressedSize < how.parallelFrom) return 0;
   // Eight workers reach the speed the writer can take; more would only hold more chunks.
-  const unsigned workers = how.threads != 0 ? how.threads : UsableProcessors() > 2 ? std::min(UsableProcessors(), 8u) : 0;
-  if (entry.Method != 8 || entry.CompressedSize < how.parallelFrom || workers == 0 || ParallelBusy.exchange(true)) return 0;
+  const unsigned usable = how.threads != 0 ? 0 : UsableProcessors();
+  const unsigned workers = how.threads != 0 ? how.threads : usable > 2 ? std::min(usable, 8u) : 0;
+  if (workers == 0 || ParallelBusy.exchange(true)) return 0;
   return workers;
 }
 void ReleaseWorkers() { ParallelBusy = false; }
