@@ -152,7 +152,8 @@ ArcError ExtractMemberToFile(const ArcArchive& archive, size_t index, const std:
 // still put in place in archive order: DecodeMemberToTemp decodes into an unnamed temporary
 // file in hostPath's folder (safe to call from several threads on one archive);
 // PlaceDecodedFile puts it in place as hostPath when it decoded with a good CRC and drops it
-// otherwise, returning the error. A caller that has just found hostPath missing says so.
+// otherwise, returning the error. A caller that has just found hostPath missing says so; one
+// that holds hostPath's folder open passes its descriptor (SafeWrite::folderFd).
 struct ArcDecodedFile {
   std::string HostPath;
   SafeWrite Output;  // closed once placed or dropped
@@ -160,7 +161,7 @@ struct ArcDecodedFile {
 };
 ArcDecodedFile DecodeMemberToTemp(const ArcArchive& archive, size_t index,
                                   const std::string& hostPath, std::string_view password = {},
-                                  SafeWriteTarget known = SafeWriteTarget::Look);
+                                  SafeWriteTarget known = SafeWriteTarget::Look, int folderFd = -1);
 ArcError PlaceDecodedFile(ArcDecodedFile& file);
 
 using ::UsableProcessors;

@@ -281,7 +281,7 @@ ArcError ExtractMemberToStream(const ArcArchive& archive, size_t index, std::ost
 
 ArcDecodedFile DecodeMemberToTemp(const ArcArchive& archive, size_t index,
                                   const std::string& hostPath, std::string_view password,
-                                  SafeWriteTarget known) {
+                                  SafeWriteTarget known, int folderFd) {
   ArcDecodedFile file;
   file.HostPath = hostPath;
   if (archive.Fd < 0 || index >= archive.Directory.Members.size()) {
@@ -291,6 +291,7 @@ ArcDecodedFile DecodeMemberToTemp(const ArcArchive& archive, size_t index,
   // A new file loses nothing in a crash (the archive still holds it): only a replaced one
   // is synced before it takes the name.
   file.Output.sync = SafeWriteSync::WhenReplacing;
+  file.Output.folderFd = folderFd;
   if (!BeginSafeWrite(file.Output, hostPath, known)) {
     file.Error = ArcError::OpenFailed;
     return file;
