@@ -174,7 +174,8 @@ int FolderFdOf(const SafeWrite& w) { return w.followLink ? -1 : w.folderFd; }
 
 SafeWrite::SafeWrite(SafeWrite&& other) noexcept
     : target(std::move(other.target)), temp(std::move(other.temp)), fd(other.fd), failed(other.failed),
-      existed(other.existed), sync(other.sync), followLink(other.followLink), folderFd(other.folderFd) {
+      existed(other.existed), sync(other.sync), followLink(other.followLink), folderFd(other.folderFd),
+      replaceCameSince(other.replaceCameSince) {
   other.fd = -1;
   other.temp.clear();
 }
@@ -190,6 +191,7 @@ SafeWrite& SafeWrite::operator=(SafeWrite&& other) noexcept {
     sync = other.sync;
     followLink = other.followLink;
     folderFd = other.folderFd;
+    replaceCameSince = other.replaceCameSince;
     other.fd = -1;
     other.temp.clear();
   }
@@ -283,6 +285,12 @@ bool CommitSafeWrite(SafeWrite& w) {
     bool linked = !replacing && (folderFd >= 0 ? LinkUnnamed(w.fd, folderFd, name.c_str()) : LinkUnnamed(w.fd, w.target));
     // A target that came since is replaced after all, synced as any replaced one is.
     bool cameSince = !linked && !replacing && errno == EEXIST;
+    if (cameSince && !w.replaceCameSince) {
+      EndDosNamesEdit(edit, {}, {});
+      AbandonSafeWrite(w);
+      errno = EEXIST;
+      return false;
+    }
     if (cameSince && !SyncNeeded(w, false) && fsync(w.fd) != 0) cameSince = false;
     if (cameSince || (!linked && replacing)) {
       std::string temp;

@@ -37,6 +37,9 @@ struct SafeWrite {
   // (O_PATH will do), or -1: the new file is made and named relative to it, so that a file
   // costs no walk of the folder's path. Not with followLink.
   int folderFd = -1;
+  // false: a target that appears during the write is left as it is, and the commit fails
+  // with EEXIST (for a caller that decided on the target's absence without a look of its own).
+  bool replaceCameSince = true;
   SafeWrite() = default;
   SafeWrite(SafeWrite&& other) noexcept;
   SafeWrite& operator=(SafeWrite&& other) noexcept;

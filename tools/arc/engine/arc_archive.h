@@ -161,7 +161,8 @@ struct ArcDecodedFile {
 };
 ArcDecodedFile DecodeMemberToTemp(const ArcArchive& archive, size_t index,
                                   const std::string& hostPath, std::string_view password = {},
-                                  SafeWriteTarget known = SafeWriteTarget::Look, int folderFd = -1);
+                                  SafeWriteTarget known = SafeWriteTarget::Look, int folderFd = -1,
+                                  bool replaceCameSince = true);
 ArcError PlaceDecodedFile(ArcDecodedFile& file);
 
 using ::UsableProcessors;

@@ -281,7 +281,7 @@ ArcError ExtractMemberToStream(const ArcArchive& archive, size_t index, std::ost
 
 ArcDecodedFile DecodeMemberToTemp(const ArcArchive& archive, size_t index,
                                   const std::string& hostPath, std::string_view password,
-                                  SafeWriteTarget known, int folderFd) {
+                                  SafeWriteTarget known, int folderFd, bool replaceCameSince) {
   ArcDecodedFile file;
   file.HostPath = hostPath;
   if (archive.Fd < 0 || index >= archive.Directory.Members.size()) {
@@ -292,6 +292,7 @@ ArcDecodedFile DecodeMemberToTemp(const ArcArchive& archive, size_t index,
   // is synced before it takes the name.
   file.Output.sync = SafeWriteSync::WhenReplacing;
   file.Output.folderFd = folderFd;
+  file.Output.replaceCameSince = replaceCameSince;
   if (!BeginSafeWrite(file.Output, hostPath, known)) {
     file.Error = ArcError::OpenFailed;
     return file;
@@ -305,7 +306,8 @@ ArcDecodedFile DecodeMemberToTemp(const ArcArchive& archive, size_t index,
 
 ArcError PlaceDecodedFile(ArcDecodedFile& file) {
   if (file.Output.fd < 0) return file.Error == ArcError::None ? ArcError::WriteFailed : file.Error;
-  if (file.Error == ArcError::None && !CommitSafeWrite(file.Output)) file.Error = ArcError::RenameFailed;
+  if (file.Error == ArcError::None && !CommitSafeWrite(file.Output))
+    file.Error = errno == EEXIST && !file.Output.replaceCameSince ? ArcError::CameSince : ArcError::RenameFailed;
   AbandonSafeWrite(file.Output);
   return file.Error;
 }

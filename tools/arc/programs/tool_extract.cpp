@@ -231,6 +231,7 @@ class FileSink : public MemberSink {
     std::string dosPath = WithBackslash(folder) + member.Name();
     std::string hostPath;
     DosEntrySeen seen;
+    seen.ListingAnswers = true;  // the safe write links the new file: one that came since is found then
     bool inFolder = false;
     if (!HostPathOf(WithBackslash(folder), member.Name(), hostPath, seen, inFolder)) {
       queue_.Drain();
@@ -254,7 +255,10 @@ class FileSink : public MemberSink {
     }
     if (there && !MayReplace(request_, member.Header, st, dosPath)) return;
     placing_.push_back(dosPath);
-    queue_.Submit(i, hostPath, known, inFolder ? folder_.Fd : -1);  // settled when it is put in place
+    // A file of the name that comes while the member decodes was never judged by the policy:
+    // only "overwrite all" replaces it.
+    queue_.Submit(i, hostPath, known, inFolder ? folder_.Fd : -1,
+                  request_.Policy == Overwrite::Always);  // settled when it is put in place
   }
   void Close() override { queue_.Drain(); }
 
