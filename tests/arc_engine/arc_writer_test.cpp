@@ -43,7 +43,7 @@ Bytes Contents(const ArcArchive& a, size_t index, std::string_view password = {}
 Bytes RawMember(const std::string& path, const ArcMember& m) {
   Bytes all = arctest::ReadBytes(path);
   return Bytes(all.begin() + static_cast<long>(m.HeaderOffset),
-               all.begin() + static_cast<long>(m.DataOffset + m.Header.CompressedSize));
+               all.begin() + static_cast<long>(m.DataOffset() + m.Header.CompressedSize));
 }
 
 class ArcWriter : public testing::Test {

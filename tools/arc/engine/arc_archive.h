@@ -59,24 +59,27 @@ struct MemberNotes {
 };
 
 // One member as the directory holds it: its header (the name is in it) and where it lies,
-// with its notes only when it has any, so that a directory of many members stays small.
+// with its notes only when it has any, so that a directory of many members stays small
+// (48 bytes a member).
 struct ArcMember {
   MemberHeader Header{};
   uint64_t HeaderOffset = 0;    // where the 1Ah of its header is
-  uint64_t DataOffset = 0;      // first compressed byte
 
   ArcMember() = default;
   ArcMember(const ArcMember& other) : Header(other.Header), HeaderOffset(other.HeaderOffset),
-      DataOffset(other.DataOffset), notes_(other.notes_ ? new MemberNotes(*other.notes_) : nullptr) {}
+      notes_(other.notes_ ? new MemberNotes(*other.notes_) : nullptr) {}
   ArcMember(ArcMember&& other) noexcept = default;
   ArcMember& operator=(ArcMember other) noexcept {
     Header = other.Header;
     HeaderOffset = other.HeaderOffset;
-    DataOffset = other.DataOffset;
     notes_ = std::move(other.notes_);
     return *this;
   }
 
+  // The first compressed byte: behind the header, a foreign one's extra bytes included.
+  uint64_t DataOffset() const {
+    return HeaderOffset + ArcHeaderBytes(Header.Method) + (Header.Method >= ArcForeignMethods ? ArcForeignExtra : 0);
+  }
   std::string Name() const { return MemberName(Header); }
   const std::string& Remark() const { return Notes().Remark; }
   const std::string& Path() const { return Notes().Path; }
@@ -95,6 +98,7 @@ struct ArcMember {
   }
   std::unique_ptr<MemberNotes> notes_;
 };
+static_assert(sizeof(ArcMember) == 48);
 
 struct ArcDirectory {
   std::vector<ArcMember> Members;

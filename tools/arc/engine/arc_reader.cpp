@@ -151,9 +151,8 @@ ArcError ReadDirectory(int fd, ArcDirectory& dir, bool keepWholeMembers) {
     if (size != 0 && member.Header.Method >= ArcForeignMethods) size += ArcForeignExtra;
     if (size == 0 || got < size) return cut("");
     member.HeaderOffset = at;
-    member.DataOffset = at + size;
-    if (member.Header.CompressedSize > dir.FileSize - member.DataOffset) return cut(member.Name());
-    at = member.DataOffset + member.Header.CompressedSize;
+    if (member.Header.CompressedSize > dir.FileSize - member.DataOffset()) return cut(member.Name());
+    at = member.DataOffset() + member.Header.CompressedSize;
     dir.Members.push_back(std::move(member));
   }
   dir.HasEndMarker = true;
@@ -241,7 +240,7 @@ ArcError ExtractMember(const ArcArchive& archive, size_t index, const ByteSink& 
   const ArcMember& member = archive.Directory.Members[index];
   if (!CanDecodeMethod(member.Header.Method)) return ArcError::UnknownMethod;
   std::string key = UpperPassword(password);
-  uint64_t at = member.DataOffset, left = member.Header.CompressedSize, done = 0;
+  uint64_t at = member.DataOffset(), left = member.Header.CompressedSize, done = 0;
   ByteSource source = [&](uint8_t* data, size_t size) -> long {
     size_t want = static_cast<size_t>(std::min<uint64_t>(size, left));
     if (want == 0) return 0;
