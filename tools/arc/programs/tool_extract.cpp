@@ -268,10 +268,18 @@ class FileSink : public MemberSink {
   // path is a name in the folder held open (folder_).
   bool HostPathOf(const std::string& folderDos, const std::string& name, std::string& hostPath,
                   DosEntrySeen& seen, bool& inFolder) {
-    std::string full;
-    if (DosFullPath(folderDos + name, full) != 0) return false;  // too long, or no such drive
     // Devices, patterns and a dot the lookup would drop take the whole path's way.
-    bool plain = !name.empty() && name.back() != '.' && !IsDosDeviceName(name) && !HasDosWildcard(name);
+    bool plain = !name.empty() && name.back() != '.' && !IsDosDeviceName(name) && !HasDosWildcard(name) &&
+                 name.find_first_of("\\/") == std::string::npos;
+    // Whether the path is too long, or on no such drive: for a plain name in one folder that
+    // depends on the name's length only, so the answer for the last length stands.
+    if (!plain || folderDos != checkedFolder_ || name.size() != checkedLength_) {
+      std::string full;
+      checkedFits_ = DosFullPath(folderDos + name, full) == 0;
+      checkedFolder_ = plain ? folderDos : std::string();
+      checkedLength_ = plain ? name.size() : 0;
+    }
+    if (!checkedFits_) return false;
     if (plain && (!folderLooked_ || folderDos != folderDos_)) {
       folderLooked_ = true;
       folderDos_ = folderDos;
@@ -296,6 +304,9 @@ class FileSink : public MemberSink {
     ~FolderHandle() { Hold(-1); }
   };
 
+  std::string checkedFolder_;  // the last folder and name length checked, with the answer
+  size_t checkedLength_ = 0;
+  bool checkedFits_ = false;
   std::string folderDos_, folderHost_;  // the last target folder looked up
   bool folderLooked_ = false, folderFound_ = false;
   FolderHandle folder_;  // before the queue, which is drained first
