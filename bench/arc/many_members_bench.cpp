@@ -93,17 +93,20 @@ struct Work {
   std::vector<std::string> Ours;    // "%OUT%" stands for the DOS target folder
   std::vector<std::string> Theirs;  // run in the target folder when extracting
   bool Extracts;
+  // The goal: extracting at most the peer's time; testing and listing under 8 MB.
+  double TimeGoal = 0;   // ratio ours / theirs, 0: none
+  long PeakGoalKb = 0;   // our peak, 0: none
 };
 
 const std::vector<Work>& Works() {
   static const std::vector<Work> works = {
-      {"ARC x", {Dos("ARC.COM"), "x", "C:\\M70K.ARC", "%OUT%"}, {"/usr/bin/arc", "x", "%ROOT%/M70K.ARC"}, true},
-      {"PAK E", {Dos("PAK.EXE"), "E", "C:\\M70K.ARC", "%OUT%"}, {"/usr/bin/arc", "x", "%ROOT%/M70K.ARC"}, true},
-      {"ARCE", {Dos("ARCE.COM"), "C:\\M70K.ARC", "%OUT%"}, {"/usr/bin/arc", "x", "%ROOT%/M70K.ARC"}, true},
-      {"ARC t", {Dos("ARC.COM"), "t", "C:\\M70K.ARC"}, {"/usr/bin/arc", "t", "%ROOT%/M70K.ARC"}, false},
-      {"ARC v", {Dos("ARC.COM"), "v", "C:\\M70K.ARC"}, {"/usr/bin/arc", "v", "%ROOT%/M70K.ARC"}, false},
-      {"PKUNZIP -t", {Dos("PKUNZIP.EXE"), "-t", "C:\\M70K.ZIP"}, {"/usr/bin/unzip", "-tq", "%ROOT%/M70K.ZIP"}, false},
-      {"PKUNZIP -v", {Dos("PKUNZIP.EXE"), "-v", "C:\\M70K.ZIP"}, {"/usr/bin/unzip", "-v", "%ROOT%/M70K.ZIP"}, false},
+      {"ARC x", {Dos("ARC.COM"), "x", "C:\\M70K.ARC", "%OUT%"}, {"/usr/bin/arc", "x", "%ROOT%/M70K.ARC"}, true, 1.0},
+      {"PAK E", {Dos("PAK.EXE"), "E", "C:\\M70K.ARC", "%OUT%"}, {"/usr/bin/arc", "x", "%ROOT%/M70K.ARC"}, true, 1.0},
+      {"ARCE", {Dos("ARCE.COM"), "C:\\M70K.ARC", "%OUT%"}, {"/usr/bin/arc", "x", "%ROOT%/M70K.ARC"}, true, 1.0},
+      {"ARC t", {Dos("ARC.COM"), "t", "C:\\M70K.ARC"}, {"/usr/bin/arc", "t", "%ROOT%/M70K.ARC"}, false, 0, 8192},
+      {"ARC v", {Dos("ARC.COM"), "v", "C:\\M70K.ARC"}, {"/usr/bin/arc", "v", "%ROOT%/M70K.ARC"}, false, 0, 8192},
+      {"PKUNZIP -t", {Dos("PKUNZIP.EXE"), "-t", "C:\\M70K.ZIP"}, {"/usr/bin/unzip", "-tq", "%ROOT%/M70K.ZIP"}, false, 0, 8192},
+      {"PKUNZIP -v", {Dos("PKUNZIP.EXE"), "-v", "C:\\M70K.ZIP"}, {"/usr/bin/unzip", "-v", "%ROOT%/M70K.ZIP"}, false, 0, 8192},
   };
   return works;
 }
@@ -161,7 +164,8 @@ void Round(benchmark::State& state, const Work& work) {
 void PrintSummary() {
   std::printf("\n%zu members in %s; medians of %zu rounds\n", Members, Root.c_str(),
               Samples.empty() ? size_t{0} : Samples.begin()->second.size());
-  std::printf("%-12s %-14s %10s %10s %8s %11s %11s\n", "work", "peer", "ours", "peer", "ratio", "ours KB", "peer KB");
+  std::printf("%-12s %-14s %10s %10s %8s %11s %11s  %s\n", "work", "peer", "ours", "peer", "ratio", "ours KB", "peer KB",
+              "goal");
   for (const Work& work : Works()) {
     auto ours = Samples.find(std::string(work.Name) + " ours"), theirs = Samples.find(std::string(work.Name) + " theirs");
     if (ours == Samples.end() || theirs == Samples.end()) continue;
@@ -177,8 +181,15 @@ void PrintSummary() {
     };
     double a = median(ours->second), b = median(theirs->second);
     std::string peer = fs::path(work.Theirs[0]).filename().string() + " " + work.Theirs[1];
-    std::printf("%-12s %-14s %9.3fs %9.3fs %8.3f %11ld %11ld\n", work.Name, peer.c_str(), a, b, b > 0 ? a / b : 0,
-                peak(ours->second), peak(theirs->second));
+    const double ratio = b > 0 ? a / b : 0;
+    const long ourPeak = peak(ours->second);
+    std::string goal;
+    if (work.TimeGoal > 0)
+      goal = "time ratio <=" + std::to_string(work.TimeGoal).substr(0, 4) + (ratio <= work.TimeGoal ? " met" : " NOT met");
+    if (work.PeakGoalKb > 0)
+      goal = "peak <" + std::to_string(work.PeakGoalKb / 1024) + " MB" + (ourPeak < work.PeakGoalKb ? " met" : " NOT met");
+    std::printf("%-12s %-14s %9.3fs %9.3fs %8.3f %11ld %11ld  %s\n", work.Name, peer.c_str(), a, b, ratio, ourPeak,
+                peak(theirs->second), goal.c_str());
   }
   for (const std::string& f : Failures) std::printf("FAILED: %s\n", f.c_str());
 }

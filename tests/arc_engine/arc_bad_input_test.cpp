@@ -83,7 +83,7 @@ TEST_P(CorruptStream, IsReportedAsAnError) {
   for (uint64_t offset : {uint64_t{0}, uint64_t{1}, uint64_t{5}, size / 3, size / 2, size - 2}) {
     for (int mask : {0x01, 0x80, 0xFF}) {
       Bytes bad = good;
-      bad[m.DataOffset + offset] ^= static_cast<uint8_t>(mask);
+      bad[m.DataOffset() + offset] ^= static_cast<uint8_t>(mask);
       ArcArchive archive;
       ASSERT_EQ(OpenBytes(dir, bad, archive), ArcError::None);
       ArcError error = TestMember(archive, 0, "SECRET");

@@ -192,6 +192,45 @@ TEST(Peers, EarlyCrunchedMembersPassThePeers) {
   }
 }
 
+// A large file of changing kinds, text and records of machine words thick with NUL bytes in
+// turn: where arc clears its table decides the size, and a NUL after a NUL is a string its
+// table cannot keep. Crunched here it must come out no larger than arc crunches it.
+TEST(Peers, CrunchedMembersAreNoLargerThanArcs) {
+  if (!arctest::ToolInstalled("arc")) GTEST_SKIP() << "arc not installed";
+  TempDir dir;
+  Bytes plain;
+  std::mt19937 random(3);
+  const Bytes text = arctest::TextData(1 << 20);
+  for (int stretch = 0; plain.size() < (2u << 20); ++stretch) {
+    if (stretch % 2 == 0) {
+      auto from = text.begin() + (stretch * 7919) % (1 << 19);
+      plain.insert(plain.end(), from, from + (1 << 16));
+      continue;
+    }
+    for (size_t n = 0; n < (1u << 16); n += 8) {
+      uint8_t word[8] = {static_cast<uint8_t>(random() % 64), static_cast<uint8_t>(random() % 4), 0, 0,
+                         static_cast<uint8_t>(stretch), 0, 0, 0};
+      plain.insert(plain.end(), word, word + 8);
+    }
+  }
+  arctest::WriteBytes(dir.Path("mixed.bin"), plain);
+  ASSERT_EQ(arctest::RunTool({"arc", "a", "theirs.arc", "mixed.bin"}, dir.path, nullptr), 0);
+  ArcArchive theirs;
+  ASSERT_EQ(OpenArcArchive(dir.Path("theirs.arc"), theirs), ArcError::None);
+  ASSERT_EQ(theirs.Directory.Members.at(0).Header.Method, MethodCrunched) << "arc chose another method";
+  ArcWritePlan plan;
+  plan.Methods = MethodBit(MethodCrunched);
+  ArcWriteEntry e;
+  e.HostPath = dir.Path("mixed.bin");
+  e.Name = "mixed.bin";
+  ASSERT_GE(PlanAddFile(plan, e), 0);
+  ASSERT_EQ(CommitArcWrite(plan, nullptr, dir.Path("ours.arc")), ArcError::None);
+  ArcArchive ours;
+  ASSERT_EQ(OpenArcArchive(dir.Path("ours.arc"), ours), ArcError::None);
+  EXPECT_LE(ours.Directory.Members.at(0).Header.CompressedSize, theirs.Directory.Members[0].Header.CompressedSize);
+  ExpectPeerPasses({"arc", "t", "ours.arc"}, dir.path);
+}
+
 }  // namespace
 
 namespace {

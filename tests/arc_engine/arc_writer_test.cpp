@@ -43,7 +43,7 @@ Bytes Contents(const ArcArchive& a, size_t index, std::string_view password = {}
 Bytes RawMember(const std::string& path, const ArcMember& m) {
   Bytes all = arctest::ReadBytes(path);
   return Bytes(all.begin() + static_cast<long>(m.HeaderOffset),
-               all.begin() + static_cast<long>(m.DataOffset + m.Header.CompressedSize));
+               all.begin() + static_cast<long>(m.DataOffset() + m.Header.CompressedSize));
 }
 
 class ArcWriter : public testing::Test {
@@ -332,6 +332,27 @@ TEST_F(ArcWriter, ExtractingToAFileIsAllOrNothing) {
   ASSERT_EQ(stat(target.c_str(), &st), 0);
   const MemberHeader& h = good.Directory.Members[0].Header;
   EXPECT_EQ(st.st_mtime, DosToHostTime(h.Date, h.Time));
+}
+
+// A member decoded for a name found missing, in a folder held open, while another program
+// makes a file of that name: the other file stays unless the run replaces all, and nothing is
+// left beside it either way.
+TEST_F(ArcWriter, AFileThatAppearsDuringTheExtractionIsReplacedOnlyWhenAsked) {
+  ArcArchive good;
+  ASSERT_EQ(OpenArcArchive(arctest::Sample("crunch.arc"), good), ArcError::None);
+  const std::string target = dir.Path("LICENSE");
+  const int folder = open(dir.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  for (bool replace : {false, true}) {
+    SCOPED_TRACE(replace);
+    std::remove(target.c_str());
+    ArcDecodedFile file = DecodeMemberToTemp(good, 0, target, {}, SafeWriteTarget::Absent, folder, replace);
+    arctest::WriteBytes(target, {'t', 'h', 'e', 'i', 'r', 's'});
+    EXPECT_EQ(PlaceDecodedFile(file), replace ? ArcError::None : ArcError::CameSince);
+    EXPECT_EQ(arctest::ReadBytes(target) == arctest::ReadBytes(arctest::Sample("LICENSE")), replace);
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"LICENSE", "a.txt", "b.txt", "c.bin"}));
+  }
+  close(folder);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST_F(MemberSizesTest, SmallAndLargeMembersComeOutWholeInArchiveOrder) {
   // BIG2 damaged: its line must say so, and the small member after it must not take the blame.
   const size_t damaged = 1;
   std::string bytes = Read("WORK/MIXED.ARC");
-  bytes[Directory("WORK/MIXED.ARC").Members[damaged].DataOffset + 1000] ^= 0x55;
+  bytes[Directory("WORK/MIXED.ARC").Members[damaged].DataOffset() + 1000] ^= 0x55;
   Write("WORK/MIXED.ARC", bytes);
 
   ChildResult r = Run("ARC x MIXED.ARC C:\\OUT\\", "Y\nY\n");  // the later of each name replaces the earlier

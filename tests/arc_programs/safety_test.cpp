@@ -128,7 +128,7 @@ TEST_F(SafetyTest, CutArchiveGivesEveryWholeMember) {
     const char* Title;
     uint64_t Size;
     const char* Names;  // what the message names
-  } cuts[] = {{"in the third member's data", third.DataOffset + 100, "F3.BIN"},
+  } cuts[] = {{"in the third member's data", third.DataOffset() + 100, "F3.BIN"},
               {"in the third member's header", third.HeaderOffset + 10, "truncated"}};
   const std::string wholeData = Read("WORK/" + dir.Members[0].Name()) + Read("WORK/" + dir.Members[1].Name());
   const char* const stdoutForms[] = {"ARC p {A}", "ARCE {A} /P", "PKUNPAK -c {A}", "PAK P {A}"};

@@ -1,5 +1,6 @@
 #include "platform/host/safe_write.h"
 
+#include <fcntl.h>
 #include <signal.h>
 
 #include <gtest/gtest.h>
@@ -54,7 +55,10 @@ TEST_F(SafeWriteTest, CommitReplacesTheTargetAndKeepsItsMode) {
 
 TEST_F(SafeWriteTest, ModesAndTargetsThatComeOrGoDuringTheWrite) {
   // What the caller says it knows, what is there at the start and at the commit, and the mode
-  // the result has: a kept one from a file there at the start, else what any new file gets.
+  // the result has: a kept one from a file there at the start, else what any new file gets;
+  // the same when the caller holds the folder open and the file is made relative to it.
+  const int folderFd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folderFd, 0);
   enum Change { Stays, Comes, Goes };
   struct Case {
     SafeWriteTarget Known;
@@ -74,9 +78,11 @@ TEST_F(SafeWriteTest, ModesAndTargetsThatComeOrGoDuringTheWrite) {
       std::ofstream(target) << "old";
       chmod(target.c_str(), 0600);
     }
-    for (SafeWriteSync sync : {SafeWriteSync::Always, SafeWriteSync::WhenReplacing}) {
+    for (int round = 0; round < 4; ++round) {
       SafeWrite w;
-      w.sync = sync;
+      w.sync = round % 2 ? SafeWriteSync::WhenReplacing : SafeWriteSync::Always;
+      w.folderFd = round < 2 ? -1 : folderFd;
+      SCOPED_TRACE(round);
       ASSERT_TRUE(BeginSafeWrite(w, target, c.Known));
       ASSERT_TRUE(SafeWriteBytes(w, "new", 3));
       if (c.During == Comes) std::ofstream(target) << "another program's";
@@ -95,6 +101,7 @@ TEST_F(SafeWriteTest, ModesAndTargetsThatComeOrGoDuringTheWrite) {
     }
   }
   umask(mask);
+  close(folderFd);
 }
 
 TEST_F(SafeWriteTest, SpecialFilesAreNeverReplaced) {

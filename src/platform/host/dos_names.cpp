@@ -618,7 +618,7 @@ bool FindDosEntry(const std::string& hostDir, const std::string& component, DosN
   // An upper-case host name that is a valid 8.3 name always keeps its plain form. It is
   // looked for itself, not in a kept listing: a folder's change time may tick too coarsely
   // (whole seconds on some file systems) to show that someone else made it since.
-  if (IsDos83Name(upper)) {
+  auto lookAtItself = [&] {
     struct stat entry {};
     bool there = lstat(JoinHost(hostDir, upper).c_str(), &entry) == 0;
     if (seen && (there || errno == ENOENT)) {
@@ -626,12 +626,13 @@ bool FindDosEntry(const std::string& hostDir, const std::string& component, DosN
       seen->There = there;
       seen->Entry = entry;
     }
-    if (there) {
-      found = {upper, upper};
-      return true;
-    }
-  }
-  std::lock_guard<std::mutex> guard(Lock);
+    if (there) found = {upper, upper};
+    return there;
+  };
+  const bool plain83 = IsDos83Name(upper);
+  const bool listingAnswers = plain83 && seen && seen->ListingAnswers;
+  if (plain83 && !listingAnswers && lookAtItself()) return true;
+  std::unique_lock<std::mutex> guard(Lock);
   // A kept listing that still stands answers with one look at the folder, a name that is
   // not there included.
   struct stat st;
@@ -644,8 +645,18 @@ bool FindDosEntry(const std::string& hostDir, const std::string& component, DosN
   if (!f) f = Folder(hostDir, err, looked ? &st : nullptr);
   if (!f) return false;
   size_t pos = FindPosition(*f, component, upper);
-  if (pos >= f->Order.size()) return false;
+  if (pos >= f->Order.size()) {
+    if (listingAnswers) {  // not there, by the listing
+      seen->HostName = upper;
+      seen->There = false;
+    }
+    return false;
+  }
   found = {f->Slots[f->Order[pos]].Host, DosNameAt(*f, pos)};
+  if (listingAnswers && found.HostName == upper) {
+    guard.unlock();
+    if (!lookAtItself()) found = {upper, upper};  // gone since: the name stays the plain one
+  }
   return true;
 }
 

@@ -64,6 +64,10 @@ struct DosEntrySeen {
   std::string HostName;  // the name looked at; empty when none was
   bool There = false;    // false: no entry of exactly that name
   struct stat Entry {};  // when there: the entry itself, a link not followed
+  // Set by a caller whose write copes with a file that comes meanwhile (a safe write finds it
+  // when it links), which so takes the kept listing's word that a plain 8.3 name is not
+  // there: the name is then looked at only when the listing holds it.
+  bool ListingAnswers = false;
 };
 bool FindDosEntry(const std::string& hostDir, const std::string& component, DosNamedEntry& found,
                   const struct stat* folderNow = nullptr, DosEntrySeen* seen = nullptr);

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <mutex>
 #include <random>
 #include <set>
@@ -107,12 +109,33 @@ std::string TempName() {
   return name;
 }
 
-// Gives the unnamed file a name (through /proc: linking by the descriptor itself needs a
-// privilege).
-bool LinkUnnamed(int fd, const std::string& path) {
-  std::string proc = "/proc/self/fd/" + std::to_string(fd);
-  return linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+// This process's /proc/self/fd, opened once (and again in a forked child, whose own the
+// parent's is not); -1 where it cannot be opened, -2 before it is first needed.
+std::atomic<int> ProcFds{-2};
+
+int OwnProcFds() {
+  int fd = ProcFds.load(std::memory_order_acquire);
+  if (fd != -2) return fd;
+  static const bool hooked = pthread_atfork(nullptr, nullptr, [] {
+    if (int inherited = ProcFds.exchange(-2); inherited >= 0) close(inherited);
+  }) == 0;
+  (void)hooked;
+  int opened = open("/proc/self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (ProcFds.compare_exchange_strong(fd, opened, std::memory_order_acq_rel)) return opened;
+  if (opened >= 0) close(opened);  // another thread opened it first
+  return fd;
 }
+
+// Gives the unnamed file a name (through /proc: linking by the descriptor itself needs a
+// privilege), relative to dirFd (AT_FDCWD: path is whole).
+bool LinkUnnamed(int fd, int dirFd, const char* path) {
+  const std::string number = std::to_string(fd);
+  if (const int procFds = OwnProcFds(); procFds >= 0)
+    return linkat(procFds, number.c_str(), dirFd, path, AT_SYMLINK_FOLLOW) == 0;
+  const std::string proc = "/proc/self/fd/" + number;
+  return linkat(AT_FDCWD, proc.c_str(), dirFd, path, AT_SYMLINK_FOLLOW) == 0;
+}
+bool LinkUnnamed(int fd, const std::string& path) { return LinkUnnamed(fd, AT_FDCWD, path.c_str()); }
 
 // The file a symbolic link leads to, through a chain of links (a relative one from its own
 // folder); the path itself when it is no link. A loop leaves the path as it is.
@@ -138,16 +161,21 @@ bool KeepOwner(int fd, const struct stat& old) {
 
 bool SyncNeeded(const SafeWrite& w, bool replacing) { return w.sync == SafeWriteSync::Always || replacing; }
 
-bool TargetExists(const std::string& target) {
+bool TargetExists(const SafeWrite& w) {
   struct stat st;
-  return lstat(target.c_str(), &st) == 0;
+  if (w.folderFd >= 0) return fstatat(w.folderFd, NameOf(w.target).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  return lstat(w.target.c_str(), &st) == 0;
 }
+
+// The folder descriptor a write may use: the caller's, unless a link is followed.
+int FolderFdOf(const SafeWrite& w) { return w.followLink ? -1 : w.folderFd; }
 
 }  // namespace
 
 SafeWrite::SafeWrite(SafeWrite&& other) noexcept
     : target(std::move(other.target)), temp(std::move(other.temp)), fd(other.fd), failed(other.failed),
-      existed(other.existed), sync(other.sync), followLink(other.followLink) {
+      existed(other.existed), sync(other.sync), followLink(other.followLink), folderFd(other.folderFd),
+      replaceCameSince(other.replaceCameSince) {
   other.fd = -1;
   other.temp.clear();
 }
@@ -162,6 +190,8 @@ SafeWrite& SafeWrite::operator=(SafeWrite&& other) noexcept {
     existed = other.existed;
     sync = other.sync;
     followLink = other.followLink;
+    folderFd = other.folderFd;
+    replaceCameSince = other.replaceCameSince;
     other.fd = -1;
     other.temp.clear();
   }
@@ -181,9 +211,12 @@ bool BeginSafeWrite(SafeWrite& w, const std::string& hostTarget, SafeWriteTarget
   // What is there: a followed link's file; else the name itself, so that a link in the way lends
   // neither the owner nor the mode of the file it leads to (maybe someone else's) to what
   // replaces it.
+  const int folderFd = FolderFdOf(w);
   struct stat old;
   w.existed = known == SafeWriteTarget::Look &&
-              (w.followLink ? stat(w.target.c_str(), &old) : lstat(w.target.c_str(), &old)) == 0;
+              (w.followLink                 ? stat(w.target.c_str(), &old)
+               : folderFd >= 0 ? fstatat(folderFd, NameOf(w.target).c_str(), &old, AT_SYMLINK_NOFOLLOW)
+                               : lstat(w.target.c_str(), &old)) == 0;
   const bool keepsOwnerAndMode = w.existed && S_ISREG(old.st_mode);
   if (w.existed && IsSpecial(old.st_mode)) {
     errno = EPERM;
@@ -193,7 +226,9 @@ bool BeginSafeWrite(SafeWrite& w, const std::string& hostTarget, SafeWriteTarget
   // made with the mode a new file gets here, as no one sees it before it is complete.
   static const bool CanName = access("/proc/self/fd", F_OK) == 0;
   bool named = NamedOnly || !CanName;
-  int fd = named ? -1 : open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  int fd = named            ? -1
+           : folderFd >= 0 ? openat(folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666)
+                           : open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (named || (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))) {
     // No unnamed files here: a name that says whose it is.
     std::string pattern = folder + "/" + TempPrefix + std::to_string(getpid()) + "-XXXXXX";
@@ -238,7 +273,7 @@ bool CommitSafeWrite(SafeWrite& w) {
     return false;
   }
   // A target missing at the start is not looked for again: the link finds one that came since.
-  bool replacing = (w.existed || !w.temp.empty()) && TargetExists(w.target);
+  bool replacing = (w.existed || !w.temp.empty()) && TargetExists(w);
   bool ok = !SyncNeeded(w, replacing) || fsync(w.fd) == 0;
   std::string folder = FolderOf(w.target), name = NameOf(w.target);
   DosNamesEdit edit;
@@ -246,9 +281,16 @@ bool CommitSafeWrite(SafeWrite& w) {
     BeginDosNamesEdit(edit, folder);
     // A new target takes the name directly; an existing one is replaced through a name of
     // our own, since a link cannot replace.
-    bool linked = !replacing && LinkUnnamed(w.fd, w.target);
+    const int folderFd = FolderFdOf(w);
+    bool linked = !replacing && (folderFd >= 0 ? LinkUnnamed(w.fd, folderFd, name.c_str()) : LinkUnnamed(w.fd, w.target));
     // A target that came since is replaced after all, synced as any replaced one is.
     bool cameSince = !linked && !replacing && errno == EEXIST;
+    if (cameSince && !w.replaceCameSince) {
+      EndDosNamesEdit(edit, {}, {});
+      AbandonSafeWrite(w);
+      errno = EEXIST;
+      return false;
+    }
     if (cameSince && !SyncNeeded(w, false) && fsync(w.fd) != 0) cameSince = false;
     if (cameSince || (!linked && replacing)) {
       std::string temp;

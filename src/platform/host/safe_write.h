@@ -33,6 +33,13 @@ struct SafeWrite {
   // A symbolic link at the target stays, and the file it leads to is replaced (an archive
   // reached through a link); otherwise the link itself is replaced (an extracted file).
   bool followLink = false;
+  // A descriptor of the target's folder that the caller keeps open over many writes into it
+  // (O_PATH will do), or -1: the new file is made and named relative to it, so that a file
+  // costs no walk of the folder's path. Not with followLink.
+  int folderFd = -1;
+  // false: a target that appears during the write is left as it is, and the commit fails
+  // with EEXIST (for a caller that decided on the target's absence without a look of its own).
+  bool replaceCameSince = true;
   SafeWrite() = default;
   SafeWrite(SafeWrite&& other) noexcept;
   SafeWrite& operator=(SafeWrite&& other) noexcept;

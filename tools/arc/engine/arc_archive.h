@@ -59,24 +59,27 @@ struct MemberNotes {
 };
 
 // One member as the directory holds it: its header (the name is in it) and where it lies,
-// with its notes only when it has any, so that a directory of many members stays small.
+// with its notes only when it has any, so that a directory of many members stays small
+// (48 bytes a member).
 struct ArcMember {
   MemberHeader Header{};
   uint64_t HeaderOffset = 0;    // where the 1Ah of its header is
-  uint64_t DataOffset = 0;      // first compressed byte
 
   ArcMember() = default;
   ArcMember(const ArcMember& other) : Header(other.Header), HeaderOffset(other.HeaderOffset),
-      DataOffset(other.DataOffset), notes_(other.notes_ ? new MemberNotes(*other.notes_) : nullptr) {}
+      notes_(other.notes_ ? new MemberNotes(*other.notes_) : nullptr) {}
   ArcMember(ArcMember&& other) noexcept = default;
   ArcMember& operator=(ArcMember other) noexcept {
     Header = other.Header;
     HeaderOffset = other.HeaderOffset;
-    DataOffset = other.DataOffset;
     notes_ = std::move(other.notes_);
     return *this;
   }
 
+  // The first compressed byte: behind the header, a foreign one's extra bytes included.
+  uint64_t DataOffset() const {
+    return HeaderOffset + ArcHeaderBytes(Header.Method) + (Header.Method >= ArcForeignMethods ? ArcForeignExtra : 0);
+  }
   std::string Name() const { return MemberName(Header); }
   const std::string& Remark() const { return Notes().Remark; }
   const std::string& Path() const { return Notes().Path; }
@@ -95,6 +98,7 @@ struct ArcMember {
   }
   std::unique_ptr<MemberNotes> notes_;
 };
+static_assert(sizeof(ArcMember) == 48);
 
 struct ArcDirectory {
   std::vector<ArcMember> Members;
@@ -152,7 +156,8 @@ ArcError ExtractMemberToFile(const ArcArchive& archive, size_t index, const std:
 // still put in place in archive order: DecodeMemberToTemp decodes into an unnamed temporary
 // file in hostPath's folder (safe to call from several threads on one archive);
 // PlaceDecodedFile puts it in place as hostPath when it decoded with a good CRC and drops it
-// otherwise, returning the error. A caller that has just found hostPath missing says so.
+// otherwise, returning the error. A caller that has just found hostPath missing says so; one
+// that holds hostPath's folder open passes its descriptor (SafeWrite::folderFd).
 struct ArcDecodedFile {
   std::string HostPath;
   SafeWrite Output;  // closed once placed or dropped
@@ -160,7 +165,8 @@ struct ArcDecodedFile {
 };
 ArcDecodedFile DecodeMemberToTemp(const ArcArchive& archive, size_t index,
                                   const std::string& hostPath, std::string_view password = {},
-                                  SafeWriteTarget known = SafeWriteTarget::Look);
+                                  SafeWriteTarget known = SafeWriteTarget::Look, int folderFd = -1,
+                                  bool replaceCameSince = true);
 ArcError PlaceDecodedFile(ArcDecodedFile& file);
 
 using ::UsableProcessors;

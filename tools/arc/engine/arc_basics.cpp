@@ -45,6 +45,7 @@ constexpr ErrorText kErrorTexts[] = {
     {ArcError::RenameFailed, "cannot replace archive"},
     {ArcError::Cancelled, "cancelled"},
     {ArcError::TooLarge, "file too large for the format"},
+    {ArcError::CameSince, "a file of that name appeared meanwhile: not replaced"},
 };
 
 constexpr const char* kMethodNames[] = {

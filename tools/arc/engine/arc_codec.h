@@ -31,6 +31,7 @@ enum class ArcError : int {
   RenameFailed,   // the new archive could not be put in place of the old one
   Cancelled,      // the caller's sink refused further bytes
   TooLarge,       // a file of 4 GiB or more: sizes are 32 bits in the header
+  CameSince,      // a file of the member's name appeared while it was extracted: left as it is
 };
 const char* ArcErrorText(ArcError error);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include "arc_codec.h"
@@ -100,13 +101,21 @@ class Rle90Encoder {
 // the output, the crunched width byte too.
 class LzwEncoder {
  public:
-  LzwEncoder(EncodedOutput& out, int maxBits, uint64_t checkGap, bool keepOnEqual = false)
+  // classicTable: the strings are found as the classic 12-bit crunchers find them (see
+  // ClassicTable), so that the stream, and where the ratio falls, are theirs byte for byte.
+  LzwEncoder(EncodedOutput& out, int maxBits, uint64_t checkGap, bool keepOnEqual = false, bool classicTable = false)
       : out_(out), maxBits_(maxBits), maxMaxCode_(1L << maxBits), checkGap_(checkGap),
         checkpoint_(checkGap), keepOnEqual_(keepOnEqual), hashBits_(maxBits + 2),
-        hashMask_((size_t{1} << hashBits_) - 1), table_(size_t{1} << hashBits_),
-        bytesOut_(out.Size()) {}
+        hashMask_((size_t{1} << hashBits_) - 1), table_(classicTable ? 0 : size_t{1} << hashBits_),
+        bytesOut_(out.Size()) {
+    if (classicTable) classic_ = std::make_unique<ClassicTable>();
+  }
 
   void Put(const uint8_t* data, size_t size) {
+    if (classic_) {
+      for (size_t i = 0; i < size; ++i) PutClassic(data[i]);
+      return;
+    }
     for (size_t i = 0; i < size; ++i) Put(data[i]);
   }
 
@@ -135,6 +144,44 @@ class LzwEncoder {
     }
   }
 
+  // One byte through the classic table: an open-addressed table of 5003 slots, hashed by
+  // (c << 4) ^ prefix and probed backwards by the distance to the end. A string whose key is 0
+  // (a NUL after a NUL) ends a probe that meets it, as an empty slot would, and a string added
+  // there takes its slot: those crunchers then send such pairs as two literals. That loses a
+  // little, but it decides where the ratio falls and so where the table is cleared.
+  void PutClassic(uint8_t c) {
+    ++inCount_;
+    if (ent_ < 0) {
+      ent_ = c;
+      return;
+    }
+    ClassicTable& t = *classic_;
+    const int32_t key = (int32_t{c} << maxBits_) + static_cast<int32_t>(ent_);
+    long i = (long{c} << ClassicTable::kShift) ^ ent_;
+    if (t.Keys[i] == key) {
+      ent_ = t.Codes[i];
+      return;
+    }
+    if (t.Keys[i] >= 0) {
+      const long step = i == 0 ? 1 : ClassicTable::kSize - i;
+      do {
+        if ((i -= step) < 0) i += ClassicTable::kSize;
+        if (t.Keys[i] == key) {
+          ent_ = t.Codes[i];
+          return;
+        }
+      } while (t.Keys[i] > 0);
+    }
+    Output(ent_);
+    ent_ = c;
+    if (freeEnt_ < maxMaxCode_) {
+      t.Codes[i] = static_cast<uint16_t>(freeEnt_++);
+      t.Keys[i] = key;
+    } else if (inCount_ >= checkpoint_) {
+      ClearBlock();
+    }
+  }
+
   void Finish() {
     if (ent_ >= 0) Output(ent_);
     int bytes = (offset_ + 7) / 8;
@@ -148,6 +195,14 @@ class LzwEncoder {
   struct Slot {
     uint32_t Tag = 0;  // the key and, above it, the table generation; 0 never matches
     uint32_t Code = 0;
+  };
+  struct ClassicTable {
+    static constexpr long kSize = 5003;  // a prime above 4096 codes and a fifth
+    static constexpr int kShift = 4;
+    ClassicTable() { Clear(); }
+    void Clear() { std::fill(std::begin(Keys), std::end(Keys), -1); }
+    int32_t Keys[kSize];  // -1: empty; apart from the codes, so that a probe reads fewer lines
+    uint16_t Codes[kSize];
   };
 
   void Output(long code) {
@@ -186,6 +241,7 @@ class LzwEncoder {
       return;
     }
     ratio_ = 0;
+    if (classic_) classic_->Clear();
     if (generation_ == kLastGeneration) {
       std::fill(table_.begin(), table_.end(), Slot{});
       generation_ = 0;
@@ -204,6 +260,7 @@ class LzwEncoder {
   int hashBits_;
   size_t hashMask_;
   std::vector<Slot> table_;
+  std::unique_ptr<ClassicTable> classic_;
   uint32_t generation_ = 1;
   long ent_ = -1;
   long freeEnt_ = kFirstFree;

@@ -1,4 +1,5 @@
 // Member headers as bytes (read back by formats/arc_headers.h), member names, DOS dates.
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -70,6 +71,16 @@ void HostTimeToDos(int64_t unixSeconds, uint16_t& date, uint16_t& time) {
 }
 
 int64_t DosToHostTime(uint16_t date, uint16_t time) {
+  // Members packed together share their stamps: the zone rules are consulted once a stamp
+  // (and again when the zone has changed).
+  thread_local uint32_t lastStamp = 0;
+  thread_local int64_t lastTime = 0;
+  thread_local bool known = false;
+  thread_local std::string lastZone;
+  const char* zone = std::getenv("TZ");
+  const uint32_t stamp = uint32_t{date} << 16 | time;
+  if (known && stamp == lastStamp && lastZone == (zone ? zone : "")) return lastTime;
+  lastZone = zone ? zone : "";
   std::tm local{};
   local.tm_year = 80 + (date >> 9);
   local.tm_mon = ((date >> 5) & 15) - 1;
@@ -80,7 +91,10 @@ int64_t DosToHostTime(uint16_t date, uint16_t time) {
   local.tm_isdst = -1;
   if (local.tm_mon < 0) local.tm_mon = 0;
   if (local.tm_mday == 0) local.tm_mday = 1;
-  return static_cast<int64_t>(std::mktime(&local));
+  lastTime = static_cast<int64_t>(std::mktime(&local));
+  lastStamp = stamp;
+  known = true;
+  return lastTime;
 }
 
 }  // namespace arc

@@ -35,11 +35,11 @@ struct LzwCandidate {
   std::unique_ptr<LzwEncoder> Coder;
   bool Dropped = false;
 
-  void Start(int maxBits, uint64_t checkGap, bool widthByte, bool keepOnEqual = false) {
+  void Start(int maxBits, uint64_t checkGap, bool widthByte, bool keepOnEqual = false, bool classicTable = false) {
     File = std::make_unique<SpillStream>();
     Out = std::make_unique<EncodedOutput>(SinkInto(*File));
     if (widthByte) Out->Put(static_cast<uint8_t>(maxBits));
-    Coder = std::make_unique<LzwEncoder>(*Out, maxBits, checkGap, keepOnEqual);
+    Coder = std::make_unique<LzwEncoder>(*Out, maxBits, checkGap, keepOnEqual, classicTable);
   }
   void Put(const uint8_t* data, size_t size, uint64_t limit) {
     if (!Coder || Dropped) return;
@@ -102,12 +102,13 @@ void EncodeMember(const std::string& hostPath, unsigned methods, EncodedMember& 
   if (packing || squeezing) rle.File = std::make_unique<SpillStream>();
   // Crunching runs with both clearing rules and the smaller stream wins: keeping the table
   // while the running ratio merely holds packs most files smaller, but over a large file of
-  // changing kinds the ratio barely moves and a table kept then goes stale for good, while
-  // clearing as squashing does packs it as small as the method's own encoder. The rules part
-  // only once the table is full, which a file shorter than the table never fills.
+  // changing kinds the ratio barely moves and a table kept then goes stale for good. The
+  // candidate that clears whenever the ratio stops rising finds its strings as the classic
+  // crunchers do, so it clears where they clear and is never larger than their member. The
+  // rules part only once the table is full, which a file shorter than the table never fills.
   LzwCandidate crunch, crunchKeeping, squash;
   if (wants(MethodCrunched)) {
-    crunch.Start(12, 2048, true);
+    crunch.Start(12, 2048, true, false, true);
     if (expected > kCrunchCodes) crunchKeeping.Start(12, 2048, true, true);
   }
   if (wants(MethodSquashed)) squash.Start(13, 10000, false);

@@ -151,9 +151,8 @@ ArcError ReadDirectory(int fd, ArcDirectory& dir, bool keepWholeMembers) {
     if (size != 0 && member.Header.Method >= ArcForeignMethods) size += ArcForeignExtra;
     if (size == 0 || got < size) return cut("");
     member.HeaderOffset = at;
-    member.DataOffset = at + size;
-    if (member.Header.CompressedSize > dir.FileSize - member.DataOffset) return cut(member.Name());
-    at = member.DataOffset + member.Header.CompressedSize;
+    if (member.Header.CompressedSize > dir.FileSize - member.DataOffset()) return cut(member.Name());
+    at = member.DataOffset() + member.Header.CompressedSize;
     dir.Members.push_back(std::move(member));
   }
   dir.HasEndMarker = true;
@@ -241,7 +240,7 @@ ArcError ExtractMember(const ArcArchive& archive, size_t index, const ByteSink& 
   const ArcMember& member = archive.Directory.Members[index];
   if (!CanDecodeMethod(member.Header.Method)) return ArcError::UnknownMethod;
   std::string key = UpperPassword(password);
-  uint64_t at = member.DataOffset, left = member.Header.CompressedSize, done = 0;
+  uint64_t at = member.DataOffset(), left = member.Header.CompressedSize, done = 0;
   ByteSource source = [&](uint8_t* data, size_t size) -> long {
     size_t want = static_cast<size_t>(std::min<uint64_t>(size, left));
     if (want == 0) return 0;
@@ -281,7 +280,7 @@ ArcError ExtractMemberToStream(const ArcArchive& archive, size_t index, std::ost
 
 ArcDecodedFile DecodeMemberToTemp(const ArcArchive& archive, size_t index,
                                   const std::string& hostPath, std::string_view password,
-                                  SafeWriteTarget known) {
+                                  SafeWriteTarget known, int folderFd, bool replaceCameSince) {
   ArcDecodedFile file;
   file.HostPath = hostPath;
   if (archive.Fd < 0 || index >= archive.Directory.Members.size()) {
@@ -291,6 +290,8 @@ ArcDecodedFile DecodeMemberToTemp(const ArcArchive& archive, size_t index,
   // A new file loses nothing in a crash (the archive still holds it): only a replaced one
   // is synced before it takes the name.
   file.Output.sync = SafeWriteSync::WhenReplacing;
+  file.Output.folderFd = folderFd;
+  file.Output.replaceCameSince = replaceCameSince;
   if (!BeginSafeWrite(file.Output, hostPath, known)) {
     file.Error = ArcError::OpenFailed;
     return file;
@@ -304,7 +305,8 @@ ArcDecodedFile DecodeMemberToTemp(const ArcArchive& archive, size_t index,
 
 ArcError PlaceDecodedFile(ArcDecodedFile& file) {
   if (file.Output.fd < 0) return file.Error == ArcError::None ? ArcError::WriteFailed : file.Error;
-  if (file.Error == ArcError::None && !CommitSafeWrite(file.Output)) file.Error = ArcError::RenameFailed;
+  if (file.Error == ArcError::None && !CommitSafeWrite(file.Output))
+    file.Error = errno == EEXIST && !file.Output.replaceCameSince ? ArcError::CameSince : ArcError::RenameFailed;
   AbandonSafeWrite(file.Output);
   return file.Error;
 }

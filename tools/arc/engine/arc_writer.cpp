@@ -116,12 +116,12 @@ ArcError CopyOldMember(const ArcArchive& old, const ArcMember& member, FdWriter&
     if (!out.Write(bytes, EncodeMemberHeader(written, bytes))) return ArcError::WriteFailed;
   } else {
     // The header as stored, with whatever a foreign variant keeps beyond the 29 bytes.
-    std::vector<uint8_t> raw(member.DataOffset - member.HeaderOffset);
+    std::vector<uint8_t> raw(member.DataOffset() - member.HeaderOffset);
     if (!ReadAt(old.Fd, member.HeaderOffset, raw.data(), raw.size())) return ArcError::Truncated;
     if (!out.Write(raw.data(), raw.size())) return ArcError::WriteFailed;
   }
   std::vector<uint8_t> block(kCopyBlock);
-  uint64_t at = member.DataOffset, left = member.Header.CompressedSize;
+  uint64_t at = member.DataOffset(), left = member.Header.CompressedSize;
   while (left > 0) {
     size_t want = static_cast<size_t>(std::min<uint64_t>(left, block.size()));
     if (!ReadAt(old.Fd, at, block.data(), want)) return ArcError::Truncated;
@@ -241,7 +241,7 @@ ArcError CommitArcWrite(const ArcWritePlan& plan, const ArcArchive* old,
         const ArcMember& member = old->Directory.Members[entry.OldIndex];
         error = CopyOldMember(*old, member, out, note.Header);
         written += (member.Header.Method == MethodStoredOld ? kHeaderSize
-                                                            : member.DataOffset - member.HeaderOffset) +
+                                                            : member.DataOffset() - member.HeaderOffset) +
                    member.Header.CompressedSize;
       }
     } else {

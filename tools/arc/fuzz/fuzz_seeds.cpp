@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
                             std::to_string(m);
           std::ofstream file(out, std::ios::binary);
           if (family.methods.size() > 1) file.put(static_cast<char>(k));
-          file.write(bytes.data() + member.DataOffset,
+          file.write(bytes.data() + member.DataOffset(),
                      static_cast<std::streamsize>(member.Header.CompressedSize));
         }
       }

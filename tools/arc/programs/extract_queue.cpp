@@ -43,16 +43,18 @@ void ExtractQueue::Work() {
   }
 }
 
-void ExtractQueue::Submit(size_t member, const std::string& hostPath, SafeWriteTarget known) {
+void ExtractQueue::Submit(size_t member, const std::string& hostPath, SafeWriteTarget known, int folderFd,
+                          bool replaceCameSince) {
   bool small = archive_.Directory.Members[member].Header.CompressedSize < kSmallMember;
   if (limit_ <= 1 || (small && jobs_.empty())) {
-    arc::ArcDecodedFile file = arc::DecodeMemberToTemp(archive_, member, hostPath, password_, known);
+    arc::ArcDecodedFile file =
+        arc::DecodeMemberToTemp(archive_, member, hostPath, password_, known, folderFd, replaceCameSince);
     placed_(member, arc::PlaceDecodedFile(file));
     return;
   }
   while (jobs_.size() >= limit_) PlaceOldest();
-  std::packaged_task<arc::ArcDecodedFile()> task([this, member, hostPath, known] {
-    return arc::DecodeMemberToTemp(archive_, member, hostPath, password_, known);
+  std::packaged_task<arc::ArcDecodedFile()> task([this, member, hostPath, known, folderFd, replaceCameSince] {
+    return arc::DecodeMemberToTemp(archive_, member, hostPath, password_, known, folderFd, replaceCameSince);
   });
   jobs_.push_back(Job{member, task.get_future()});
   {

@@ -28,7 +28,11 @@ class ExtractQueue {
 
   // Decodes the member: a small one at once when nothing waits before it, any other on one
   // of a few workers; with every worker busy, first places the oldest member.
-  void Submit(size_t member, const std::string& hostPath, SafeWriteTarget known);
+  // folderFd: hostPath's folder held open by the caller until the queue is drained, or -1.
+  // replaceCameSince: a file of that name that appears meanwhile is replaced, else left and
+  // the member fails.
+  void Submit(size_t member, const std::string& hostPath, SafeWriteTarget known, int folderFd = -1,
+              bool replaceCameSince = true);
   // Whether a member of this name (in any case) is still waiting: the DOS view may map the
   // name to the file that member makes, so it must be in place first.
   bool HoldsName(std::string_view name) const;

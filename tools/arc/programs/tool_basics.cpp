@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <cctype>
 #include <cstdio>
 #include <iostream>
@@ -44,6 +46,11 @@ void Complain(const std::string& text) {
 }
 
 bool StartTool(const char* name) {
+  // Every member decodes through buffers of some hundred kilobytes, made and freed member by
+  // member: the heap keeps what was freed instead of giving it back to the system and taking
+  // it again (with fresh pages to fault in) for the next of thousands of small members.
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  mallopt(M_MMAP_THRESHOLD, 16 << 20);
   SetProgramName(name);
   NameLocalZone();
   if (!DosInitHost()) Complain("warning: the drive map KSTRDRIVES has errors");

@@ -1,4 +1,5 @@
 // Extracting, testing and printing members.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -230,7 +231,9 @@ class FileSink : public MemberSink {
     std::string dosPath = WithBackslash(folder) + member.Name();
     std::string hostPath;
     DosEntrySeen seen;
-    if (!HostPathOf(WithBackslash(folder), member.Name(), hostPath, seen)) {
+    seen.ListingAnswers = true;  // the safe write links the new file: one that came since is found then
+    bool inFolder = false;
+    if (!HostPathOf(WithBackslash(folder), member.Name(), hostPath, seen, inFolder)) {
       queue_.Drain();
       Complain("cannot write " + dosPath);
       tally_.Fail();
@@ -252,32 +255,61 @@ class FileSink : public MemberSink {
     }
     if (there && !MayReplace(request_, member.Header, st, dosPath)) return;
     placing_.push_back(dosPath);
-    queue_.Submit(i, hostPath, known);  // settled when it is put in place
+    // A file of the name that comes while the member decodes was never judged by the policy:
+    // only "overwrite all" replaces it.
+    queue_.Submit(i, hostPath, known, inFolder ? folder_.Fd : -1,
+                  request_.Policy == Overwrite::Always);  // settled when it is put in place
   }
   void Close() override { queue_.Drain(); }
 
  private:
   // The host path of folderDos + name, as DosToHostPath finds it; the folder is looked up once
-  // for all its members, so that each member costs a look at its own name only.
+  // for all its members, so that each member costs a look at its own name only. inFolder: the
+  // path is a name in the folder held open (folder_).
   bool HostPathOf(const std::string& folderDos, const std::string& name, std::string& hostPath,
-                  DosEntrySeen& seen) {
-    std::string full;
-    if (DosFullPath(folderDos + name, full) != 0) return false;  // too long, or no such drive
+                  DosEntrySeen& seen, bool& inFolder) {
     // Devices, patterns and a dot the lookup would drop take the whole path's way.
-    bool plain = !name.empty() && name.back() != '.' && !IsDosDeviceName(name) && !HasDosWildcard(name);
+    bool plain = !name.empty() && name.back() != '.' && !IsDosDeviceName(name) && !HasDosWildcard(name) &&
+                 name.find_first_of("\\/") == std::string::npos;
+    // Whether the path is too long, or on no such drive: for a plain name in one folder that
+    // depends on the name's length only, so the answer for the last length stands.
+    if (!plain || folderDos != checkedFolder_ || name.size() != checkedLength_) {
+      std::string full;
+      checkedFits_ = DosFullPath(folderDos + name, full) == 0;
+      checkedFolder_ = plain ? folderDos : std::string();
+      checkedLength_ = plain ? name.size() : 0;
+    }
+    if (!checkedFits_) return false;
     if (plain && (!folderLooked_ || folderDos != folderDos_)) {
       folderLooked_ = true;
       folderDos_ = folderDos;
       folderFound_ = DosToHostPath(folderDos.empty() ? "." : folderDos, folderHost_, true) == 0;
+      queue_.Drain();  // the members waiting may still name the folder held before
+      folder_.Hold(folderFound_ ? open(folderHost_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC) : -1);
     }
     if (!plain || !folderFound_) return DosToHostPath(folderDos + name, hostPath, false) == 0;
+    inFolder = folder_.Fd >= 0;
     DosNamedEntry entry;
     hostPath = JoinHost(folderHost_, FindDosEntry(folderHost_, name, entry, nullptr, &seen) ? entry.HostName : name);
     return true;
   }
 
+  // A descriptor of that folder: each member's file is made and named relative to it.
+  struct FolderHandle {
+    int Fd = -1;
+    void Hold(int fd) {
+      if (Fd >= 0) close(Fd);
+      Fd = fd;
+    }
+    ~FolderHandle() { Hold(-1); }
+  };
+
+  std::string checkedFolder_;  // the last folder and name length checked, with the answer
+  size_t checkedLength_ = 0;
+  bool checkedFits_ = false;
   std::string folderDos_, folderHost_;  // the last target folder looked up
   bool folderLooked_ = false, folderFound_ = false;
+  FolderHandle folder_;  // before the queue, which is drained first
   std::deque<std::string> placing_;  // of the members submitted and not yet placed, in order
   ExtractQueue queue_;  // last: its callback reads placing_
 };
