@@ -35,7 +35,7 @@ void ReadExtendedTime(const ZipBytes& bytes, const ZipLocalMember& member, const
 // without one.
 void ReadName(const ZipBytes& bytes, const ZipLocalMember& member, const ZipDirectory& central, int k) {
     MemberWide& wide = ZipMemberWide(k);
-    if (member.Central != nullptr) {
+    if (member.Central) {
         const std::string_view stored = EntryStoredName(central, *member.Central);
         wide.NameWhole = stored.size() <= MaxStoredName;
         wide.StoredName = std::string(stored.substr(0, MaxStoredName));

@@ -305,6 +305,83 @@ ZipDirectoryStatus ReadZipCentralDirectory(const ZipBytes& bytes, ZipDirectory& 
     return ReadZipCentralRecords(bytes, end, directory, problem, options);
 }
 
+namespace {
+
+enum PackedBits : std::uint8_t {
+    HasUnixTimeBit = 1,
+    HostNameApartBit = 2,
+    NameFormShift = 2,      // two bits
+    IsWideBit = 16,         // the offset, sizes and time are in the wide table
+    TimeNegativeBit = 32,   // the time is the low 32 bits read as signed
+};
+
+bool Fits32(std::uint64_t value) { return value <= UINT32_MAX; }
+// A time from an extended-time field always fits: 32 bits read signed or unsigned.
+bool TimeFits(std::int64_t time) { return time >= INT32_MIN && time <= std::int64_t(UINT32_MAX); }
+
+}  // namespace
+
+void ZipEntries::push_back(const ZipDirectoryEntry& entry) {
+    PackedEntry packed{};
+    packed.Crc = entry.Crc;
+    packed.DosDateTime = entry.DosDateTime;
+    packed.ExternalAttributes = entry.ExternalAttributes;
+    packed.NameOffset = entry.NameOffset;
+    packed.NameLength = entry.NameLength;
+    packed.Method = entry.Method;
+    packed.Flags = entry.Flags;
+    packed.HostSystem = entry.HostSystem;
+    packed.Bits = std::uint8_t((entry.HasUnixTime ? HasUnixTimeBit : 0) | (entry.HostNameApart ? HostNameApartBit : 0) |
+                               entry.NameForm << NameFormShift);
+    if (Fits32(entry.LocalOffset) && Fits32(entry.CompressedSize) && Fits32(entry.Size) && TimeFits(entry.UnixTime)) {
+        packed.LocalOffset = std::uint32_t(entry.LocalOffset);
+        packed.CompressedSize = std::uint32_t(entry.CompressedSize);
+        packed.Size = std::uint32_t(entry.Size);
+        packed.UnixTime = std::uint32_t(entry.UnixTime);
+        if (entry.UnixTime < 0) packed.Bits |= TimeNegativeBit;
+    } else {
+        packed.Bits |= IsWideBit;
+        packed.LocalOffset = std::uint32_t(Wide.size());
+        Wide.push_back({entry.LocalOffset, entry.CompressedSize, entry.Size, entry.UnixTime});
+    }
+    Packed.push_back(packed);
+}
+
+ZipDirectoryEntry ZipEntries::operator[](std::size_t i) const {
+    const PackedEntry& packed = Packed[i];
+    ZipDirectoryEntry entry;
+    if (packed.Bits & IsWideBit) {
+        const WideValues& wide = Wide[packed.LocalOffset];
+        entry.LocalOffset = wide.LocalOffset;
+        entry.CompressedSize = wide.CompressedSize;
+        entry.Size = wide.Size;
+        entry.UnixTime = wide.UnixTime;
+    } else {
+        entry.LocalOffset = packed.LocalOffset;
+        entry.CompressedSize = packed.CompressedSize;
+        entry.Size = packed.Size;
+        entry.UnixTime = packed.Bits & TimeNegativeBit ? std::int64_t(std::int32_t(packed.UnixTime))
+                                                       : std::int64_t(packed.UnixTime);
+    }
+    entry.Crc = packed.Crc;
+    entry.DosDateTime = packed.DosDateTime;
+    entry.ExternalAttributes = packed.ExternalAttributes;
+    entry.NameOffset = packed.NameOffset;
+    entry.NameLength = packed.NameLength;
+    entry.Method = packed.Method;
+    entry.Flags = packed.Flags;
+    entry.HostSystem = packed.HostSystem;
+    entry.HasUnixTime = (packed.Bits & HasUnixTimeBit) != 0;
+    entry.HostNameApart = (packed.Bits & HostNameApartBit) != 0;
+    entry.NameForm = (packed.Bits >> NameFormShift) & 3;
+    return entry;
+}
+
+std::uint64_t ZipEntries::LocalOffsetOf(std::size_t i) const {
+    const PackedEntry& packed = Packed[i];
+    return packed.Bits & IsWideBit ? Wide[packed.LocalOffset].LocalOffset : packed.LocalOffset;
+}
+
 void EntryHostNameSpan(const ZipDirectory& directory, const ZipDirectoryEntry& entry, std::uint64_t& offset,
                        std::uint64_t& length) {
     offset = entry.NameOffset;

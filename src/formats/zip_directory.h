@@ -122,8 +122,9 @@ private:
 // let a count above 65535 wrap (or put FFFFh): the records decide then.
 bool ZipCountAgrees(const ZipEnd& end, std::uint64_t found);
 
-// ---- The directory held whole, compactly: one entry per member, every name in one buffer.
+// ---- The directory held whole, compactly: one packed entry per member, every name in one buffer.
 
+// A member as the directory gives it.
 struct ZipDirectoryEntry {
     std::uint64_t LocalOffset = 0;     // as recorded (add ZipDirectory::Shift)
     std::uint64_t CompressedSize = 0;
@@ -144,12 +145,68 @@ struct ZipDirectoryEntry {
     std::uint8_t NameForm : 2 = 0;     // what the name decoder said the stored name is
 };
 
+// The entries of a directory, read by value: each is held in 40 bytes, and the few whose
+// offset, sizes or time need more than 32 bits keep those in a table beside. Seventy thousand
+// members then cost under 3 MB.
+class ZipEntries {
+public:
+    std::size_t size() const { return Packed.size(); }
+    bool empty() const { return Packed.empty(); }
+    void reserve(std::size_t count) { Packed.reserve(count); }
+    void push_back(const ZipDirectoryEntry& entry);
+    ZipDirectoryEntry operator[](std::size_t i) const;
+    ZipDirectoryEntry front() const { return (*this)[0]; }
+    ZipDirectoryEntry back() const { return (*this)[size() - 1]; }
+    std::uint64_t LocalOffsetOf(std::size_t i) const;
+
+    class Iterator {
+    public:
+        Iterator(const ZipEntries& entries, std::size_t at) : Entries(&entries), At(at) {}
+        ZipDirectoryEntry operator*() const { return (*Entries)[At]; }
+        Iterator& operator++() {
+            ++At;
+            return *this;
+        }
+        bool operator==(const Iterator& other) const { return At == other.At; }
+
+    private:
+        const ZipEntries* Entries;
+        std::size_t At;
+    };
+    Iterator begin() const { return Iterator(*this, 0); }
+    Iterator end() const { return Iterator(*this, size()); }
+
+private:
+    struct PackedEntry {
+        std::uint32_t LocalOffset;  // low 32 bits; with IsWide the index into Wide
+        std::uint32_t CompressedSize;
+        std::uint32_t Size;
+        std::uint32_t UnixTime;     // the low 32 bits; TimeNegative gives the rest
+        std::uint32_t Crc;
+        std::uint32_t DosDateTime;
+        std::uint32_t ExternalAttributes;
+        std::uint32_t NameOffset;
+        std::uint16_t NameLength;
+        std::uint16_t Method;
+        std::uint16_t Flags;
+        std::uint8_t HostSystem;
+        std::uint8_t Bits;          // the flags below
+    };
+    static_assert(sizeof(PackedEntry) == 40);
+    struct WideValues {
+        std::uint64_t LocalOffset, CompressedSize, Size;
+        std::int64_t UnixTime;
+    };
+    std::vector<PackedEntry> Packed;
+    std::vector<WideValues> Wide;
+};
+
 struct ZipDirectory {
     std::uint64_t FileSize = 0;
     std::uint64_t Shift = 0;           // bytes in front of what the offsets count from
     std::uint64_t DirectoryStart = 0;  // where the central directory really starts
     bool Irregular = false;            // read shifted
-    std::vector<ZipDirectoryEntry> Entries;
+    ZipEntries Entries;
     std::string Names;                 // every stored name, one after another, and host names unlike them
     std::string Comment;
 };

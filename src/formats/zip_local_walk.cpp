@@ -90,7 +90,7 @@ bool FindDescriptor(const ZipBytes& bytes, std::uint64_t dataAt, ZipLocalMember&
 }  // namespace
 
 std::uint64_t ZipWalkCentral::LocalAt(std::uint32_t i) const {
-    const std::uint64_t recorded = std::min(Directory.Entries[i].LocalOffset, Directory.FileSize);
+    const std::uint64_t recorded = std::min(Directory.Entries.LocalOffsetOf(i), Directory.FileSize);
     return std::uint64_t(std::int64_t(recorded) + Shift);
 }
 
@@ -111,7 +111,7 @@ const ZipWalkCentral& ZipLocalWalk::CentralDirectory() {
     for (std::uint32_t i = 0; i < entries.size(); ++i) {
         // An offset that the shift moves outside the file names no member.
         const std::int64_t shifted =
-            std::int64_t(std::min(entries[i].LocalOffset, std::uint64_t(Bytes.Size))) + central.Shift;
+            std::int64_t(std::min(entries.LocalOffsetOf(i), std::uint64_t(Bytes.Size))) + central.Shift;
         if (shifted >= 0 && std::uint64_t(shifted) < Bytes.Size) central.ByOffset.push_back(i);
     }
     std::stable_sort(central.ByOffset.begin(), central.ByOffset.end(),
@@ -119,12 +119,12 @@ const ZipWalkCentral& ZipLocalWalk::CentralDirectory() {
     return central;
 }
 
-const ZipDirectoryEntry* ZipLocalWalk::CentralAt(std::uint64_t offset) {
+std::optional<ZipDirectoryEntry> ZipLocalWalk::CentralAt(std::uint64_t offset) {
     const ZipWalkCentral& central = CentralDirectory();
     auto found = std::lower_bound(central.ByOffset.begin(), central.ByOffset.end(), offset,
                                   [&](std::uint32_t i, std::uint64_t at) { return central.LocalAt(i) < at; });
-    return found != central.ByOffset.end() && central.LocalAt(*found) == offset ? &central.Directory.Entries[*found]
-                                                                                 : nullptr;
+    if (found == central.ByOffset.end() || central.LocalAt(*found) != offset) return std::nullopt;
+    return central.Directory.Entries[*found];
 }
 
 // Where the walk goes on when no record starts at `at`: the central directory's next local
@@ -162,7 +162,7 @@ bool ZipLocalWalk::TakeSizes(ZipLocalMember& member, std::uint64_t extraAt, std:
     descriptorLength = 0;
     if (!known) {
         const std::uint64_t dataAt = extraAt + member.ExtraLength;
-        if (const ZipDirectoryEntry* found = CentralAt(member.At)) {
+        if (const std::optional<ZipDirectoryEntry> found = CentralAt(member.At)) {
             member.CompressedSize = found->CompressedSize;
             member.Size = found->Size;
             member.Crc = found->Crc;

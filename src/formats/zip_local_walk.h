@@ -23,7 +23,7 @@ struct ZipLocalMember {
     std::uint64_t CompressedSize = 0;  // whole: from the header, its Zip64 field, the central record or the descriptor
     std::uint64_t Size = 0;
     std::uint32_t Crc = 0;             // the header's, or where the sizes came from
-    const ZipDirectoryEntry* Central = nullptr;  // the central directory's entry for this header
+    std::optional<ZipDirectoryEntry> Central;  // the central directory's entry for this header
     std::uint64_t Next = 0;            // where the walk goes on; the file's size or more at its end
 };
 
@@ -50,8 +50,8 @@ public:
     ZipWalkStep Next(ZipLocalMember& member);
     // The central directory, read once when first needed.
     const ZipWalkCentral& CentralDirectory();
-    // The entry whose local header starts at offset; null when there is none.
-    const ZipDirectoryEntry* CentralAt(std::uint64_t offset);
+    // The entry whose local header starts at offset, if there is one.
+    std::optional<ZipDirectoryEntry> CentralAt(std::uint64_t offset);
 
 private:
     std::int64_t FirstRecord();

@@ -16,12 +16,13 @@ uint64_t EndOf(const ZipEntry& entry) {  // saturating: offsets and sizes come f
 
 }  // namespace
 
-std::vector<bool> FindOverlappingEntries(const std::vector<ZipEntry>& entries) {
+std::vector<bool> FindOverlappingEntries(const ZipEntries& entries) {
   std::vector<bool> overlapping(entries.size(), false);
   std::vector<uint32_t> order(entries.size());
   std::iota(order.begin(), order.end(), 0u);
   std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-    return entries[a].LocalOffset != entries[b].LocalOffset ? entries[a].LocalOffset < entries[b].LocalOffset : a < b;
+    const uint64_t atA = entries.LocalOffsetOf(a), atB = entries.LocalOffsetOf(b);
+    return atA != atB ? atA < atB : a < b;
   });
   // In offset order, an entry overlaps when it starts before the furthest end so far; the
   // entry that reaches that far overlaps it too.
@@ -29,11 +30,12 @@ std::vector<bool> FindOverlappingEntries(const std::vector<ZipEntry>& entries) {
   uint32_t reaching = 0;
   bool any = false;
   for (uint32_t i : order) {
-    if (any && entries[i].LocalOffset < furthest) {
+    const ZipEntry entry = entries[i];
+    if (any && entry.LocalOffset < furthest) {
       overlapping[i] = true;
       overlapping[reaching] = true;
     }
-    const uint64_t end = EndOf(entries[i]);
+    const uint64_t end = EndOf(entry);
     if (!any || end > furthest) {
       furthest = end;
       reaching = i;
