@@ -296,7 +296,7 @@ int RunView(const Members& members, const MemberList& chosen, const std::string&
 int RunTest(ZipReader& reader, const Members& members, const MemberList& chosen, int warnings) {
   // In batches of files (folders hold nothing to test): what is held at once stays small
   // however many members there are.
-  constexpr size_t Batch = 1 << 12;
+  constexpr size_t Batch = 1 << 10;
   int errors = 0;
   size_t tested = 0;
   MemberList batch;
