@@ -212,8 +212,9 @@ bool CopyMember(ZipReader& reader, uint32_t entry, const std::function<bool(cons
   if (moved) reader.SawMovedHeader = true;
   if (status == ZipReadStatus::Unsupported) {
     const ZipLayout& layout = reader.Layout;
+    const ZipEntry member = layout.Entries[entry];
     return CopyThroughMethodsHelper(reader.Input.identity, reader.HostPath, layout.Shift, layout.FileSize - layout.Shift,
-                                    entry, layout.Entries[entry].Size, sink, problem);
+                                    entry, member.Size, member.Crc, sink, problem);
   }
   if (status == ZipReadStatus::SinkFailed) problem = "write failed";
   return status == ZipReadStatus::Ok;

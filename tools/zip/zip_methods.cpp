@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <string>
@@ -103,8 +104,8 @@ bool Send(int socket, const std::string& text) {
 }  // namespace
 
 bool CopyThroughMethodsHelper(uint64_t identity, const std::string& hostPath, uint64_t shift, uint64_t length,
-                              uint32_t entry, uint64_t declared, const std::function<bool(const uint8_t*, size_t)>& sink,
-                              std::string& problem) {
+                              uint32_t entry, uint64_t declared, uint32_t crc,
+                              const std::function<bool(const uint8_t*, size_t)>& sink, std::string& problem) {
   MethodsHelper& helper = ThreadHelper();
   if (helper.owner != identity || helper.socket < 0) {
     helper.Stop();
@@ -122,6 +123,7 @@ bool CopyThroughMethodsHelper(uint64_t identity, const std::string& hostPath, ui
   if (!Send(helper.socket, std::to_string(entry) + "\n")) return lost();
   static thread_local uint8_t buffer[MethodsFrameSize];
   uint64_t written = 0;
+  uLong sum = crc32(0, nullptr, 0);
   for (;;) {
     uint8_t head[4];
     if (!Receive(helper.socket, head, sizeof head)) return lost();
@@ -134,6 +136,7 @@ bool CopyThroughMethodsHelper(uint64_t identity, const std::string& hostPath, ui
       return false;
     }
     written += size;
+    sum = crc32_z(sum, buffer, size);
     if (!sink(buffer, size)) {
       helper.Stop(true);
       problem = "write failed";
@@ -144,9 +147,20 @@ bool CopyThroughMethodsHelper(uint64_t identity, const std::string& hostPath, ui
   if (!Receive(helper.socket, tail, sizeof tail)) return lost();
   std::string said((size_t(tail[1]) | size_t(tail[2]) << 8), '\0');
   if (!said.empty() && !Receive(helper.socket, said.data(), said.size())) return lost();
-  if (tail[0] == 0) return true;
-  problem = said;
-  return false;
+  if (tail[0] != 0) {
+    problem = said;
+    return false;
+  }
+  // What came is checked as our own reader checks it, whatever the helper said.
+  if (written != declared) {
+    problem = "damaged: shorter than its declared size";
+    return false;
+  }
+  if (static_cast<uint32_t>(sum) != crc) {
+    problem = "CRC error";
+    return false;
+  }
+  return true;
 }
 
 void StopMethodsHelper(uint64_t identity) {
