@@ -60,20 +60,7 @@ ZipInput FileInput(int fd, uint64_t size) {
 
 bool ReadZipInput(const ZipInput& input, uint64_t offset, void* buffer, size_t size) {
   if (offset > input.size || input.size - offset < size) return false;
-  if (input.memory != nullptr) {
-    if (size > 0) std::memcpy(buffer, input.memory + offset, size);
-    return true;
-  }
-  auto* out = static_cast<uint8_t*>(buffer);
-  while (size > 0) {
-    ssize_t n = pread(input.fd, out, size, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    out += n;
-    offset += static_cast<uint64_t>(n);
-    size -= static_cast<size_t>(n);
-  }
-  return true;
+  return size == 0 || ReadInputAt(&input, offset, buffer, size) == size;
 }
 
 ZipLayoutStatus ReadZipLayout(const ZipInput& input, ZipLayout& layout, std::string& problem) {
