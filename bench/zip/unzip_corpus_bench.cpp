@@ -4,7 +4,8 @@
 //   large:  one member of 256 MiB (the small corpus over and over), zipped by Info-ZIP zip -1;
 //   numeric: 60 files of counting lines as seq prints them, zipped by zip -6;
 //   tiny:   20,000 files of 0 to 200 bytes, zipped by zip -6;
-//   empty:  70,000 empty members (testing and extracting them: time and peak memory).
+//   empty:  70,000 empty members (testing, listing and extracting them: time and peak memory;
+//           testing and listing hold the directory only, within 8 MiB).
 // Each program runs as a process pinned to 1, 2, 4 and all processors (as taskset -c would),
 // PKUNZIP and unzip in turns so that both meet the same load;
 // the time is the child's wall time and the peak memory its maximum resident set, from
@@ -157,7 +158,8 @@ void Record(benchmark::State& state, const std::string& label, Sample sample) {
 void Round(benchmark::State& state, const std::string& work, unsigned cpus) {
   const std::string c = " " + std::to_string(cpus);
   const bool empty = work.rfind("EMPTY", 0) == 0;
-  const bool extract = work != "EMPTY-t";
+  const bool extract = work != "EMPTY-t" && work != "EMPTY-v";
+  const std::string mode = work == "EMPTY-v" ? "-v" : "-t";  // what a run that does not extract does
   const std::string corpus = empty ? "EMPTY" : work;
   size_t round = 0;
   for (auto _ : state) {
@@ -171,10 +173,10 @@ void Round(benchmark::State& state, const std::string& work, unsigned cpus) {
       std::vector<std::string> argv;
       if (pk) {
         argv = extract ? std::vector<std::string>{Pkunzip(), "-o", "C:\\" + corpus + ".ZIP", "C:\\X_" + corpus + "_pk"}
-                       : std::vector<std::string>{Pkunzip(), "-t", "C:\\" + corpus + ".ZIP"};
+                       : std::vector<std::string>{Pkunzip(), mode, "C:\\" + corpus + ".ZIP"};
       } else {
         argv = extract ? std::vector<std::string>{"/usr/bin/unzip", "-q", "-o", Root + "/" + corpus + ".ZIP", "-d", out}
-                       : std::vector<std::string>{"/usr/bin/unzip", "-tq", Root + "/" + corpus + ".ZIP"};
+                       : std::vector<std::string>{"/usr/bin/unzip", mode == "-v" ? "-v" : "-tq", Root + "/" + corpus + ".ZIP"};
       }
       taken[pk ? 0 : 1] = TimeRun(argv, Root, cpus);
     }
@@ -215,6 +217,13 @@ std::string Goals(double ratio, double timeGoal, long peakKb, long peakGoalKb) {
   return goals;
 }
 
+// The peak memory a work may take, 0 for none.
+long PeakGoalKb(const std::string& work) {
+  if (work == "LARGE") return 64 * 1024;
+  if (work == "EMPTY-t" || work == "EMPTY-v") return 8 * 1024;
+  return 0;
+}
+
 void PrintSummary() {
   std::printf("\nCorpora in %s: SMALL %zu files, %.1f MB; LARGE one member of %.0f MiB; NUMERIC 60 files; TINY %zu files;"
               " EMPTY %zu empty members\n",
@@ -222,7 +231,7 @@ void PrintSummary() {
               TinyFiles, EmptyMembers);
   std::printf("%-24s %5s %11s %11s %9s %12s %12s %s\n", "work", "cpus", "PKUNZIP", "unzip", "ratio", "PK peak KB",
               "unzip peak KB", "goals");
-  for (const char* corpus : {"SMALL", "NUMERIC", "TINY", "LARGE", "EMPTY-t", "EMPTY-x"}) {
+  for (const char* corpus : {"SMALL", "NUMERIC", "TINY", "LARGE", "EMPTY-t", "EMPTY-v", "EMPTY-x"}) {
     const std::string name = corpus;
     for (unsigned cpus : ProcessorCounts()) {
       std::string c = " " + std::to_string(cpus);
@@ -230,10 +239,10 @@ void PrintSummary() {
       Sample a = Median(Samples[name + " pk" + c]), b = Median(Samples[name + " info" + c]);
       const double ratio = b.seconds > 0 ? a.seconds / b.seconds : 0;
       // One processor: the many-file corpora at most half of unzip's time, the tiny ones 0.8;
-      // one large member within 64 MB on every count.
+      // one large member within 64 MB on every count, testing and listing 70,000 members within 8 MB.
       const double timeGoal = cpus != 1 ? 0 : name == "TINY" ? 0.8 : name == "SMALL" || name == "NUMERIC" ? 0.5 : 0;
       std::printf("%-24s %5u %10.3fs %10.3fs %9.3f %12ld %12ld%s\n", corpus, cpus, a.seconds, b.seconds, ratio, a.peakKb,
-                  b.peakKb, Goals(ratio, timeGoal, a.peakKb, name == "LARGE" ? 64 * 1024 : 0).c_str());
+                  b.peakKb, Goals(ratio, timeGoal, a.peakKb, PeakGoalKb(name)).c_str());
     }
   }
   const std::string all = " " + std::to_string(AllProcessors());
@@ -276,7 +285,7 @@ int main(int argc, char** argv) {
       int rounds;
       bool allCounts;  // also on 2 and 4 processors
     } works[] = {{"SMALL", 3, true},    {"NUMERIC", 3, false}, {"TINY", 3, true},
-                 {"LARGE", 2, true},    {"EMPTY-t", 3, false}, {"EMPTY-x", 3, false}};
+                 {"LARGE", 2, true},    {"EMPTY-t", 3, false}, {"EMPTY-v", 3, false}, {"EMPTY-x", 3, false}};
     for (const Work& w : works) {
       if (!w.allCounts && cpus != 1 && cpus != AllProcessors()) continue;
       std::string name = w.name;

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include "codepage/cp437.h"
+#include "formats/bytes.h"
 
 namespace {
 
@@ -18,10 +19,6 @@ bool HasNonAscii(std::string_view text) {
     return false;
 }
 
-std::uint16_t Le16(const char* p) {
-    return std::uint16_t(static_cast<std::uint8_t>(p[0]) | static_cast<std::uint8_t>(p[1]) << 8);
-}
-
 // The Unicode Path field's name: version 1, the CRC-32 of the stored name, the UTF-8 name.
 // False when there is none, or it was made for another stored name (a later writer renamed the
 // member without knowing the field).
@@ -31,8 +28,7 @@ bool UnicodePathName(std::string_view stored, std::string_view extra, std::strin
         if (at + 4 + size > extra.size()) return false;
         if (Le16(extra.data() + at) == ZipUnicodePathId && size > 5) {
             const std::string_view field = extra.substr(at + 4, size);
-            std::uint32_t crc = 0;
-            for (int i = 0; i < 4; ++i) crc |= std::uint32_t(static_cast<std::uint8_t>(field[1 + i])) << (8 * i);
+            const std::uint32_t crc = Le32(field.data() + 1);
             const std::uint32_t storedCrc = std::uint32_t(
                 crc32(0, reinterpret_cast<const Bytef*>(stored.data()), static_cast<uInt>(stored.size())));
             const std::string_view unicode = field.substr(5);
@@ -113,4 +109,11 @@ ZipName DecodeZipName(std::string_view stored, std::uint16_t flags, std::uint8_t
     name.Form = utf8 ? ZipNameForm::Utf8 : ZipNameForm::Cp437;
     name.Host = utf8 ? std::string(stored) : Utf8FromCp437(stored);
     return name;
+}
+
+std::uint8_t DecodeZipHostName(std::string_view stored, std::uint16_t flags, std::uint8_t madeBy, std::string_view extra,
+                               std::string& host) {
+    ZipName name = DecodeZipName(stored, flags, madeBy, extra);
+    host = std::move(name.Host);
+    return std::uint8_t(name.Form);
 }

@@ -34,6 +34,10 @@ constexpr std::uint16_t ZipUnicodePathId = 0x7075;
 // stored: the name field's bytes; flags: the general-purpose flags; madeBy: the high byte of
 // "version made by"; extra: the record's extra field bytes (central record, or local header).
 ZipName DecodeZipName(std::string_view stored, std::uint16_t flags, std::uint8_t madeBy, std::string_view extra);
+// The same in the form the directory parser takes a name decoder: the host name, and the
+// ZipNameForm as its number.
+std::uint8_t DecodeZipHostName(std::string_view stored, std::uint16_t flags, std::uint8_t madeBy, std::string_view extra,
+                               std::string& host);
 
 // The length of the UTF-8 sequence at text[i] (1 for ASCII), its character in ch; 0 when none
 // starts there whole (a broken, overlong or surrogate sequence).

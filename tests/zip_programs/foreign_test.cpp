@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <tuple>
 
 #include "zip_test_support.h"
 
@@ -357,3 +358,34 @@ TEST_F(ForeignArchiveTest, NamesWithNulAreRefused) {
 }
 
 }  // namespace
+
+// Members of methods our reader leaves to the helper (bzip2): a member that is damaged, or
+// longer than it declares, fails alone, and the members after it are read as before.
+TEST_F(ForeignArchiveTest, AFailedMemberOfAnotherMethodLeavesTheNextOnesReadable) {
+  if (!HaveInfoZip()) GTEST_SKIP() << "Info-ZIP zip is not installed";
+  WriteFile("SRC/beta.txt", TextData(30000, 4));
+  RunResult z = Shell({"/usr/bin/zip", "-q", "-Z", "bzip2", Host("BZ.ZIP"), "alpha.txt", "beta.txt"}, Host("SRC"));
+  if (z.status != 0) GTEST_SKIP() << "this zip has no bzip2: " << z.out;
+  const std::string whole = ReadFile("BZ.ZIP");
+  ASSERT_EQ(whole[8], 12) << "alpha.txt is not bzip2";
+  std::string damaged = whole;
+  damaged[30 + 9 + 2000] ^= 0x55;  // inside alpha.txt's data
+  std::string longer = whole;
+  const size_t central = longer.find("PK\x01\x02");
+  longer.replace(central + 24, 4, std::string("\x64\0\0\0", 4));  // alpha.txt declares 100 bytes
+  for (const auto& [archive, bytes, problem] : {std::tuple{"DAMAGED.ZIP", damaged, ""},
+                                                std::tuple{"LONGER.ZIP", longer, "larger than its declared size"}}) {
+    WriteFile(archive, bytes);
+    RunResult r = Unzip(std::string("-t C:\\") + archive);
+    EXPECT_EQ(r.status, 3) << archive << "\n" << r.out;
+    EXPECT_EQ(r.out.find("alpha.txt                OK"), std::string::npos) << archive << "\n" << r.out;
+    EXPECT_NE(r.out.find(problem), std::string::npos) << archive << "\n" << r.out;
+    EXPECT_NE(r.out.find("beta.txt                 OK"), std::string::npos) << archive << "\n" << r.out;
+    std::filesystem::remove_all(Host("OUT"));
+    std::filesystem::create_directory(Host("OUT"));
+    r = Unzip(std::string("-o C:\\") + archive + " C:\\OUT");
+    EXPECT_EQ(r.status, 3) << archive << "\n" << r.out;
+    EXPECT_EQ(FolderNames("OUT"), (Names{"beta.txt"})) << archive;
+    EXPECT_EQ(ReadFile("OUT/beta.txt"), TextData(30000, 4)) << archive;
+  }
+}

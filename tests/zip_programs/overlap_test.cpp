@@ -33,7 +33,7 @@ TEST(FindOverlappingEntries, FlagsEveryEntryThatSharesBytes) {
       {"no entries", {}, {}},
   };
   for (const OverlapCase& c : cases) {
-    std::vector<ZipEntry> entries;
+    ZipEntries entries;
     for (const Span& s : c.Entries) {
       ZipEntry e;
       e.LocalOffset = s.Offset;

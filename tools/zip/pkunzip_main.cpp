@@ -78,7 +78,7 @@ using MemberList = std::vector<uint32_t>;
 
 struct Members {
   const ZipLayout& layout;
-  const ZipEntry& At(uint32_t i) const { return layout.Entries[i]; }
+  ZipEntry At(uint32_t i) const { return layout.Entries[i]; }
   std::string Name(uint32_t i) const { return EntryName(layout, layout.Entries[i]); }
   // What the archive holds the name to be (UTF-8): what extraction writes and listings show.
   std::string HostName(uint32_t i) const { return EntryHostName(layout, layout.Entries[i]); }
@@ -274,7 +274,8 @@ int RunView(const Members& members, const MemberList& chosen, const std::string&
   std::printf(" ------  ------     ----  -----    ----    ----    ------  ----\n");
   uint64_t total = 0, totalPacked = 0;
   for (uint32_t i : chosen) {
-    const ZipEntry* m = &members.At(i);
+    const ZipEntry entry = members.At(i);
+    const ZipEntry* m = &entry;
     unsigned ratio = m->Size > 0 && m->CompressedSize < m->Size
                          ? static_cast<unsigned>(100 - m->CompressedSize * 100 / m->Size) : 0;
     std::printf("%7llu  %-8s %7llu  %3u%%  %s  %s  %08x  %s\n", static_cast<unsigned long long>(m->Size),
@@ -295,7 +296,7 @@ int RunView(const Members& members, const MemberList& chosen, const std::string&
 int RunTest(ZipReader& reader, const Members& members, const MemberList& chosen, int warnings) {
   // In batches of files (folders hold nothing to test): what is held at once stays small
   // however many members there are.
-  constexpr size_t Batch = 1 << 12;
+  constexpr size_t Batch = 1 << 10;
   int errors = 0;
   size_t tested = 0;
   MemberList batch;

@@ -284,7 +284,8 @@ namespace {
 bool MemberExtendedTime(zip_t* archive, zip_uint64_t index, uint32_t dosDateTime, int64_t& time) {
   zip_uint16_t length = 0;
   const zip_uint8_t* field = zip_file_extra_field_get_by_id(archive, index, ExtendedTimeId, 0, &length, ZIP_FL_CENTRAL);
-  return field != nullptr && ExtendedTimeFromField(field, length, dosDateTime, time);
+  return field != nullptr &&
+         ExtendedTimeFromField(std::string_view(reinterpret_cast<const char*>(field), length), dosDateTime, time);
 }
 
 // Extra fields that describe the file a member was made from (its times, its owner): those of

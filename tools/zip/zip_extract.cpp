@@ -4,7 +4,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <climits>
@@ -17,6 +16,7 @@
 #include "common/member_path.h"
 #include "platform/host/dos_time.h"
 #include "zip/pack_jobs.h"
+#include "zip/zip_methods.h"
 #include "zip/zip_text.h"
 
 namespace {
@@ -26,80 +26,6 @@ std::string WriteProblem(int errorNumber) {
   if (errorNumber == EACCES || errorNumber == EPERM || errorNumber == EROFS) return "access denied";
   if (errorNumber == EEXIST) return "exists";
   return std::strerror(errorNumber);
-}
-
-// Members of methods our reader does not know (bzip2, LZMA, ...) go through libzip, one handle
-// per thread, opened on the archive as its offsets count it. Keyed by the input's identity,
-// which no later opening takes again; worker threads drop theirs when they end.
-struct LibzipFallback {
-  uint64_t owner = 0;
-  zip_t* archive = nullptr;
-  void Drop() {
-    if (archive != nullptr) zip_discard(archive);
-    archive = nullptr;
-    owner = 0;
-  }
-  ~LibzipFallback() { Drop(); }
-};
-
-LibzipFallback& ThreadFallback() {
-  static thread_local LibzipFallback fallback;
-  return fallback;
-}
-
-zip_t* FallbackArchive(const ZipReader& reader) {
-  LibzipFallback& fallback = ThreadFallback();
-  if (fallback.owner != 0 && fallback.owner == reader.Input.identity) return fallback.archive;
-  fallback.Drop();
-  fallback.owner = reader.Input.identity;
-  zip_error_t error;
-  zip_error_init(&error);
-  const ZipLayout& layout = reader.Layout;
-  zip_source_t* source = zip_source_file_create(reader.HostPath.c_str(), layout.Shift,
-                                                static_cast<zip_int64_t>(layout.FileSize - layout.Shift), &error);
-  if (source != nullptr) {
-    fallback.archive = zip_open_from_source(source, ZIP_RDONLY, &error);
-    if (fallback.archive == nullptr) zip_source_free(source);
-  }
-  zip_error_fini(&error);
-  return fallback.archive;
-}
-
-bool CopyThroughLibzip(const ZipReader& reader, uint32_t entry, const std::function<bool(const uint8_t*, size_t)>& sink,
-                       std::string& problem) {
-  zip_t* archive = FallbackArchive(reader);
-  zip_file_t* file = archive != nullptr ? zip_fopen_index(archive, entry, 0) : nullptr;
-  if (file == nullptr) {
-    problem = "unsupported compression method";
-    return false;
-  }
-  const uint64_t declared = reader.Layout.Entries[entry].Size;
-  static thread_local uint8_t buffer[1 << 17];
-  uint64_t written = 0;
-  bool ok = true;
-  for (;;) {
-    zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
-    if (n < 0) {
-      zip_error_t* error = zip_file_get_error(file);
-      problem = zip_error_code_zip(error) == ZIP_ER_CRC ? "CRC error" : zip_error_strerror(error);
-      ok = false;
-      break;
-    }
-    if (n == 0) break;
-    if (static_cast<uint64_t>(n) > declared - written) {
-      problem = "damaged: larger than its declared size";
-      ok = false;
-      break;
-    }
-    written += static_cast<uint64_t>(n);
-    if (!sink(buffer, static_cast<size_t>(n))) {
-      problem = "write failed";
-      ok = false;
-      break;
-    }
-  }
-  zip_fclose(file);
-  return ok;
 }
 
 // Unnamed files (O_TMPFILE) get their name through /proc; without it, a temporary name that
@@ -274,7 +200,7 @@ bool OpenZipReader(const std::string& hostPath, ZipReader& reader, std::string& 
 }
 
 void CloseZipReader(ZipReader& reader) {
-  if (ThreadFallback().owner == reader.Input.identity) ThreadFallback().Drop();
+  StopMethodsHelper(reader.Input.identity);
   if (reader.Input.fd >= 0) close(reader.Input.fd);
   reader.Input.fd = -1;
 }
@@ -284,7 +210,12 @@ bool CopyMember(ZipReader& reader, uint32_t entry, const std::function<bool(cons
   bool moved = false;
   ZipReadStatus status = ReadMemberData(reader.Input, reader.Layout, reader.Layout.Entries[entry], sink, problem, &moved);
   if (moved) reader.SawMovedHeader = true;
-  if (status == ZipReadStatus::Unsupported) return CopyThroughLibzip(reader, entry, sink, problem);
+  if (status == ZipReadStatus::Unsupported) {
+    const ZipLayout& layout = reader.Layout;
+    const ZipEntry member = layout.Entries[entry];
+    return CopyThroughMethodsHelper(reader.Input.identity, reader.HostPath, layout.Shift, layout.FileSize - layout.Shift,
+                                    entry, member.Size, member.Crc, sink, problem);
+  }
   if (status == ZipReadStatus::SinkFailed) problem = "write failed";
   return status == ZipReadStatus::Ok;
 }

@@ -13,141 +13,38 @@
 #include <mutex>
 #include <thread>
 
+#include "formats/bytes.h"
 #include "formats/zip_names.h"
 #include "common/processors.h"
 #include "zip/parallel_inflate.h"
 
 namespace {
 
-constexpr uint32_t LocalSignature = 0x04034b50;
-constexpr uint32_t CentralSignature = 0x02014b50;
-constexpr uint32_t EndSignature = 0x06054b50;
-constexpr uint32_t Zip64EndSignature = 0x06064b50;
-constexpr uint32_t Zip64LocatorSignature = 0x07064b50;
-constexpr size_t EndSize = 22, Zip64EndSize = 56, Zip64LocatorSize = 20, CentralSize = 46, LocalSize = 30;
+constexpr size_t LocalSize = ZipLocalHeaderSize;
 // How far from its recorded place a local header is looked for (padding the offsets miss).
 constexpr uint64_t HeaderWindow = 64 << 10;
 
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Get32(const uint8_t* p) { return Get16(p) | static_cast<uint32_t>(Get16(p + 2)) << 16; }
-uint64_t Get64(const uint8_t* p) { return Get32(p) | static_cast<uint64_t>(Get32(p + 4)) << 32; }
-
 bool HasSignature(const ZipInput& input, uint64_t offset, uint32_t signature) {
   uint8_t bytes[4];
-  return ReadZipInput(input, offset, bytes, 4) && Get32(bytes) == signature;
+  return ReadZipInput(input, offset, bytes, 4) && Le32(bytes) == signature;
 }
 
-// Sequential reading of the central directory through a buffer of its own.
-struct Cursor {
-  const ZipInput& input;
-  uint64_t end;
-  uint64_t pos;
-  std::vector<uint8_t> buffer;
-  uint64_t bufferStart = 0;
-  size_t bufferLength = 0;
-  // Points at n bytes at pos, or null when they pass the end.
-  const uint8_t* Need(size_t n) {
-    if (pos > end || end - pos < n) return nullptr;
-    if (pos < bufferStart || pos + n > bufferStart + bufferLength) {
-      size_t want = static_cast<size_t>(std::min<uint64_t>(end - pos, std::max<size_t>(n, 64 << 10)));
-      buffer.resize(want);
-      if (!ReadZipInput(input, pos, buffer.data(), want)) return nullptr;
-      bufferStart = pos;
-      bufferLength = want;
-    }
-    return buffer.data() + (pos - bufferStart);
+// The parser's view of the input: as much as pread gives.
+size_t ReadInputAt(const void* source, uint64_t offset, void* buffer, size_t size) {
+  const ZipInput& input = *static_cast<const ZipInput*>(source);
+  if (input.memory != nullptr) {
+    std::memcpy(buffer, input.memory + offset, size);
+    return size;
   }
-};
-
-// The Zip64 extra field replaces, in this order, each 32-bit field that holds FFFFFFFFh.
-void ApplyZip64Extra(const uint8_t* extra, size_t length, ZipEntry& entry, bool sizeSat, bool packedSat, bool offsetSat) {
-  size_t at = 0;
-  while (at + 4 <= length) {
-    uint16_t id = Get16(extra + at), size = Get16(extra + at + 2);
-    const uint8_t* field = extra + at + 4;
-    if (at + 4 + size > length) return;
-    if (id == 0x0001) {
-      size_t k = 0;
-      auto take = [&](bool saturated, uint64_t& value) {
-        if (!saturated) return;
-        if (k + 8 <= size) value = Get64(field + k);
-        k += 8;
-      };
-      take(sizeSat, entry.Size);
-      take(packedSat, entry.CompressedSize);
-      take(offsetSat, entry.LocalOffset);
-      return;
-    }
-    at += 4 + size;
+  auto* out = static_cast<uint8_t*>(buffer);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = pread(input.fd, out + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
   }
-}
-
-constexpr size_t HostLengthSize = sizeof(uint32_t);
-
-// The entry's host name, decoded from its stored name, flags, host and extra field; kept in
-// the names only where it differs from the stored bytes. False when the names are full.
-bool TakeHostName(ZipLayout& layout, ZipEntry& entry, const uint8_t* extra, size_t extraLength) {
-  std::string_view stored(layout.Names.data() + entry.NameOffset, entry.NameLength);
-  ZipName name = DecodeZipName(stored, entry.Flags, entry.HostSystem,
-                               std::string_view(reinterpret_cast<const char*>(extra), extraLength));
-  entry.HostNameApart = false;
-  if (name.Host == stored) return true;
-  if (layout.Names.size() + HostLengthSize + name.Host.size() > UINT32_MAX) return false;
-  const auto length = static_cast<uint32_t>(name.Host.size());
-  layout.Names.append(reinterpret_cast<const char*>(&length), HostLengthSize);
-  layout.Names += name.Host;
-  entry.HostNameApart = true;
-  return true;
-}
-
-struct EndRecord {
-  uint64_t position = 0;       // where the record (or the Zip64 end record) starts
-  uint64_t entries = 0;
-  uint64_t directorySize = 0;
-  uint64_t directoryOffset = 0;
-  bool zip64 = false;
-};
-
-bool FindEndRecord(const ZipInput& input, EndRecord& end, std::string& comment) {
-  if (input.size < EndSize) return false;
-  size_t tailLength = static_cast<size_t>(std::min<uint64_t>(input.size, EndSize + 0xFFFF));
-  uint64_t tailStart = input.size - tailLength;
-  std::vector<uint8_t> tail(tailLength);
-  if (!ReadZipInput(input, tailStart, tail.data(), tailLength)) return false;
-  for (size_t i = tailLength - EndSize + 1; i-- > 0;) {
-    const uint8_t* p = tail.data() + i;
-    if (Get32(p) != EndSignature) continue;
-    uint16_t commentLength = Get16(p + 20);
-    if (i + EndSize + commentLength > tailLength) continue;  // not the record: its comment would pass the end
-    end.position = tailStart + i;
-    end.entries = Get16(p + 10);
-    end.directorySize = Get32(p + 12);
-    end.directoryOffset = Get32(p + 16);
-    comment.assign(reinterpret_cast<const char*>(p + EndSize), commentLength);
-    return true;
-  }
-  return false;
-}
-
-// A Zip64 end record: found through its locator, at the recorded offset or, shifted, just
-// before the locator.
-void ReadZip64End(const ZipInput& input, EndRecord& end) {
-  if (end.position < Zip64LocatorSize) return;
-  uint8_t locator[Zip64LocatorSize];
-  uint64_t locatorAt = end.position - Zip64LocatorSize;
-  if (!ReadZipInput(input, locatorAt, locator, sizeof locator) || Get32(locator) != Zip64LocatorSignature) return;
-  uint64_t recorded = Get64(locator + 8);
-  uint64_t candidates[2] = {recorded, locatorAt >= Zip64EndSize ? locatorAt - Zip64EndSize : recorded};
-  for (uint64_t at : candidates) {
-    uint8_t record[Zip64EndSize];
-    if (at > locatorAt || !ReadZipInput(input, at, record, sizeof record) || Get32(record) != Zip64EndSignature) continue;
-    end.position = at;
-    end.entries = Get64(record + 32);
-    end.directorySize = Get64(record + 40);
-    end.directoryOffset = Get64(record + 48);
-    end.zip64 = true;
-    return;
-  }
+  return done;
 }
 
 }  // namespace
@@ -163,98 +60,12 @@ ZipInput FileInput(int fd, uint64_t size) {
 
 bool ReadZipInput(const ZipInput& input, uint64_t offset, void* buffer, size_t size) {
   if (offset > input.size || input.size - offset < size) return false;
-  if (input.memory != nullptr) {
-    if (size > 0) std::memcpy(buffer, input.memory + offset, size);
-    return true;
-  }
-  auto* out = static_cast<uint8_t*>(buffer);
-  while (size > 0) {
-    ssize_t n = pread(input.fd, out, size, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    out += n;
-    offset += static_cast<uint64_t>(n);
-    size -= static_cast<size_t>(n);
-  }
-  return true;
+  return size == 0 || ReadInputAt(&input, offset, buffer, size) == size;
 }
 
 ZipLayoutStatus ReadZipLayout(const ZipInput& input, ZipLayout& layout, std::string& problem) {
-  layout = ZipLayout{};
-  layout.FileSize = input.size;
-  EndRecord end;
-  if (!FindEndRecord(input, end, layout.Comment)) return ZipLayoutStatus::NotZip;
-  ReadZip64End(input, end);
-
-  // The directory ends where the end record starts. Where it is not at its recorded offset,
-  // the difference is data in front of the archive, and every offset is read shifted by it.
-  uint64_t directoryEnd = end.position;
-  if (end.directorySize > directoryEnd) {
-    problem = "the central directory is damaged";
-    return ZipLayoutStatus::Damaged;
-  }
-  uint64_t expected = directoryEnd - end.directorySize;
-  uint64_t recorded = end.directoryOffset;
-  bool empty = end.directorySize == 0;
-  if (recorded <= expected && (empty || HasSignature(input, recorded, CentralSignature))) {
-    layout.DirectoryStart = recorded;
-  } else if (recorded <= expected && HasSignature(input, expected, CentralSignature)) {
-    layout.DirectoryStart = expected;
-    layout.Shift = expected - recorded;
-  } else if (empty) {
-    layout.DirectoryStart = expected;
-  } else {
-    problem = "the central directory is not where the archive says";
-    return ZipLayoutStatus::Damaged;
-  }
-  layout.Irregular = layout.Shift != 0;
-
-  // Room for the records the directory can hold, so that the lists never grow by doubling.
-  uint64_t mostEntries = end.directorySize / CentralSize;
-  if ((end.zip64 || end.entries != 0xFFFF) && end.entries <= mostEntries) mostEntries = end.entries;
-  layout.Entries.reserve(static_cast<size_t>(mostEntries));
-  layout.Names.reserve(static_cast<size_t>(std::min<uint64_t>(end.directorySize - mostEntries * CentralSize, UINT32_MAX)));
-  Cursor cursor{input, layout.DirectoryStart + end.directorySize, layout.DirectoryStart, {}};
-  for (;;) {
-    const uint8_t* p = cursor.Need(CentralSize);
-    if (p == nullptr || Get32(p) != CentralSignature) break;
-    ZipEntry entry;
-    entry.HostSystem = p[5];
-    entry.Flags = Get16(p + 8);
-    entry.Method = Get16(p + 10);
-    entry.DosDateTime = static_cast<uint32_t>(Get16(p + 14)) << 16 | Get16(p + 12);
-    entry.Crc = Get32(p + 16);
-    entry.CompressedSize = Get32(p + 20);
-    entry.Size = Get32(p + 24);
-    entry.NameLength = Get16(p + 28);
-    uint16_t extraLength = Get16(p + 30), commentLength = Get16(p + 32);
-    entry.ExternalAttributes = Get32(p + 38);
-    entry.LocalOffset = Get32(p + 42);
-    bool sizeSat = entry.Size == 0xFFFFFFFF, packedSat = entry.CompressedSize == 0xFFFFFFFF,
-         offsetSat = entry.LocalOffset == 0xFFFFFFFF;
-    size_t recordLength = CentralSize + entry.NameLength + extraLength + commentLength;
-    p = cursor.Need(recordLength);
-    if (p == nullptr) break;
-    if (layout.Names.size() + entry.NameLength > UINT32_MAX) break;
-    entry.NameOffset = static_cast<uint32_t>(layout.Names.size());
-    layout.Names.append(reinterpret_cast<const char*>(p + CentralSize), entry.NameLength);
-    if (!TakeHostName(layout, entry, p + CentralSize + entry.NameLength, extraLength)) break;
-    if (sizeSat || packedSat || offsetSat) {
-      ApplyZip64Extra(p + CentralSize + entry.NameLength, extraLength, entry, sizeSat, packedSat, offsetSat);
-    }
-    entry.HasUnixTime = ExtendedTimeFromExtra(p + CentralSize + entry.NameLength, extraLength, entry.DosDateTime, entry.UnixTime);
-    layout.Entries.push_back(entry);
-    cursor.pos += recordLength;
-  }
-  // Writers without Zip64 let a count above 65535 wrap; the directory's own records decide.
-  uint64_t found = layout.Entries.size();
-  bool countAgrees = end.zip64 ? found == end.entries : (found & 0xFFFF) == end.entries || end.entries == 0xFFFF;
-  if (cursor.pos != cursor.end || !countAgrees) {
-    problem = "the central directory is damaged";
-    return ZipLayoutStatus::Damaged;
-  }
-  // Not shrunk: a copy would briefly hold the names twice, and room never written costs nothing.
-  return ZipLayoutStatus::Ok;
+  const ZipBytes bytes{input.size, ReadInputAt, &input};
+  return ReadZipCentralDirectory(bytes, layout, problem, {.DecodeName = DecodeZipHostName});
 }
 
 namespace {
@@ -283,7 +94,7 @@ bool SearchLocalHeader(const ZipInput& input, const ZipLayout& layout, const Zip
   uint64_t bestDistance = 0;
   for (size_t i = 0; i + LocalSize + entry.NameLength <= window.size(); ++i) {
     const uint8_t* p = window.data() + i;
-    if (p[0] != 'P' || Get32(p) != LocalSignature || Get16(p + 26) != entry.NameLength ||
+    if (p[0] != 'P' || Le32(p) != ZipLocalSignature || Le16(p + 26) != entry.NameLength ||
         std::memcmp(p + LocalSize, name, entry.NameLength) != 0) {
       continue;
     }
@@ -336,7 +147,7 @@ bool LocateAndRead(const ZipInput& input, const ZipLayout& layout, const ZipEntr
     if (where >= input.size) return false;
     held = static_cast<size_t>(std::min<uint64_t>(input.size - where,
         std::min<uint64_t>(buffer.size(), LocalSize + entry.NameLength + 512 + entry.CompressedSize)));
-    return held >= LocalSize && ReadThroughWindow(input, where, buffer.data(), held) && Get32(buffer.data()) == LocalSignature;
+    return held >= LocalSize && ReadThroughWindow(input, where, buffer.data(), held) && Le32(buffer.data()) == ZipLocalSignature;
   };
   if (at < recorded || !readFrom(at)) {
     // An archive adjusted by its writer has offsets counted from the file's start already.
@@ -350,7 +161,7 @@ bool LocateAndRead(const ZipInput& input, const ZipLayout& layout, const ZipEntr
     at = found;
     moved = true;
   }
-  uint64_t start = at + LocalSize + Get16(buffer.data() + 26) + Get16(buffer.data() + 28);
+  uint64_t start = at + LocalSize + Le16(buffer.data() + 26) + Le16(buffer.data() + 28);
   if (start > input.size || input.size - start < entry.CompressedSize) {
     problem = "data run past the end of the archive";
     return false;
@@ -362,47 +173,6 @@ bool LocateAndRead(const ZipInput& input, const ZipLayout& layout, const ZipEntr
 
 }  // namespace
 
-bool ExtendedTimeFromField(const uint8_t* field, size_t size, uint32_t dosDateTime, int64_t& time) {
-  if (size < 5 || (field[0] & 1) == 0) return false;
-  constexpr uint32_t Dos2038 = (2038u - 1980u) << 25 | 1u << 21 | 18u << 16;  // 2038-01-18
-  const uint32_t raw = Get32(field + 1);
-  time = dosDateTime >= Dos2038 ? static_cast<int64_t>(raw) : static_cast<int64_t>(static_cast<int32_t>(raw));
-  return true;
-}
-
-bool ExtendedTimeFromExtra(const uint8_t* extra, size_t length, uint32_t dosDateTime, int64_t& time) {
-  for (size_t at = 0; at + 4 <= length;) {
-    const uint16_t id = Get16(extra + at), size = Get16(extra + at + 2);
-    if (at + 4 + size > length) return false;
-    if (id == ExtendedTimeId) return ExtendedTimeFromField(extra + at + 4, size, dosDateTime, time);
-    at += 4 + size;
-  }
-  return false;
-}
-
-void EntryHostNameSpan(const ZipLayout& layout, const ZipEntry& entry, uint64_t& offset, uint64_t& length) {
-  offset = entry.NameOffset;
-  length = entry.NameLength;
-  if (!entry.HostNameApart) return;
-  uint32_t apart = 0;
-  std::memcpy(&apart, layout.Names.data() + offset + length, HostLengthSize);
-  offset += length + HostLengthSize;
-  length = apart;
-}
-
-std::string EntryHostName(const ZipLayout& layout, const ZipEntry& entry) {
-  uint64_t offset = 0, length = 0;
-  EntryHostNameSpan(layout, entry, offset, length);
-  return layout.Names.substr(static_cast<size_t>(offset), static_cast<size_t>(length));
-}
-
-bool ZipEntryIsFolder(const ZipLayout& layout, const ZipEntry& entry) {
-  constexpr uint32_t DosDirectory = 0x10;
-  if (entry.NameLength == 0) return false;
-  if (layout.Names[entry.NameOffset + entry.NameLength - 1] == '/') return true;
-  return (entry.ExternalAttributes & DosDirectory) != 0 && entry.Size == 0 && entry.CompressedSize == 0;
-}
-
 size_t FirstDisplacedEntry(const ZipInput& input, const ZipLayout& layout) {
   std::vector<size_t> order(layout.Entries.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -410,7 +180,7 @@ size_t FirstDisplacedEntry(const ZipInput& input, const ZipLayout& layout) {
     return layout.Entries[a].LocalOffset < layout.Entries[b].LocalOffset;
   });
   for (size_t i : order)
-    if (!HasSignature(input, layout.Entries[i].LocalOffset, LocalSignature)) return i;
+    if (!HasSignature(input, layout.Entries[i].LocalOffset, ZipLocalSignature)) return i;
   return layout.Entries.size();
 }
 
@@ -418,8 +188,8 @@ bool LocalHeaderInPlace(const ZipInput& input, const ZipLayout& layout, const Zi
   uint64_t at = entry.LocalOffset + layout.Shift;
   uint8_t header[LocalSize];
   if (at < entry.LocalOffset || at >= input.size || input.size - at < LocalSize) return false;
-  if (!ReadZipInput(input, at, header, LocalSize) || Get32(header) != LocalSignature) return false;
-  uint64_t start = at + LocalSize + Get16(header + 26) + Get16(header + 28);
+  if (!ReadZipInput(input, at, header, LocalSize) || Le32(header) != ZipLocalSignature) return false;
+  uint64_t start = at + LocalSize + Le16(header + 26) + Le16(header + 28);
   return start <= input.size && input.size - start >= entry.CompressedSize;
 }
 

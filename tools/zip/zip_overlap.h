@@ -12,4 +12,4 @@
 // taken to hold at least its fixed local header and its compressed data from its recorded
 // offset (its local name and extra field, and a data descriptor, may only add to that), so
 // an archive whose members follow one another is never flagged, wherever it was shifted.
-std::vector<bool> FindOverlappingEntries(const std::vector<ZipEntry>& entries);
+std::vector<bool> FindOverlappingEntries(const ZipEntries& entries);
