@@ -221,6 +221,22 @@ TEST_F(XtractTest, HostileMembersWriteNothingOutsideTheTarget) {
   }
 }
 
+// A member that cannot be given its name (here longer than a file name may be) is a failure
+// whatever its type: a symbolic link is then not said nor counted as extracted.
+TEST_F(XtractTest, AMemberThatCannotBeNamedIsAFailureNotAnExtraction) {
+  const std::string longName(300, 'n');
+  const std::string longLink = UstarRecord("././@LongLink", 'L', longName + '\0');
+  WriteFile("long.tar", longLink + UstarRecord("x", '2', "", -1, "readme.txt") + longLink +
+                            UstarRecord("y", '0', "data") + UstarEnd());
+  ASSERT_EQ(mkdir(Host("out").c_str(), 0755), 0);
+  ProgramRun run = Xtract("long.tar out\\");
+  EXPECT_EQ(run.status, 4) << run.out;
+  EXPECT_TRUE(Holds(run.out, "-- failed:")) << run.out;
+  EXPECT_FALSE(Holds(run.out, "a symbolic link to")) << run.out;
+  EXPECT_TRUE(Holds(run.out, "0 files extracted.\n")) << run.out;
+  EXPECT_TRUE(FilesBelow("out").empty());
+}
+
 // Links already in the target are never followed: a folder that is a link refuses what would
 // go through it, and a file that is a link is replaced itself.
 TEST_F(XtractTest, LinksInTheTargetAreNotFollowed) {

@@ -620,11 +620,13 @@ struct Extraction {
     bool damaged = false;
     if (m.Type == OtherEntryType::Symlink) {
       // The DOS view has no links: the file holds the link's target, as a ZIP member's link does.
-      WriteFile(relative, shown, 0666, replaces, m.ModifiedTime, m.HasTime, dirFd, name,
-                [&](const std::function<bool(const void*, size_t)>& sink, std::string&, bool&) {
-                  return sink(m.LinkTarget.data(), m.LinkTarget.size());
-                },
-                damaged);
+      if (!WriteFile(relative, shown, 0666, replaces, m.ModifiedTime, m.HasTime, dirFd, name,
+                     [&](const std::function<bool(const void*, size_t)>& sink, std::string&, bool&) {
+                       return sink(m.LinkTarget.data(), m.LinkTarget.size());
+                     },
+                     damaged)) {
+        return true;  // said by WriteFile
+      }
       std::printf("Extracting: %s (a symbolic link to %s)\n", shown.c_str(), Shown(m.LinkTarget).c_str());
       ++counts.symlinks;
       return true;
