@@ -178,6 +178,12 @@ TEST_F(XtractTest, TheConsoleFormWritesTheMembersBytesAlone) {
   ProgramRun copy = XtractWords({"-c", "s.tgz", "\"docs/guide copy.txt\""});
   EXPECT_EQ(copy.status, 0) << copy.err;
   EXPECT_TRUE(SameBytes(copy.out, SampleTree()[1].data));
+  // Two names of one file, both asked for: each gives the bytes, as two files would.
+  WriteFile("links.tar", UstarRecord("f", '0', "DATA\n") + UstarRecord("g", '1', "", -1, "f") +
+                             UstarRecord("h", '1', "", -1, "f") + UstarEnd());
+  ProgramRun both = Xtract("-c links.tar g h");
+  EXPECT_EQ(both.status, 0) << both.err;
+  EXPECT_EQ(both.out, "DATA\nDATA\n");
   ProgramRun missing = Xtract("-c s.tgz none.txt");
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.out, "");

@@ -403,10 +403,23 @@ int RunConsole(OtherArchive& archive, Chooser& chooser, const std::string& archi
       int result = ExitOk;
       std::string problem;
       bool damaged = false;
-      // Every link shows the same bytes: the data are read once per link.
-      for (size_t n = 0; n < links.size(); ++n) {
-        if (n == 0 && !PourMember(again, out, problem, damaged)) result = damaged ? ExitArchive : ExitWrite;
+      // Every link shows the same bytes: read once, and kept aside for the links after the first.
+      FILE* kept = links.size() > 1 ? std::tmpfile() : nullptr;
+      if (links.size() > 1 && kept == nullptr) return ExitWrite;
+      auto outAndKept = [&](const void* data, size_t size) {
+        return out(data, size) && (kept == nullptr || std::fwrite(data, 1, size, kept) == size);
+      };
+      if (!PourMember(again, outAndKept, problem, damaged)) result = damaged ? ExitArchive : ExitWrite;
+      for (size_t n = 1; kept != nullptr && result == ExitOk && n < links.size(); ++n) {
+        std::rewind(kept);
+        char buffer[1 << 16];
+        size_t got = 0;
+        while (result == ExitOk && (got = std::fread(buffer, 1, sizeof buffer, kept)) > 0) {
+          if (!out(buffer, got)) result = ExitWrite;
+        }
+        if (std::ferror(kept)) result = ExitWrite;
       }
+      if (kept != nullptr) std::fclose(kept);
       return result;
     });
   }
