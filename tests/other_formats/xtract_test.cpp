@@ -169,6 +169,19 @@ TEST_F(XtractTest, OverwritesOnlyAsItsSwitchesSay) {
   }
 }
 
+// Hard links whose file the archive holds later (or not among the names): one kept back by
+// the overwrite rule leaves the others to be made all the same.
+TEST_F(XtractTest, AHardLinkKeptBackLeavesItsOtherNamesToBeMade) {
+  WriteFile("links.tar", UstarRecord("f", '0', "DATA\n") + UstarRecord("g", '1', "", -1, "f") +
+                             UstarRecord("h", '1', "", -1, "f") + UstarEnd());
+  WriteFile("out/g", "mine\n", 1900000000);
+  ProgramRun run = Xtract("-n links.tar g h out\\");
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(ReadFile("out/g"), "mine\n");
+  EXPECT_EQ(ReadFile("out/h"), "DATA\n") << run.out;
+  EXPECT_TRUE(TemporariesBelow("out").empty());
+}
+
 TEST_F(XtractTest, TheConsoleFormWritesTheMembersBytesAlone) {
   MakeTgz();
   ProgramRun run = Xtract("-c s.tgz docs/guide.txt");

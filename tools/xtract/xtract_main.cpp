@@ -721,12 +721,22 @@ int RunExtract(const Request& request, OtherArchive& archive, Chooser& chooser, 
     status = SecondPass(archiveHost, x.pending, [&](OtherArchive& again, const std::vector<size_t>& links,
                                                      std::vector<PendingLink>& pending) {
       int result = ExitOk;
-      const PendingLink& first = pending[links[0]];
-      const std::string shown = Shown(first.path);
+      // The data go to the first link that may be made; one the rules keep back (said by
+      // Place or MayWrite) leaves the others theirs.
+      std::unordered_set<std::string> tried;
       std::string name;
-      int dirFd = x.Place(first.relative, shown, name);
+      int dirFd = -1;
       bool replaces = false;
-      if (dirFd < 0 || !x.MayWrite(dirFd, name, first.relative, shown, first.time, replaces)) return result;
+      size_t chosen = links.size();
+      for (size_t n = 0; n < links.size() && chosen == links.size(); ++n) {
+        const PendingLink& link = pending[links[n]];
+        if (!tried.insert(link.relative).second) continue;
+        dirFd = x.Place(link.relative, Shown(link.path), name);
+        if (dirFd >= 0 && x.MayWrite(dirFd, name, link.relative, Shown(link.path), link.time, replaces)) chosen = n;
+      }
+      if (chosen == links.size()) return result;
+      const PendingLink& first = pending[links[chosen]];
+      const std::string shown = Shown(first.path);
       bool damaged = false;
       if (!x.WriteFile(first.relative, shown, first.mode, replaces, first.time, first.hasTime, dirFd, name,
                        [&](const std::function<bool(const void*, size_t)>& sink, std::string& p, bool& d) {
@@ -737,9 +747,9 @@ int RunExtract(const Request& request, OtherArchive& archive, Chooser& chooser, 
       }
       std::printf("Extracting: %s (a copy of %s)\n", shown.c_str(), Shown(first.target).c_str());
       ++x.counts.hardlinks;
-      for (size_t n = 1; n < links.size(); ++n) {
+      for (size_t n = chosen + 1; n < links.size(); ++n) {
         const PendingLink& other = pending[links[n]];
-        if (other.relative == first.relative) continue;
+        if (tried.count(other.relative) != 0) continue;
         if (x.CopyWritten(first.relative, other.relative, Shown(other.path), other.mode, other.time, other.hasTime)) {
           std::printf("Extracting: %s (a copy of %s)\n", Shown(other.path).c_str(), Shown(other.target).c_str());
           ++x.counts.hardlinks;
