@@ -169,6 +169,19 @@ TEST_F(XtractTest, OverwritesOnlyAsItsSwitchesSay) {
   }
 }
 
+// Hard links whose file the archive holds later (or not among the names): one kept back by
+// the overwrite rule leaves the others to be made all the same.
+TEST_F(XtractTest, AHardLinkKeptBackLeavesItsOtherNamesToBeMade) {
+  WriteFile("links.tar", UstarRecord("f", '0', "DATA\n") + UstarRecord("g", '1', "", -1, "f") +
+                             UstarRecord("h", '1', "", -1, "f") + UstarEnd());
+  WriteFile("out/g", "mine\n", 1900000000);
+  ProgramRun run = Xtract("-n links.tar g h out\\");
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(ReadFile("out/g"), "mine\n");
+  EXPECT_EQ(ReadFile("out/h"), "DATA\n") << run.out;
+  EXPECT_TRUE(TemporariesBelow("out").empty());
+}
+
 TEST_F(XtractTest, TheConsoleFormWritesTheMembersBytesAlone) {
   MakeTgz();
   ProgramRun run = Xtract("-c s.tgz docs/guide.txt");
@@ -178,6 +191,12 @@ TEST_F(XtractTest, TheConsoleFormWritesTheMembersBytesAlone) {
   ProgramRun copy = XtractWords({"-c", "s.tgz", "\"docs/guide copy.txt\""});
   EXPECT_EQ(copy.status, 0) << copy.err;
   EXPECT_TRUE(SameBytes(copy.out, SampleTree()[1].data));
+  // Two names of one file, both asked for: each gives the bytes, as two files would.
+  WriteFile("links.tar", UstarRecord("f", '0', "DATA\n") + UstarRecord("g", '1', "", -1, "f") +
+                             UstarRecord("h", '1', "", -1, "f") + UstarEnd());
+  ProgramRun both = Xtract("-c links.tar g h");
+  EXPECT_EQ(both.status, 0) << both.err;
+  EXPECT_EQ(both.out, "DATA\nDATA\n");
   ProgramRun missing = Xtract("-c s.tgz none.txt");
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.out, "");
@@ -219,6 +238,22 @@ TEST_F(XtractTest, HostileMembersWriteNothingOutsideTheTarget) {
     EXPECT_EQ(ReadFile("out/good.txt"), "good");
     EXPECT_TRUE(TemporariesBelow("").empty());
   }
+}
+
+// A member that cannot be given its name (here longer than a file name may be) is a failure
+// whatever its type: a symbolic link is then not said nor counted as extracted.
+TEST_F(XtractTest, AMemberThatCannotBeNamedIsAFailureNotAnExtraction) {
+  const std::string longName(300, 'n');
+  const std::string longLink = UstarRecord("././@LongLink", 'L', longName + '\0');
+  WriteFile("long.tar", longLink + UstarRecord("x", '2', "", -1, "readme.txt") + longLink +
+                            UstarRecord("y", '0', "data") + UstarEnd());
+  ASSERT_EQ(mkdir(Host("out").c_str(), 0755), 0);
+  ProgramRun run = Xtract("long.tar out\\");
+  EXPECT_EQ(run.status, 4) << run.out;
+  EXPECT_TRUE(Holds(run.out, "-- failed:")) << run.out;
+  EXPECT_FALSE(Holds(run.out, "a symbolic link to")) << run.out;
+  EXPECT_TRUE(Holds(run.out, "0 files extracted.\n")) << run.out;
+  EXPECT_TRUE(FilesBelow("out").empty());
 }
 
 // Links already in the target are never followed: a folder that is a link refuses what would

@@ -403,10 +403,23 @@ int RunConsole(OtherArchive& archive, Chooser& chooser, const std::string& archi
       int result = ExitOk;
       std::string problem;
       bool damaged = false;
-      // Every link shows the same bytes: the data are read once per link.
-      for (size_t n = 0; n < links.size(); ++n) {
-        if (n == 0 && !PourMember(again, out, problem, damaged)) result = damaged ? ExitArchive : ExitWrite;
+      // Every link shows the same bytes: read once, and kept aside for the links after the first.
+      FILE* kept = links.size() > 1 ? std::tmpfile() : nullptr;
+      if (links.size() > 1 && kept == nullptr) return ExitWrite;
+      auto outAndKept = [&](const void* data, size_t size) {
+        return out(data, size) && (kept == nullptr || std::fwrite(data, 1, size, kept) == size);
+      };
+      if (!PourMember(again, outAndKept, problem, damaged)) result = damaged ? ExitArchive : ExitWrite;
+      for (size_t n = 1; kept != nullptr && result == ExitOk && n < links.size(); ++n) {
+        std::rewind(kept);
+        char buffer[1 << 16];
+        size_t got = 0;
+        while (result == ExitOk && (got = std::fread(buffer, 1, sizeof buffer, kept)) > 0) {
+          if (!out(buffer, got)) result = ExitWrite;
+        }
+        if (std::ferror(kept)) result = ExitWrite;
       }
+      if (kept != nullptr) std::fclose(kept);
       return result;
     });
   }
@@ -620,11 +633,13 @@ struct Extraction {
     bool damaged = false;
     if (m.Type == OtherEntryType::Symlink) {
       // The DOS view has no links: the file holds the link's target, as a ZIP member's link does.
-      WriteFile(relative, shown, 0666, replaces, m.ModifiedTime, m.HasTime, dirFd, name,
-                [&](const std::function<bool(const void*, size_t)>& sink, std::string&, bool&) {
-                  return sink(m.LinkTarget.data(), m.LinkTarget.size());
-                },
-                damaged);
+      if (!WriteFile(relative, shown, 0666, replaces, m.ModifiedTime, m.HasTime, dirFd, name,
+                     [&](const std::function<bool(const void*, size_t)>& sink, std::string&, bool&) {
+                       return sink(m.LinkTarget.data(), m.LinkTarget.size());
+                     },
+                     damaged)) {
+        return true;  // said by WriteFile
+      }
       std::printf("Extracting: %s (a symbolic link to %s)\n", shown.c_str(), Shown(m.LinkTarget).c_str());
       ++counts.symlinks;
       return true;
@@ -706,12 +721,22 @@ int RunExtract(const Request& request, OtherArchive& archive, Chooser& chooser, 
     status = SecondPass(archiveHost, x.pending, [&](OtherArchive& again, const std::vector<size_t>& links,
                                                      std::vector<PendingLink>& pending) {
       int result = ExitOk;
-      const PendingLink& first = pending[links[0]];
-      const std::string shown = Shown(first.path);
+      // The data go to the first link that may be made; one the rules keep back (said by
+      // Place or MayWrite) leaves the others theirs.
+      std::unordered_set<std::string> tried;
       std::string name;
-      int dirFd = x.Place(first.relative, shown, name);
+      int dirFd = -1;
       bool replaces = false;
-      if (dirFd < 0 || !x.MayWrite(dirFd, name, first.relative, shown, first.time, replaces)) return result;
+      size_t chosen = links.size();
+      for (size_t n = 0; n < links.size() && chosen == links.size(); ++n) {
+        const PendingLink& link = pending[links[n]];
+        if (!tried.insert(link.relative).second) continue;
+        dirFd = x.Place(link.relative, Shown(link.path), name);
+        if (dirFd >= 0 && x.MayWrite(dirFd, name, link.relative, Shown(link.path), link.time, replaces)) chosen = n;
+      }
+      if (chosen == links.size()) return result;
+      const PendingLink& first = pending[links[chosen]];
+      const std::string shown = Shown(first.path);
       bool damaged = false;
       if (!x.WriteFile(first.relative, shown, first.mode, replaces, first.time, first.hasTime, dirFd, name,
                        [&](const std::function<bool(const void*, size_t)>& sink, std::string& p, bool& d) {
@@ -722,9 +747,9 @@ int RunExtract(const Request& request, OtherArchive& archive, Chooser& chooser, 
       }
       std::printf("Extracting: %s (a copy of %s)\n", shown.c_str(), Shown(first.target).c_str());
       ++x.counts.hardlinks;
-      for (size_t n = 1; n < links.size(); ++n) {
+      for (size_t n = chosen + 1; n < links.size(); ++n) {
         const PendingLink& other = pending[links[n]];
-        if (other.relative == first.relative) continue;
+        if (tried.count(other.relative) != 0) continue;
         if (x.CopyWritten(first.relative, other.relative, Shown(other.path), other.mode, other.time, other.hasTime)) {
           std::printf("Extracting: %s (a copy of %s)\n", Shown(other.path).c_str(), Shown(other.target).c_str());
           ++x.counts.hardlinks;
