@@ -199,6 +199,8 @@ struct OtherArchive::State {
 
   ~State() {
     if (reader != nullptr) archive_read_free(reader);
+    // The decoder's thread reads the file: it ends before the file is closed.
+    decoded.reset();
     if (ownsFd && fd >= 0) close(fd);
   }
 
