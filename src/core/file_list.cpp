@@ -348,5 +348,9 @@ std::vector<std::string> TaggedHostFiles(std::uint16_t n) {
 std::string LeftNameNow(const std::vector<std::string>& hostFiles, std::uint16_t i) {
   if (i < 1 || i > hostFiles.size()) return {};
   const std::string dos = CurrentDosPath(hostFiles[i - 1]);
-  return dos.empty() ? dos : FileNamePart(dos);
+  if (dos.empty()) return dos;
+  // As EntryFileName writes it: a name without an extension keeps its dot.
+  std::string name = FileNamePart(dos);
+  if (name.find('.') == std::string::npos) name += '.';
+  return name;
 }
