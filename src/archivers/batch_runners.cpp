@@ -30,6 +30,17 @@ bool MemberTagged(std::uint16_t i) { return MemberTable.Tags && i >= 1 && i <= M
 
 std::string LeftFileName(std::uint16_t i) { return EntryFileName(LeftPanel.Files[i - 1]); }
 
+// Entry i by the name its file has at this step of a batch (earlier calls may have moved files
+// away, and an alias passes on when a neighbour goes); a file that did not resolve when the
+// batch began keeps the window's name, and the archiver says what it finds.
+std::string BatchFileName(const std::vector<std::string>& files, std::uint16_t i, bool& gone) {
+  gone = false;
+  if (i < 1 || i > files.size() || files[i - 1].empty()) return LeftFileName(i);
+  std::string name = LeftNameNow(files, i);
+  gone = name.empty();
+  return name;
+}
+
 std::string EntryExtension(const FileEntry& entry) { return std::string(entry.Ext, strnlen(entry.Ext, sizeof entry.Ext)); }
 
 void NewLine() { WriteConsoleLine(""); }
@@ -98,6 +109,15 @@ bool FitsOrTold(const std::string& line, std::size_t limit) {
   NewLine();
   TellLongFolder(line);
   return false;
+}
+
+// A tagged file gone since the batch began (an earlier call of it moved the file away) is
+// not looked for under a name that may belong to another file by now.
+bool GoneAndTold(bool gone, std::uint16_t i) {
+  if (!gone) return false;
+  WriteConsoleLine(LeftFileName(i) + " is no longer there - not run!");
+  CountCall(CallResult::NothingDone);
+  return true;
 }
 
 }  // namespace
@@ -257,11 +277,16 @@ void RunSingleArchives(std::string_view command, std::uint16_t n) {
   if (deleteAfter) command.remove_prefix(1);
   const std::string right = WithBackslash(RightDirectory());
   const std::string left = WithBackslash(LeftDirectory());
+  const std::vector<std::string> files = TaggedHostFiles(n);
   BatchStartMs = ClockMs();
   for (std::uint16_t i = 1; i <= n; ++i) {
     if (!FileTagged(i)) continue;
-    std::string name = LeftFileName(i);
-    std::string base = name.substr(0, name.find('.'));
+    // The archive takes the name the window showed; the file goes by the name it has now.
+    std::string shown = LeftFileName(i);
+    std::string base = shown.substr(0, shown.find('.'));
+    bool gone = false;
+    std::string name = BatchFileName(files, i, gone);
+    if (GoneAndTold(gone, i)) continue;
     std::string line = std::string(command) + " " + right + base + " " + left + name;
     if (deleteAfter) line += " /D";
     if (CommandFits(line, SingleCommandLimit)) RunBatchCall(line);
@@ -282,14 +307,17 @@ void RunUpdate(std::uint16_t n, std::uint16_t m) {
   const std::string right = WithBackslash(RightDirectory());
   const std::string left = WithBackslash(LeftDirectory());
   std::uint16_t calls = 0;
+  const std::vector<std::string> files = TaggedHostFiles(n);
   for (std::uint16_t i = 1; i <= n; ++i) {
     if (!FileTagged(i)) continue;
     for (std::uint16_t j = 1; j <= m; ++j) {
       const FileEntry& archive = RightPanel.Files[j - 1];
       if (EntryExtension(archive) != profile->Extension) continue;
       const std::string archivePath = right + EntryFileName(archive);
-      const std::string filePath = left + LeftFileName(i);
+      bool gone = false;
+      const std::string filePath = left + BatchFileName(files, i, gone);
       ++calls;
+      if (GoneAndTold(gone, i)) continue;
       if (!CommandFits(archivePath, SingleCommandLimit) || !CommandFits(filePath, SingleCommandLimit)) continue;
       RunBatchCall(std::string(profile->UpdatePrefix) + archivePath + " " + filePath);
     }
@@ -306,9 +334,12 @@ void RunPerArchive(std::string_view commandText, std::uint16_t n, const Archiver
   const std::string target = RightDirectory();
   BatchStartMs = ClockMs();
   std::uint16_t handled = 0;
+  const std::vector<std::string> files = TaggedHostFiles(n);
   for (std::uint16_t i = 1; i <= n; ++i) {
     if (!FileTagged(i)) continue;
-    std::string name = LeftFileName(i);
+    bool gone = false;
+    std::string name = BatchFileName(files, i, gone);
+    if (GoneAndTold(gone, i)) continue;
     std::string line = command + name + " ";
     if (system && *system->TargetFiles)
       line += WithBackslash(target) + system->TargetFiles;
@@ -388,10 +419,13 @@ void RunFileBatches(std::string_view commandText, std::uint16_t n, bool move) {
   std::string line = command + " ";
   bool lineHasFiles = false;
   ArchiveRun.AddRan = true;
+  const std::vector<std::string> files = TaggedHostFiles(n);
   BatchStartMs = ClockMs();
   for (std::uint16_t i = 1; i <= n; ++i) {
     if (!FileTagged(i)) continue;
-    std::string name = LeftFileName(i);
+    bool gone = false;
+    std::string name = BatchFileName(files, i, gone);
+    if (GoneAndTold(gone, i)) continue;
     const bool fitsWhole = line.size() + name.size() + 1 + suffix.size() <= CommandLineLimit;
     if (fitsWhole && (!lineHasFiles || name.size() + line.size() < FileBatchLimit)) {
       line += name + " ";
@@ -401,9 +435,12 @@ void RunFileBatches(std::string_view commandText, std::uint16_t n, bool move) {
     if (lineHasFiles) {
       NewLine();
       RunBatchCall(line + suffix);
+      // That call may have moved files away: the name is taken again.
+      name = BatchFileName(files, i, gone);
     }
     line = command + " ";
     lineHasFiles = false;
+    if (GoneAndTold(gone, i)) continue;
     // A file that cannot go on a line of its own is not run.
     if (!CommandFits(line + name + " " + suffix, CommandLineLimit)) continue;
     line += name + " ";

@@ -10,6 +10,7 @@
 #include "core/sort.h"
 #include "platform/dos_errors.h"
 #include "platform/heap.h"
+#include "platform/host/dos_drives.h"
 #include "platform/host/dos_find.h"
 #include "platform/strings.h"
 
@@ -332,3 +333,24 @@ void ReapplyTags(std::uint16_t count) {
 }
 
 void SetClearTagsHook(ClearTagsHook hook) { ClearTagsScreen = hook ? hook : NoScreenSide; }
+
+std::vector<std::string> TaggedHostFiles(std::uint16_t n) {
+  std::vector<std::string> hosts(n);
+  const std::string dir = WithBackslash(DirectoryPart(Settings.LeftPathSpec.View()));
+  for (std::uint16_t i = 1; i <= n && i <= LeftPanel.Count; ++i) {
+    if (!TagFlags || i > Settings.FileLimitInUse || !TagFlags[i - 1]) continue;
+    std::string host;
+    if (DosToHostPath(dir + EntryFileName(LeftPanel.Files[i - 1]), host, true) == 0) hosts[i - 1] = host;
+  }
+  return hosts;
+}
+
+std::string LeftNameNow(const std::vector<std::string>& hostFiles, std::uint16_t i) {
+  if (i < 1 || i > hostFiles.size()) return {};
+  const std::string dos = CurrentDosPath(hostFiles[i - 1]);
+  if (dos.empty()) return dos;
+  // As EntryFileName writes it: a name without an extension keeps its dot.
+  std::string name = FileNamePart(dos);
+  if (name.find('.') == std::string::npos) name += '.';
+  return name;
+}

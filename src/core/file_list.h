@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/settings.h"
 
@@ -42,6 +43,13 @@ constexpr std::size_t ListGap = 4;       // spare bytes after each list block
 
 // Name, dot, extension with zero bytes removed: "README." for a name without extension.
 std::string EntryFileName(const FileEntry& entry);
+// The host files of the left window's tagged entries 1 to n (empty for the others), taken before
+// a batch that removes or adds files: an alias passes to another file once a neighbour goes, so
+// each step of the batch names the file that was tagged by the name it has then.
+std::vector<std::string> TaggedHostFiles(std::uint16_t n);
+// Entry i's name in its folder now (8.3 name or alias), from those host files; empty when its
+// file is gone or it was not tagged.
+std::string LeftNameNow(const std::vector<std::string>& hostFiles, std::uint16_t i);
 
 // Per-window state. Path spec, drive, mask and mask list are the Settings fields
 // Left*/Right*; the rest is here.

@@ -55,10 +55,12 @@ void DeleteTaggedDialog(std::uint16_t entryCount, std::uint16_t taggedCount) {
     }
     int deleted = 0;
     const std::uint16_t count = std::min<std::uint16_t>(entryCount, LeftPanel.Count);
+    const std::vector<std::string> files = TaggedHostFiles(count);
     for (std::uint16_t n = 1; n <= count; ++n) {
         if (!TagFlags || !TagFlags[n - 1]) continue;
         // A file that vanished or is read-only is skipped; the count tells.
-        if (DosDelete(WithBackslash(dir) + EntryFileName(LeftPanel.Files[n - 1])) == 0) ++deleted;
+        const std::string name = LeftNameNow(files, n);
+        if (!name.empty() && DosDelete(WithBackslash(dir) + name) == 0) ++deleted;
         TakeErrorCode();
     }
     PutWinText(NumToText(taggedCount) + " tagged, " + NumToText(deleted) + " deleted.", 6, 2, box.TextAttr);

@@ -37,6 +37,14 @@ std::uint32_t BelowProgramK() { return (ProgramSegment + 63) / 64; }
 
 std::string Number(std::uint32_t value) { return NumWithCommas(static_cast<std::int32_t>(value), 10, 'r'); }
 
+// A count line takes as many columns as its widest figure ("2,147,483,647" overflows the 10
+// columns by 3), so a shorter figure drawn over a wider one leaves none of its digits behind.
+constexpr int CountLineWidth = 15 + 13;
+
+void PutCountLine(const std::string& text, std::uint8_t row, std::uint8_t column, std::uint8_t attr) {
+  PutText(PadEnd(text, CountLineWidth), row, column, attr);
+}
+
 // A byte figure: as the other counts while it fits their 32 signed bits, past that in the unit
 // (K, M, G) that fits its 10 columns.
 std::string Bytes(std::uint64_t value) {
@@ -82,16 +90,16 @@ void DrawStatusPanel(std::uint32_t taggedCount, std::uint64_t taggedBytes, std::
   std::uint64_t total = DirectoryView ? 0 : (RightWindowActive ? RightTotalBytes : LeftTotalBytes);
   // The other column's counts belong to the window that lost the focus: blank them.
   std::uint8_t otherColumn = RightWindowActive ? 3 : right;
-  PutText(std::string(25, ' '), top, otherColumn, attr);
-  PutText(std::string(25, ' '), static_cast<std::uint8_t>(top + 1), otherColumn, attr);
-  PutText((DirectoryView ? "Total Dirs   = " : "Total Files  = ") + Number(entryCount), top, column, attr);
-  PutText("Total Bytes  = " + Bytes(total), static_cast<std::uint8_t>(top + 1), column, attr);
+  PutCountLine("", top, otherColumn, attr);
+  PutCountLine("", static_cast<std::uint8_t>(top + 1), otherColumn, attr);
+  PutCountLine((DirectoryView ? "Total Dirs   = " : "Total Files  = ") + Number(entryCount), top, column, attr);
+  PutCountLine("Total Bytes  = " + Bytes(total), static_cast<std::uint8_t>(top + 1), column, attr);
   if (!RightWindowActive) {
-    PutText("Files Tagged = " + Number(taggedCount), static_cast<std::uint8_t>(top + 2), 3, attr);
-    PutText("Bytes Tagged = " + Bytes(taggedBytes), static_cast<std::uint8_t>(top + 3), 3, attr);
+    PutCountLine("Files Tagged = " + Number(taggedCount), static_cast<std::uint8_t>(top + 2), 3, attr);
+    PutCountLine("Bytes Tagged = " + Bytes(taggedBytes), static_cast<std::uint8_t>(top + 3), 3, attr);
   } else {
-    PutText(std::string(25, ' '), static_cast<std::uint8_t>(top + 2), 3, attr);
-    PutText(std::string(25, ' '), static_cast<std::uint8_t>(top + 3), 3, attr);
+    PutCountLine("", static_cast<std::uint8_t>(top + 2), 3, attr);
+    PutCountLine("", static_cast<std::uint8_t>(top + 3), 3, attr);
   }
   PutText("Slash (/ or \\) key for menu", static_cast<std::uint8_t>(top + 2), right, Attr(1));
   std::string system = Settings.ArchiveSystem < 5 ? SystemNames[Settings.ArchiveSystem] : "No archive system";

@@ -125,7 +125,7 @@ TEST_F(NamesGivenTest, LinuxNamesComeBackInTheShortFormsAndTheRunSaysSo) {
     for (const auto& [host, dos] : tree) Write("WORK/" + host, "the data of " + host + "\n");
     Write("WORK/KSTRRESP.$!$", list);
 
-    ChildResult add = Run(s.Add);
+    ChildResult add = Run(s.Add, "", {{"LC_ALL", "C.UTF-8"}});
     EXPECT_EQ(add.status, 0) << add.out << add.err;
     EXPECT_NE(add.out.find("7 names were stored in their short form (" + std::string(s.Format) +
                            " names hold 12 characters)."),
@@ -133,6 +133,8 @@ TEST_F(NamesGivenTest, LinuxNamesComeBackInTheShortFormsAndTheRunSaysSo) {
         << add.out;
     EXPECT_NE(add.out.find("  MEETIN~1.TXT  "), std::string::npos) << add.out;
     EXPECT_NE(add.out.find("(Meeting Notes 2026.txt)"), std::string::npos) << add.out;
+    // A host name is UTF-8, not code page 437: it shows as the user wrote it.
+    EXPECT_NE(add.out.find("  (r\xc3\xa9sum\xc3\xa9.pdf)"), std::string::npos) << add.out;
     EXPECT_EQ(Sorted(Names(s.Archive)), shortForms);
 
     ChildResult back = Run(s.Extract);

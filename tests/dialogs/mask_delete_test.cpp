@@ -162,6 +162,29 @@ TEST_F(DeleteTaggedTest, VanishedAndReadOnlyFilesAreSkippedAndCounted) {
     EXPECT_EQ(ErrorBoxes, 0);
 }
 
+// Names that differ only in case: FILE.TXT keeps its plain name, File.txt and file.txt get
+// FILE~1.TXT and FILE~2.TXT. Once FILE.TXT is gone the aliases move up, so the tagged File.txt
+// must be deleted as the file it was, not as whatever holds FILE~1.TXT by then.
+TEST_F(DeleteTaggedTest, TheTaggedFilesGoNotTheOnesTheirAliasesPassTo) {
+    File("left/FILE.TXT", "plain");
+    File("left/File.txt", "tagged");
+    File("left/file.txt", "untagged");
+    Start();
+    ASSERT_EQ(LeftPanel.Count, 3);
+    for (std::uint16_t n = 1; n <= LeftPanel.Count; ++n) {
+        const std::string name = EntryFileName(LeftPanel.Files[n - 1]);
+        if (name == "FILE.TXT" || name == "FILE~1.TXT") TagFlags[n - 1] = 1;
+    }
+    Then([] { QueueKey(EnterKey); });
+    QueueKey(EnterKey);
+    DeleteTaggedDialog(LeftPanel.Count, 2);
+    EXPECT_FALSE(fs::exists(c_ / "left" / "FILE.TXT"));
+    EXPECT_FALSE(fs::exists(c_ / "left" / "File.txt"));
+    EXPECT_TRUE(fs::exists(c_ / "left" / "file.txt"));
+    ASSERT_FALSE(Shots.empty());
+    EXPECT_GT(ShotRowWith(Shots[0], "2 tagged, 2 deleted."), 0);
+}
+
 TEST_F(DeleteTaggedTest, NoOrEscDeletesNothing) {
     File("left/ONE.TXT");
     Start();

@@ -255,6 +255,24 @@ TEST_F(MainLoopTest, SizesPastFourGiBAreShownSortedAndCounted) {
   EXPECT_NE(ScreenRowText(23).find("Bytes Tagged = 3,084,288M"), std::string::npos) << ScreenRowText(23);
 }
 
+// A figure wider than its 10 columns (a 200 MB total) leaves nothing behind when a shorter one
+// is drawn over it: the tagged bytes after the untag, the total in the directory list, the
+// left column's counts once the right window has the focus.
+TEST_F(MainLoopTest, AShorterFigureLeavesNoDigitsOfAWiderOne) {
+  AddFile("left", "BIG.DAT", 0);
+  fs::resize_file(root_ / "left" / "BIG.DAT", 200000000);
+  Start();
+  ASSERT_NE(ScreenRowText(21).find("Total Bytes  = 200,0"), std::string::npos) << ScreenRowText(21);
+  Keys({Char(ScanSpace, ' ')});
+  ASSERT_NE(ScreenRowText(23).find("Bytes Tagged = 200,0"), std::string::npos) << ScreenRowText(23);
+  Keys({Scan(ScanUp), Char(ScanSpace, ' ')});
+  EXPECT_EQ(ScreenRowText(23).substr(2, 30), "Bytes Tagged =          0     ") << ScreenRowText(23);
+  Keys({Scan(ScanTab)});
+  EXPECT_EQ(ScreenRowText(21).substr(2, 30), std::string(30, ' ')) << ScreenRowText(21);
+  Keys({Scan(ScanTab), Scan(ScanF5)});
+  EXPECT_EQ(ScreenRowText(21).substr(2, 30), "Total Bytes  =          0     ") << ScreenRowText(21);
+}
+
 TEST_F(MainLoopTest, ExchangeSwapsTheWindowsAndKeepsTheFocusSide) {
   AddFiles(2);
   AddFile("right", "R.TXT", 3);

@@ -7,6 +7,7 @@
 
 #include "../common/param_name.h"
 #include "../drivers/driver_fixture.h"
+#include "archivers/batch_runners.h"
 #include "platform/run_program.h"
 #include "core/file_list.h"
 
@@ -125,6 +126,28 @@ TEST_P(TaggedFilesBecomeAnArchiveTheProgramTestsAndExtractsTest, Case) {
 INSTANTIATE_TEST_SUITE_P(OtherDriversRealTest, TaggedFilesBecomeAnArchiveTheProgramTestsAndExtractsTest,
                          ::testing::ValuesIn(Runs), kstr_test::CaseName());
 
+
+// One archive per file, each file moved into its own: names that differ only in case share
+// FILE.TXT, FILE~1.TXT, FILE~2.TXT, and once FILE.TXT went into its archive its alias passed to
+// File.txt. The second call still takes File.txt, the file that was tagged; file.txt stays.
+TEST_F(OtherDriversRealTest, SingleArchivesMoveTheTaggedFilesWhenTheirAliasesMoveUp) {
+  AddFile("left", "FILE.TXT", "plain\r\n");
+  AddFile("left", "File.txt", "tagged\r\n");
+  AddFile("left", "file.txt", "untagged\r\n");
+  StartReal(KindArca, "");
+  ASSERT_EQ(LeftPanel.Count, 3);
+  for (std::uint16_t i = 1; i <= LeftPanel.Count; ++i) {
+    const std::string name = EntryFileName(LeftPanel.Files[i - 1]);
+    TagFlags[i - 1] = name == "FILE.TXT" || name == "FILE~1.TXT";
+  }
+  Settings.PauseAfterOps = 0;
+  RunSingleArchives("*ARCA", LeftPanel.Count);
+  EXPECT_FALSE(fs::exists(root_ / "left" / "FILE.TXT"));
+  EXPECT_FALSE(fs::exists(root_ / "left" / "File.txt"));
+  EXPECT_EQ(ReadAll(root_ / "left" / "file.txt"), "untagged\r\n");
+  EXPECT_NE(Printed("ARC p C:\\RIGHT\\FILE.ARC").find("plain"), std::string::npos);
+  EXPECT_NE(Printed("ARC p C:\\RIGHT\\FILE~1.ARC").find("tagged"), std::string::npos);
+}
 
 // Every file under the folder, by its path below it, leaving out one subfolder.
 std::set<std::string> FilesBelow(const fs::path& root, const fs::path& except) {

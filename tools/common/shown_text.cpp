@@ -52,6 +52,42 @@ std::string ShownText(std::string_view bytes) {
   return out;
 }
 
+namespace {
+
+// The UTF-8 sequence at text[i]: its character and length; false when it is not valid.
+bool NextUtf8Character(std::string_view text, size_t i, char32_t& ch, size_t& length) {
+  auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  const size_t need = lead >= 0xF0 && lead < 0xF5 ? 4 : lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+  if (need == 0 || i + need > text.size()) return false;
+  ch = lead & (0x7F >> need);
+  for (size_t k = 1; k < need; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return false;
+    ch = ch << 6 | (byte(i + k) & 0x3F);
+  }
+  static constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (ch < Least[need] || ch > 0x10FFFF || (ch >= 0xD800 && ch < 0xE000)) return false;
+  length = need;
+  return true;
+}
+
+}  // namespace
+
+std::string ShownHostName(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (size_t i = 0; i < name.size();) {
+    const auto code = static_cast<unsigned char>(name[i]);
+    char32_t ch = 0;
+    size_t length = 1;
+    if (code >= 0x80 && !NextUtf8Character(name, i, ch, length)) ch = Cp437ToUnicode[code];
+    if (code < 0x80) ch = code;
+    AppendShownCharacter(out, ch);
+    i += length;
+  }
+  return out;
+}
+
 std::string ShownTextPadded(std::string_view bytes, size_t width) {
   std::string out = ShownText(bytes);
   size_t columns = 0;  // one per character: UTF-8 continuation bytes take none

@@ -19,5 +19,9 @@ void AppendShownCharacter(std::string& out, char32_t ch, bool keepLineEnds = fal
 // Code-page-437 bytes (the names, comments and remarks of ARC-family archives) as shown.
 std::string ShownText(std::string_view bytes);
 
+// A host file name (UTF-8 on Linux) as shown: each valid UTF-8 sequence as its character, any
+// other byte as its code-page-437 glyph.
+std::string ShownHostName(std::string_view name);
+
 // ShownText padded with blanks to width columns.
 std::string ShownTextPadded(std::string_view bytes, size_t width);

@@ -267,6 +267,12 @@ std::string HostToDosPath(const std::string& hostPath) {
   return real.empty() || real == path ? std::string() : HostToDosPathNormal(real);
 }
 
+std::string CurrentDosPath(const std::string& hostPath) {
+  struct stat st;
+  if (hostPath.empty() || lstat(hostPath.c_str(), &st) != 0) return {};
+  return HostToDosPath(hostPath);
+}
+
 uint16_t DosGetCurDir(int drive, std::string& dir) {
   if (drive == 0) drive = CurrentDrive;
   if (!DosDriveMapped(drive)) return DosErrInvalidDrive;

@@ -47,6 +47,10 @@ uint16_t DosFullPath(const std::string& dosPath, std::string& fullPath);
 // DOS path of a host path (absolute, or relative to the host working directory); empty when
 // it lies outside every drive. Existing components show their DOS names (aliases included).
 std::string HostToDosPath(const std::string& hostPath);
+// The DOS path an existing host entry has at this moment; empty when it is gone. Aliases follow
+// the names of their folder (FILE~1.TXT becomes FILE.TXT once the FILE.TXT before it goes),
+// so a batch that changes a folder names each file it took before by this.
+std::string CurrentDosPath(const std::string& hostPath);
 
 // Current directory of a drive (0 = current, 1 = A ...) as a full path "C:\WORK" (at most
 // 64 characters); 0, or 15 for a drive that maps nowhere.

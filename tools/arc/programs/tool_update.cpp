@@ -306,7 +306,7 @@ int RunAdd(const ArchiveName& name, const AddRequest& request) {
               << (saved < 0 ? 0 : saved) << "% saved";
     // The host name behind a short form, so that the user can tell which member is which.
     if (StoredShort(note.Entry->HostPath, note.Entry->Name))
-      std::cout << "  (" << ShownText(HostNameOf(note.Entry->HostPath)) << ")";
+      std::cout << "  (" << ShownHostName(HostNameOf(note.Entry->HostPath)) << ")";
     std::cout << "\n";
   };
   if (!CommitPlan(plan, old, name, progress)) return ExitFatal;
