@@ -11,6 +11,9 @@
 // over an archive per call: "-x", "-o" (replacing), "-n" (newer members only), "-t", "-v",
 // "-c" (to standard output), member names or "@" and a list file, and a target folder.
 constexpr const char* OtherProgram = "XTRACT";
+// Its exit status when, without "-d", members of one name in different folders met: the later
+// ones were refused and named, so the files it made are not all the archive holds.
+constexpr int OtherNameTakenExit = 5;
 // Its number beside the ArchiveSystem numbers, where a table is keyed by them.
 constexpr std::uint8_t OtherFormatsSystem = 6;
 

@@ -182,6 +182,25 @@ TEST_F(XtractTest, AHardLinkKeptBackLeavesItsOtherNamesToBeMade) {
   EXPECT_TRUE(TemporariesBelow("out").empty());
 }
 
+// Without -d, members of one name in different folders would come out onto one file: the first
+// keeps it, a later one is refused and named, and the status says so; -d keeps both. The same
+// path twice (an appended tar) is one file's newer copy and is not refused.
+TEST_F(XtractTest, AFlatExtractionRefusesANameAnEarlierMemberTook) {
+  WriteFile("two.tar", UstarRecord("a/readme", '0', "first\n") + UstarRecord("b/readme", '0', "second\n") +
+                           UstarRecord("c/notes", '0', "old\n") + UstarRecord("c/notes", '0', "new\n") + UstarEnd());
+  ASSERT_EQ(mkdir(Host("out").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(Host("tree").c_str(), 0755), 0);
+  ProgramRun flat = Xtract("-o two.tar out\\");
+  EXPECT_EQ(flat.status, 5) << flat.out;
+  EXPECT_EQ(ReadFile("out/readme"), "first\n");
+  EXPECT_EQ(ReadFile("out/notes"), "new\n");
+  EXPECT_TRUE(Holds(flat.out, "Refused: b/readme (a/readme took the name readme)")) << flat.out;
+  EXPECT_FALSE(Holds(flat.out, "Refused: c/notes")) << flat.out;
+  ProgramRun kept = Xtract("-o -d two.tar tree\\");
+  EXPECT_EQ(kept.status, 0) << kept.out;
+  EXPECT_EQ(FilesBelow("tree"), (std::vector<std::string>{"a/readme", "b/readme", "c/notes"}));
+}
+
 TEST_F(XtractTest, TheConsoleFormWritesTheMembersBytesAlone) {
   MakeTgz();
   ProgramRun run = Xtract("-c s.tgz docs/guide.txt");

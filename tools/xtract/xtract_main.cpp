@@ -37,7 +37,8 @@ const char* const Usage =
     "  -x extract, -o extract replacing existing files, -n extract newer members,\n"
     "  -t test, -v view, -c to standard output; -d keeps the members' folders below\n"
     "  the target. Links come out as files: a symbolic link holding its target, a hard\n"
-    "  link as a copy; devices are skipped.\n";
+    "  link as a copy; devices are skipped. Without -d a member whose name an earlier\n"
+    "  member of another folder took is refused (exit status 5).\n";
 
 enum class Action { Extract, Test, View, Console };
 enum class Overwrite { Ask, Always, WhenNewer };
@@ -66,6 +67,10 @@ constexpr SwitchRow Switches[] = {
 
 // Messages of the console form go to the error stream: standard output carries the member.
 FILE* Messages = stdout;
+
+// A flat extraction met members of one name in different folders: the later ones were refused,
+// so a caller that must keep every member (a conversion) knows the files are not all there.
+constexpr int ExitNameTaken = 5;
 
 std::string Shown(const std::string& name) { return ShownText(name, true); }
 
@@ -431,6 +436,7 @@ int RunConsole(OtherArchive& archive, Chooser& chooser, const std::string& archi
 // What an extraction made, for its summary and its exit status.
 struct ExtractCounts {
   size_t files = 0, symlinks = 0, hardlinks = 0, devices = 0, folders = 0;
+  size_t nameTaken = 0;
   int warnings = 0;
   int failures = 0;
   int failureStatus = ExitOk;
@@ -442,6 +448,8 @@ struct Extraction {
   TargetFolders folders;
   ExtractCounts counts;
   std::unordered_set<size_t> written;  // hashes of the relative paths this run has made
+  // Without -d: each name taken, with the member that took it.
+  std::unordered_map<std::string, std::string> flatOwners;
   std::vector<std::pair<std::string, std::int64_t>> folderTimes;
   std::vector<PendingLink> pending;
   MemberFile file;  // one at a time: memory is one piece of data, whatever the member
@@ -578,6 +586,19 @@ struct Extraction {
     return ok;
   }
 
+  // Without -d, a/readme and b/readme both come out as readme: the first keeps the name and a
+  // later one is refused, never written over it. The same path again (a tar appended to) is the
+  // newer copy of one file and goes on as it would with -d.
+  bool TakeFlatName(const std::string& relative, const std::string& path, const std::string& shown) {
+    if (request.folders) return true;
+    auto [owner, fresh] = flatOwners.try_emplace(relative, path);
+    if (fresh || owner->second == path) return true;
+    std::printf("Refused: %s (%s took the name %s)\n", shown.c_str(), Shown(owner->second).c_str(),
+                Shown(relative).c_str());
+    ++counts.nameTaken;
+    return false;
+  }
+
   // One member as the walk meets it; false when the archive's data failed (the walk ends).
   bool Member(OtherArchive& archive, const OtherMember& m, const std::string& path) {
     const std::string shown = Shown(path);
@@ -609,12 +630,14 @@ struct Extraction {
       std::string fromRelative;
       if (PlanMemberTarget(from, false, request.folders, fromRelative, problem) && WrittenThisRun(fromRelative)) {
         if (fromRelative == relative) return true;  // flattened onto the file it repeats
+        if (!TakeFlatName(relative, path, shown)) return true;
         if (CopyWritten(fromRelative, relative, shown, mode, m.ModifiedTime, m.HasTime)) {
           std::printf("Extracting: %s (a copy of %s)\n", shown.c_str(), Shown(from).c_str());
           ++counts.hardlinks;
         }
         return true;
       }
+      if (!TakeFlatName(relative, path, shown)) return true;
       PendingLink link;
       link.target = from;
       link.path = path;
@@ -625,6 +648,7 @@ struct Extraction {
       pending.push_back(std::move(link));
       return true;
     }
+    if (!TakeFlatName(relative, path, shown)) return true;
     std::string name;
     int dirFd = Place(relative, shown, name);
     if (dirFd < 0) return true;
@@ -768,10 +792,15 @@ int RunExtract(const Request& request, OtherArchive& archive, Chooser& chooser, 
   }
   if (c.hardlinks > 0) summary += "; " + Counted(c.hardlinks, "hard link as a copy", "hard links as copies");
   if (c.devices > 0) summary += "; " + Counted(c.devices, "device, pipe or socket skipped", "devices, pipes or sockets skipped");
+  if (c.nameTaken > 0) {
+    summary += "; " + Counted(c.nameTaken, "member refused: its name was taken (-d keeps the folders)",
+                              "members refused: their names were taken (-d keeps the folders)");
+  }
   std::printf("%s.\n", summary.c_str());
   if (chooser.ReportUnused() > 0) ++x.counts.warnings;
   if (status != ExitOk) return status;
   if (c.failures > 0) return c.failureStatus;
+  if (c.nameTaken > 0) return ExitNameTaken;
   return c.warnings > 0 || c.devices > 0 ? ExitWarning : ExitOk;
 }
 
