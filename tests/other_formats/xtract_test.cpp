@@ -222,6 +222,43 @@ TEST_F(XtractTest, TheConsoleFormWritesTheMembersBytesAlone) {
   EXPECT_TRUE(Holds(missing.err, "No member matching none.txt")) << missing.err;
 }
 
+// Into a pipe, as the viewer pipes a member into LIST: a name is taken whole (README is not
+// docs/README, nor readme), odd bytes in a name from a list file are inert, and a member that
+// is damaged or missing ends the stream with the message instead of looking whole or empty.
+TEST_F(XtractTest, TheConsoleFormIntoAPipeTakesOneMemberAndEndsWithItsFailure) {
+  const std::string odd = "-r \"a|b\" >c; @d";
+  WriteFile("n.tar", UstarRecord("README", '0', "top\n") + UstarRecord("docs/README", '0', "docs\n") +
+                         UstarRecord("readme", '0', "lower\n") + UstarRecord(odd, '0', "odd\n") + UstarEnd());
+  WriteFile("bad.tar", UstarRecord("big.bin", '0', std::string(600, 'b'), 900000));
+  WriteFile("names.lst", odd + "\r\n");
+  struct Case {
+    const char* words;
+    const char* out;  // the stream's start
+    const char* end;  // what the stream ends with; "" for the data alone
+  };
+  const Case cases[] = {
+      {"n.tar README", "top\n", ""},
+      {"n.tar docs/README", "docs\n", ""},
+      {"n.tar @names.lst", "odd\n", ""},
+      {"n.tar none.txt", "", "No member matching none.txt"},
+      {"bad.tar big.bin", "bbbb", "damaged"},
+  };
+  const std::string xtract = std::string(KSTR_DOS_DIR) + "/XTRACT.EXE";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words);
+    ProgramRun run;
+    ASSERT_TRUE(Tool({"sh", "-c", "KSTRDRIVES=C=" + drive_ + " '" + xtract + "' -c " + c.words + " | cat"}, drive_, &run));
+    EXPECT_EQ(run.out.rfind(c.out, 0), 0u) << run.out;
+    if (*c.end == 0) {
+      EXPECT_EQ(run.out, c.out);
+    } else {
+      EXPECT_TRUE(Holds(run.out.substr(std::string(c.out).size()), c.end)) << run.out;
+      EXPECT_TRUE(Holds(run.err, c.end)) << run.err;
+      EXPECT_EQ(run.out.substr(run.out.size() - 2), "\r\n");
+    }
+  }
+}
+
 // Hostile members: each is refused or made harmless, and nothing lands outside the target.
 TEST_F(XtractTest, HostileMembersWriteNothingOutsideTheTarget) {
   const std::string outside = root_ + "/outside";

@@ -227,5 +227,19 @@ TEST_F(OtherFormatsCommandTest, TheViewerSortsTagsAndStreamsAMemberIntoList) {
     EXPECT_TRUE(MemberTable.Tags[1] && MemberTable.Tags[2]);
 }
 
+// A member name is the archive's text: one that holds a pipe sign, a redirection, a quote or a
+// blank, or begins with "-" or "@", reaches our extractor in the response file, never on the
+// line the command processor reads; a plain name stands on it.
+TEST_F(OtherFormatsCommandTest, ANameTheCommandLineCannotCarryGoesInTheResponseFile) {
+    fs::create_directory(Root / "odd");
+    for (const char* name : {"a|b >c; d", "-r \"q\"", "@list", "plain.txt"}) std::ofstream(Root / "odd" / name) << "x\n";
+    ASSERT_EQ(RunHere("cd odd && tar cf ../ODD.TAR -- *"), 0);
+    Settings.ArchiveSystem = 1;
+    EXPECT_EQ(View(DosPathOf("ODD.TAR"), {Enter, Down, Enter, Down, Enter, Down, Enter}), 4);
+    const std::string viaList = "1|/C XTRACT -c C:\\ODD.TAR @C:\\KSTRRESP.$!$ | LIST.COM /S\n";
+    EXPECT_EQ(Record(), viaList + viaList + viaList + "1|/C XTRACT -c C:\\ODD.TAR plain.txt | LIST.COM /S\n");
+    EXPECT_FALSE(fs::exists(Root / "KSTRRESP.$!$"));
+}
+
 }  // namespace
 }  // namespace viewer_test

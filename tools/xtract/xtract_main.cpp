@@ -19,6 +19,7 @@
 #include "common/console_prompt.h"
 #include "common/local_zone.h"
 #include "common/tool_args.h"
+#include "common/wildcard.h"
 #include "formats/other_formats.h"
 #include "platform/host/dos_attr.h"
 #include "platform/host/dos_drives.h"
@@ -33,7 +34,7 @@ const char* const Usage =
     "Usage: XTRACT [-x|-o|-n|-t|-v|-c] [-d] archive [members] [@list] [target\\]\n"
     "  Archives: tar (also .gz .bz2 .xz .zst .lz4 .lz .Z), 7z, rar, cab, iso, cpio, ar/deb,\n"
     "  and a single .gz .bz2 .xz .zst file. Members are named whole, by their name, by a\n"
-    "  folder they lie in or by DOS wildcards.\n"
+    "  folder they lie in or by DOS wildcards; -c takes a name without wildcards whole.\n"
     "  -x extract, -o extract replacing existing files, -n extract newer members,\n"
     "  -t test, -v view, -c to standard output; -d keeps the members' folders below\n"
     "  the target. Links come out as files: a symbolic link holding its target, a hard\n"
@@ -67,6 +68,34 @@ constexpr SwitchRow Switches[] = {
 
 // Messages of the console form go to the error stream: standard output carries the member.
 FILE* Messages = stdout;
+
+// Into a pipe (a pager reads it, and the error stream lies under the pager's screen) the console
+// form's messages of a failed run are also written at the stream's end, after the data, so that
+// a damaged or missing member does not show as an empty or a whole one. A file or a terminal
+// takes the member's bytes alone.
+std::string PipedMessages;
+
+ssize_t WriteBothWays(void*, const char* data, size_t size) {
+  PipedMessages.append(data, size);
+  return static_cast<ssize_t>(std::fwrite(data, 1, size, stderr));
+}
+
+FILE* ConsoleMessages() {
+  struct stat st;
+  if (fstat(STDOUT_FILENO, &st) != 0 || !S_ISFIFO(st.st_mode)) return stderr;
+  cookie_io_functions_t both{nullptr, WriteBothWays, nullptr, nullptr};
+  FILE* tee = fopencookie(nullptr, "w", both);
+  if (tee == nullptr) return stderr;
+  setvbuf(tee, nullptr, _IONBF, 0);
+  return tee;
+}
+
+void EndPipedStream(int status) {
+  if (status == 0 || PipedMessages.empty()) return;
+  std::string text = "\r\n";
+  for (char c : PipedMessages) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+}
 
 // A flat extraction met members of one name in different folders: the later ones were refused,
 // so a caller that must keep every member (a conversion) knows the files are not all there.
@@ -148,15 +177,19 @@ bool ParseRequest(const std::vector<std::string>& words, Request& request, std::
 }
 
 // The members a run takes, chosen as the walk meets them; names that chose none are said.
+// The console form writes what it takes into one stream: there a name without wildcards takes
+// the member of exactly that path, never README and docs/readme as well.
 struct Chooser {
   const std::vector<std::string>& names;
+  const bool whole;
   std::vector<bool> used;
-  explicit Chooser(const std::vector<std::string>& n) : names(n), used(n.size(), false) {}
+  Chooser(const std::vector<std::string>& n, bool wholeNames) : names(n), whole(wholeNames), used(n.size(), false) {}
   bool Takes(const std::string& path) {
     if (names.empty()) return true;
     bool taken = false;
     for (size_t i = 0; i < names.size(); ++i) {
-      if (NameChooses(names[i], path)) taken = used[i] = true;
+      const bool chooses = whole && !HasWildcard(names[i]) ? names[i] == path : NameChooses(names[i], path);
+      if (chooses) taken = used[i] = true;
     }
     return taken;
   }
@@ -804,6 +837,8 @@ int RunExtract(const Request& request, OtherArchive& archive, Chooser& chooser, 
   return c.warnings > 0 || c.devices > 0 ? ExitWarning : ExitOk;
 }
 
+int RunRequest(const Request& request);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -820,7 +855,16 @@ int main(int argc, char** argv) {
     std::printf("XTRACT: %s\n%s", message.c_str(), Usage);
     return ExitUsage;
   }
-  if (request.action == Action::Console) Messages = stderr;
+  if (request.action == Action::Console) Messages = ConsoleMessages();
+  const int status = RunRequest(request);
+  if (request.action == Action::Console) EndPipedStream(status);
+  std::fflush(stdout);
+  return status;
+}
+
+namespace {
+
+int RunRequest(const Request& request) {
   const std::string shownArchive = Shown(request.archive);
   std::string archiveHost;
   uint16_t error = HostPathFor(request.archive, archiveHost, true);
@@ -838,7 +882,7 @@ int main(int argc, char** argv) {
     std::fprintf(Messages, "XTRACT: %s: not an archive XTRACT reads (%s)\n", shownArchive.c_str(), archive.Error().c_str());
     return ExitArchive;
   }
-  Chooser chooser(request.names);
+  Chooser chooser(request.names, request.action == Action::Console);
   int status = ExitOk;
   switch (request.action) {
     case Action::View: status = RunView(archive, chooser, shownArchive); break;
@@ -846,6 +890,8 @@ int main(int argc, char** argv) {
     case Action::Console: status = RunConsole(archive, chooser, archiveHost, shownArchive); break;
     case Action::Extract: status = RunExtract(request, archive, chooser, archiveHost, shownArchive); break;
   }
-  std::fflush(stdout);
   return status;
 }
+
+}  // namespace
+
