@@ -637,7 +637,7 @@ struct Extraction {
     const std::string shown = Shown(path);
     const bool isFolder = m.Type == OtherEntryType::Directory;
     std::string relative, problem;
-    if (!PlanMemberTarget(path, isFolder, request.folders, relative, problem)) {
+    if (!PlanXtractTarget(path, isFolder, request.folders, relative, problem)) {
       Warn("Refused", shown, problem);
       return true;
     }
@@ -661,7 +661,7 @@ struct Extraction {
     if (m.Type == OtherEntryType::Hardlink && !HasData(m)) {
       const std::string from = MemberPath(m.LinkTarget);
       std::string fromRelative;
-      if (PlanMemberTarget(from, false, request.folders, fromRelative, problem) && WrittenThisRun(fromRelative)) {
+      if (PlanXtractTarget(from, false, request.folders, fromRelative, problem) && WrittenThisRun(fromRelative)) {
         if (fromRelative == relative) return true;  // flattened onto the file it repeats
         if (!TakeFlatName(relative, path, shown)) return true;
         if (CopyWritten(fromRelative, relative, shown, mode, m.ModifiedTime, m.HasTime)) {
@@ -715,7 +715,7 @@ struct Extraction {
       ++counts.hardlinks;
       std::string fromRelative;
       const std::string from = MemberPath(m.LinkTarget);
-      if (PlanMemberTarget(from, false, request.folders, fromRelative, problem) && fromRelative != relative &&
+      if (PlanXtractTarget(from, false, request.folders, fromRelative, problem) && fromRelative != relative &&
           WrittenThisRun(fromRelative)) {
         CopyWritten(relative, fromRelative, Shown(from), mode, m.ModifiedTime, m.HasTime);
       }
