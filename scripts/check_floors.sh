@@ -24,7 +24,7 @@ app        program kstr_app            src/app/ src/commandbar/
 launcher   program kstr_launch         src/launcher/
 toolcommon tools   kstr_toolcommon     tools/common/
 arcengine  tools   arc_engine          tools/arc/engine/
-programs   tools   arc_programs,kstr_ziplib,kstr_shell,kstr_xtractlib tools/arc/programs/ tools/arc/fuzz/ tools/zip/ tools/shell/ tools/xtract/
+programs   tools   arc_programs,kstr_zipcommand,kstr_zipread,kstr_ziplib,kstr_shell,kstr_xtractlib tools/arc/programs/ tools/arc/fuzz/ tools/zip/ tools/shell/ tools/xtract/
 '
 
 work=$(mktemp -d)
@@ -110,6 +110,7 @@ BEGIN {
 
 # Symbols: what a floor's library leaves undefined must not be defined by a floor it may not use.
 # A static library links whatever it calls, upward too, so this is the step that catches a call.
+# No symbol is defined by two libraries: each source is compiled into one.
 if [ -n "$build" ]; then
   bad=0
   while read -r index side libs; do
@@ -122,6 +123,9 @@ if [ -n "$build" ]; then
       fi
       nm -C --defined-only "$archive" | awk '$2 ~ /^[TDBRV]$/ { $1 = ""; $2 = ""; print substr($0, 3) }' |
         sort -u > "$work/def.$lib"
+      # Weak definitions (inline functions, templates, type information) may come from every one.
+      nm -C --defined-only "$archive" | awk '$2 ~ /^[TDBR]$/ { $1 = ""; $2 = ""; print substr($0, 3) }' |
+        sort -u > "$work/strong.$lib"
       nm -C -u "$archive" | awk 'NF >= 2 { $1 = ""; print substr($0, 2) }' | sort -u > "$work/undef.$lib"
       echo "$index $side $lib" >> "$work/libs"
     done
@@ -130,6 +134,14 @@ if [ -n "$build" ]; then
   while read -r low lowside lowlib; do
     while read -r high highside highlib; do
       [ "$lowlib" != "$highlib" ] || continue
+      # A source compiled into two libraries defines its symbols in both.
+      if [ "$lowlib" \< "$highlib" ]; then
+        twice=$(comm -12 "$work/strong.$lowlib" "$work/strong.$highlib")
+        if [ -n "$twice" ]; then
+          printf 'check_floors: %s and %s both define: %s\n' "$lowlib" "$highlib" "$(echo "$twice" | head -3 | tr '\n' ' ')"
+          bad=1
+        fi
+      fi
       if [ "$high" -le "$low" ] && { [ "$highside" = shared ] || [ "$highside" = "$lowside" ]; }; then continue; fi
       up=$(comm -12 "$work/undef.$lowlib" "$work/def.$highlib")
       if [ -n "$up" ]; then

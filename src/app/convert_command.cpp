@@ -49,7 +49,7 @@ bool PlanOtherConversion(ConvertPlan& plan) {
   if (first == 0 || !IsOtherArchiveEntry(LeftPanel.Files[first - 1], false)) return false;
   // The active system's format, packed as the conversions pack: PKZIP, PKPAK for the ARC
   // systems, PAK. A ZIP archive takes the tree with its folders; ARC and PAK hold names only, so
-  // the files come out flat, a later member of a name replacing an earlier one.
+  // the files come out flat, and an archive whose members share a name is not converted.
   const std::string extractor = OtherProgram;
   switch (Settings.ArchiveSystem) {
     case KindPkzip: plan = {extractor + " -o -d ", "PKZIP -a -P ", ConvertOtherToZip}; break;

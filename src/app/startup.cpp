@@ -203,7 +203,7 @@ std::string WhyWordIgnored(const std::string& word, const std::string& raw, cons
   if (folder) return "";
   if (IsPlainFile(p)) {
     if (IsArchiveName(p)) return "";
-    return shown + " is neither a folder nor a ZIP, ARC or PAK archive: ignored.";
+    return shown + " is neither a folder nor an archive Kestrelon reads: ignored.";
   }
   struct stat st;
   if (raw.find('/') != std::string::npos && stat(raw.c_str(), &st) == 0)

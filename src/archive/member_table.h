@@ -108,6 +108,7 @@ struct MemberStore {
     bool IsOther = false;             // ... made from an archive of another format (other_directory.h)
     std::string OtherMethod;          // that archive's format, for the method column
     std::string OtherDamage;          // ... what ended its listing before its end, or empty
+    bool OtherSizesLeft = false;      // ... a single compressed file listed without reading it through
     bool Cut = false;                 // the reader stopped at the limit with members left unread
     std::uint16_t Limit = 0;          // L: the member limit the stores were sized for
 };

@@ -94,6 +94,22 @@ constexpr Mark Marks[] = {
     {32769, "CD001"sv},                 // iso
 };
 
+// A tar of the oldest form has no mark: its first header is known by its checksum, the octal sum
+// of the header's bytes with the checksum field counted as blanks, and by a name.
+bool IsTarHeader(const char* head, std::size_t size) {
+    constexpr std::size_t Block = 512, SumAt = 148, SumLength = 8;
+    if (size < Block || head[0] == '\0') return false;
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < Block; ++i)
+        sum += i >= SumAt && i < SumAt + SumLength ? ' ' : static_cast<unsigned char>(head[i]);
+    std::uint32_t stored = 0;
+    std::size_t i = SumAt;
+    while (i < SumAt + SumLength && head[i] == ' ') ++i;
+    const std::size_t digitsFrom = i;
+    for (; i < SumAt + SumLength && head[i] >= '0' && head[i] <= '7'; ++i) stored = stored * 8 + std::uint32_t(head[i] - '0');
+    return i > digitsFrom && stored == sum;
+}
+
 }  // namespace
 
 bool MayBeOtherArchive(const std::string& dosPath) {
@@ -115,19 +131,46 @@ bool MayBeOtherArchive(const std::string& dosPath) {
         }
     }
     close(fd);
-    return may;
+    return may || (got > 0 && IsTarHeader(head, std::size_t(got)));
 }
+
+namespace {
+
+// Enter on a file asks twice (the key's rules, then the opening) before the listing reads it:
+// the last answer stands while the file is the same one, unchanged.
+struct KnownFile {
+    std::string Host;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = -1;
+    struct timespec Modified {};
+    struct timespec Changed {};
+    bool Archive = false;
+    bool Same(const std::string& host, const struct stat& st) const {
+        return host == Host && st.st_dev == Device && st.st_ino == Inode && st.st_size == Size &&
+               st.st_mtim.tv_sec == Modified.tv_sec && st.st_mtim.tv_nsec == Modified.tv_nsec &&
+               st.st_ctim.tv_sec == Changed.tv_sec && st.st_ctim.tv_nsec == Changed.tv_nsec;
+    }
+};
+KnownFile LastKnown;
+
+}  // namespace
 
 bool IsOtherArchiveFile(const std::string& dosPath) {
     std::string host;
-    return HostPathOf(dosPath, host) && IsOtherArchive(host);
+    struct stat st;
+    if (DosToHostPath(dosPath, host, true) != 0 || stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (LastKnown.Same(host, st)) return LastKnown.Archive;
+    const bool archive = IsOtherArchive(host);
+    LastKnown = {host, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, archive};
+    return archive;
 }
 
-std::int16_t ReadOtherDirectory(const std::string& dosPath) {
+std::int16_t ReadOtherDirectory(const std::string& dosPath, bool sizes) {
     if (!MemberTable.Headers) return -1;
     std::string host;
     OtherListing listing;
-    if (!HostPathOf(dosPath, host) || !ListOtherArchive(host, listing)) return -1;
+    if (!HostPathOf(dosPath, host) || !ListOtherArchive(host, listing, sizes)) return -1;
     MapEmsPages();
     ClearStores();
     const std::uint16_t limit = MemberTable.Limit;
@@ -137,6 +180,9 @@ std::int16_t ReadOtherDirectory(const std::string& dosPath) {
     MemberTable.OtherMethod = listing.Method;
     MemberTable.OtherDamage = listing.Complete ? std::string() : listing.Error.empty() ? "damaged" : listing.Error;
     MemberTable.Cut = listing.Members.size() > limit;
+    MemberTable.OtherSizesLeft = std::any_of(listing.Members.begin(), listing.Members.end(), [](const OtherMember& m) {
+        return m.Size < 0 && m.Type == OtherEntryType::File;
+    });
     for (std::size_t i = 0; i < count; ++i) Fill(int(i + 1), listing.Members[i], std::uint32_t(i));
     return std::int16_t(count);
 }

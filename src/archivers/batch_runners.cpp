@@ -135,8 +135,13 @@ bool MemberFits(const std::string& line, std::size_t limit) {
 }
 
 bool RunBatchCall(const std::string& line) {
-  if (!CommandFits(line, CommandLineLimit)) return false;
   int exitCode = 0;
+  return RunBatchCall(line, exitCode);
+}
+
+bool RunBatchCall(const std::string& line, int& exitCode) {
+  exitCode = -1;
+  if (!CommandFits(line, CommandLineLimit)) return false;
   std::int16_t status = RunProgram(line, exitCode);
   if (status != 0) {
     WriteConsoleLine("");
@@ -144,6 +149,7 @@ bool RunBatchCall(const std::string& line) {
   }
   // The archiver's own output tells what went wrong; the batch goes on either way.
   CountCall(status != 0 ? CallResult::NothingDone : ResultOfExit(exitCode));
+  if (status != 0) exitCode = -1;
   return status == 0 && exitCode == 0;
 }
 

@@ -43,6 +43,8 @@ private:
 // call is counted for the summary, and a failed one makes the batch end with a key wait even
 // without pauses, so that what the archiver said is read and the run not taken for a success.
 bool RunBatchCall(const std::string& line);
+// The same, with the archiver's exit code (-1 when it did not run).
+bool RunBatchCall(const std::string& line, int& exitCode);
 // False, told on the DOS screen (with the folder that takes most of the line) and counted as a
 // failed call, when the line is longer than limit.
 bool CommandFits(const std::string& line, std::size_t limit);

@@ -292,8 +292,18 @@ bool ConvertOne(std::uint16_t i) {
   EndLine();
   WriteConsoleLine("Temporary directory is " + Run.TempDir);
   // The archivers tell of their own failures on the screen; what they left is seen below.
-  const bool extracted = RunBatchCall(extract);
+  int extractCode = 0;
+  const bool extracted = RunBatchCall(extract, extractCode);
   EndLine();
+  if (Run.Direction->OtherSource && !tree && extractCode == OtherNameTakenExit) {
+    // An ARC or PAK archive holds names without folders: made from what came out, it would
+    // lack the members the extractor refused and named above. The target is left as it was.
+    WriteWithBell("ERROR: " + name + " has members of one name in two folders - not converted");
+    WriteConsoleLine("A .ZIP archive keeps their folders.");
+    OweKeyWait();
+    EmptyTempDir();
+    return false;
+  }
   PrepareShortForms();
   const bool added = tree ? AddTree(add) : RunBatchCall(add);
 

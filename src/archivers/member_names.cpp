@@ -26,6 +26,10 @@ bool MemberNameFitsResponseFile(std::string_view name) {
   return !name.empty() && !HasControl(name) && !HasAnyOf(name, "|<>*?");
 }
 
+bool MemberNameFitsOtherList(std::string_view name) {
+  return !name.empty() && !HasControl(name) && !HasAnyOf(name, "*?");
+}
+
 bool MemberNameFitsQuoted(std::string_view name) {
   return MemberNameFitsResponseFile(name) && !HasAnyOf(name, "/\"") && name.front() != '-';
 }

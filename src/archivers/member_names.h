@@ -15,6 +15,9 @@ std::string QuotedIfBlank(std::string_view text);
 // For a response-file line: no control characters (a line break would make two names), "|",
 // "<", ">", "*" or "?".
 bool MemberNameFitsResponseFile(std::string_view name);
+// The same for our extractor of the other formats, which reads a line as a name alone: "|", "<"
+// and ">" are letters to it; a control character or a wildcard is not.
+bool MemberNameFitsOtherList(std::string_view name);
 // Tells on the DOS screen that a tagged member was left out, its odd characters shown as "?",
 // and counts it for the batch's summary.
 void ReportSkippedMember(std::string_view name);

@@ -55,7 +55,8 @@ ResponseRun PlanResponseRun(std::string_view commandText, std::uint16_t count, b
     if (members) {
       if (!MemberTable.Tags || i > MemberTable.Limit || !MemberTable.Tags[i - 1]) continue;
       std::string member = MemberName(i);  // a ZIP name whole, not its 64-character slot
-      const bool fits = MemberNameWhole(i) && MemberNameFitsResponseFile(member);
+      const bool fits = MemberNameWhole(i) &&
+                        (MemberTable.IsOther ? MemberNameFitsOtherList(member) : MemberNameFitsResponseFile(member));
       run.Names.push_back({std::move(member), !fits, false});
       continue;
     }

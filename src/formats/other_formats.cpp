@@ -457,7 +457,7 @@ bool IsOtherArchive(const std::string& hostPath) {
   return known;
 }
 
-bool ListOtherArchive(const std::string& hostPath, OtherListing& listing) {
+bool ListOtherArchive(const std::string& hostPath, OtherListing& listing, bool countSingleSize) {
   listing = OtherListing{};
   OtherArchive archive;
   if (!archive.Open(hostPath)) {
@@ -478,7 +478,7 @@ bool ListOtherArchive(const std::string& hostPath, OtherListing& listing) {
       listing.Method = archive.Method();
       return archive.Recognised();
     }
-    if (member.Size < 0 && member.Type == OtherEntryType::File) {
+    if (member.Size < 0 && member.Type == OtherEntryType::File && countSingleSize) {
       // A single compressed file: its size is what it inflates to.
       std::int64_t total = 0;
       const void* piece = nullptr;

@@ -86,8 +86,9 @@ struct OtherListing {
 
 // Lists every member in one pass. False when the file is not such an archive or cannot be
 // opened; true otherwise, with Complete false when damage ended the walk (the members before
-// it are delivered). A single compressed file's size is counted by reading it through.
-bool ListOtherArchive(const std::string& hostPath, OtherListing& listing);
+// it are delivered). A single compressed file's size is counted by reading it through, unless
+// countSingleSize is false (a look at its name alone): then it stays -1.
+bool ListOtherArchive(const std::string& hostPath, OtherListing& listing, bool countSingleSize = true);
 
 // Streams the data of member index (its position in the listing) to sink, in order, in one
 // pass over the archive up to that member. The sink returns false to stop early (then the

@@ -280,11 +280,13 @@ bool SearchDirectoryArchives(const std::string& dir, const std::string& mask, co
         const bool own = MaskTakes(rec.Name, mask);
         if (!own && !MayBeOtherArchive(path)) continue;
         ShowSearchRow(SearchFileRow, ArchivePathBlanks, path);
-        const std::int16_t count = !own ? ReadOtherDirectory(path) : zip ? ReadZipDirectory(path) : ReadArcDirectory(path);
+        // A single .gz or .xz is not inflated for its size unless its name is a hit.
+        std::int16_t count = !own ? ReadOtherDirectory(path, false) : zip ? ReadZipDirectory(path) : ReadArcDirectory(path);
         TakeErrorCode();
         // A file that only carries the extension reads as -1: no members.
         const std::uint16_t member = count > 0 ? MatchingMember(count, name, zip) : 0;
         if (member == 0) continue;
+        if (!own && MemberTable.OtherSizesLeft) count = ReadOtherDirectory(path);
         Chime();
         CheckedArchive = path;
         SearchViewing = true;

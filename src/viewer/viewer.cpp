@@ -222,14 +222,18 @@ void SayOnDosScreen(const std::string& text) {
 // A member of another format's archive goes straight from our program's standard output into
 // LIST, never through a file: a member may be far larger than the disk has room for. The
 // program's messages go to its error output, on the DOS screen.
-void StreamMember(const Viewer& v, const std::string& direct, const std::string& name) {
+// A name the command line cannot carry as one plain word (a pipe sign, a quote, a blank...)
+// reaches the program in the response file.
+void StreamMember(const Viewer& v, const std::string& name) {
     const std::string listFile = ResponseFile.Str();
     const std::string tail = " | LIST.COM /S";
-    std::string show = direct + tail;
-    const bool useList = NameNeedsListFile(name) || !CommandFits(show);
+    const bool plain = NameSafeOnCommandLine(name) && !NameNeedsListFile(name);
+    std::string show = plain ? MemberPrintCommand(OtherFormatsSystem, v.Path, name) + tail : std::string();
+    const bool useList = !plain || !CommandFits(show);
     // A folder holds no data to show.
     const bool folder = !name.empty() && name.back() == '/';
-    if (folder || direct.empty() || !MemberNameWhole(v.Pos.Entry) || (useList && !MemberNameFitsResponseFile(name))) {
+    // Our extractor reads its list file's lines as names alone: only a line break would split one.
+    if (folder || !NameFitsListFile(name) || !MemberNameWhole(v.Pos.Entry)) {
         Alarm();
         return;
     }
@@ -273,11 +277,11 @@ void ShowMember(const Viewer& v) {
     // Showing changes nothing in the archive, so the program of its own kind shows it whatever
     // system is active; the active one may not even read this kind.
     const std::uint8_t system = MemberTable.IsOther ? OtherFormatsSystem : OwnArchiveSystem(v.Path);
-    const std::string direct = MemberViewCommand(system, v.Path, v.Pos.Entry);
     if (MemberTable.IsOther) {
-        StreamMember(v, direct, name);
+        StreamMember(v, name);
         return;
     }
+    const std::string direct = MemberViewCommand(system, v.Path, v.Pos.Entry);
     const std::string viewFile = WorkFile(ViewFileName);
     const std::string listFile = ResponseFile.Str();
     const std::string redirect = " > " + viewFile;

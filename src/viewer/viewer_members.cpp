@@ -106,5 +106,10 @@ std::string MemberViewCommand(std::uint8_t archiveSystem, const std::string& arc
 }
 
 bool NameNeedsListFile(const std::string& name) {
-    return name.find_first_of(" \t") != std::string::npos || (!name.empty() && (name[0] == '-' || name[0] == '/'));
+    return name.find_first_of(" \t\"|<>") != std::string::npos ||
+           (!name.empty() && (name[0] == '-' || name[0] == '/' || name[0] == '@'));
+}
+
+bool NameFitsListFile(const std::string& name) {
+    return !name.empty() && std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
 }

@@ -25,8 +25,11 @@ std::string MemberPrintCommand(std::uint8_t archiveSystem, const std::string& ar
 std::string MemberViewCommand(std::uint8_t archiveSystem, const std::string& archivePath, int k);
 
 // True when the name can only reach the archiver through a list file: a blank would split it,
-// a leading "-" or "/" would make it a switch.
+// a double quote join it to more, a pipe or redirection sign change the command, a leading "-"
+// or "/" make it a switch and a leading "@" a list file of its own.
 bool NameNeedsListFile(const std::string& name);
+// True when a list file holds the name as one line of it: no control character.
+bool NameFitsListFile(const std::string& name);
 
 // True when the name may stand on a command line as one plain word of it.
 bool NameSafeOnCommandLine(const std::string& name);

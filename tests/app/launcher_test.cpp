@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -261,6 +262,8 @@ TEST(StartupArguments, WordsTheStartCannotUseAreNamed) {
   fs::create_directories(root / "work");
   Write(root / "work" / "notes.txt", "notes");
   Write(root / "work" / "pack.zip", "PK");
+  // A tar is an archive by its content: no extension of the DOS archives names it.
+  ASSERT_EQ(std::system(("cd '" + (root / "work").string() + "' && tar cf src.tar notes.txt").c_str()), 0);
   ASSERT_TRUE(DosInitHostWith("C=" + root.string()));
   ASSERT_EQ(DosChDir("C:\\WORK"), 0);
   struct Case {
@@ -274,7 +277,8 @@ TEST(StartupArguments, WordsTheStartCannotUseAreNamed) {
       {{"M"}, {}, {}},
       {{"Z:\\NONEXIST"}, {"/nonexistent"}, {"/nonexistent does not exist: ignored."}},
       {{"C:\\WORK\\NOTES.TXT", "C:\\MISSING.ZIP"}, {"notes.txt", "missing.zip"},
-       {"notes.txt is neither a folder nor a ZIP, ARC or PAK archive: ignored.", "missing.zip does not exist"}},
+       {"notes.txt is neither a folder nor an archive Kestrelon reads: ignored.", "missing.zip does not exist"}},
+      {{"C:\\WORK\\SRC.TAR"}, {"src.tar"}, {}},
       {{root.parent_path().string()}, {}, {root.parent_path().string() + " lies outside every drive"}},
       {{"m", "C:\\WORK", "-e"}, {"m", "work", "-e"}, {"With M the words after it are ignored: work."}},
       {{"C:\\WORK", "C:\\", "C:\\WORK"}, {}, {"More than two folders given, so none is used: C:\\WORK C:\\ C:\\WORK."}},

@@ -383,5 +383,47 @@ TEST_F(ConversionProgramsTest, ATarballBecomesAnArchiveOfTheActiveSystemWithName
   }
 }
 
+// Members of one name in different folders cannot all go into an ARC or PAK archive, which
+// holds names without folders: that tarball is not converted and said to be, nothing is
+// made for it and the source stays; the next tagged tarball is converted as usual.
+TEST_F(ConversionProgramsTest, ATarballWhoseMembersShareANameIsNotConvertedToAFlatArchive) {
+  ASSERT_TRUE(fs::exists(dos_ / "XTRACT.EXE"));
+  struct SystemCase {
+    std::uint8_t System;
+    const char* Extension;
+  };
+  for (const SystemCase& c : {SystemCase{KindArc, ".ARC"}, SystemCase{KindPak, ".PAK"}}) {
+    SCOPED_TRACE(c.Extension);
+    for (const char* folder : {"left", "right", "tree"}) {
+      fs::remove_all(root_ / folder);
+      fs::create_directory(root_ / folder);
+    }
+    fs::create_directories(root_ / "tree" / "a");
+    fs::create_directories(root_ / "tree" / "b");
+    std::ofstream(root_ / "tree" / "a" / "readme") << "first\n";
+    std::ofstream(root_ / "tree" / "b" / "readme") << "second\n";
+    std::ofstream(root_ / "tree" / "b" / "other") << "other\n";
+    const std::string tree = (root_ / "tree").string();
+    ASSERT_EQ(std::system(("cd '" + tree + "' && tar cf '" + (root_ / "left" / "CLASH.TAR").string() +
+                           "' a b && tar cf '" + (root_ / "left" / "FINE.TAR").string() + "' b")
+                              .c_str()),
+              0);
+    const std::string original = ReadAll(root_ / "left" / "CLASH.TAR");
+    StartPrograms();
+    Settings.ArchiveSystem = c.System;
+    Tag({"CLASH.TAR", "FINE.TAR"});
+    Convert(10);
+    const std::string console = Console();
+    EXPECT_NE(console.find("ERROR: CLASH.TAR has members of one name in two folders - not converted\a"),
+              std::string::npos)
+        << console;
+    EXPECT_FALSE(fs::exists(root_ / "right" / (std::string("CLASH") + c.Extension))) << console;
+    EXPECT_EQ(ReadAll(root_ / "left" / "CLASH.TAR"), original);
+    const std::string fine = std::string("C:\\RIGHT\\FINE") + c.Extension;
+    ASSERT_EQ(ReadArchiveDirectory(fine), 2) << console;
+    EXPECT_FALSE(fs::exists(root_ / "work" / "$!$"));
+  }
+}
+
 }  // namespace
 }  // namespace conversion_test

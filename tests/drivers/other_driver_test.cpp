@@ -96,6 +96,34 @@ TEST_F(OtherDriverTest, MembersTaggedInTheViewerGoInOneCallWithTheResponseFile) 
   }
 }
 
+// Our extractor reads the response file's lines as names alone: a pipe sign or a redirection
+// in a member's name goes in whole; a wildcard, which would choose other members too, is left
+// out and said.
+TEST_F(OtherDriverTest, TaggedMembersWithOddNamesGoInTheResponseFileWhole) {
+  fs::create_directories(root_ / "tree");
+  for (const char* name : {"a|b >c; d.txt", "x*y.txt", "-r \"q\""}) std::ofstream(root_ / "tree" / name) << "x";
+  ASSERT_EQ(std::system(("cd '" + (root_ / "tree").string() + "' && tar cf '" + (root_ / "left" / "ODD.TAR").string() +
+                         "' -- *").c_str()),
+            0);
+  Start(KindPkzip);
+  ASSERT_EQ(ReadArchiveDirectory("C:\\LEFT\\ODD.TAR"), 3);
+  ASSERT_TRUE(MemberTable.IsOther);
+  std::string kept;
+  for (int k = 1; k <= 3; ++k) {
+    MemberTable.Tags[k - 1] = 1;
+    if (MemberName(k) != "x*y.txt") kept += MemberName(k) + "\r\n";
+  }
+  ArchiveRun.TaggedCount = 3;
+  ArchiveRun.MemberCount = 3;
+  CheckedArchive = "C:\\LEFT\\ODD.TAR";
+  Command(ScanF2, "\r");
+  EXPECT_EQ(Record(), Calls({"XTRACT -x C:\\LEFT\\ODD.TAR @C:\\LEFT\\KSTRRESP.$!$ C:\\RIGHT"}));
+  EXPECT_EQ(Watched(), "--\n" + kept);
+  EXPECT_NE(HeadlessConsoleCapture().find("left out, its name cannot be passed on: x*y.txt"), std::string::npos)
+      << HeadlessConsoleCapture();
+  EXPECT_FALSE(ResponseFileLeft());
+}
+
 TEST_F(OtherDriverTest, EscInTheMenuRunsNothing) {
   AddTarballs();
   Start(KindPkzip);

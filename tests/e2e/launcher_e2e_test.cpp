@@ -215,7 +215,7 @@ TEST_F(LauncherE2E, TheStartSaysWhatItIgnored) {
        {"kestrelon: KSTRDRIVES entry \"D=" + gone + "\" is ignored: " + gone + " does not exist",
         "kestrelon: KSTRDRIVES entry \"E=/tmp\" is ignored: E: is mapped again, by \"E=" + (home_ / "dest").string() + "\"",
         std::string("The start-up folder or archive /nonexistent does not exist: ignored."),
-        std::string("small.txt is neither a folder nor a ZIP, ARC or PAK archive: ignored.")})
+        std::string("small.txt is neither a folder nor an archive Kestrelon reads: ignored.")})
     EXPECT_NE(screen.find(line + "\n"), std::string::npos) << line << "\n" << screen;
 
   Captured none = RunLauncher({}, {"KSTRDRIVES=C=" + gone, "HOME=" + home_.string(),

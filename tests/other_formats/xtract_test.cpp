@@ -182,6 +182,25 @@ TEST_F(XtractTest, AHardLinkKeptBackLeavesItsOtherNamesToBeMade) {
   EXPECT_TRUE(TemporariesBelow("out").empty());
 }
 
+// Without -d, members of one name in different folders would come out onto one file: the first
+// keeps it, a later one is refused and named, and the status says so; -d keeps both. The same
+// path twice (an appended tar) is one file's newer copy and is not refused.
+TEST_F(XtractTest, AFlatExtractionRefusesANameAnEarlierMemberTook) {
+  WriteFile("two.tar", UstarRecord("a/readme", '0', "first\n") + UstarRecord("b/readme", '0', "second\n") +
+                           UstarRecord("c/notes", '0', "old\n") + UstarRecord("c/notes", '0', "new\n") + UstarEnd());
+  ASSERT_EQ(mkdir(Host("out").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(Host("tree").c_str(), 0755), 0);
+  ProgramRun flat = Xtract("-o two.tar out\\");
+  EXPECT_EQ(flat.status, 5) << flat.out;
+  EXPECT_EQ(ReadFile("out/readme"), "first\n");
+  EXPECT_EQ(ReadFile("out/notes"), "new\n");
+  EXPECT_TRUE(Holds(flat.out, "Refused: b/readme (a/readme took the name readme)")) << flat.out;
+  EXPECT_FALSE(Holds(flat.out, "Refused: c/notes")) << flat.out;
+  ProgramRun kept = Xtract("-o -d two.tar tree\\");
+  EXPECT_EQ(kept.status, 0) << kept.out;
+  EXPECT_EQ(FilesBelow("tree"), (std::vector<std::string>{"a/readme", "b/readme", "c/notes"}));
+}
+
 TEST_F(XtractTest, TheConsoleFormWritesTheMembersBytesAlone) {
   MakeTgz();
   ProgramRun run = Xtract("-c s.tgz docs/guide.txt");
@@ -201,6 +220,43 @@ TEST_F(XtractTest, TheConsoleFormWritesTheMembersBytesAlone) {
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.out, "");
   EXPECT_TRUE(Holds(missing.err, "No member matching none.txt")) << missing.err;
+}
+
+// Into a pipe, as the viewer pipes a member into LIST: a name is taken whole (README is not
+// docs/README, nor readme), odd bytes in a name from a list file are inert, and a member that
+// is damaged or missing ends the stream with the message instead of looking whole or empty.
+TEST_F(XtractTest, TheConsoleFormIntoAPipeTakesOneMemberAndEndsWithItsFailure) {
+  const std::string odd = "-r \"a|b\" >c; @d";
+  WriteFile("n.tar", UstarRecord("README", '0', "top\n") + UstarRecord("docs/README", '0', "docs\n") +
+                         UstarRecord("readme", '0', "lower\n") + UstarRecord(odd, '0', "odd\n") + UstarEnd());
+  WriteFile("bad.tar", UstarRecord("big.bin", '0', std::string(600, 'b'), 900000));
+  WriteFile("names.lst", odd + "\r\n");
+  struct Case {
+    const char* words;
+    const char* out;  // the stream's start
+    const char* end;  // what the stream ends with; "" for the data alone
+  };
+  const Case cases[] = {
+      {"n.tar README", "top\n", ""},
+      {"n.tar docs/README", "docs\n", ""},
+      {"n.tar @names.lst", "odd\n", ""},
+      {"n.tar none.txt", "", "No member matching none.txt"},
+      {"bad.tar big.bin", "bbbb", "damaged"},
+  };
+  const std::string xtract = std::string(KSTR_DOS_DIR) + "/XTRACT.EXE";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words);
+    ProgramRun run;
+    ASSERT_TRUE(Tool({"sh", "-c", "KSTRDRIVES=C=" + drive_ + " '" + xtract + "' -c " + c.words + " | cat"}, drive_, &run));
+    EXPECT_EQ(run.out.rfind(c.out, 0), 0u) << run.out;
+    if (*c.end == 0) {
+      EXPECT_EQ(run.out, c.out);
+    } else {
+      EXPECT_TRUE(Holds(run.out.substr(std::string(c.out).size()), c.end)) << run.out;
+      EXPECT_TRUE(Holds(run.err, c.end)) << run.err;
+      EXPECT_EQ(run.out.substr(run.out.size() - 2), "\r\n");
+    }
+  }
 }
 
 // Hostile members: each is refused or made harmless, and nothing lands outside the target.

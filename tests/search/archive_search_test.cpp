@@ -306,5 +306,31 @@ TEST_F(ArchiveSearchTest, ArchivesOfOtherFormatsAreLookedIntoAndTheirHitsTagged)
     EXPECT_TRUE(MemberTable.IsOther) << "the hit's table came back with its kind";
 }
 
+// A tar of the oldest form carries no mark: the first look knows it by its header. A single
+// compressed file is looked at by its name alone; a hit in it shows the size it inflates to.
+TEST_F(ArchiveSearchTest, AnOldTarAndASingleCompressedFileAreLookedInto) {
+    fs::create_directories(c_ / "tree" / "docs");
+    std::ofstream(c_ / "tree" / "docs" / "readme.txt") << "hello";
+    std::ofstream(c_ / "tree" / "readme.txt") << "twelve bytes";
+    fs::create_directories(c_ / "ARCH");
+    const std::string tree = (c_ / "tree").string();
+    ASSERT_EQ(std::system(("tar --format=v7 -cf '" + (c_ / "ARCH" / "old.tar").string() + "' -C '" + tree + "' docs").c_str()), 0);
+    ASSERT_EQ(std::system(("gzip -c '" + tree + "/readme.txt' > '" + (c_ / "ARCH" / "readme.txt.gz").string() + "'").c_str()), 0);
+    fs::remove_all(c_ / "tree");
+    Start(4);  // ARC
+    std::vector<ViewerSeen> seen;
+    bool sorry = false;
+    AnswerViewers(seen, {{F1Key}, {F1Key}}, sorry);
+    Search('y', "README.TXT");
+    ASSERT_EQ(seen.size(), 2u);
+    // In directory order, which the host decides.
+    if (!Holds(seen[0].Title, " C:\\ARCH\\OLD.TAR ")) std::swap(seen[0], seen[1]);
+    EXPECT_TRUE(Holds(seen[0].Title, " C:\\ARCH\\OLD.TAR ")) << seen[0].Title;
+    EXPECT_TRUE(Holds(seen[1].Title, " C:\\ARCH\\README~1.GZ ")) << seen[1].Title;
+    ASSERT_EQ(seen[1].BarRow, 1);
+    EXPECT_TRUE(Holds(seen[1].Rows[0], "readme.txt")) << seen[1].Rows[0];
+    EXPECT_TRUE(Holds(seen[1].Rows[0], "   12 ")) << seen[1].Rows[0];
+}
+
 }  // namespace
 }  // namespace search_test

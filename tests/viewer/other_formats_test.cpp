@@ -53,6 +53,7 @@ TEST_F(OtherFormatsTest, ArchivesAreKnownByContentAndListedWithTheirFormat) {
         {"src.tar.zst", "tar --zstd -cf src.tar.zst proj", "C:\\SRCTAR~1.ZST", "tar.zst", 4},
         {"src.tgz", "bsdtar czf src.tgz proj", "C:\\SRC.TGZ", "tar.gz", 4},
         {"plain.tar", "tar cf plain.tar proj", "C:\\PLAIN.TAR", "tar", 4},
+        {"old.tar", "tar --format=v7 -cf old.tar proj", "C:\\OLD.TAR", "tar", 4},
         {"src.7z", "bsdtar --format 7zip -cf src.7z proj", "C:\\SRC.7Z", "7z", 4},
         {"src.cpio", "find proj | cpio -o -H newc --quiet > src.cpio", "C:\\SRC~1.CPI", "cpio", 4},
         // Any name: the content decides.
@@ -63,6 +64,7 @@ TEST_F(OtherFormatsTest, ArchivesAreKnownByContentAndListedWithTheirFormat) {
         ASSERT_EQ(RunHere(c.Make), 0);
         ASSERT_EQ(DosPathOf(c.File), c.DosName);
         EXPECT_TRUE(IsOtherArchiveFile(c.DosName));
+        EXPECT_TRUE(MayBeOtherArchive(c.DosName)) << "the search's first look";
         ASSERT_EQ(ReadArchiveDirectory(c.DosName), c.Members);
         EXPECT_TRUE(MemberTable.IsOther);
         EXPECT_TRUE(MemberTable.IsZip) << "the members are in the ZIP layout";
@@ -113,6 +115,19 @@ TEST_F(OtherFormatsTest, FilesThatAreNoOtherArchiveAreNotTakenForOne) {
     EXPECT_EQ(ReadArchiveDirectory("C:\\OLD.ARC"), 1);
     EXPECT_FALSE(MemberTable.IsOther);
     EXPECT_FALSE(MemberTable.IsZip);
+}
+
+// The answer for a file is kept while it is the same file: a file written over under its name,
+// even to the same size, is looked at anew, and so is one put in its place.
+TEST_F(OtherFormatsTest, AFileChangedUnderItsNameIsRecognisedAnew) {
+    ASSERT_EQ(RunHere("tar czf pack.tgz proj && cp pack.tgz keep.tgz"), 0);
+    const std::string dos = DosPathOf("pack.tgz");
+    ASSERT_TRUE(IsOtherArchiveFile(dos));
+    const auto size = fs::file_size(Root / "pack.tgz");
+    ASSERT_EQ(RunHere("head -c " + std::to_string(size) + " /dev/zero > pack.tgz"), 0);
+    EXPECT_FALSE(IsOtherArchiveFile(dos)) << "written over in place";
+    ASSERT_EQ(RunHere("cp keep.tgz new.tgz && mv new.tgz pack.tgz"), 0);
+    EXPECT_TRUE(IsOtherArchiveFile(dos)) << "another file put in its place";
 }
 
 // A stream cut short lists the members before the damage.
@@ -225,6 +240,20 @@ TEST_F(OtherFormatsCommandTest, TheViewerSortsTagsAndStreamsAMemberIntoList) {
     EXPECT_EQ(ArchiveRun.TaggedCount, 2);
     EXPECT_EQ(MemberName(2), "proj/README.md");
     EXPECT_TRUE(MemberTable.Tags[1] && MemberTable.Tags[2]);
+}
+
+// A member name is the archive's text: one that holds a pipe sign, a redirection, a quote or a
+// blank, or begins with "-" or "@", reaches our extractor in the response file, never on the
+// line the command processor reads; a plain name stands on it.
+TEST_F(OtherFormatsCommandTest, ANameTheCommandLineCannotCarryGoesInTheResponseFile) {
+    fs::create_directory(Root / "odd");
+    for (const char* name : {"a|b >c; d", "-r \"q\"", "@list", "plain.txt"}) std::ofstream(Root / "odd" / name) << "x\n";
+    ASSERT_EQ(RunHere("cd odd && tar cf ../ODD.TAR -- *"), 0);
+    Settings.ArchiveSystem = 1;
+    EXPECT_EQ(View(DosPathOf("ODD.TAR"), {Enter, Down, Enter, Down, Enter, Down, Enter}), 4);
+    const std::string viaList = "1|/C XTRACT -c C:\\ODD.TAR @C:\\KSTRRESP.$!$ | LIST.COM /S\n";
+    EXPECT_EQ(Record(), viaList + viaList + viaList + "1|/C XTRACT -c C:\\ODD.TAR plain.txt | LIST.COM /S\n");
+    EXPECT_FALSE(fs::exists(Root / "KSTRRESP.$!$"));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "common/console_prompt.h"
 #include "common/local_zone.h"
 #include "common/tool_args.h"
+#include "common/wildcard.h"
 #include "formats/other_formats.h"
 #include "platform/host/dos_attr.h"
 #include "platform/host/dos_drives.h"
@@ -33,11 +34,12 @@ const char* const Usage =
     "Usage: XTRACT [-x|-o|-n|-t|-v|-c] [-d] archive [members] [@list] [target\\]\n"
     "  Archives: tar (also .gz .bz2 .xz .zst .lz4 .lz .Z), 7z, rar, cab, iso, cpio, ar/deb,\n"
     "  and a single .gz .bz2 .xz .zst file. Members are named whole, by their name, by a\n"
-    "  folder they lie in or by DOS wildcards.\n"
+    "  folder they lie in or by DOS wildcards; -c takes a name without wildcards whole.\n"
     "  -x extract, -o extract replacing existing files, -n extract newer members,\n"
     "  -t test, -v view, -c to standard output; -d keeps the members' folders below\n"
     "  the target. Links come out as files: a symbolic link holding its target, a hard\n"
-    "  link as a copy; devices are skipped.\n";
+    "  link as a copy; devices are skipped. Without -d a member whose name an earlier\n"
+    "  member of another folder took is refused (exit status 5).\n";
 
 enum class Action { Extract, Test, View, Console };
 enum class Overwrite { Ask, Always, WhenNewer };
@@ -66,6 +68,38 @@ constexpr SwitchRow Switches[] = {
 
 // Messages of the console form go to the error stream: standard output carries the member.
 FILE* Messages = stdout;
+
+// Into a pipe (a pager reads it, and the error stream lies under the pager's screen) the console
+// form's messages of a failed run are also written at the stream's end, after the data, so that
+// a damaged or missing member does not show as an empty or a whole one. A file or a terminal
+// takes the member's bytes alone.
+std::string PipedMessages;
+
+ssize_t WriteBothWays(void*, const char* data, size_t size) {
+  PipedMessages.append(data, size);
+  return static_cast<ssize_t>(std::fwrite(data, 1, size, stderr));
+}
+
+FILE* ConsoleMessages() {
+  struct stat st;
+  if (fstat(STDOUT_FILENO, &st) != 0 || !S_ISFIFO(st.st_mode)) return stderr;
+  cookie_io_functions_t both{nullptr, WriteBothWays, nullptr, nullptr};
+  FILE* tee = fopencookie(nullptr, "w", both);
+  if (tee == nullptr) return stderr;
+  setvbuf(tee, nullptr, _IONBF, 0);
+  return tee;
+}
+
+void EndPipedStream(int status) {
+  if (status == 0 || PipedMessages.empty()) return;
+  std::string text = "\r\n";
+  for (char c : PipedMessages) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+// A flat extraction met members of one name in different folders: the later ones were refused,
+// so a caller that must keep every member (a conversion) knows the files are not all there.
+constexpr int ExitNameTaken = 5;
 
 std::string Shown(const std::string& name) { return ShownText(name, true); }
 
@@ -143,15 +177,19 @@ bool ParseRequest(const std::vector<std::string>& words, Request& request, std::
 }
 
 // The members a run takes, chosen as the walk meets them; names that chose none are said.
+// The console form writes what it takes into one stream: there a name without wildcards takes
+// the member of exactly that path, never README and docs/readme as well.
 struct Chooser {
   const std::vector<std::string>& names;
+  const bool whole;
   std::vector<bool> used;
-  explicit Chooser(const std::vector<std::string>& n) : names(n), used(n.size(), false) {}
+  Chooser(const std::vector<std::string>& n, bool wholeNames) : names(n), whole(wholeNames), used(n.size(), false) {}
   bool Takes(const std::string& path) {
     if (names.empty()) return true;
     bool taken = false;
     for (size_t i = 0; i < names.size(); ++i) {
-      if (NameChooses(names[i], path)) taken = used[i] = true;
+      const bool chooses = whole && !HasWildcard(names[i]) ? names[i] == path : NameChooses(names[i], path);
+      if (chooses) taken = used[i] = true;
     }
     return taken;
   }
@@ -431,6 +469,7 @@ int RunConsole(OtherArchive& archive, Chooser& chooser, const std::string& archi
 // What an extraction made, for its summary and its exit status.
 struct ExtractCounts {
   size_t files = 0, symlinks = 0, hardlinks = 0, devices = 0, folders = 0;
+  size_t nameTaken = 0;
   int warnings = 0;
   int failures = 0;
   int failureStatus = ExitOk;
@@ -442,6 +481,8 @@ struct Extraction {
   TargetFolders folders;
   ExtractCounts counts;
   std::unordered_set<size_t> written;  // hashes of the relative paths this run has made
+  // Without -d: each name taken, with the member that took it.
+  std::unordered_map<std::string, std::string> flatOwners;
   std::vector<std::pair<std::string, std::int64_t>> folderTimes;
   std::vector<PendingLink> pending;
   MemberFile file;  // one at a time: memory is one piece of data, whatever the member
@@ -578,12 +619,25 @@ struct Extraction {
     return ok;
   }
 
+  // Without -d, a/readme and b/readme both come out as readme: the first keeps the name and a
+  // later one is refused, never written over it. The same path again (a tar appended to) is the
+  // newer copy of one file and goes on as it would with -d.
+  bool TakeFlatName(const std::string& relative, const std::string& path, const std::string& shown) {
+    if (request.folders) return true;
+    auto [owner, fresh] = flatOwners.try_emplace(relative, path);
+    if (fresh || owner->second == path) return true;
+    std::printf("Refused: %s (%s took the name %s)\n", shown.c_str(), Shown(owner->second).c_str(),
+                Shown(relative).c_str());
+    ++counts.nameTaken;
+    return false;
+  }
+
   // One member as the walk meets it; false when the archive's data failed (the walk ends).
   bool Member(OtherArchive& archive, const OtherMember& m, const std::string& path) {
     const std::string shown = Shown(path);
     const bool isFolder = m.Type == OtherEntryType::Directory;
     std::string relative, problem;
-    if (!PlanMemberTarget(path, isFolder, request.folders, relative, problem)) {
+    if (!PlanXtractTarget(path, isFolder, request.folders, relative, problem)) {
       Warn("Refused", shown, problem);
       return true;
     }
@@ -607,14 +661,16 @@ struct Extraction {
     if (m.Type == OtherEntryType::Hardlink && !HasData(m)) {
       const std::string from = MemberPath(m.LinkTarget);
       std::string fromRelative;
-      if (PlanMemberTarget(from, false, request.folders, fromRelative, problem) && WrittenThisRun(fromRelative)) {
+      if (PlanXtractTarget(from, false, request.folders, fromRelative, problem) && WrittenThisRun(fromRelative)) {
         if (fromRelative == relative) return true;  // flattened onto the file it repeats
+        if (!TakeFlatName(relative, path, shown)) return true;
         if (CopyWritten(fromRelative, relative, shown, mode, m.ModifiedTime, m.HasTime)) {
           std::printf("Extracting: %s (a copy of %s)\n", shown.c_str(), Shown(from).c_str());
           ++counts.hardlinks;
         }
         return true;
       }
+      if (!TakeFlatName(relative, path, shown)) return true;
       PendingLink link;
       link.target = from;
       link.path = path;
@@ -625,6 +681,7 @@ struct Extraction {
       pending.push_back(std::move(link));
       return true;
     }
+    if (!TakeFlatName(relative, path, shown)) return true;
     std::string name;
     int dirFd = Place(relative, shown, name);
     if (dirFd < 0) return true;
@@ -658,7 +715,7 @@ struct Extraction {
       ++counts.hardlinks;
       std::string fromRelative;
       const std::string from = MemberPath(m.LinkTarget);
-      if (PlanMemberTarget(from, false, request.folders, fromRelative, problem) && fromRelative != relative &&
+      if (PlanXtractTarget(from, false, request.folders, fromRelative, problem) && fromRelative != relative &&
           WrittenThisRun(fromRelative)) {
         CopyWritten(relative, fromRelative, Shown(from), mode, m.ModifiedTime, m.HasTime);
       }
@@ -768,12 +825,19 @@ int RunExtract(const Request& request, OtherArchive& archive, Chooser& chooser, 
   }
   if (c.hardlinks > 0) summary += "; " + Counted(c.hardlinks, "hard link as a copy", "hard links as copies");
   if (c.devices > 0) summary += "; " + Counted(c.devices, "device, pipe or socket skipped", "devices, pipes or sockets skipped");
+  if (c.nameTaken > 0) {
+    summary += "; " + Counted(c.nameTaken, "member refused: its name was taken (-d keeps the folders)",
+                              "members refused: their names were taken (-d keeps the folders)");
+  }
   std::printf("%s.\n", summary.c_str());
   if (chooser.ReportUnused() > 0) ++x.counts.warnings;
   if (status != ExitOk) return status;
   if (c.failures > 0) return c.failureStatus;
+  if (c.nameTaken > 0) return ExitNameTaken;
   return c.warnings > 0 || c.devices > 0 ? ExitWarning : ExitOk;
 }
+
+int RunRequest(const Request& request);
 
 }  // namespace
 
@@ -791,7 +855,16 @@ int main(int argc, char** argv) {
     std::printf("XTRACT: %s\n%s", message.c_str(), Usage);
     return ExitUsage;
   }
-  if (request.action == Action::Console) Messages = stderr;
+  if (request.action == Action::Console) Messages = ConsoleMessages();
+  const int status = RunRequest(request);
+  if (request.action == Action::Console) EndPipedStream(status);
+  std::fflush(stdout);
+  return status;
+}
+
+namespace {
+
+int RunRequest(const Request& request) {
   const std::string shownArchive = Shown(request.archive);
   std::string archiveHost;
   uint16_t error = HostPathFor(request.archive, archiveHost, true);
@@ -809,7 +882,7 @@ int main(int argc, char** argv) {
     std::fprintf(Messages, "XTRACT: %s: not an archive XTRACT reads (%s)\n", shownArchive.c_str(), archive.Error().c_str());
     return ExitArchive;
   }
-  Chooser chooser(request.names);
+  Chooser chooser(request.names, request.action == Action::Console);
   int status = ExitOk;
   switch (request.action) {
     case Action::View: status = RunView(archive, chooser, shownArchive); break;
@@ -817,6 +890,8 @@ int main(int argc, char** argv) {
     case Action::Console: status = RunConsole(archive, chooser, archiveHost, shownArchive); break;
     case Action::Extract: status = RunExtract(request, archive, chooser, archiveHost, shownArchive); break;
   }
-  std::fflush(stdout);
   return status;
 }
+
+}  // namespace
+

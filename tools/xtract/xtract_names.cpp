@@ -35,7 +35,7 @@ bool NameChooses(const std::string& name, const std::string& path) {
   return path.size() > name.size() && path[name.size()] == '/' && strncasecmp(name.c_str(), path.c_str(), name.size()) == 0;
 }
 
-bool PlanMemberTarget(const std::string& path, bool isFolder, bool folders, std::string& relative,
+bool PlanXtractTarget(const std::string& path, bool isFolder, bool folders, std::string& relative,
                       std::string& problem) {
   // A NUL would cut the host name short: "..\0x" would open "..".
   if (path.find('\0') != std::string::npos) {

@@ -19,5 +19,5 @@ bool NameChooses(const std::string& name, const std::string& path);
 // Where a member goes below the target, "/" between parts: its folders kept when folders is
 // set, else its name alone ("" for a folder entry: nothing to make). False with the reason
 // when the name would leave the target, name the target itself or hold a NUL byte.
-bool PlanMemberTarget(const std::string& path, bool isFolder, bool folders, std::string& relative,
+bool PlanXtractTarget(const std::string& path, bool isFolder, bool folders, std::string& relative,
                       std::string& problem);
