@@ -10,18 +10,12 @@
 #include <sstream>
 
 #include "../common/scratch_folder.h"
+#include "../common/read_all.h"
 #include "tmux_session.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class ArchiveE2E : public ::testing::Test {
  protected:
@@ -87,9 +81,9 @@ TEST_F(ArchiveE2E, TagThreeCompressIntoWorkThenExtractItAgain) {
   k->SendKeys({"Enter"});
   ASSERT_TRUE(k->WaitFor("TWO      TXT")) << k->Capture();
   // The files come back under their own names, which the window shows as DOS names.
-  EXPECT_EQ(ReadAll(root_ / "src" / "two.txt"), std::string(5000, 't'));
-  EXPECT_EQ(ReadAll(root_ / "src" / "one.txt"), "first file\n");
-  EXPECT_EQ(ReadAll(root_ / "src" / "three.dat"), std::string(300, '\x02'));
+  EXPECT_EQ(kstr_test::ReadAll(root_ / "src" / "two.txt"), std::string(5000, 't'));
+  EXPECT_EQ(kstr_test::ReadAll(root_ / "src" / "one.txt"), "first file\n");
+  EXPECT_EQ(kstr_test::ReadAll(root_ / "src" / "three.dat"), std::string(300, '\x02'));
 
   k->SendKeys({"M-x"});
   EXPECT_TRUE(k->WaitFor("SESSION ENDED 0")) << k->Capture();

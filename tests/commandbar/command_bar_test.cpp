@@ -16,6 +16,7 @@
 
 #include "../common/headless_start.h"
 #include "../common/param_name.h"
+#include "../common/read_all.h"
 #include "app/main_loop.h"
 #include "core/settings.h"
 #include "app/startup.h"
@@ -141,12 +142,7 @@ class CommandBarTest : public ::testing::Test {
     return names;
   }
 
-  std::string Record() {
-    std::ifstream in(record_);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Record() { return kstr_test::ReadAll(record_); }
 
   fs::path root_, record_;
 };

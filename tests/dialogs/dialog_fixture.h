@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../common/headless_start.h"
+#include "../common/read_all.h"
 #include "app/main_loop.h"
 #include "core/settings.h"
 #include "app/startup.h"
@@ -94,10 +95,7 @@ protected:
     void File(const fs::path& relative, const std::string& text = "x") {
         std::ofstream(c_ / relative, std::ios::binary) << text;
     }
-    static std::string Bytes(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    static std::string Bytes(const fs::path& path) { return kstr_test::ReadAll(path); }
 
     // Start-up and the first turn (which gives the left window the focus).
     void Start(std::vector<std::string> params = {}) {

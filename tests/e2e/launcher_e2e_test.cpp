@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "../common/scratch_folder.h"
+#include "../common/read_all.h"
 #include "app/version.h"
 #include "tmux_session.h"
 
@@ -68,13 +69,6 @@ Captured RunLauncher(const std::vector<std::string>& args, const std::vector<std
   close(out);
   close(err);
   return result;
-}
-
-std::string FileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
 }
 
 // The process running the file at exe (its /proc entry names the file), or 0.
@@ -334,7 +328,7 @@ TEST_F(LauncherE2E, ATarballOnTheCommandLineOpensTheViewerOverItsFolder) {
 // program is not written.
 TEST_F(LauncherE2E, TwoUsersSaveIntoTheirOwnCopiesAndNeverIntoTheInstalledProgram) {
   const fs::path installed = fs::path(KSTR_LAUNCHER).parent_path() / "dos" / "KSTR.EXE";
-  const std::string before = FileBytes(installed);
+  const std::string before = kstr_test::ReadAll(installed);
   const auto stampBefore = fs::last_write_time(installed);
   struct User {
     fs::path Home;
@@ -358,9 +352,9 @@ TEST_F(LauncherE2E, TwoUsersSaveIntoTheirOwnCopiesAndNeverIntoTheInstalledProgra
     Quit(*k);
     EXPECT_TRUE(fs::is_regular_file(u.Home / ".local" / "share" / "kestrelon" / "KSTR.EXE"));
   }
-  EXPECT_NE(FileBytes(users[0].Home / ".local/share/kestrelon/KSTR.EXE"),
-            FileBytes(users[1].Home / ".local/share/kestrelon/KSTR.EXE"));
-  EXPECT_TRUE(FileBytes(installed) == before);
+  EXPECT_NE(kstr_test::ReadAll(users[0].Home / ".local/share/kestrelon/KSTR.EXE"),
+            kstr_test::ReadAll(users[1].Home / ".local/share/kestrelon/KSTR.EXE"));
+  EXPECT_TRUE(kstr_test::ReadAll(installed) == before);
   EXPECT_TRUE(fs::last_write_time(installed) == stampBefore);
 }
 
@@ -576,8 +570,8 @@ TEST_F(LauncherE2E, TwoMembersOfATarballTaggedInTheViewerAppearInTheOtherWindow)
   k->SendKeys({"x"});
   ASSERT_TRUE(k->WaitFor("README   MD")) << k->Capture();
   EXPECT_TRUE(k->WaitFor("MAIN     C")) << k->Capture();
-  EXPECT_EQ(FileBytes(home_ / "dest" / "README.md"), "read me\n");
-  EXPECT_EQ(FileBytes(home_ / "dest" / "main.c"), "int main(void) { return 0; }\n");
+  EXPECT_EQ(kstr_test::ReadAll(home_ / "dest" / "README.md"), "read me\n");
+  EXPECT_EQ(kstr_test::ReadAll(home_ / "dest" / "main.c"), "int main(void) { return 0; }\n");
   EXPECT_FALSE(fs::exists(home_ / "dest" / "proj"));
   Quit(*k);
 }

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "../common/scratch_folder.h"
+#include "../common/read_all.h"
 #include "tmux_session.h"
 
 namespace fs = std::filesystem;
@@ -25,13 +26,6 @@ namespace fs = std::filesystem;
 namespace {
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 // The process running the file at exe (its /proc entry names the file), or 0.
 pid_t ProcessRunning(const fs::path& exe) {
@@ -260,7 +254,7 @@ TEST_F(ProgramInTmux, TheCursorShapeFollowsInsertAndOverwrite) {
   auto deadline = std::chrono::steady_clock::now() + TmuxSession::kPatience;
   do {
     Pause(50);
-    out = ReadAll(log);
+    out = kstr_test::ReadAll(log);
   } while ((out.find("\x1b[3 q") == std::string::npos || out.find("\x1b[5 q") == std::string::npos) &&
            std::chrono::steady_clock::now() < deadline);
   k->Tmux({"pipe-pane", "-t", "e2e"});
@@ -315,7 +309,7 @@ TEST_F(ProgramInTmux, CtrlMOpensTheMasksAndEnterStillOpensList) {
   auto deadline = std::chrono::steady_clock::now() + TmuxSession::kPatience;
   do {
     Pause(50);
-    out = ReadAll(log);
+    out = kstr_test::ReadAll(log);
   } while (out.find("SESSION ENDED") == std::string::npos && std::chrono::steady_clock::now() < deadline);
   k->Tmux({"pipe-pane", "-t", "e2e"});
   std::size_t withdrawn = out.find(off), list = out.find("hello 1");
@@ -414,7 +408,7 @@ TEST_F(ProgramInTmux, EveryWayOutGivesTheTerminalBack) {
     auto deadline = std::chrono::steady_clock::now() + TmuxSession::kPatience;
     do {
       Pause(50);
-      out = ReadAll(log);
+      out = kstr_test::ReadAll(log);
     } while (out.find("SESSION ENDED") == std::string::npos && std::chrono::steady_clock::now() < deadline);
     k->Tmux({"pipe-pane", "-t", "e2e"});
     EXPECT_NE(out.find("\x1b[<u\x1b[>4m"), std::string::npos) << out;

@@ -19,15 +19,9 @@
 #include <random>
 #include <sstream>
 #include "../common/scratch_folder.h"
+#include "../common/read_all.h"
 
 namespace {
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 uint32_t Le32(const std::string& d, size_t at) {
   return static_cast<uint32_t>(static_cast<uint8_t>(d[at])) | static_cast<uint32_t>(static_cast<uint8_t>(d[at + 1])) << 8 |
@@ -72,8 +66,8 @@ RunResult Spawn(const std::vector<std::string>& argv, const std::vector<std::str
   waitpid(pid, &status, 0);
   RunResult result;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = Slurp(outPath);
-  result.err = Slurp(errPath);
+  result.out = kstr_test::ReadAll(outPath);
+  result.err = kstr_test::ReadAll(errPath);
   return result;
 }
 
@@ -127,7 +121,7 @@ void ZipProgramTest::WriteFile(const std::string& relative, const std::string& d
   }
 }
 
-std::string ZipProgramTest::ReadFile(const std::string& relative) const { return Slurp(Host(relative)); }
+std::string ZipProgramTest::ReadFile(const std::string& relative) const { return kstr_test::ReadAll(Host(relative)); }
 
 bool ZipProgramTest::Exists(const std::string& relative) const {
   struct stat st;
@@ -169,7 +163,7 @@ std::string ArchiveMemberData(const std::string& hostArchive, const std::string&
 }
 
 std::vector<LocalHeader> ReadLocalHeaders(const std::string& hostArchive) {
-  std::string d = Slurp(hostArchive);
+  std::string d = kstr_test::ReadAll(hostArchive);
   std::vector<LocalHeader> headers;
   size_t p = 0;
   while (p + 30 <= d.size() && Le32(d, p) == 0x04034b50) {
