@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "../common/scratch_folder.h"
+#include "../common/program_in_tmux.h"
 #include "../common/read_all.h"
-#include "tmux_session.h"
 
 namespace fs = std::filesystem;
 
@@ -34,9 +34,8 @@ class ArchiveE2E : public ::testing::Test {
   std::unique_ptr<TmuxSession> Launch() {
     const std::string dos = KSTR_DOS_DIR;
     const char* path = std::getenv("PATH");
-    std::vector<std::string> env = kstr_test::PrivateHomeEnv(root_);
-    env.insert(env.end(), {"KSTRDRIVES=C=" + root_.string() + ";Z=/", "TERM=xterm-256color", "LANG=C.UTF-8",
-                           "PATH=" + dos + ":" + (path ? path : "/usr/bin:/bin"), "COMSPEC=" + dos + "/COMMAND.COM"});
+    std::vector<std::string> env = kstr_test::ProgramEnv(
+        root_, {"PATH=" + dos + ":" + (path ? path : "/usr/bin:/bin"), "COMSPEC=" + dos + "/COMMAND.COM"});
     auto session = std::make_unique<TmuxSession>(
         std::vector<std::string>{ARCHIVE_PROGRAM, "C:\\SRC", "C:\\DEST"}, env, root_.string());
     return session;
