@@ -14,6 +14,7 @@
 #include "arc_archive.h"
 #include "run_child.h"
 #include "../common/scratch_folder.h"
+#include "../common/read_all.h"
 
 namespace fs = std::filesystem;
 
@@ -66,10 +67,7 @@ class ArcProgramTest : public ::testing::Test {
     std::ofstream(root / rel, std::ios::binary) << data;
   }
   std::string Read(const std::string& rel) const { return ReadHost(root / rel); }
-  static std::string ReadHost(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
+  static std::string ReadHost(const fs::path& path) { return kstr_test::ReadAll(path); }
   bool Exists(const std::string& rel) const { return fs::exists(root / rel); }
   // Sets a file's modification time to a fixed day plus hours, so "newer" is exact.
   void SetHours(const std::string& rel, int hours) {

@@ -10,18 +10,12 @@
 #include <sstream>
 
 #include "../common/scratch_folder.h"
-#include "tmux_session.h"
+#include "../common/program_in_tmux.h"
+#include "../common/read_all.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class ArchiveE2E : public ::testing::Test {
  protected:
@@ -40,9 +34,8 @@ class ArchiveE2E : public ::testing::Test {
   std::unique_ptr<TmuxSession> Launch() {
     const std::string dos = KSTR_DOS_DIR;
     const char* path = std::getenv("PATH");
-    std::vector<std::string> env = kstr_test::PrivateHomeEnv(root_);
-    env.insert(env.end(), {"KSTRDRIVES=C=" + root_.string() + ";Z=/", "TERM=xterm-256color", "LANG=C.UTF-8",
-                           "PATH=" + dos + ":" + (path ? path : "/usr/bin:/bin"), "COMSPEC=" + dos + "/COMMAND.COM"});
+    std::vector<std::string> env = kstr_test::ProgramEnv(
+        root_, {"PATH=" + dos + ":" + (path ? path : "/usr/bin:/bin"), "COMSPEC=" + dos + "/COMMAND.COM"});
     auto session = std::make_unique<TmuxSession>(
         std::vector<std::string>{ARCHIVE_PROGRAM, "C:\\SRC", "C:\\DEST"}, env, root_.string());
     return session;
@@ -87,9 +80,9 @@ TEST_F(ArchiveE2E, TagThreeCompressIntoWorkThenExtractItAgain) {
   k->SendKeys({"Enter"});
   ASSERT_TRUE(k->WaitFor("TWO      TXT")) << k->Capture();
   // The files come back under their own names, which the window shows as DOS names.
-  EXPECT_EQ(ReadAll(root_ / "src" / "two.txt"), std::string(5000, 't'));
-  EXPECT_EQ(ReadAll(root_ / "src" / "one.txt"), "first file\n");
-  EXPECT_EQ(ReadAll(root_ / "src" / "three.dat"), std::string(300, '\x02'));
+  EXPECT_EQ(kstr_test::ReadAll(root_ / "src" / "two.txt"), std::string(5000, 't'));
+  EXPECT_EQ(kstr_test::ReadAll(root_ / "src" / "one.txt"), "first file\n");
+  EXPECT_EQ(kstr_test::ReadAll(root_ / "src" / "three.dat"), std::string(300, '\x02'));
 
   k->SendKeys({"M-x"});
   EXPECT_TRUE(k->WaitFor("SESSION ENDED 0")) << k->Capture();

@@ -16,6 +16,8 @@
 
 #include "../common/headless_start.h"
 #include "../common/param_name.h"
+#include "../common/read_all.h"
+#include "../common/key_script.h"
 #include "app/main_loop.h"
 #include "core/settings.h"
 #include "app/startup.h"
@@ -37,13 +39,7 @@ namespace {
 
 // What runs when the scripted keys run out (the bar is still waiting): checks of the screen
 // as it stands, and the next keys.
-std::deque<std::function<void()>> WhenIdle;
-void RunIdleStep() {
-  if (WhenIdle.empty()) return;
-  auto step = std::move(WhenIdle.front());
-  WhenIdle.pop_front();
-  step();
-}
+std::deque<std::function<void()>>& WhenIdle = kstr_test::Stages();
 
 
 // Where the boxes draw: the bar's items on row 22 from column 2 + position; the pull-downs'
@@ -119,7 +115,7 @@ class CommandBarTest : public ::testing::Test {
     Settings.SortType = SortByName;
     ForgetCommandBar();
     std::uint16_t count = kstr_test::StartHeadless(
-        {.Drives = "C=" + root_.string() + ";D=" + comspecFolder, .KeysHook = RunIdleStep, .Colour = colour});
+        {.Drives = "C=" + root_.string() + ";D=" + comspecFolder, .KeysHook = kstr_test::RunNextStage, .Colour = colour});
     MainLoopStart(0, count);
     MainLoopTurn();
   }
@@ -141,12 +137,7 @@ class CommandBarTest : public ::testing::Test {
     return names;
   }
 
-  std::string Record() {
-    std::ifstream in(record_);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Record() { return kstr_test::ReadAll(record_); }
 
   fs::path root_, record_;
 };

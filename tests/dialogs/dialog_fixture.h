@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "../common/headless_start.h"
+#include "../common/read_all.h"
+#include "../common/key_script.h"
 #include "app/main_loop.h"
 #include "core/settings.h"
 #include "app/startup.h"
@@ -40,7 +42,6 @@ inline void CountingErrorBox(std::string_view message) {
 using ScreenShot = std::vector<std::string>;
 inline std::vector<ScreenShot> Shots;
 inline std::vector<ScreenShot> ShotAttrs;  // the attribute bytes of the same rows
-inline std::deque<std::function<void()>> LaterKeys;
 inline void ShootThenQueue() {
     ScreenShot shot, attrs;
     for (int row = 1; row <= 25; ++row) {
@@ -51,10 +52,7 @@ inline void ShootThenQueue() {
     }
     Shots.push_back(shot);
     ShotAttrs.push_back(attrs);
-    if (LaterKeys.empty()) return;
-    std::function<void()> next = LaterKeys.front();
-    LaterKeys.pop_front();
-    next();
+    kstr_test::RunNextStage();
 }
 // The first row of a shot holding text; 0 when none does.
 inline int ShotRowWith(const ScreenShot& shot, const std::string& text) {
@@ -82,22 +80,19 @@ protected:
         SetErrorBox(CountingErrorBox);
         Shots.clear();
         ShotAttrs.clear();
-        LaterKeys.clear();
+        kstr_test::Stages().clear();
     }
     void TearDown() override {
         SetErrorBox(nullptr);
         SetExhaustedKeysHook(nullptr);
-        LaterKeys.clear();
+        kstr_test::Stages().clear();
         kstr_test::RemoveScratchFolder(base_);
     }
 
     void File(const fs::path& relative, const std::string& text = "x") {
         std::ofstream(c_ / relative, std::ios::binary) << text;
     }
-    static std::string Bytes(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    static std::string Bytes(const fs::path& path) { return kstr_test::ReadAll(path); }
 
     // Start-up and the first turn (which gives the left window the focus).
     void Start(std::vector<std::string> params = {}) {
@@ -118,7 +113,7 @@ protected:
         QueueKey(EnterKey);
     }
     // Keys for when the dialog next waits with nothing queued (after a screen shot).
-    static void Then(std::function<void()> keys) { LaterKeys.push_back(std::move(keys)); }
+    static void Then(std::function<void()> keys) { kstr_test::Stages().push_back(std::move(keys)); }
 
     fs::path base_, c_, d_;
     std::string leftStart_ = "C:\\LEFT";

@@ -15,8 +15,9 @@
 #include <sstream>
 
 #include "../common/scratch_folder.h"
+#include "../common/program_in_tmux.h"
+#include "../common/read_all.h"
 #include "app/version.h"
-#include "tmux_session.h"
 
 namespace fs = std::filesystem;
 
@@ -70,50 +71,6 @@ Captured RunLauncher(const std::vector<std::string>& args, const std::vector<std
   return result;
 }
 
-std::string FileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-// The process running the file at exe (its /proc entry names the file), or 0.
-pid_t ProcessRunning(const fs::path& exe) {
-  DIR* proc = opendir("/proc");
-  if (!proc) return 0;
-  pid_t found = 0;
-  while (dirent* e = readdir(proc)) {
-    char link[PATH_MAX];
-    std::string path = std::string("/proc/") + e->d_name + "/exe";
-    ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
-    if (n <= 0) continue;
-    link[n] = '\0';
-    if (exe == link) found = static_cast<pid_t>(std::atoi(e->d_name));
-  }
-  closedir(proc);
-  return found;
-}
-
-// The process running the file at exe in the host folder dir (an archiver run for one test,
-// not another test's), or 0.
-pid_t ProcessRunningIn(const fs::path& exe, const fs::path& dir) {
-  DIR* proc = opendir("/proc");
-  if (!proc) return 0;
-  pid_t found = 0;
-  while (dirent* e = readdir(proc)) {
-    char link[PATH_MAX], cwd[PATH_MAX];
-    const std::string base = std::string("/proc/") + e->d_name;
-    ssize_t n = readlink((base + "/exe").c_str(), link, sizeof link - 1);
-    ssize_t m = readlink((base + "/cwd").c_str(), cwd, sizeof cwd - 1);
-    if (n <= 0 || m <= 0) continue;
-    link[n] = '\0';
-    cwd[m] = '\0';
-    if (fs::path(link) == exe && fs::path(cwd) == dir) found = static_cast<pid_t>(std::atoi(e->d_name));
-  }
-  closedir(proc);
-  return found;
-}
-
 class LauncherE2E : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -154,9 +111,7 @@ class LauncherE2E : public ::testing::Test {
     std::vector<std::string> command = prefix;
     command.push_back(KSTR_LAUNCHER);
     command.insert(command.end(), args.begin(), args.end());
-    auto session = std::make_unique<TmuxSession>(command, UserEnv(home), dir.string());
-    if (session->WaitForAny({"WARNING - NO archive", ready, "SESSION ENDED"}) == 0) session->SendKeys({"Enter"});
-    return session;
+    return kstr_test::LaunchInTmux(command, UserEnv(home), dir, {ready, "SESSION ENDED"});
   }
 
   void Quit(TmuxSession& k) {
@@ -334,7 +289,7 @@ TEST_F(LauncherE2E, ATarballOnTheCommandLineOpensTheViewerOverItsFolder) {
 // program is not written.
 TEST_F(LauncherE2E, TwoUsersSaveIntoTheirOwnCopiesAndNeverIntoTheInstalledProgram) {
   const fs::path installed = fs::path(KSTR_LAUNCHER).parent_path() / "dos" / "KSTR.EXE";
-  const std::string before = FileBytes(installed);
+  const std::string before = kstr_test::ReadAll(installed);
   const auto stampBefore = fs::last_write_time(installed);
   struct User {
     fs::path Home;
@@ -358,9 +313,9 @@ TEST_F(LauncherE2E, TwoUsersSaveIntoTheirOwnCopiesAndNeverIntoTheInstalledProgra
     Quit(*k);
     EXPECT_TRUE(fs::is_regular_file(u.Home / ".local" / "share" / "kestrelon" / "KSTR.EXE"));
   }
-  EXPECT_NE(FileBytes(users[0].Home / ".local/share/kestrelon/KSTR.EXE"),
-            FileBytes(users[1].Home / ".local/share/kestrelon/KSTR.EXE"));
-  EXPECT_TRUE(FileBytes(installed) == before);
+  EXPECT_NE(kstr_test::ReadAll(users[0].Home / ".local/share/kestrelon/KSTR.EXE"),
+            kstr_test::ReadAll(users[1].Home / ".local/share/kestrelon/KSTR.EXE"));
+  EXPECT_TRUE(kstr_test::ReadAll(installed) == before);
   EXPECT_TRUE(fs::last_write_time(installed) == stampBefore);
 }
 
@@ -482,10 +437,10 @@ TEST_F(LauncherE2E, AHangUpAtTheSummaryLeavesNoResponseFile) {
   k->SendText("a");
   ASSERT_TRUE(k->WaitFor("Press any key to return", std::chrono::seconds(10))) << k->Capture();
   const fs::path program = home_ / ".local" / "share" / "kestrelon" / "KSTR.EXE";
-  ASSERT_GT(ProcessRunning(program), 0);
+  ASSERT_GT(kstr_test::ProcessRunning(program), 0);
   k->Tmux({"kill-session", "-t", "e2e"});  // the pane's terminal hangs up
-  for (int i = 0; i < 100 && ProcessRunning(program) > 0; ++i) usleep(50 * 1000);
-  EXPECT_EQ(ProcessRunning(program), 0);
+  for (int i = 0; i < 100 && kstr_test::ProcessRunning(program) > 0; ++i) usleep(50 * 1000);
+  EXPECT_EQ(kstr_test::ProcessRunning(program), 0);
   EXPECT_FALSE(fs::exists(home_ / "src" / "KSTRRESP.$!$"));
   EXPECT_TRUE(fs::is_regular_file(home_ / "dest" / "WORK.ZIP"));
 }
@@ -513,17 +468,17 @@ TEST_F(LauncherE2E, AKillNineWhileAnArchiverRunsLeavesNothingRunningAndNoRespons
   k->SendText("m");  // move: the source would be deleted once the archive is written
   pid_t archiver = 0;
   for (int i = 0; i < 200 && archiver == 0; ++i) {
-    archiver = ProcessRunningIn(pkzip, home_ / "src");
+    archiver = kstr_test::ProcessRunningIn(pkzip, home_ / "src");
     if (archiver == 0) usleep(20 * 1000);
   }
   ASSERT_GT(archiver, 0) << k->Capture();
   ASSERT_TRUE(fs::exists(home_ / "src" / "KSTRRESP.$!$"));
-  pid_t program = ProcessRunning(home_ / ".local" / "share" / "kestrelon" / "KSTR.EXE");
+  pid_t program = kstr_test::ProcessRunning(home_ / ".local" / "share" / "kestrelon" / "KSTR.EXE");
   ASSERT_GT(program, 0);
   ASSERT_EQ(kill(program, SIGKILL), 0);
   ASSERT_TRUE(k->WaitFor("SESSION ENDED 137", std::chrono::seconds(10))) << k->Capture();
   // By the time the shell has its terminal back, the archiver is gone and so is the list.
-  EXPECT_EQ(ProcessRunningIn(pkzip, home_ / "src"), 0);
+  EXPECT_EQ(kstr_test::ProcessRunningIn(pkzip, home_ / "src"), 0);
   EXPECT_FALSE(fs::exists(home_ / "src" / "KSTRRESP.$!$"));
   EXPECT_EQ(k->Capture().find("done."), std::string::npos) << k->Capture();
   EXPECT_TRUE(fs::exists(home_ / "src" / "huge.bin"));
@@ -533,7 +488,7 @@ TEST_F(LauncherE2E, AfterKillNineTheShellTerminalEchoesAgain) {
   auto k = Launch({}, home_ / "src", home_);
   ASSERT_TRUE(k->WaitFor("Total Files")) << k->Capture();
   ASSERT_EQ(k->PaneFormat("#{alternate_on}"), "1");
-  pid_t pid = ProcessRunning(home_ / ".local" / "share" / "kestrelon" / "KSTR.EXE");
+  pid_t pid = kstr_test::ProcessRunning(home_ / ".local" / "share" / "kestrelon" / "KSTR.EXE");
   ASSERT_GT(pid, 0);
   ASSERT_EQ(kill(pid, SIGKILL), 0);
   ASSERT_TRUE(k->WaitFor("SESSION ENDED 137")) << k->Capture();
@@ -576,8 +531,8 @@ TEST_F(LauncherE2E, TwoMembersOfATarballTaggedInTheViewerAppearInTheOtherWindow)
   k->SendKeys({"x"});
   ASSERT_TRUE(k->WaitFor("README   MD")) << k->Capture();
   EXPECT_TRUE(k->WaitFor("MAIN     C")) << k->Capture();
-  EXPECT_EQ(FileBytes(home_ / "dest" / "README.md"), "read me\n");
-  EXPECT_EQ(FileBytes(home_ / "dest" / "main.c"), "int main(void) { return 0; }\n");
+  EXPECT_EQ(kstr_test::ReadAll(home_ / "dest" / "README.md"), "read me\n");
+  EXPECT_EQ(kstr_test::ReadAll(home_ / "dest" / "main.c"), "int main(void) { return 0; }\n");
   EXPECT_FALSE(fs::exists(home_ / "dest" / "proj"));
   Quit(*k);
 }

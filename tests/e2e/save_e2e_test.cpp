@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
+#include "../common/program_in_tmux.h"
 #include "../common/scratch_folder.h"
-#include "tmux_session.h"
 
 namespace fs = std::filesystem;
 
@@ -27,13 +27,8 @@ class SaveE2E : public ::testing::Test {
   void TearDown() override { kstr_test::RemoveScratchFolder(root_); }
 
   std::unique_ptr<TmuxSession> Launch() {
-    std::vector<std::string> env = kstr_test::PrivateHomeEnv(root_);
-    env.insert(env.end(), {"KSTRDRIVES=C=" + root_.string() + ";Z=/", "TERM=xterm-256color", "LANG=C.UTF-8",
-                           "SHELL=/bin/sh"});
-    auto session = std::make_unique<TmuxSession>(std::vector<std::string>{(root_ / "kestrelon").string()}, env,
-                                                 (root_ / "work").string());
-    if (session->WaitForAny({"WARNING - NO archive", "Total Files"}) == 0) session->SendKeys({"Enter"});
-    return session;
+    return kstr_test::LaunchInTmux({(root_ / "kestrelon").string()}, kstr_test::ProgramEnv(root_, {"SHELL=/bin/sh"}),
+                                   root_ / "work");
   }
 
   fs::path root_;

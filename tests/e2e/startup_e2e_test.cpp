@@ -6,8 +6,8 @@
 #include <fstream>
 #include <thread>
 
+#include "../common/program_in_tmux.h"
 #include "../common/scratch_folder.h"
-#include "tmux_session.h"
 
 namespace fs = std::filesystem;
 
@@ -33,15 +33,8 @@ class KestrelonE2E : public ::testing::Test {
   // The launcher as a user starts it, with a home of its own; the DOS folder lies on Z: (the
   // host root).
   std::unique_ptr<TmuxSession> Launch() {
-    std::vector<std::string> env = kstr_test::PrivateHomeEnv(root_);
-    env.insert(env.end(), {"KSTRDRIVES=C=" + root_.string() + ";Z=/", "TERM=xterm-256color", "LANG=C.UTF-8",
-                           "PAGER=" + Pager(), "SHELL=/bin/sh"});
-    auto session = std::make_unique<TmuxSession>(
-        std::vector<std::string>{KSTR_LAUNCHER, "C:\\SRC", "C:\\DEST"}, env, root_.string());
-    // A machine without archiver programs warns first; a key goes on. The windows' first full
-    // screen ends the wait when no warning comes.
-    if (session->WaitForAny({"WARNING - NO archive", "Total Files"}) == 0) session->SendKeys({"Enter"});
-    return session;
+    return kstr_test::LaunchInTmux({KSTR_LAUNCHER, "C:\\SRC", "C:\\DEST"},
+                                   kstr_test::ProgramEnv(root_, {"PAGER=" + Pager(), "SHELL=/bin/sh"}), root_);
   }
 
   fs::path root_;

@@ -7,15 +7,9 @@
 
 #include "host_fixture.h"
 #include "isolated.h"
+#include "../common/read_all.h"
 
 namespace {
-
-std::string ReadHost(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 TEST_F(HostTest, CreateWriteSeekReadClose) {
   uint16_t h;
@@ -34,11 +28,11 @@ TEST_F(HostTest, CreateWriteSeekReadClose) {
   ASSERT_EQ(DosSeek(h, 5, DosSeekSet, pos), DosOk);
   ASSERT_EQ(DosWrite(h, "", 0, done), DosOk);
   ASSERT_EQ(DosClose(h), DosOk);
-  EXPECT_EQ(ReadHost(C + "/NEW.DAT"), "hello");
+  EXPECT_EQ(kstr_test::ReadAll(C + "/NEW.DAT"), "hello");
   // Create truncates an existing file, and opening reads from the start.
   ASSERT_EQ(DosCreate("C:\\new.dat", 0, h), DosOk);
   DosClose(h);
-  EXPECT_EQ(ReadHost(C + "/NEW.DAT"), "");
+  EXPECT_EQ(kstr_test::ReadAll(C + "/NEW.DAT"), "");
   EXPECT_EQ(DosClose(h), DosErrInvalidHandle);
   EXPECT_EQ(DosRead(h, buf, 1, done), DosErrInvalidHandle);
   EXPECT_EQ(DosWrite(h, buf, 1, done), DosErrInvalidHandle);
@@ -95,7 +89,7 @@ TEST_F(HostTest, FileAndDirectoryErrors) {
   };
   for (const Case& c : cases) EXPECT_EQ(c.Got, c.Expected) << c.What;
   // Nothing was lost on the way.
-  EXPECT_EQ(ReadHost(C + "/FILE.TXT"), "data");
+  EXPECT_EQ(kstr_test::ReadAll(C + "/FILE.TXT"), "data");
   EXPECT_TRUE(Exists(C + "/RO.TXT"));
   EXPECT_TRUE(Exists(C + "/FULL/INSIDE.TXT"));
   EXPECT_TRUE(Exists(D + "/OTHER.TXT"));

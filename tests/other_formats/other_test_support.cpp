@@ -16,17 +16,11 @@
 #include <sstream>
 
 #include "../common/scratch_folder.h"
+#include "../common/read_all.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 ProgramRun Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& cwd,
                  const std::string& input, const std::string& scratch) {
@@ -53,8 +47,8 @@ ProgramRun Spawn(const std::vector<std::string>& argv, const std::vector<std::st
   waitpid(pid, &status, 0);
   ProgramRun result;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = Slurp(outPath);
-  result.err = Slurp(errPath);
+  result.out = kstr_test::ReadAll(outPath);
+  result.err = kstr_test::ReadAll(errPath);
   return result;
 }
 
@@ -222,7 +216,7 @@ void OtherFormatsTest::WriteFile(const std::string& relative, const std::string&
   }
 }
 
-std::string OtherFormatsTest::ReadFile(const std::string& relative) const { return Slurp(Host(relative)); }
+std::string OtherFormatsTest::ReadFile(const std::string& relative) const { return kstr_test::ReadAll(Host(relative)); }
 
 bool OtherFormatsTest::Exists(const std::string& relative) const {
   struct stat st;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../common/read_all.h"
 #include "formats/other_formats.h"
 #include "other_test_support.h"
 #include "peers.h"
@@ -95,10 +96,7 @@ TEST_P(PeerReaderTest, ListsEveryMemberWithItsSizeAndTimeAndStreamsItsBytes) {
   EXPECT_TRUE(SameBytes(Streamed(archive, copy), SampleTree()[1].data));
 
   // The same bytes from memory list the same members.
-  std::ifstream in(archive, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  const std::string held = bytes.str();
+  const std::string held = kstr_test::ReadAll(archive);
   OtherArchive fromMemory;
   ASSERT_TRUE(fromMemory.OpenMemory(held.data(), held.size(), peer.archive));
   size_t count = 0;

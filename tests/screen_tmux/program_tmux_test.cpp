@@ -18,37 +18,14 @@
 #include <thread>
 
 #include "../common/scratch_folder.h"
-#include "tmux_session.h"
+#include "../common/program_in_tmux.h"
+#include "../common/read_all.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-// The process running the file at exe (its /proc entry names the file), or 0.
-pid_t ProcessRunning(const fs::path& exe) {
-  DIR* proc = opendir("/proc");
-  if (!proc) return 0;
-  pid_t found = 0;
-  while (dirent* e = readdir(proc)) {
-    char link[PATH_MAX];
-    std::string path = std::string("/proc/") + e->d_name + "/exe";
-    ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
-    if (n <= 0) continue;
-    link[n] = '\0';
-    if (exe == link) found = static_cast<pid_t>(std::atoi(e->d_name));
-  }
-  closedir(proc);
-  return found;
-}
 
 class ProgramInTmux : public ::testing::Test {
  protected:
@@ -62,11 +39,7 @@ class ProgramInTmux : public ::testing::Test {
   void TearDown() override { kstr_test::RemoveScratchFolder(root_); }
 
   std::vector<std::string> Env(const std::string& term = "xterm-256color") const {
-    std::vector<std::string> env = kstr_test::PrivateHomeEnv(root_);
-    for (std::string more : {"KSTRDRIVES=C=" + root_.string() + ";Z=/", "TERM=" + term, std::string("LANG=C.UTF-8"),
-                             std::string("PAGER=less"), std::string("LESS="), std::string("SHELL=/bin/sh")})
-      env.push_back(more);
-    return env;
+    return kstr_test::ProgramEnv(root_, {"PAGER=less", "LESS=", "SHELL=/bin/sh"}, term);
   }
 
   // Started on the two fixture folders; the warning about missing archivers, should the machine
@@ -78,10 +51,7 @@ class ProgramInTmux : public ::testing::Test {
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     std::vector<std::string> command = {KSTR_LAUNCHER};
     command.insert(command.end(), args.begin(), args.end());
-    auto session = std::make_unique<TmuxSession>(command, env, root_.string(), columns, rows);
-    if (session->WaitForAny({"WARNING - NO archive", "Total Files", "needs a terminal of"}) == 0)
-      session->SendKeys({"Enter"});
-    return session;
+    return kstr_test::LaunchInTmux(command, env, root_, {"Total Files", "needs a terminal of"}, columns, rows);
   }
 
   // The program itself, the user's copy the launcher made in the private home.
@@ -260,7 +230,7 @@ TEST_F(ProgramInTmux, TheCursorShapeFollowsInsertAndOverwrite) {
   auto deadline = std::chrono::steady_clock::now() + TmuxSession::kPatience;
   do {
     Pause(50);
-    out = ReadAll(log);
+    out = kstr_test::ReadAll(log);
   } while ((out.find("\x1b[3 q") == std::string::npos || out.find("\x1b[5 q") == std::string::npos) &&
            std::chrono::steady_clock::now() < deadline);
   k->Tmux({"pipe-pane", "-t", "e2e"});
@@ -315,7 +285,7 @@ TEST_F(ProgramInTmux, CtrlMOpensTheMasksAndEnterStillOpensList) {
   auto deadline = std::chrono::steady_clock::now() + TmuxSession::kPatience;
   do {
     Pause(50);
-    out = ReadAll(log);
+    out = kstr_test::ReadAll(log);
   } while (out.find("SESSION ENDED") == std::string::npos && std::chrono::steady_clock::now() < deadline);
   k->Tmux({"pipe-pane", "-t", "e2e"});
   std::size_t withdrawn = out.find(off), list = out.find("hello 1");
@@ -401,7 +371,7 @@ TEST_F(ProgramInTmux, EveryWayOutGivesTheTerminalBack) {
     fs::remove(log);
     k->Tmux({"pipe-pane", "-t", "e2e", "-O", "cat > '" + log.string() + "'"});
     if (way.Keys.empty()) {
-      pid_t pid = ProcessRunning(ProgramCopy());
+      pid_t pid = kstr_test::ProcessRunning(ProgramCopy());
       ASSERT_GT(pid, 0);
       ASSERT_EQ(kill(pid, way.Signal), 0);
     } else {
@@ -414,7 +384,7 @@ TEST_F(ProgramInTmux, EveryWayOutGivesTheTerminalBack) {
     auto deadline = std::chrono::steady_clock::now() + TmuxSession::kPatience;
     do {
       Pause(50);
-      out = ReadAll(log);
+      out = kstr_test::ReadAll(log);
     } while (out.find("SESSION ENDED") == std::string::npos && std::chrono::steady_clock::now() < deadline);
     k->Tmux({"pipe-pane", "-t", "e2e"});
     EXPECT_NE(out.find("\x1b[<u\x1b[>4m"), std::string::npos) << out;
@@ -429,11 +399,11 @@ TEST_F(ProgramInTmux, EveryWayOutGivesTheTerminalBack) {
 TEST_F(ProgramInTmux, TheProgramEndsWhenItsTerminalGoesAway) {
   LAUNCH();
   ASSERT_TRUE(k->WaitFor("Total Files")) << k->Capture();
-  ASSERT_GT(ProcessRunning(ProgramCopy()), 0);
+  ASSERT_GT(kstr_test::ProcessRunning(ProgramCopy()), 0);
   k->Tmux({"kill-server"});
   auto deadline = std::chrono::steady_clock::now() + TmuxSession::kPatience;
-  while (ProcessRunning(ProgramCopy()) != 0 && std::chrono::steady_clock::now() < deadline) Pause(50);
-  EXPECT_EQ(ProcessRunning(ProgramCopy()), 0);
+  while (kstr_test::ProcessRunning(ProgramCopy()) != 0 && std::chrono::steady_clock::now() < deadline) Pause(50);
+  EXPECT_EQ(kstr_test::ProcessRunning(ProgramCopy()), 0);
 }
 
 // No terminal: a message and status 1, never an abort. A terminal that cannot place the cursor

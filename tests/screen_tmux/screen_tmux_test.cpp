@@ -2,103 +2,48 @@
 // draws is read back with capture-pane (-e for colours) and keys are typed with send-keys.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <csignal>
 #include <cstdlib>
+#include <sstream>
 #include <string>
-#include <thread>
-#include <fcntl.h>
-#include <sys/ioctl.h>
+#include <vector>
 #include <unistd.h>
 
-#include "../common/scratch_folder.h"
+#include "../common/tmux_session.h"
 
 namespace {
 
-std::string Run(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (p == nullptr) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
-bool HaveTmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
-
-class TmuxScreen {
+// The demo in the shared terminal fixture, under the terminal kind and locale given; its
+// session's name is "e2e".
+class TmuxScreen : public TmuxSession {
 public:
-    // The demo runs under a shell that outlives it, so the terminal's modes can be read after.
     TmuxScreen(const std::string& term, const std::string& args, const std::string& locale = "C.UTF-8")
-        : folder_(NewSocketFolder()), socket_(folder_ + "/server") {
-        std::string command = "env TERM=" + term + " LANG=" + locale + " LC_ALL=" + locale + " sh -c \"" SCREEN_DEMO " " +
-                              args + "; echo DEMO ENDED; sleep 30\"";
-        Tmux("new-session -d -s demo -x 80 -y 25 '" + command + "'");
-    }
-    ~TmuxScreen() {
-        Tmux("kill-server");
-        kstr_test::RemoveScratchFolder(folder_);  // the socket and the server's lock file
-    }
+        : TmuxSession(DemoCommand(args), {"TERM=" + term, "LANG=" + locale, "LC_ALL=" + locale}, ".") {}
 
-    std::string Tmux(const std::string& args) const {
-        return Run("tmux -S " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
+    // Keys and send-keys flags, separated by blanks, as one send-keys call.
+    void Press(const std::string& keys) const {
+        std::vector<std::string> args = {"send-keys", "-t", "e2e"};
+        std::istringstream words(keys);
+        for (std::string word; words >> word;) args.push_back(word);
+        Tmux(args);
     }
+    std::string Line(int row) const { return Row(row); }  // 1-based
     // tmux's view of the terminal modes the program left, e.g. "#{alternate_on}".
-    std::string Mode(const std::string& format) const {
-        std::string out = Tmux("display-message -p -t demo '" + format + "'");
-        while (!out.empty() && out.back() == '\n') out.pop_back();
-        return out;
-    }
-    std::string Capture(bool colours = false) const {
-        return Tmux(std::string("capture-pane -t demo -p") + (colours ? " -e" : ""));
-    }
-    std::string Line(int row) const {  // 1-based
-        std::string all = Capture();
-        std::size_t start = 0;
-        for (int r = 1; r < row && start != std::string::npos; ++r) {
-            start = all.find('\n', start);
-            if (start != std::string::npos) ++start;
-        }
-        if (start == std::string::npos) return {};
-        return all.substr(start, all.find('\n', start) - start);
-    }
-    // Waits until the pane shows text (the program draws asynchronously to the test); the cap
-    // is for a busy machine, a pass ends as soon as the text is there.
-    bool WaitFor(const std::string& text) const {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        do {
-            if (Capture().find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        } while (std::chrono::steady_clock::now() < deadline);
-        return false;
-    }
-    // Waits until the demo has read every key typed so far (the pane's input queue is empty).
-    bool WaitInputRead() const {
-        std::string tty = Mode("#{pane_tty}");
-        int fd = tty.empty() ? -1 : open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
-        if (fd < 0) return false;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        int waiting = 0;
-        while (ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        close(fd);
-        return waiting == 0;
-    }
+    std::string Mode(const std::string& format) const { return PaneFormat(format); }
 
 private:
-    // The server's socket in a folder of this screen's own, so the shared tmux folder keeps nothing.
-    static std::string NewSocketFolder() { return kstr_test::MakeScratchFolder("kstr-tmux").string(); }
-    std::string folder_;
-    std::string socket_;
+    static std::vector<std::string> DemoCommand(const std::string& args) {
+        std::vector<std::string> command = {SCREEN_DEMO};
+        if (!args.empty()) command.push_back(args);
+        return command;
+    }
 };
 
 class ScreenInTmux : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+        if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
     }
 };
 
@@ -129,7 +74,7 @@ TEST_P(ScreenInTmux, KeysDecodeToTheirBiosCodes) {
     };
     int count = 0;
     for (const Case& c : cases) {
-        tmux.Tmux(std::string("send-keys -t demo ") + c.key);
+        tmux.Press(c.key);
         std::string want = std::string(c.shown) + " COUNT " + std::to_string(++count);
         tmux.WaitFor(want);
         EXPECT_EQ(tmux.Line(14), " " + want) << c.key;  // capture-pane drops trailing blanks
@@ -140,7 +85,7 @@ TEST_P(ScreenInTmux, PopupMenuRunsOnTheTerminal) {
     TmuxScreen tmux(GetParam(), "menu");
     ASSERT_TRUE(tmux.WaitFor(" Menu ")) << tmux.Capture();
     EXPECT_NE(tmux.Line(4).find("\u2502  Second  \u2502"), std::string::npos) << tmux.Capture();
-    tmux.Tmux("send-keys -t demo Down Enter");
+    tmux.Press("Down Enter");
     EXPECT_TRUE(tmux.WaitFor("CHOSE 102 BY 13")) << tmux.Capture();
     EXPECT_EQ(tmux.Capture().find(" Menu "), std::string::npos);  // the menu put the screen back
 }
@@ -148,13 +93,13 @@ TEST_P(ScreenInTmux, PopupMenuRunsOnTheTerminal) {
 TEST_P(ScreenInTmux, TooSmallTerminalShowsAMessageUntilItIsLargeEnough) {
     TmuxScreen tmux(GetParam(), "");
     ASSERT_TRUE(tmux.WaitFor("Keys: q ends")) << tmux.Capture();
-    tmux.Tmux("resize-window -t demo -x 70 -y 20");
+    tmux.Tmux({"resize-window", "-t", "e2e", "-x", "70", "-y", "20"});
     EXPECT_TRUE(tmux.WaitFor("needs a terminal of 80 x 24; this one is 70 x 20")) << tmux.Capture();
-    tmux.Tmux("send-keys -t demo F2");  // no key acts while the screen cannot be seen
+    tmux.Press("F2");  // no key acts while the screen cannot be seen
     ASSERT_TRUE(tmux.WaitInputRead());
-    tmux.Tmux("resize-window -t demo -x 80 -y 25");
+    tmux.Tmux({"resize-window", "-t", "e2e", "-x", "80", "-y", "25"});
     EXPECT_TRUE(tmux.WaitFor("bright yellow on blue")) << tmux.Capture();
-    tmux.Tmux("send-keys -t demo F3");
+    tmux.Press("F3");
     EXPECT_TRUE(tmux.WaitFor("KEY 3D00 SHIFT 00 COUNT 1")) << tmux.Capture();  // F2 was dropped
     EXPECT_NE(tmux.Line(3).find("bright yellow on blue"), std::string::npos) << tmux.Capture();
 }
@@ -162,19 +107,19 @@ TEST_P(ScreenInTmux, TooSmallTerminalShowsAMessageUntilItIsLargeEnough) {
 TEST_P(ScreenInTmux, ChildProgramGetsThePlainTerminalAndTheScreenComesBack) {
     TmuxScreen tmux(GetParam(), "");
     ASSERT_TRUE(tmux.WaitFor("Keys: q ends")) << tmux.Capture();
-    tmux.Tmux("send-keys -t demo s");
+    tmux.Press("s");
     ASSERT_TRUE(tmux.WaitFor("Press a key")) << tmux.Capture();
     std::string dos = tmux.Capture();
     EXPECT_NE(dos.find("DOS screen text\nchild says hello\nPress a key"), std::string::npos) << dos;
     EXPECT_EQ(dos.find("Colours"), std::string::npos) << dos;  // full-screen mode was left
     const std::string modes = "#{alternate_on} #{keypad_flag} #{mouse_any_flag}";
     EXPECT_EQ(tmux.Mode(modes), "0 0 0");
-    tmux.Tmux("send-keys -t demo F3");
+    tmux.Press("F3");
     EXPECT_TRUE(tmux.WaitFor("BACK WITH 3D00")) << tmux.Capture();
     EXPECT_NE(tmux.Line(2).find(" Colours "), std::string::npos) << tmux.Capture();  // repainted
     EXPECT_NE(tmux.Line(10).find("\u2554\u2550\u2557"), std::string::npos) << tmux.Capture();
     EXPECT_EQ(tmux.Mode(modes), "1 1 1");
-    tmux.Tmux("send-keys -t demo KP+");
+    tmux.Press("KP+");
     EXPECT_TRUE(tmux.WaitFor("KEY 4E2B SHIFT 00 COUNT 2")) << tmux.Line(14);  // s was key 1
 }
 
@@ -186,20 +131,20 @@ TEST_P(ScreenInTmux, TheTerminalIsRestoredOnEveryWayOut) {
         ASSERT_TRUE(tmux.WaitFor("Keys: q ends")) << tmux.Capture();
         EXPECT_EQ(tmux.Mode(modes), "1 0 1 1 1 1") << "while running";
         if (std::string(c.how) == "q") {
-            tmux.Tmux("send-keys -t demo q");
+            tmux.Press("q");
         } else {
             std::string pidLine = tmux.Line(20);
             int pid = std::atoi(pidLine.c_str() + pidLine.find("PID ") + 4);
             ASSERT_GT(pid, 1) << pidLine;
             kill(pid, c.how == std::string("TERM") ? SIGTERM : c.how == std::string("HUP") ? SIGHUP : SIGINT);
         }
-        ASSERT_TRUE(tmux.WaitFor("DEMO ENDED")) << c.how;
+        ASSERT_TRUE(tmux.WaitFor("SESSION ENDED")) << c.how;
         EXPECT_EQ(tmux.Mode(modes), "0 1 0 0 0 0") << c.how;
     }
 }
 
 TEST(ScreenInTmuxPlain, WithoutUtf8OrColourLinesComeFromTheLineDrawingSet) {
-    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
     TmuxScreen tmux("vt100", "", "C");
     ASSERT_TRUE(tmux.WaitFor("Keys: q ends")) << tmux.Capture();
     // capture-pane shows line-drawing cells by their VT100 letters: l q k corners and lines, x
@@ -209,7 +154,7 @@ TEST(ScreenInTmuxPlain, WithoutUtf8OrColourLinesComeFromTheLineDrawingSet) {
     EXPECT_NE(tmux.Line(10).find('`'), std::string::npos) << tmux.Line(10);
     std::string c = tmux.Capture(true);
     EXPECT_NE(c.find("\x1b[7mblack on grey"), std::string::npos) << c;  // no colours: reverse video
-    tmux.Tmux("send-keys -t demo Home");
+    tmux.Press("Home");
     EXPECT_TRUE(tmux.WaitFor("KEY 4700 SHIFT 00 COUNT 1")) << tmux.Capture();
 }
 
@@ -219,7 +164,7 @@ TEST(ScreenInTmuxPlain, WithoutUtf8OrColourLinesComeFromTheLineDrawingSet) {
 TEST_P(ScreenInTmux, MouseMotionIsMeasuredFromTheParkingPlace) {
     TmuxScreen tmux(GetParam(), "");
     ASSERT_TRUE(tmux.WaitFor("Keys: q ends")) << tmux.Capture();
-    tmux.Tmux("send-keys -t demo m");
+    tmux.Press("m");
     ASSERT_TRUE(tmux.WaitFor("MOUSE PARKED")) << tmux.Capture();
     auto sgr = [&](const std::string& report) {
         std::string hex = "1b";
@@ -228,7 +173,7 @@ TEST_P(ScreenInTmux, MouseMotionIsMeasuredFromTheParkingPlace) {
             std::snprintf(byte, sizeof byte, " %02x", static_cast<unsigned char>(ch));
             hex += byte;
         }
-        tmux.Tmux("send-keys -t demo -H " + hex);
+        tmux.Press("-H " + hex);
     };
     sgr("[<35;10;5M");  // the terminal pointer, first seen: the parking place
     sgr("[<35;13;8M");  // three cells right, three down
@@ -247,12 +192,12 @@ INSTANTIATE_TEST_SUITE_P(Terms, ScreenInTmux, ::testing::Values("tmux-256color",
 // F1 to F10 under the TERMs users run in tmux, TERM=linux among them (tmux sends Esc O P for F1
 // whatever the description inside says).
 TEST(ScreenInTmuxTerms, FunctionKeysUnderEveryTerm) {
-    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
     for (const char* term : {"linux", "screen", "xterm-256color"}) {
         TmuxScreen tmux(term, "");
         ASSERT_TRUE(tmux.WaitFor("Keys: q ends")) << term << "\n" << tmux.Capture();
         for (int f = 1; f <= 10; ++f) {
-            tmux.Tmux("send-keys -t demo F" + std::to_string(f));
+            tmux.Press("F" + std::to_string(f));
             char want[64];
             std::snprintf(want, sizeof want, "KEY %02X00 SHIFT 00 COUNT %d", 0x3A + f, f);
             EXPECT_TRUE(tmux.WaitFor(want)) << term << " F" << f << ": " << tmux.Line(14);
@@ -263,7 +208,7 @@ TEST(ScreenInTmuxTerms, FunctionKeysUnderEveryTerm) {
 // What each description sends reaches the pane as the screen and nothing else: no delay of the
 // description ($<5>) shows as text among the cells.
 TEST(ScreenInTmuxTerms, EveryTermDrawsWithoutStrayBytes) {
-    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
     for (const char* term : {"vt100", "vt102", "vt220", "xterm", "linux", "screen", "tmux-256color"}) {
         TmuxScreen tmux(term, "");
         ASSERT_TRUE(tmux.WaitFor("Keys: q ends")) << term << "\n" << tmux.Capture();
@@ -275,7 +220,7 @@ TEST(ScreenInTmuxTerms, EveryTermDrawsWithoutStrayBytes) {
 
 // Colours as escape sequences: 16 colours where the terminal has them, bold for bright otherwise.
 TEST(ScreenInTmuxColours, AttributesArriveAsPcColours) {
-    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
     {
         TmuxScreen tmux("tmux-256color", "");
         ASSERT_TRUE(tmux.WaitFor("Keys: q ends"));

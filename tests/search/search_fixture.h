@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../common/headless_start.h"
+#include "../common/key_script.h"
 #include "app/main_loop.h"
 #include "app/search_command.h"
 #include "core/settings.h"
@@ -43,18 +44,8 @@ inline std::string DialogRow(int row) {
 }
 inline bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// Steps run one at a time whenever the program waits for a key and none is queued; with
-// none left it gets Esc.
-inline std::deque<std::function<void()>>& Stages() {
-    static std::deque<std::function<void()>> stages;
-    return stages;
-}
-inline void RunNextStage() {
-    if (Stages().empty()) return;
-    std::function<void()> step = std::move(Stages().front());
-    Stages().pop_front();
-    step();
-}
+using kstr_test::RunNextStage;
+using kstr_test::Stages;
 
 constexpr std::uint16_t EnterKey = MakeKeyCode(ScanEnter, 13);
 constexpr std::uint16_t EscKey = MakeKeyCode(ScanEsc, 27);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../common/scratch_folder.h"
+#include "../common/read_all.h"
 #include "platform/host/dos_drives.h"
 #include "platform/host/host_exec.h"
 
@@ -33,13 +34,6 @@ std::string ReadFd(int fd) {
   char buf[4096];
   for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) s.append(buf, static_cast<size_t>(n));
   return s;
-}
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 void WriteFile(const fs::path& p, const std::string& text, bool executable = false) {
@@ -117,11 +111,11 @@ TEST_F(CommandCom, PipesOneOfOurProgramsIntoAnother) {
 TEST_F(CommandCom, RedirectsToFilesAndAppends) {
   EXPECT_EQ(Run("/C ECHO one > C:\\SUB\\OUT.TXT").Status, 0);
   EXPECT_EQ(Run("/C ECHO two>>SUB\\OUT.TXT").Status, 0);
-  EXPECT_EQ(ReadFile(root_ / "sub" / "OUT.TXT"), "one\r\ntwo\r\n");
+  EXPECT_EQ(kstr_test::ReadAll(root_ / "sub" / "OUT.TXT"), "one\r\ntwo\r\n");
   // A program's input from a file, its output to another.
   Result r = Run("/C LIST.COM /S < SUB\\OUT.TXT > COPY.TXT");
   EXPECT_EQ(r.Status, 0) << r.Err;
-  EXPECT_EQ(ReadFile(root_ / "COPY.TXT"), "one\r\ntwo\r\n");
+  EXPECT_EQ(kstr_test::ReadAll(root_ / "COPY.TXT"), "one\r\ntwo\r\n");
 }
 
 TEST_F(CommandCom, UnknownCommandIsReported) {
@@ -145,7 +139,7 @@ TEST_F(CommandCom, CommandTextReachesDosProgramsPrivately) {
             "#!/bin/sh\nprintf '%s|%s' \"$KSTRCMDLINE\" \"$#\" > \"$HOME/rec.out\"\n", true);
   Result r = Run("/C REC -a  C:\\WORK.ZIP @C:\\KSTRRESP.$!$");
   EXPECT_EQ(r.Status, 0) << r.Err;
-  EXPECT_EQ(ReadFile(root_ / "rec.out"), "-a  C:\\WORK.ZIP @C:\\KSTRRESP.$!$|0");
+  EXPECT_EQ(kstr_test::ReadAll(root_ / "rec.out"), "-a  C:\\WORK.ZIP @C:\\KSTRRESP.$!$|0");
 }
 
 TEST_F(CommandCom, FileNamesNeverRunCommands) {
@@ -167,7 +161,7 @@ TEST_F(CommandCom, BatchFilesTakeArguments) {
   Result r = Run("/C GREET ann bob");
   EXPECT_EQ(r.Status, 0) << r.Err;
   EXPECT_EQ(r.Out, "hi ann\r\n");
-  EXPECT_EQ(ReadFile(root_ / "sub" / "BYE.TXT"), "bye bob\r\n");
+  EXPECT_EQ(kstr_test::ReadAll(root_ / "sub" / "BYE.TXT"), "bye bob\r\n");
 }
 
 TEST_F(CommandCom, ExitStatusIsTheLastProgramsAndEmptyCommandStartsTheShell) {
@@ -178,7 +172,7 @@ TEST_F(CommandCom, ExitStatusIsTheLastProgramsAndEmptyCommandStartsTheShell) {
   EXPECT_EQ(Run("/C CD SUB").Status, 0);
   Result r = Run("", {"SHELL=" + (root_ / "myshell").string(), "KSTRDOSDIRS=C:\\SUB;D:\\"});
   EXPECT_EQ(r.Status, 3) << r.Err;
-  EXPECT_EQ(ReadFile(root_ / "shell.out"), fs::canonical(root_ / "sub").string() + "\n");
+  EXPECT_EQ(kstr_test::ReadAll(root_ / "shell.out"), fs::canonical(root_ / "sub").string() + "\n");
 }
 
 TEST_F(CommandCom, ListPagesByItselfWithoutPager) {
@@ -199,7 +193,7 @@ TEST_F(CommandCom, QeditOpensTheHostPathInTheUsersEditor) {
   WriteFile(root_ / "sub" / "notes.txt", "text\n");
   Result r = Run("/C QEDIT C:\\SUB\\NOTES.TXT", {"VISUAL=" + (root_ / "myeditor").string()});
   EXPECT_EQ(r.Status, 0) << r.Err;
-  EXPECT_EQ(ReadFile(root_ / "edited.txt"), fs::canonical(root_ / "sub" / "notes.txt").string());
+  EXPECT_EQ(kstr_test::ReadAll(root_ / "edited.txt"), fs::canonical(root_ / "sub" / "notes.txt").string());
 }
 
 TEST_F(CommandCom, QeditWithoutAnyEditorSaysSo) {

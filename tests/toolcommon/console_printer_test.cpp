@@ -8,15 +8,11 @@
 
 #include "run_child.h"
 #include "../common/scratch_folder.h"
+#include "../common/read_all.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 TEST(AskYesNo, AnswersFromStandardInputWhenItIsNotATerminal) {
   struct Case {
@@ -55,11 +51,11 @@ TEST_F(PrinterTest, DefaultDestinationIsMadeWithItsFolderAndAppended) {
   EXPECT_FALSE(fs::exists(file));  // asking the status creates nothing
   EXPECT_EQ(RunChild(TOOLCOMMON_PROBE, {"print", "one"}, env).out, "printed\n");
   EXPECT_EQ(RunChild(TOOLCOMMON_PROBE, {"print", "two", ""}, env).out, "printed\n");
-  EXPECT_EQ(Read(file), "one\r\ntwo\r\n\r\n");
+  EXPECT_EQ(kstr_test::ReadAll(file), "one\r\ntwo\r\n\r\n");
   // The state folder of the base directory convention, when set, holds it instead.
   env[2].second = (dir / "state").string();
   EXPECT_EQ(RunChild(TOOLCOMMON_PROBE, {"print", "three"}, env).out, "printed\n");
-  EXPECT_EQ(Read(dir / "state/kestrelon/lpt1.txt"), "three\r\n");
+  EXPECT_EQ(kstr_test::ReadAll(dir / "state/kestrelon/lpt1.txt"), "three\r\n");
 }
 
 TEST_F(PrinterTest, UnwritableFileIsNotReady) {
@@ -80,7 +76,7 @@ TEST_F(PrinterTest, PipeRunsTheCommandDirectlyWithoutAShell) {
   EXPECT_EQ(RunChild(TOOLCOMMON_PROBE, {"status"}, env).out, "90\n");
   EXPECT_EQ(RunChild(TOOLCOMMON_PROBE, {"print", "line 1", "$(echo x)"}, env, "", dir.string()).out,
             "printed\n");
-  EXPECT_EQ(Read(word), "line 1\r\n$(echo x)\r\n");
+  EXPECT_EQ(kstr_test::ReadAll(word), "line 1\r\n$(echo x)\r\n");
   EXPECT_FALSE(fs::exists(dir / "redir"));
   EXPECT_FALSE(fs::exists(dir / "out"));
 }

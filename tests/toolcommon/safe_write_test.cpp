@@ -16,6 +16,7 @@
 
 #include "platform/host/dos_names.h"
 #include "../common/scratch_folder.h"
+#include "../common/read_all.h"
 
 namespace fs = std::filesystem;
 
@@ -29,10 +30,7 @@ class SafeWriteTest : public ::testing::Test {
     target = (dir / "ARCHIVE.ARC").string();
   }
   void TearDown() override { kstr_test::RemoveScratchFolder(dir); }
-  std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
+  std::string Read(const std::string& path) { return kstr_test::ReadAll(path); }
   size_t EntryCount() { return static_cast<size_t>(std::distance(fs::directory_iterator(dir), {})); }
   fs::path dir;
   std::string target;

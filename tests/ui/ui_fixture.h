@@ -17,6 +17,7 @@
 #include "ui/menus.h"
 #include "ui/mouse.h"
 #include "ui/windows.h"
+#include "../common/key_script.h"
 
 using Cells = std::vector<ScreenCell>;
 
@@ -93,15 +94,9 @@ inline void Press(std::initializer_list<std::uint16_t> keys) {
 // Input handed out in stages: each time the script runs dry the next stage runs (it may look
 // at the screen) and queues more.
 struct Stages {
-    static inline std::vector<std::function<void()>> Steps;
-    static inline std::size_t Next = 0;
-    static void Hook() {
-        if (Next < Steps.size()) Steps[Next++]();
-    }
     static void Start(std::vector<std::function<void()>> steps) {
-        Steps = std::move(steps);
-        Next = 0;
-        SetExhaustedKeysHook(Hook);
+        kstr_test::Stages().assign(std::make_move_iterator(steps.begin()), std::make_move_iterator(steps.end()));
+        SetExhaustedKeysHook(kstr_test::RunNextStage);
     }
 };
 

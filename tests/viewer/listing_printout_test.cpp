@@ -10,6 +10,7 @@
 #include "archive/member_line.h"
 #include "platform/host/printer.h"
 #include "viewer_fixture.h"
+#include "../common/read_all.h"
 
 namespace viewer_test {
 namespace {
@@ -33,10 +34,7 @@ protected:
     // The printout split into pages at each form feed; every line must end in CR LF.
     std::vector<Page> Pages() {
         ClosePrinterChannel();
-        std::ifstream in(printer_, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        std::string text = s.str();
+        std::string text = kstr_test::ReadAll(printer_);
         std::vector<Page> pages(1);
         std::size_t at = 0;
         while (at < text.size()) {

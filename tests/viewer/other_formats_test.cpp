@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../common/read_all.h"
 #include "viewer/listing_printout.h"
 #include "archive/member_line.h"
 #include "archive/member_table.h"
@@ -195,12 +196,9 @@ TEST_F(OtherFormatsTest, TheListingPrintsTheViewersLines) {
     PrintArchiveListing(path, 4);
     ClosePrinterChannel();
     unsetenv("KSTRLPT1");
-    std::ifstream in(printer, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    for (int k = 1; k <= 4; ++k) EXPECT_NE(text.str().find(FormatMemberLine(k) + "\r\n"), std::string::npos) << k;
-    EXPECT_NE(text.str().find("README.md     07/04/99  02:05 p.m.        6  tar.gz\r\n"), std::string::npos)
-        << text.str();
+    const std::string text = kstr_test::ReadAll(printer);
+    for (int k = 1; k <= 4; ++k) EXPECT_NE(text.find(FormatMemberLine(k) + "\r\n"), std::string::npos) << k;
+    EXPECT_NE(text.find("README.md     07/04/99  02:05 p.m.        6  tar.gz\r\n"), std::string::npos) << text;
 }
 
 class OtherFormatsCommandTest : public OtherFormatsTest {
@@ -219,12 +217,7 @@ protected:
         unsetenv("KSTR_RECORD");
         OtherFormatsTest::TearDown();
     }
-    std::string Record() const {
-        std::ifstream in(record_);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string Record() const { return kstr_test::ReadAll(record_); }
     fs::path record_;
 };
 

@@ -18,6 +18,7 @@
 #include "platform/ems.h"
 #include "platform/host/dos_drives.h"
 #include "viewer_fixture.h"
+#include "../common/read_all.h"
 
 namespace viewer_test {
 namespace {
@@ -40,12 +41,7 @@ protected:
         unsetenv("KSTR_RECORD");
         ViewerFixture::TearDown();
     }
-    std::string Record() const {
-        std::ifstream in(record_);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string Record() const { return kstr_test::ReadAll(record_); }
     fs::path record_;
 };
 

@@ -19,6 +19,7 @@
 #include "platform/screen/screen.h"
 #include "ui/mouse.h"
 #include "ui/windows.h"
+#include "../common/key_script.h"
 
 namespace viewer_test {
 
@@ -57,17 +58,8 @@ inline Bar BarOf(const Cells& cells) {
     return {};
 }
 
-// Steps run one by one each time the viewer finds no key queued; when none is left it gets Esc.
-inline std::deque<std::function<void()>>& Stages() {
-    static std::deque<std::function<void()>> stages;
-    return stages;
-}
-inline void RunNextStage() {
-    if (Stages().empty()) return;
-    std::function<void()> step = std::move(Stages().front());
-    Stages().pop_front();
-    step();
-}
+using kstr_test::RunNextStage;
+using kstr_test::Stages;
 
 inline std::uint16_t Key(std::uint8_t scan, char ch = 0) { return MakeKeyCode(scan, static_cast<std::uint8_t>(ch)); }
 

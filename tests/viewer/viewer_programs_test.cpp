@@ -9,19 +9,13 @@
 #include "archivers/response_file.h"
 #include "platform/host/dos_drives.h"
 #include "viewer_fixture.h"
+#include "../common/read_all.h"
 
 namespace viewer_test {
 namespace {
 
 const fs::path DosDir = KSTR_DOS_DIR;
 const fs::path Samples = KSTR_ARC_SAMPLES;
-
-std::string FileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class ViewerProgramsTest : public ViewerFixture {
 protected:
@@ -55,7 +49,7 @@ std::string BottomFrameText() {
 // Enter shows a member through the program of the archive's own kind whatever system is
 // active; the frame tells, until the first key, when the active system cannot extract it.
 TEST_F(ViewerProgramsTest, EnterShowsTheMemberThroughEachArchiveSystem) {
-    const std::string license = FileText(Samples / "LICENSE");
+    const std::string license = kstr_test::ReadAll(Samples / "LICENSE");
     ASSERT_EQ(license.size(), 11357u);
     // A ZIP from Info-ZIP, deflated.
     fs::copy_file(Samples / "LICENSE", Root / "LICENSE");
@@ -86,7 +80,7 @@ TEST_F(ViewerProgramsTest, EnterShowsTheMemberThroughEachArchiveSystem) {
             Stages().push_back([&] { afterKey = BottomFrameText(); });
             View(c.Archive, {});
             ASSERT_EQ(ArchiveRun.MemberCount, 1);
-            EXPECT_EQ(FileText(paged_), license);
+            EXPECT_EQ(kstr_test::ReadAll(paged_), license);
             const std::string notice = std::string(systemNames[system]) + " cannot extract from " + c.Kind + " archive";
             EXPECT_EQ(opened.find(notice) != std::string::npos, !c.Extracts[system]) << opened;
             EXPECT_EQ(afterKey.find("cannot extract"), std::string::npos) << afterKey;
@@ -120,7 +114,7 @@ protected:
         std::error_code ignored;
         fs::remove(paged_, ignored);
         View(archive, keys);
-        return fs::exists(paged_) ? FileText(paged_) : "";
+        return fs::exists(paged_) ? kstr_test::ReadAll(paged_) : "";
     }
     fs::path paged_;
 };

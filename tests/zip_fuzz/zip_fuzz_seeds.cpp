@@ -1,66 +1,21 @@
 // Writes crafted seed archives for the ZIP extraction fuzz target: a stub in front, padding
 // between records (counted and not counted by the offsets), a member larger than it declares,
 // hostile names, Unix modes, a UTF-8 name. Usage: zip_fuzz_seeds <folder>
-#include <zlib.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "../common/raw_zip.h"
+
 namespace {
 
-struct Member {
-  std::string name, data;
-  bool deflate;
-  uint16_t flags = 0;
-  uint32_t madeBy = 0, external = 0x20;
-  int64_t declared = -1;
-};
+using kstr_test::RawMember;
 
-void Put16(std::string& o, uint32_t v) { o += static_cast<char>(v & 0xFF); o += static_cast<char>(v >> 8 & 0xFF); }
-void Put32(std::string& o, uint32_t v) { Put16(o, v & 0xFFFF); Put16(o, v >> 16); }
-
-std::string Deflate(const std::string& data) {
-  z_stream z{};
-  deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, data.size()) + 16, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
-std::string Zip(const std::vector<Member>& members, size_t padding, bool counted) {
-  std::string out, central;
-  size_t uncounted = 0;
-  for (const Member& m : members) {
-    std::string packed = m.deflate ? Deflate(m.data) : m.data;
-    uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(m.data.data()), static_cast<uInt>(m.data.size())));
-    uint32_t size = m.declared >= 0 ? static_cast<uint32_t>(m.declared) : static_cast<uint32_t>(m.data.size());
-    uint32_t offset = static_cast<uint32_t>(out.size() - uncounted);
-    auto common = [&](std::string& to) {
-      Put16(to, 20); Put16(to, m.flags); Put16(to, m.deflate ? 8 : 0); Put32(to, 0x5A8C6000); Put32(to, crc);
-      Put32(to, static_cast<uint32_t>(packed.size())); Put32(to, size); Put16(to, static_cast<uint32_t>(m.name.size())); Put16(to, 0);
-    };
-    Put32(out, 0x04034b50); common(out); out += m.name; out += packed;
-    Put32(central, 0x02014b50); Put16(central, m.madeBy << 8 | 20); common(central);
-    Put16(central, 0); Put16(central, 0); Put16(central, 0); Put32(central, m.external); Put32(central, offset);
-    central += m.name;
-    out += std::string(padding, 'Z');
-    if (!counted) uncounted += padding;
-  }
-  uint32_t at = static_cast<uint32_t>(out.size() - uncounted);
-  out += central;
-  Put32(out, 0x06054b50); Put16(out, 0); Put16(out, 0);
-  Put16(out, static_cast<uint32_t>(members.size())); Put16(out, static_cast<uint32_t>(members.size()));
-  Put32(out, static_cast<uint32_t>(central.size())); Put32(out, at); Put16(out, 0);
-  return out;
+// The seeds' members are deflated at level 9.
+std::string Zip(const std::vector<RawMember>& members, size_t padding, bool counted) {
+  return kstr_test::RawZip(members, padding, counted, 9);
 }
 
 }  // namespace
@@ -70,8 +25,8 @@ int main(int argc, char** argv) {
   const std::string folder = argv[1];
   std::string text;
   for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i * 7919 % 1000) + " of the seed text\n";
-  const std::vector<Member> plain = {{"ONE.TXT", text, true}, {"two.bin", std::string(300, '\x01'), false},
-                                     {"DIR/", "", false}, {"DIR/THREE.TXT", "three", true}};
+  const std::vector<RawMember> plain = {{"ONE.TXT", text, true}, {"two.bin", std::string(300, '\x01'), false},
+                                        {"DIR/", "", false}, {"DIR/THREE.TXT", "three", true}};
   struct Seed {
     const char* name;
     std::string bytes;

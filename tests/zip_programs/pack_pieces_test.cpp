@@ -73,19 +73,7 @@ size_t LibdeflateSize(const std::string& data, int level) {
   return n;
 }
 
-size_t ZlibSize(const std::string& data, int level) {
-  z_stream z{};
-  deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::vector<uint8_t> out(deflateBound(&z, data.size()));
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  size_t n = z.total_out;
-  deflateEnd(&z);
-  return n;
-}
+size_t ZlibSize(const std::string& data, int level) { return RawDeflate(data, level).size(); }
 
 TEST(PackLevels, NumericTextPacksNoLargerThanZlibAtTheSameLevel) {
   // Counting lines, as seq prints them: libdeflate's lazy parsers pack these about a sixth

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../common/scratch_folder.h"
+#include "../common/read_all.h"
 #include "platform/host/safe_write.h"
 #include "zip/zip_write_buffer.h"
 
@@ -29,11 +30,6 @@ struct Case {
   std::vector<Step> steps;
   bool afterStub = false;  // starts where a 12-byte stub, written before, ends
 };
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(ArchiveWriteBufferTest, LeavesTheBytesPlainWritesWould) {
   constexpr int64_t Big = (1 << 20) + 17;  // past what is held at once
@@ -79,7 +75,7 @@ TEST(ArchiveWriteBufferTest, LeavesTheBytesPlainWritesWould) {
     close(plain);
     ASSERT_TRUE(FlushArchiveBuffer(w, b));
     ASSERT_TRUE(CommitSafeWrite(w));
-    EXPECT_TRUE(ReadAll(bufferedPath) == ReadAll(plainPath)) << c.what;
+    EXPECT_TRUE(kstr_test::ReadAll(bufferedPath) == kstr_test::ReadAll(plainPath)) << c.what;
   }
   ArchiveWriteBuffer b;
   StartArchiveBuffer(b, 0);

@@ -19,15 +19,9 @@
 #include <random>
 #include <sstream>
 #include "../common/scratch_folder.h"
+#include "../common/read_all.h"
 
 namespace {
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 uint32_t Le32(const std::string& d, size_t at) {
   return static_cast<uint32_t>(static_cast<uint8_t>(d[at])) | static_cast<uint32_t>(static_cast<uint8_t>(d[at + 1])) << 8 |
@@ -72,8 +66,8 @@ RunResult Spawn(const std::vector<std::string>& argv, const std::vector<std::str
   waitpid(pid, &status, 0);
   RunResult result;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = Slurp(outPath);
-  result.err = Slurp(errPath);
+  result.out = kstr_test::ReadAll(outPath);
+  result.err = kstr_test::ReadAll(errPath);
   return result;
 }
 
@@ -127,7 +121,7 @@ void ZipProgramTest::WriteFile(const std::string& relative, const std::string& d
   }
 }
 
-std::string ZipProgramTest::ReadFile(const std::string& relative) const { return Slurp(Host(relative)); }
+std::string ZipProgramTest::ReadFile(const std::string& relative) const { return kstr_test::ReadAll(Host(relative)); }
 
 bool ZipProgramTest::Exists(const std::string& relative) const {
   struct stat st;
@@ -169,7 +163,7 @@ std::string ArchiveMemberData(const std::string& hostArchive, const std::string&
 }
 
 std::vector<LocalHeader> ReadLocalHeaders(const std::string& hostArchive) {
-  std::string d = Slurp(hostArchive);
+  std::string d = kstr_test::ReadAll(hostArchive);
   std::vector<LocalHeader> headers;
   size_t p = 0;
   while (p + 30 <= d.size() && Le32(d, p) == 0x04034b50) {
@@ -232,82 +226,4 @@ std::string DataEndingIn(DataEnding ending, size_t size, unsigned seed) {
 const char* DataEndingName(DataEnding ending) {
   static const char* const Names[] = {"a run", "random bytes", "text"};
   return Names[static_cast<int>(ending)];
-}
-
-namespace {
-
-void Put16(std::string& out, uint32_t v) {
-  out += static_cast<char>(v & 0xFF);
-  out += static_cast<char>(v >> 8 & 0xFF);
-}
-void Put32(std::string& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
-
-}  // namespace
-
-std::string RawDeflate(const std::string& data, int level, int strategy) {
-  z_stream z{};
-  deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, strategy);
-  std::string out(deflateBound(&z, data.size()) + 16, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
-std::string RawZip(const std::vector<RawMember>& members, size_t padding, bool offsetsCountPadding) {
-  std::string out, central;
-  size_t uncounted = 0;
-  for (const RawMember& m : members) {
-    std::string packed = m.deflate ? RawDeflate(m.data) : m.data;
-    uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(m.data.data()), static_cast<uInt>(m.data.size())));
-    uint32_t size = m.declaredSize >= 0 ? static_cast<uint32_t>(m.declaredSize) : static_cast<uint32_t>(m.data.size());
-    uint32_t offset = static_cast<uint32_t>(out.size() - uncounted);
-    const uint32_t dosTime = 0x5A8C6000;  // 2025-04-12 12:00
-    auto common = [&](std::string& to) {
-      Put16(to, 20);
-      Put16(to, m.flags);
-      Put16(to, m.deflate ? 8 : 0);
-      Put32(to, dosTime);
-      Put32(to, crc);
-      Put32(to, static_cast<uint32_t>(packed.size()));
-      Put32(to, size);
-      Put16(to, static_cast<uint32_t>(m.name.size()));
-      Put16(to, static_cast<uint32_t>(m.extra.size()));
-    };
-    Put32(out, 0x04034b50);
-    common(out);
-    out += m.name;
-    out += m.extra;
-    out += packed;
-    Put32(central, 0x02014b50);
-    Put16(central, static_cast<uint32_t>(m.madeBy) << 8 | 20);
-    common(central);
-    Put16(central, 0);  // comment
-    Put16(central, 0);  // disk
-    Put16(central, 0);  // internal attributes
-    Put32(central, m.external);
-    Put32(central, offset);
-    central += m.name;
-    central += m.extra;
-    out += std::string(padding, '\x5A');
-    if (!offsetsCountPadding) uncounted += padding;
-  }
-  uint32_t directoryOffset = static_cast<uint32_t>(out.size() - uncounted);
-  out += central;
-  Put32(out, 0x06054b50);
-  Put16(out, 0);
-  Put16(out, 0);
-  Put16(out, static_cast<uint32_t>(members.size()));
-  Put16(out, static_cast<uint32_t>(members.size()));
-  Put32(out, static_cast<uint32_t>(central.size()));
-  Put32(out, directoryOffset);
-  Put16(out, 0);
-  return out;
 }

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "../common/raw_zip.h"
+
 struct RunResult {
   int status = -1;  // exit status, -1 when the program did not exit normally
   std::string out;
@@ -84,24 +86,9 @@ std::vector<std::string> ArchiveNames(const std::string& hostArchive);
 std::string ArchiveMemberData(const std::string& hostArchive, const std::string& name);
 // Walks the local headers from the start; stops at the first other record.
 std::vector<LocalHeader> ReadLocalHeaders(const std::string& hostArchive);
-// data as one raw deflate stream (no header), by zlib at the level and strategy given.
-std::string RawDeflate(const std::string& data, int level = 6, int strategy = Z_DEFAULT_STRATEGY);
-
-// A member for RawZip: written exactly as given, so that archives of other writers, padded or
-// lying about their sizes, can be made in a test.
-struct RawMember {
-  std::string name;
-  std::string data;
-  bool deflate = false;
-  uint16_t flags = 0;          // bit 11: name in UTF-8
-  uint8_t madeBy = 0;          // 0 DOS, 3 Unix
-  uint32_t external = 0x20;    // external attributes
-  int64_t declaredSize = -1;   // the uncompressed size the headers claim (-1: the real one)
-  std::string extra = {};      // extra field, in the local header and the central record
-};
-// A ZIP archive's bytes: each member followed by padding bytes of junk; the central directory
-// counts the padding in its offsets when offsetsCountPadding, else points short of each header.
-std::string RawZip(const std::vector<RawMember>& members, size_t padding = 0, bool offsetsCountPadding = true);
+using kstr_test::RawDeflate;
+using kstr_test::RawMember;
+using kstr_test::RawZip;
 
 // Deterministic test contents.
 std::string TextData(size_t size, unsigned seed);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../common/param_name.h"
-#include "../drivers/driver_fixture.h"
+#include "driver_fixture.h"
 #include "archivers/batch_runners.h"
 #include "platform/run_program.h"
 #include "core/file_list.h"

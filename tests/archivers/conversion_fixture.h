@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../common/headless_start.h"
+#include "../common/read_all.h"
 #include "app/convert_command.h"
 #include "app/main_loop.h"
 #include "core/settings.h"
@@ -31,12 +32,7 @@ namespace conversion_test {
 
 namespace fs = std::filesystem;
 
-inline std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using kstr_test::ReadAll;
 
 class ConversionFixture : public ::testing::Test {
  protected:

@@ -7,7 +7,7 @@
 
 #include "../archive/archive_fixture.h"
 #include "../common/param_name.h"
-#include "../drivers/driver_fixture.h"
+#include "driver_fixture.h"
 #include "archive/archive_directory.h"
 
 namespace driver_test {

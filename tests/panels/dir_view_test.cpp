@@ -19,6 +19,7 @@
 
 #include "../common/headless_start.h"
 #include "../common/param_name.h"
+#include "../common/read_all.h"
 #include "app/main_loop.h"
 #include "core/settings.h"
 #include "app/startup.h"
@@ -150,10 +151,7 @@ class DirViewTest : public ::testing::Test {
     for (std::uint16_t n = 1; n <= Active().DirCount; ++n) out.emplace_back(SlotText(Active().DirList, n));
     return out;
   }
-  static std::string Bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  static std::string Bytes(const fs::path& path) { return kstr_test::ReadAll(path); }
   // The catalogue as whole slots; fails when its length is not whole slots or a slot's
   // bytes behind its length are not zero.
   static Texts CatalogSlots(const fs::path& path) {

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "../common/scratch_folder.h"
+#include "../common/read_all.h"
 #include "platform/heap.h"
 #include "platform/host/dos_drives.h"
 #include "platform/screen/headless.h"
@@ -37,12 +38,7 @@ class RunProgramTest : public ::testing::Test {
     unsetenv("KSTR_RECORD");
     kstr_test::RemoveScratchFolder(root_);
   }
-  std::string Record() {
-    std::ifstream in(record_);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Record() { return kstr_test::ReadAll(record_); }
   fs::path root_, record_;
 };
 

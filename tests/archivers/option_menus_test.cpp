@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "../common/param_name.h"
-#include "../drivers/driver_fixture.h"
+#include "driver_fixture.h"
 #include "platform/strings.h"
 
 namespace driver_test {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "../common/headless_start.h"
+#include "../common/read_all.h"
 #include "../archive/archive_fixture.h"
 #include "app/archive_commands.h"
 #include "app/main_loop.h"
@@ -36,12 +37,7 @@ namespace driver_test {
 
 namespace fs = std::filesystem;
 
-inline std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using kstr_test::ReadAll;
 
 // A ZIP or ARC archive of three one-byte members M1.TXT, M2.TXT and M3.TXT.
 inline std::string ArchiveWithThreeMembers(bool zip) {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "../common/scratch_folder.h"
+#include "scratch_folder.h"
 
 namespace {
 

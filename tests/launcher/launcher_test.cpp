@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "../common/scratch_folder.h"
+#include "../common/read_all.h"
 #include "core/settings.h"
 #include "app/startup.h"
 #include "launcher/launch.h"
@@ -18,13 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
 
 void Write(const fs::path& path, const std::string& data) { std::ofstream(path, std::ios::binary) << data; }
 
@@ -51,7 +45,7 @@ class LauncherCopy : public ::testing::Test {
     std::string copy, error;
     EXPECT_TRUE(PrepareUserCopy(installed_, user_, copy, error)) << error;
     EXPECT_EQ(copy, (user_ / "KSTR.EXE").string());
-    return Bytes(copy);
+    return kstr_test::ReadAll(copy);
   }
   // Another build: other bytes and another time stamp.
   void InstallBuild(const std::string& code, char blockFill) {
@@ -64,7 +58,7 @@ class LauncherCopy : public ::testing::Test {
 
 TEST_F(LauncherCopy, FirstStartCopiesTheInstalledProgramAndLaterStartsKeepTheCopy) {
   InstallBuild("build-one", 'a');
-  EXPECT_EQ(Prepare(), Bytes(installed_));
+  EXPECT_EQ(Prepare(), kstr_test::ReadAll(installed_));
   struct stat info;
   ASSERT_EQ(stat((user_ / "KSTR.EXE").c_str(), &info), 0);
   EXPECT_TRUE(info.st_mode & S_IXUSR);
@@ -72,7 +66,7 @@ TEST_F(LauncherCopy, FirstStartCopiesTheInstalledProgramAndLaterStartsKeepTheCop
   std::string saved = ProgramImage("build-one", 's');
   Write(user_ / "KSTR.EXE", saved);
   EXPECT_EQ(Prepare(), saved);
-  EXPECT_EQ(Bytes(installed_), ProgramImage("build-one", 'a'));
+  EXPECT_EQ(kstr_test::ReadAll(installed_), ProgramImage("build-one", 'a'));
 }
 
 TEST_F(LauncherCopy, ANewBuildCarriesTheSavedSettingsAndOnlyThem) {
