@@ -471,13 +471,19 @@ void ShowCutNotice(const Viewer& v) {
     PutText(text, WindowBottom(), static_cast<std::uint8_t>(column), v.Window->FrameAttr);
 }
 
+// What the reader of the other formats found wrong, in printable ASCII.
+std::string ShownDamage() {
+    std::string found = MemberTable.OtherDamage;
+    for (char& c : found)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
+    return found;
+}
+
 // An archive of another format whose listing ended at damage says so on the bottom frame, with
 // what the reader found, so that a cut-off list is not taken for the whole archive.
 void ShowDamageNotice(const Viewer& v) {
     const int width = WindowRight - WindowLeft - 1;
-    std::string found = MemberTable.OtherDamage;
-    for (char& c : found)
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
+    const std::string found = ShownDamage();
     std::string text = " Damaged after member " + NumToText(v.Count) + ": " + found;
     if (int(text.size()) > width - 3) text = text.substr(0, std::size_t(width - 4)) + ".";
     text += " ";
@@ -504,14 +510,19 @@ bool ShowExtractNotice(const Viewer& v) {
     return true;
 }
 
-// An archive with nothing to list says why, and the viewer closes after a key.
+// An archive with nothing to list says why, and the viewer closes after a key: one damaged
+// before its first member says so, not that it is empty.
 void ShowNothingToList(const Viewer& v, std::int16_t count) {
     std::string kind = ToUpper(FileNamePart(v.Path));
     const std::size_t dot = kind.rfind('.');
     kind = dot == std::string::npos ? "" : kind.substr(dot + 1);
     const bool vowel = !kind.empty() && std::string_view("AEIOU").find(kind[0]) != std::string_view::npos;
-    const std::string text = count < 0 ? "This file is not " + std::string(vowel ? "an " : "a ") + kind + " archive."
-                                       : "The archive holds no members.";
+    const bool damaged = count >= 0 && MemberTable.IsOther && !MemberTable.OtherDamage.empty();
+    std::string text = count < 0 ? "This file is not " + std::string(vowel ? "an " : "a ") + kind + " archive."
+                       : damaged ? "The archive is damaged: " + ShownDamage()
+                                 : "The archive holds no members.";
+    const std::size_t room = static_cast<std::size_t>(std::max(WindowRight - WindowLeft - 3, 10));
+    if (text.size() > room) text = text.substr(0, room - 1) + ".";
     PutWinText(text, 2, 2, Colour(TextColour));
     PutWinText("Any key continues....", 4, 2, Colour(TextColour));
     UpdateScreen();

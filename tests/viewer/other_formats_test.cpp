@@ -157,6 +157,22 @@ TEST_F(OtherFormatsTest, ATruncatedStreamListsTheMembersBeforeTheDamage) {
     EXPECT_EQ(bottomFrame(whole).find("Damaged"), std::string::npos) << bottomFrame(whole);
 }
 
+// A stream damaged before its first whole member is named damaged, not empty.
+TEST_F(OtherFormatsTest, AStreamDamagedBeforeItsFirstMemberIsNotCalledEmpty) {
+    ASSERT_EQ(RunHere("head -c 1000000 /dev/urandom > big.bin && tar cf - big.bin | gzip -1 > cut.tgz"), 0);
+    fs::resize_file(Root / "cut.tgz", 100);
+    auto screenText = [](const Cells& cells) {
+        std::string text;
+        for (const ScreenCell& cell : cells) text += static_cast<char>(cell.Char);
+        return text;
+    };
+    Cells shown;
+    Stages().push_back([&] { shown = Snapshot(); });
+    View(DosPathOf("cut.tgz"), {});
+    EXPECT_NE(screenText(shown).find("The archive is damaged: "), std::string::npos);
+    EXPECT_EQ(screenText(shown).find("holds no members"), std::string::npos);
+}
+
 // The member limit holds as for the other readers, and says so.
 TEST_F(OtherFormatsTest, TheMemberLimitCutsTheListAndSaysSo) {
     UseLimit(3);
