@@ -26,9 +26,7 @@ bool MemberNameFitsResponseFile(std::string_view name) {
   return !name.empty() && !HasControl(name) && !HasAnyOf(name, "|<>*?");
 }
 
-bool MemberNameFitsOtherList(std::string_view name) {
-  return !name.empty() && !HasControl(name) && !HasAnyOf(name, "*?");
-}
+bool MemberNameFitsOtherList(std::string_view name) { return !name.empty() && !HasControl(name); }
 
 bool MemberNameFitsQuoted(std::string_view name) {
   return MemberNameFitsResponseFile(name) && !HasAnyOf(name, "/\"") && name.front() != '-';

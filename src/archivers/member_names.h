@@ -15,8 +15,8 @@ std::string QuotedIfBlank(std::string_view text);
 // For a response-file line: no control characters (a line break would make two names), "|",
 // "<", ">", "*" or "?".
 bool MemberNameFitsResponseFile(std::string_view name);
-// The same for our extractor of the other formats, which reads a line as a name alone: "|", "<"
-// and ">" are letters to it; a control character or a wildcard is not.
+// The same for our extractor of the other formats, which with -e reads a line as a stored name
+// alone: "|", "<", ">", "*" and "?" are letters to it; a control character is not.
 bool MemberNameFitsOtherList(std::string_view name);
 // Tells on the DOS screen that a tagged member was left out, its odd characters shown as "?",
 // and counts it for the batch's summary.

@@ -13,7 +13,8 @@ namespace {
 // lists them, by their own names, all of them in one call through the response file.
 constexpr RowRun EachArchiveWithFolders{RunMode::PerArchive, "XTRACT -d"};
 constexpr RowRun EachArchive{RunMode::PerArchive};
-constexpr RowRun Listed{RunMode::ResponseFile};
+// -e: each listed name takes its own member alone, as stored (no wildcard, folder or bare name).
+constexpr RowRun Listed{RunMode::ResponseFile, "XTRACT -e"};
 constexpr std::array<MenuRow, 4> OtherMenu{{
     {"-x   Extract Files", 2, "Extracts files from the archive.", "-x ", EachArchiveWithFolders, Listed},
     {"-o   Overwrite", 2, "Extracts files from the archive, overwrites existing files.", "-o ", EachArchiveWithFolders,

@@ -60,7 +60,8 @@ constexpr SystemCommand MemberCommands[] = {
     {2, "PAK P ", ""},
     {3, "ARCE ", " /P "},
     {1, "PKUNZIP -C ", ""},
-    {OtherFormatsSystem, "XTRACT -c ", ""},
+    // -e: the stored name exactly, never a/readme beside readme nor a wildcard's others.
+    {OtherFormatsSystem, "XTRACT -e -c ", ""},
 };
 
 

@@ -82,7 +82,7 @@ TEST_F(OtherDriverTest, MembersTaggedInTheViewerGoInOneCallWithTheResponseFile) 
     fs::remove(record_);
     fs::remove(record_.string() + ".watch");
     Command(ScanF2, c.Keys);
-    EXPECT_EQ(Record(), Calls({std::string("XTRACT ") + c.Switch +
+    EXPECT_EQ(Record(), Calls({std::string("XTRACT -e ") + c.Switch +
                                "C:\\LEFT\\BACKUP~1.GZ @C:\\LEFT\\KSTRRESP.$!$ C:\\RIGHT"}));
     // The names as the archive holds them, in the viewer's order.
     std::string names;
@@ -96,9 +96,9 @@ TEST_F(OtherDriverTest, MembersTaggedInTheViewerGoInOneCallWithTheResponseFile) 
   }
 }
 
-// Our extractor reads the response file's lines as names alone: a pipe sign or a redirection
-// in a member's name goes in whole; a wildcard, which would choose other members too, is left
-// out and said.
+// Our extractor reads the response file's lines as exact stored names: a pipe sign, a
+// redirection or a wildcard in a member's name goes in whole, and the call says -e so that
+// each line takes its one member.
 TEST_F(OtherDriverTest, TaggedMembersWithOddNamesGoInTheResponseFileWhole) {
   fs::create_directories(root_ / "tree");
   for (const char* name : {"a|b >c; d.txt", "x*y.txt", "-r \"q\""}) std::ofstream(root_ / "tree" / name) << "x";
@@ -111,16 +111,15 @@ TEST_F(OtherDriverTest, TaggedMembersWithOddNamesGoInTheResponseFileWhole) {
   std::string kept;
   for (int k = 1; k <= 3; ++k) {
     MemberTable.Tags[k - 1] = 1;
-    if (MemberName(k) != "x*y.txt") kept += MemberName(k) + "\r\n";
+    kept += MemberName(k) + "\r\n";
   }
   ArchiveRun.TaggedCount = 3;
   ArchiveRun.MemberCount = 3;
   CheckedArchive = "C:\\LEFT\\ODD.TAR";
   Command(ScanF2, "\r");
-  EXPECT_EQ(Record(), Calls({"XTRACT -x C:\\LEFT\\ODD.TAR @C:\\LEFT\\KSTRRESP.$!$ C:\\RIGHT"}));
+  EXPECT_EQ(Record(), Calls({"XTRACT -e -x C:\\LEFT\\ODD.TAR @C:\\LEFT\\KSTRRESP.$!$ C:\\RIGHT"}));
   EXPECT_EQ(Watched(), "--\n" + kept);
-  EXPECT_NE(HeadlessConsoleCapture().find("left out, its name cannot be passed on: x*y.txt"), std::string::npos)
-      << HeadlessConsoleCapture();
+  EXPECT_EQ(HeadlessConsoleCapture().find("left out"), std::string::npos) << HeadlessConsoleCapture();
   EXPECT_FALSE(ResponseFileLeft());
 }
 

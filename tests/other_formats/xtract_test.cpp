@@ -147,6 +147,43 @@ TEST_F(XtractTest, ChoosesMembersByNamePatternFolderAndList) {
   }
 }
 
+// The program's own calls (-e) name members as the archive stores them: a name takes that one
+// member, never another folder's file of its name, a folder's contents, another case or a
+// wildcard's matches; a name ending in ":" or "\" is a member to the console form, and a
+// list's "@" name is a name.
+TEST_F(XtractTest, ExactNamesTakeTheStoredMemberAlone) {
+  WriteFile("s.tar", UstarRecord("a.c", '0', "top\n") + UstarRecord("src/a.c", '0', "src\n") +
+                         UstarRecord("src/sub/a.c", '0', "sub\n") + UstarRecord("*.c", '0', "star\n") +
+                         UstarRecord("@at", '0', "at\n") + UstarRecord("end:", '0', "colon\n") +
+                         UstarRecord("end\\", '0', "backslash\n") + UstarEnd());
+  WriteFile("top.lst", "a.c\r\n@at\r\n");
+  ASSERT_EQ(mkdir(Host("out").c_str(), 0755), 0);
+  ProgramRun listed = Xtract("-e -o s.tar @top.lst out\\");
+  EXPECT_EQ(listed.status, 0) << listed.out;
+  EXPECT_EQ(FilesBelow("out"), (std::vector<std::string>{"@at", "a.c"})) << listed.out;
+  EXPECT_EQ(ReadFile("out/a.c"), "top\n");
+  struct Case {
+    const char* words;
+    const char* out;
+    int status;
+  };
+  const Case cases[] = {
+      {"s.tar a.c", "top\n", 0},        {"s.tar src/a.c", "src\n", 0}, {"s.tar *.c", "star\n", 0},
+      {"s.tar end:", "colon\n", 0},     {"s.tar end\\", "backslash\n", 0},
+      {"s.tar src", "", 1},             {"s.tar A.C", "", 1},          {"s.tar src\\a.c", "", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words);
+    ProgramRun run = Xtract(std::string("-e -c ") + c.words);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.out, c.out);
+  }
+  // Typed by hand, without -e, a name still finds members by the name alone.
+  ProgramRun byName = Xtract("-o s.tar @top.lst out\\");
+  EXPECT_EQ(byName.status, 5) << byName.out;
+  EXPECT_TRUE(Holds(byName.out, "Refused: src/a.c")) << byName.out;
+}
+
 TEST_F(XtractTest, OverwritesOnlyAsItsSwitchesSay) {
   MakeTgz();
   // readme.txt of the archive is from 2001; the file in the way is from 2009 or from 1990.

@@ -245,7 +245,7 @@ TEST_F(OtherFormatsCommandTest, TheViewerSortsTagsAndStreamsAMemberIntoList) {
     for (int row = 1; row <= 4; ++row)
         EXPECT_EQ(InsideText(seen, row, 7, int(std::strlen(sorted[row - 1]))), sorted[row - 1]) << row;
     EXPECT_EQ(InsideText(seen, 5, 2, 10), std::string(10, ' '));
-    EXPECT_EQ(Record(), "1|/C XTRACT -c C:\\BACKUP~1.GZ proj/README.md | LIST.COM /S\n") << "one call";
+    EXPECT_EQ(Record(), "1|/C XTRACT -e -c C:\\BACKUP~1.GZ proj/README.md | LIST.COM /S\n") << "one call";
     EXPECT_EQ(ArchiveRun.TaggedCount, 2);
     EXPECT_EQ(MemberName(2), "proj/README.md");
     EXPECT_TRUE(MemberTable.Tags[1] && MemberTable.Tags[2]);
@@ -260,8 +260,8 @@ TEST_F(OtherFormatsCommandTest, ANameTheCommandLineCannotCarryGoesInTheResponseF
     ASSERT_EQ(RunHere("cd odd && tar cf ../ODD.TAR -- *"), 0);
     Settings.ArchiveSystem = 1;
     EXPECT_EQ(View(DosPathOf("ODD.TAR"), {Enter, Down, Enter, Down, Enter, Down, Enter}), 4);
-    const std::string viaList = "1|/C XTRACT -c C:\\ODD.TAR @C:\\KSTRRESP.$!$ | LIST.COM /S\n";
-    EXPECT_EQ(Record(), viaList + viaList + viaList + "1|/C XTRACT -c C:\\ODD.TAR plain.txt | LIST.COM /S\n");
+    const std::string viaList = "1|/C XTRACT -e -c C:\\ODD.TAR @C:\\KSTRRESP.$!$ | LIST.COM /S\n";
+    EXPECT_EQ(Record(), viaList + viaList + viaList + "1|/C XTRACT -e -c C:\\ODD.TAR plain.txt | LIST.COM /S\n");
     EXPECT_FALSE(fs::exists(Root / "KSTRRESP.$!$"));
 }
 

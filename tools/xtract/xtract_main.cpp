@@ -1,7 +1,7 @@
 // XTRACT.EXE: extracts, tests, lists or shows members of the archives a Linux machine holds
 // beside ZIP, ARC and PAK: tar and its compressions, 7z, rar, cab, iso, cpio, ar, and single
 // compressed files. Each run is one pass over the archive.
-//   XTRACT [-x|-o|-n|-t|-v|-c] [-d] archive [members ...] [@list ...] [target\]
+//   XTRACT [-x|-o|-n|-t|-v|-c] [-d] [-e] archive [members ...] [@list ...] [target\]
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,13 +31,15 @@
 namespace {
 
 const char* const Usage =
-    "Usage: XTRACT [-x|-o|-n|-t|-v|-c] [-d] archive [members] [@list] [target\\]\n"
+    "Usage: XTRACT [-x|-o|-n|-t|-v|-c] [-d] [-e] archive [members] [@list] [target\\]\n"
     "  Archives: tar (also .gz .bz2 .xz .zst .lz4 .lz .Z), 7z, rar, cab, iso, cpio, ar/deb,\n"
     "  and a single .gz .bz2 .xz .zst file. Members are named whole, by their name, by a\n"
     "  folder they lie in or by DOS wildcards; -c takes a name without wildcards whole.\n"
     "  -x extract, -o extract replacing existing files, -n extract newer members,\n"
     "  -t test, -v view, -c to standard output; -d keeps the members' folders below\n"
-    "  the target. Links come out as files: a symbolic link holding its target, a hard\n"
+    "  the target; -e takes every name, typed or listed, exactly as stored (no wildcards,\n"
+    "  no folder, no name without its folders; with -c no target word).\n"
+    "  Links come out as files: a symbolic link holding its target, a hard\n"
     "  link as a copy; devices are skipped. Without -d a member whose name an earlier\n"
     "  member of another folder took is refused (exit status 5).\n";
 
@@ -48,6 +50,7 @@ struct Request {
   Action action = Action::Extract;
   Overwrite overwrite = Overwrite::Ask;
   bool folders = false;            // -d: restore stored folders under the target
+  bool exact = false;              // -e: names are stored names, compared byte for byte
   std::string archive;
   std::vector<std::string> names;  // as members are matched; empty: every member
   std::string target;              // DOS folder; empty: the current directory
@@ -135,8 +138,8 @@ bool ParseRequest(const std::vector<std::string>& words, Request& request, std::
     }
     std::string low = word;
     for (char& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (low == "-d") {
-      request.folders = true;
+    if (low == "-d" || low == "-e") {
+      (low == "-d" ? request.folders : request.exact) = true;
       continue;
     }
     const SwitchRow* row = nullptr;
@@ -166,29 +169,37 @@ bool ParseRequest(const std::vector<std::string>& words, Request& request, std::
   }
   request.archive = plain.front();
   plain.erase(plain.begin());
-  if (!plain.empty() && plain.back()[0] != '@' && IsFolderWord(plain.back(), request.action == Action::Console)) {
+  // The console form writes no files: with exact names its last word is a member whatever
+  // it ends in.
+  const bool targetWord = !(request.exact && request.action == Action::Console);
+  if (targetWord && !plain.empty() && plain.back()[0] != '@' &&
+      IsFolderWord(plain.back(), request.action == Action::Console)) {
     request.target = plain.back();
     plain.pop_back();
   }
   std::vector<std::string> typed;
   if (!ExpandNameLists(plain, typed, message)) return false;
-  request.names = MatchNames(typed);
+  request.names = request.exact ? StoredNames(typed) : MatchNames(typed);
   return true;
 }
 
 // The members a run takes, chosen as the walk meets them; names that chose none are said.
 // The console form writes what it takes into one stream: there a name without wildcards takes
-// the member of exactly that path, never README and docs/readme as well.
+// the member of exactly that path, never README and docs/readme as well. Exact names (-e, the
+// program's own calls) take exactly their member in every form, wildcards and all.
 struct Chooser {
   const std::vector<std::string>& names;
   const bool whole;
+  const bool exact;
   std::vector<bool> used;
-  Chooser(const std::vector<std::string>& n, bool wholeNames) : names(n), whole(wholeNames), used(n.size(), false) {}
+  Chooser(const std::vector<std::string>& n, bool wholeNames, bool exactNames)
+      : names(n), whole(wholeNames), exact(exactNames), used(n.size(), false) {}
   bool Takes(const std::string& path) {
     if (names.empty()) return true;
     bool taken = false;
     for (size_t i = 0; i < names.size(); ++i) {
-      const bool chooses = whole && !HasWildcard(names[i]) ? names[i] == path : NameChooses(names[i], path);
+      const bool chooses =
+          exact || (whole && !HasWildcard(names[i])) ? names[i] == path : NameChooses(names[i], path);
       if (chooses) taken = used[i] = true;
     }
     return taken;
@@ -882,7 +893,7 @@ int RunRequest(const Request& request) {
     std::fprintf(Messages, "XTRACT: %s: not an archive XTRACT reads (%s)\n", shownArchive.c_str(), archive.Error().c_str());
     return ExitArchive;
   }
-  Chooser chooser(request.names, request.action == Action::Console);
+  Chooser chooser(request.names, request.action == Action::Console, request.exact);
   int status = ExitOk;
   switch (request.action) {
     case Action::View: status = RunView(archive, chooser, shownArchive); break;

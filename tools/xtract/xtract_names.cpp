@@ -27,6 +27,13 @@ std::vector<std::string> MatchNames(const std::vector<std::string>& typed) {
   return names;
 }
 
+std::vector<std::string> StoredNames(const std::vector<std::string>& listed) {
+  std::vector<std::string> names;
+  names.reserve(listed.size());
+  for (const std::string& name : listed) names.push_back(MemberPath(name));
+  return names;
+}
+
 bool NameChooses(const std::string& name, const std::string& path) {
   const std::string flat = FlattenMemberName(path);
   if (HasWildcard(name)) return MatchDosPattern(name, path) || MatchDosPattern(name, flat);

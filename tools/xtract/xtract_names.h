@@ -12,6 +12,9 @@ std::string MemberPath(const std::string& stored);
 // The names of a command line as members are matched against them: "\" is "/", no "./".
 std::vector<std::string> MatchNames(const std::vector<std::string>& typed);
 
+// Names as stored (the program's own calls): only MemberPath's form, a "\" kept as it is.
+std::vector<std::string> StoredNames(const std::vector<std::string>& listed);
+
 // True when a name chooses the member (path as MemberPath gives it): its whole path or its
 // name without folders, in any case, a DOS pattern on either, or a folder it lies in.
 bool NameChooses(const std::string& name, const std::string& path);
