@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <system_error>
 #include <vector>
 
 #include "core/settings.h"
 #include "archive/other_directory.h"
+#include "archive/zip_local_headers.h"
 #include "archivers/batch_runners.h"
 #include "archivers/response_file.h"
 #include "archivers/zip_driver.h"
@@ -267,6 +269,30 @@ bool AddTree(const std::string& add) {
   return added;
 }
 
+// A ZIP's members of one name in different folders: extracted flat for an ARC or PAK target,
+// they would meet in one file and all but one be lost. Found in the ZIP's directory before
+// anything is extracted, named, and the archive is not converted.
+bool ZipNamesClash(const std::string& name) {
+  std::vector<std::string> members;
+  if (!ReadZipFileNames(WithBackslash(Run.SourceDir) + name, members)) return false;
+  std::map<std::string, std::string> taken;  // the name a flat extraction writes, the member that took it
+  std::vector<std::string> clashes;
+  for (const std::string& member : members) {
+    const std::string flat = member.substr(member.rfind('/') + 1);
+    const auto [owner, added] = taken.emplace(ToUpper(flat), member);
+    if (!added && owner->second != member) clashes.push_back(member + " and " + owner->second + " are both " + flat);
+  }
+  if (clashes.empty()) return false;
+  EndLine();
+  WriteWithBell("ERROR: " + name + " has members of one name in two folders - not converted");
+  constexpr std::size_t Shown = 5;
+  for (std::size_t k = 0; k < clashes.size() && k < Shown; ++k) WriteConsoleLine(clashes[k]);
+  if (clashes.size() > Shown)
+    WriteConsoleLine("and " + NumToText(static_cast<std::int32_t>(clashes.size() - Shown)) + " more");
+  OweKeyWait();
+  return true;
+}
+
 // True when both archiver calls ended well; each is counted for the summary, and a failed one
 // is waited for at the end even without pauses.
 bool ConvertOne(std::uint16_t i) {
@@ -281,6 +307,7 @@ bool ConvertOne(std::uint16_t i) {
   const bool tree = Run.Direction->OtherSource && Run.Direction->ZipTarget;
   add += WithBackslash(Run.TargetDir) + Run.NewName + " " + (tree ? "@" + TreeListPath() : WithBackslash(Run.TempDir) + "*.*");
   if (!FitsCommandLine(extract) || !FitsCommandLine(add)) return false;
+  if (!Run.Direction->ZipTarget && !Run.Direction->OtherSource && ZipNamesClash(name)) return false;
 
   EndLine();
   WriteConsoleLine("Temporary directory is " + Run.TempDir);

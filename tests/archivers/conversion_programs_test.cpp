@@ -439,5 +439,49 @@ TEST_F(ConversionProgramsTest, ATarballWhoseMembersShareANameIsNotConvertedToAFl
   }
 }
 
+// The ZIP extractor writes every member flat into one folder for an ARC or PAK target: members
+// of one name in different folders would meet there and all but one be lost. That ZIP is not
+// converted, its clashing members are named, and the next tagged ZIP is converted as usual.
+TEST_F(ConversionProgramsTest, AZipWhoseMembersShareANameIsNotConvertedToAFlatArchive) {
+  if (std::system("command -v zip >/dev/null 2>&1") != 0) GTEST_SKIP() << "zip is not installed";
+  struct TargetCase {
+    int Key;
+    const char* Extension;
+  };
+  for (const TargetCase& c : {TargetCase{9, ".ARC"}, TargetCase{7, ".PAK"}}) {
+    SCOPED_TRACE(c.Extension);
+    for (const char* folder : {"left", "right", "tree"}) {
+      fs::remove_all(root_ / folder);
+      fs::create_directory(root_ / folder);
+    }
+    fs::create_directories(root_ / "tree" / "a");
+    fs::create_directories(root_ / "tree" / "b");
+    std::ofstream(root_ / "tree" / "x.txt") << "top\n";
+    std::ofstream(root_ / "tree" / "a" / "x.txt") << "first\n";
+    std::ofstream(root_ / "tree" / "b" / "X.TXT") << "second\n";
+    std::ofstream(root_ / "tree" / "b" / "other") << "other\n";
+    const std::string tree = (root_ / "tree").string();
+    ASSERT_EQ(std::system(("cd '" + tree + "' && zip -qr '" + (root_ / "left" / "CLASH.ZIP").string() +
+                           "' x.txt a b && zip -qr '" + (root_ / "left" / "FINE.ZIP").string() + "' b")
+                              .c_str()),
+              0);
+    const std::string original = ReadAll(root_ / "left" / "CLASH.ZIP");
+    StartPrograms();
+    Tag({"CLASH.ZIP", "FINE.ZIP"});
+    Convert(c.Key);
+    const std::string console = Console();
+    EXPECT_NE(console.find("ERROR: CLASH.ZIP has members of one name in two folders - not converted\a\r\n"),
+              std::string::npos)
+        << console;
+    EXPECT_NE(console.find("a/x.txt and x.txt are both x.txt\r\n"), std::string::npos) << console;
+    EXPECT_NE(console.find("b/X.TXT and x.txt are both X.TXT\r\n"), std::string::npos) << console;
+    EXPECT_EQ(console.find("Overwrite"), std::string::npos) << "nothing was extracted";
+    EXPECT_FALSE(fs::exists(root_ / "right" / (std::string("CLASH") + c.Extension))) << console;
+    EXPECT_EQ(ReadAll(root_ / "left" / "CLASH.ZIP"), original);
+    ASSERT_EQ(ReadArchiveDirectory(std::string("C:\\RIGHT\\FINE") + c.Extension), 2) << console;
+    EXPECT_FALSE(fs::exists(root_ / "work" / "$!$"));
+  }
+}
+
 }  // namespace
 }  // namespace conversion_test
