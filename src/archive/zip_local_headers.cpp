@@ -6,7 +6,9 @@
 #include "archive/archive_file.h"
 #include "archive/member_table.h"
 #include "formats/bytes.h"
+#include "formats/zip_directory.h"
 #include "formats/zip_local_walk.h"
+#include "formats/zip_names.h"
 #include "platform/ems.h"
 #include "platform/host/dos.h"
 #include "platform/host/dos_time.h"
@@ -114,4 +116,26 @@ std::int16_t ReadZipDirectory(const std::string& path) {
     DosTakeIoResult();  // the reader reports nothing; a failure only means "not an archive"
     MemberTable.IsZip = result != 0 || wasZip;
     return result;
+}
+
+bool ReadZipFileNames(const std::string& path, std::vector<std::string>& names) {
+    names.clear();
+    bool read = false;
+    std::uint16_t handle = 0;
+    if (DosOpen(path, DosOpenRead, handle) == DosOk) {
+        std::int64_t size = 0;
+        if (DosSeek(handle, 0, DosSeekEnd, size) == DosOk) {
+            const ArchiveFile source{handle, size};
+            const ZipBytes bytes{std::uint64_t(size), ReadArchiveFile, &source};
+            ZipDirectory directory;
+            std::string problem;
+            read = ReadZipCentralDirectory(bytes, directory, problem, {.DecodeName = DecodeZipHostName}) !=
+                   ZipDirectoryStatus::NotZip;
+            for (const ZipDirectoryEntry& entry : directory.Entries)
+                if (!ZipEntryIsFolder(directory, entry)) names.push_back(EntryHostName(directory, entry));
+        }
+        DosClose(handle);
+    }
+    DosTakeIoResult();
+    return read;
 }

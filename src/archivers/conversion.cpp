@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <system_error>
 #include <vector>
 
 #include "core/settings.h"
 #include "archive/other_directory.h"
+#include "archive/zip_local_headers.h"
 #include "archivers/batch_runners.h"
 #include "archivers/response_file.h"
 #include "archivers/zip_driver.h"
@@ -40,7 +42,7 @@ constexpr ConvertDirection Directions[] = {
 constexpr std::size_t PathLimit = 79;
 constexpr std::size_t DatePathLimit = 64;
 constexpr std::size_t NameLimit = 12;
-constexpr std::uint8_t DirectoryAttrOnly = 0x10;
+constexpr std::int32_t OwnTempDirTries = 99;  // "$!$99" at the most
 constexpr std::uint8_t Bell = 7;
 
 // The working state of one run.
@@ -48,8 +50,7 @@ struct ConvertRun {
   std::string ExtractCommand;
   std::string AddCommand;
   const ConvertDirection* Direction = nullptr;
-  std::string TempDir;
-  bool KeepTemp = false;  // the settings' own directory: emptied, never made or removed
+  std::string TempDir;  // made fresh for the run, inside the settings' directory or the current one
   std::string SourceDir;
   std::string TargetDir;
   std::string NewName;
@@ -57,7 +58,6 @@ struct ConvertRun {
   bool Abort = false;
   std::uint16_t Converted = 0;
   std::uint32_t ShortForms = 0;  // names the ARC or PAK target holds in their 8.3 form
-  std::vector<std::string> TempHeld;  // host names in the temporary directory before a run
 };
 ConvertRun Run;
 
@@ -75,10 +75,6 @@ void RemoveTempDir() {
   TakeErrorCode();
 }
 
-void RemoveOwnTempDir() {
-  if (!Run.KeepTemp) RemoveTempDir();
-}
-
 std::string ExtensionOf(const FileEntry& entry) { return std::string(entry.Ext, strnlen(entry.Ext, sizeof entry.Ext)); }
 
 bool EntryTagged(std::uint16_t i) { return TagFlags && i >= 1 && i <= Settings.FileLimitInUse && TagFlags[i - 1]; }
@@ -88,15 +84,14 @@ const FileEntry& Entry(std::uint16_t i) { return LeftPanel.Files[i - 1]; }
 // The temporary directory is emptied through the DOS file-control-block delete of every name
 // in the current directory; DOS reports no file deleted as a failure, an empty directory too.
 // The folders our extractor made below the temporary directory (an archive's tree), removed
-// with everything in them before the files are deleted; what the directory held before the
-// extraction stays.
+// with everything in them before the files are deleted. The directory is the run's own, made
+// empty, so all it holds came from the extraction.
 bool RemoveExtractedFolders() {
   std::string hostDir;
   std::vector<DosNamedEntry> entries;
   if (DosToHostPath(Run.TempDir, hostDir, true) != 0 || ListDosFolder(hostDir, entries) != 0) return false;
   bool removed = false;
   for (const DosNamedEntry& entry : entries) {
-    if (std::find(Run.TempHeld.begin(), Run.TempHeld.end(), entry.HostName) != Run.TempHeld.end()) continue;
     const std::string path = JoinHost(hostDir, entry.HostName);
     struct stat st;
     if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
@@ -122,7 +117,7 @@ void EmptyTempDir() {
   if (deleted) return;
   WriteWithBell("ERROR in deleting temporary files - aborting!");
   Run.Abort = true;
-  RemoveOwnTempDir();
+  RemoveTempDir();
 }
 
 void CheckConvertible(std::uint16_t i) {
@@ -132,7 +127,7 @@ void CheckConvertible(std::uint16_t i) {
     if (accepted && ext == accepted) return;
   if (Run.Direction->OtherSource && IsOtherArchiveFile(WithBackslash(Run.SourceDir) + EntryFileName(Entry(i)))) return;
   WriteConsoleLine(std::string("Files tagged are NOT compatible for conversion by ") + Run.Direction->Extractor);
-  RemoveOwnTempDir();
+  RemoveTempDir();
   WriteWithBell("Any key continues...");
   ReadKeyCode();
   EndLine();
@@ -203,7 +198,7 @@ bool FitsCommandLine(const std::string& line) {
   WriteWithBell("ERROR: command line longer than 79 characters - aborting!");
   TellLongFolder(line, {Run.SourceDir, Run.TempDir});
   Run.Abort = true;
-  RemoveOwnTempDir();
+  RemoveTempDir();
   return false;
 }
 
@@ -274,6 +269,30 @@ bool AddTree(const std::string& add) {
   return added;
 }
 
+// A ZIP's members of one name in different folders: extracted flat for an ARC or PAK target,
+// they would meet in one file and all but one be lost. Found in the ZIP's directory before
+// anything is extracted, named, and the archive is not converted.
+bool ZipNamesClash(const std::string& name) {
+  std::vector<std::string> members;
+  if (!ReadZipFileNames(WithBackslash(Run.SourceDir) + name, members)) return false;
+  std::map<std::string, std::string> taken;  // the name a flat extraction writes, the member that took it
+  std::vector<std::string> clashes;
+  for (const std::string& member : members) {
+    const std::string flat = member.substr(member.rfind('/') + 1);
+    const auto [owner, added] = taken.emplace(ToUpper(flat), member);
+    if (!added && owner->second != member) clashes.push_back(member + " and " + owner->second + " are both " + flat);
+  }
+  if (clashes.empty()) return false;
+  EndLine();
+  WriteWithBell("ERROR: " + name + " has members of one name in two folders - not converted");
+  constexpr std::size_t Shown = 5;
+  for (std::size_t k = 0; k < clashes.size() && k < Shown; ++k) WriteConsoleLine(clashes[k]);
+  if (clashes.size() > Shown)
+    WriteConsoleLine("and " + NumToText(static_cast<std::int32_t>(clashes.size() - Shown)) + " more");
+  OweKeyWait();
+  return true;
+}
+
 // True when both archiver calls ended well; each is counted for the summary, and a failed one
 // is waited for at the end even without pauses.
 bool ConvertOne(std::uint16_t i) {
@@ -288,6 +307,7 @@ bool ConvertOne(std::uint16_t i) {
   const bool tree = Run.Direction->OtherSource && Run.Direction->ZipTarget;
   add += WithBackslash(Run.TargetDir) + Run.NewName + " " + (tree ? "@" + TreeListPath() : WithBackslash(Run.TempDir) + "*.*");
   if (!FitsCommandLine(extract) || !FitsCommandLine(add)) return false;
+  if (!Run.Direction->ZipTarget && !Run.Direction->OtherSource && ZipNamesClash(name)) return false;
 
   EndLine();
   WriteConsoleLine("Temporary directory is " + Run.TempDir);
@@ -312,17 +332,21 @@ bool ConvertOne(std::uint16_t i) {
   return extracted && added;
 }
 
-// The program's own directory; a leftover of an earlier run is emptied and removed first.
+// The run's own directory, made new inside the settings' temporary directory or, when they
+// name none, the current directory: whatever is there already is the user's and is left alone,
+// so a name that is taken gives way to "$!$1", "$!$2" and so on.
 bool MakeOwnTempDir() {
-  Run.TempDir = WithBackslash(DosCurDirOf(0)) + std::string(OwnTempDirName);
-  DosSearchRec found;
-  if (DosFindFirst(Run.TempDir, 0x16, found) == 0 && found.Attr == DirectoryAttrOnly) {
-    EmptyTempDir();
-    RemoveTempDir();
+  const std::string base = WithBackslash(Settings.TempDir.Empty() ? DosCurDirOf(0) : Settings.TempDir.Str());
+  for (std::int32_t n = 0; n <= OwnTempDirTries; ++n) {
+    Run.TempDir = base + std::string(OwnTempDirName) + (n == 0 ? "" : NumToText(n));
+    DosSearchRec found;
+    const bool taken = DosFindFirst(Run.TempDir, 0x16, found) == 0;
+    TakeErrorCode();
+    if (taken) continue;
+    if (DosMkDir(Run.TempDir) == 0) return true;
+    TakeErrorCode();
+    break;
   }
-  TakeErrorCode();
-  if (DosMkDir(Run.TempDir) == 0) return true;
-  TakeErrorCode();
   WriteWithBell("ERROR in creating temporary directory named " + Run.TempDir);
   ReadKeyCode();
   return false;
@@ -342,7 +366,6 @@ void ConvertArchives(std::string_view extractCommand, std::string_view addComman
   if (!Run.Direction) return;
   Run.ExtractCommand = CutText(extractCommand, ConvertCommandLimit);
   Run.AddCommand = CutText(addCommand, ConvertCommandLimit);
-  Run.KeepTemp = !Settings.TempDir.Empty();
 
   WriteConsoleLine(Run.Direction->Title);
   EndLine();
@@ -353,31 +376,23 @@ void ConvertArchives(std::string_view extractCommand, std::string_view addComman
     OweKeyWait();
   }
 
-  if (Run.KeepTemp)
-    Run.TempDir = Settings.TempDir.Str();
-  else if (!MakeOwnTempDir())
-    return;
+  if (!MakeOwnTempDir()) return;
 
   Run.SourceDir = LeftDirectory();
   Run.TargetDir = RightDirectory();
-  if (Run.Direction->OtherSource) {
-    std::string hostDir;
-    std::vector<DosNamedEntry> entries;
-    if (DosToHostPath(Run.TempDir, hostDir, true) == 0 && ListDosFolder(hostDir, entries) == 0)
-      for (const DosNamedEntry& entry : entries) Run.TempHeld.push_back(entry.HostName);
-  }
   BatchStartMs = ClockMs();
   for (std::uint16_t i = 1; i <= n; ++i) {
     if (!Run.Convertible && EntryTagged(i)) CheckConvertible(i);
     if (EntryTagged(i) && Run.Convertible) {
       if (ConvertOne(i)) ++Run.Converted;
     }
-    if (Run.Abort) {  // the temporary directory stays; no summary
+    if (Run.Abort) {  // no summary; the run's directory goes when nothing is left in it
+      RemoveTempDir();
       SayShortForms();
       return;
     }
   }
-  if (!Run.KeepTemp) RemoveTempDir();
+  RemoveTempDir();
   SayShortForms();
   BatchEndMs = ClockMs();
   EndOfBatch(Run.Converted);

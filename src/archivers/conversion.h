@@ -20,8 +20,8 @@ constexpr std::uint8_t ConvertOtherToPak = 6;
 
 // Commands at most this long are taken; longer ones are cut.
 constexpr std::size_t ConvertCommandLimit = 64;
-// The directory the conversion makes and removes in the current directory when the settings
-// name no temporary directory of their own.
+// The directory each run makes for itself and removes, inside the settings' temporary
+// directory or, when they name none, the current directory; a number follows when it is taken.
 constexpr std::string_view OwnTempDirName = "$!$";
 
 // What a direction is: its title, the new archive's extension, the extractor named in the

@@ -58,7 +58,7 @@ TEST_F(ConversionCommandsTest, EachKeyComposesItsCommandPair) {
        {"/C PKUNZIP -x C:\\LEFT\\B.ZIP C:\\WORK\\$!$", "/C PAK a C:\\RIGHT\\B.PAK C:\\WORK\\$!$\\*.*"}},
       {"F10 into the settings' directory", 10, "A.ARC", nullptr, false, false, "C:\\TMP",
        "Converting .ARC files to .ZIP files.",
-       {"/C PKUNPAK -x C:\\LEFT\\A.ARC C:\\TMP", "/C PKZIP -a -EA2 -EB2 C:\\RIGHT\\A.ZIP C:\\TMP\\*.*"}},
+       {"/C PKUNPAK -x C:\\LEFT\\A.ARC C:\\TMP\\$!$", "/C PKZIP -a -EA2 -EB2 C:\\RIGHT\\A.ZIP C:\\TMP\\$!$\\*.*"}},
   };
   for (const CommandCase& c : cases) {
     SCOPED_TRACE(c.Label);
@@ -77,7 +77,7 @@ TEST_F(ConversionCommandsTest, EachKeyComposesItsCommandPair) {
     EXPECT_EQ(Calls(), c.Expected);
     const std::string console = Console();
     EXPECT_EQ(console.find(c.Title), 0u) << console;
-    EXPECT_NE(console.find(std::string("Temporary directory is ") + (c.TempDir ? c.TempDir : "C:\\WORK\\$!$")),
+    EXPECT_NE(console.find(std::string("Temporary directory is ") + (c.TempDir ? std::string(c.TempDir) + "\\$!$" : "C:\\WORK\\$!$")),
               std::string::npos);
     // Nothing was extracted: the cleanup finds no file and ends the run.
     EXPECT_NE(console.find("ERROR in deleting temporary files - aborting!\a"), std::string::npos) << console;
@@ -87,6 +87,7 @@ TEST_F(ConversionCommandsTest, EachKeyComposesItsCommandPair) {
     EXPECT_EQ(console.find(UnencryptedZipNote) != std::string::npos, intoZip && c.Password != nullptr) << console;
     EXPECT_FALSE(fs::exists(root_ / "work" / "$!$"));
     EXPECT_TRUE(fs::is_directory(root_ / "tmp")) << "the settings' directory is never removed";
+    EXPECT_FALSE(fs::exists(root_ / "tmp" / "$!$"));
     EXPECT_EQ(TaggedFileCount, 0);
   }
 }
@@ -149,17 +150,27 @@ TEST_F(ConversionCommandsTest, AFirstTaggedArchiveOfTheWrongKindEndsTheRunUnconv
   }
 }
 
-TEST_F(ConversionCommandsTest, ATemporaryDirectoryNameTakenByAFileStopsTheRun) {
+// A file of the user's holds the name: the run takes the next one and leaves the file alone.
+// A folder that cannot be made stops the run before anything is extracted.
+TEST_F(ConversionCommandsTest, ATemporaryDirectoryNameTakenByAFileIsPassedOver) {
   AddFile("left", "A.ARC");
   AddFile("work", "$!$", "keep me");
   StartRecording();
   Tag({"A.ARC"});
+  Convert(10);
+  ASSERT_FALSE(Calls().empty()) << Console();
+  EXPECT_EQ(Calls()[0], "/C PKUNPAK -x C:\\LEFT\\A.ARC C:\\WORK\\$!$1");
+  EXPECT_EQ(ReadAll(root_ / "work" / "$!$"), "keep me");
+  EXPECT_FALSE(fs::exists(root_ / "work" / "$!$1"));
+  fs::remove(record_);
+  ClearHeadlessConsoleCapture();
+  Settings.TempDir = "C:\\NOSUCH";
+  Tag({"A.ARC"});
   Convert(10, 1);
   EXPECT_TRUE(Calls().empty());
-  EXPECT_NE(Console().find("ERROR in creating temporary directory named C:\\WORK\\$!$\a\r\n"), std::string::npos)
+  EXPECT_NE(Console().find("ERROR in creating temporary directory named C:\\NOSUCH\\$!$\a\r\n"), std::string::npos)
       << Console();
   EXPECT_EQ(HeadlessQueuedKeys(), 0u);
-  EXPECT_EQ(ReadAll(root_ / "work" / "$!$"), "keep me");
   EXPECT_EQ(ReadAll(root_ / "left" / "A.ARC"), "x");
 }
 
@@ -189,8 +200,9 @@ TEST_F(ConversionCommandsTest, ACommandLineTooLongForDosIsNotRun) {
   EXPECT_TRUE(fs::exists(root_ / deep / "ABCDEFGH.ARC"));
 }
 
-// The extraction line at the limit: "PKUNPAK -x", the archive and the temporary directory make
-// 78, 79 and 80 characters as the directory's name grows by one; 79 still run, 80 do not.
+// The extraction line at the limit: "PKUNPAK -x", the archive and the run's folder in the
+// temporary directory make 78, 79 and 80 characters as the directory's name grows by one; 79
+// still run, 80 do not.
 TEST_F(ConversionCommandsTest, TheLimitOfACommandLineIs79Characters) {
   const std::string deep = "left/DEEPDIR1/DEEPDIR2/DEEPDIR3/DEEPDIR4";
   fs::create_directories(root_ / deep);
@@ -199,17 +211,17 @@ TEST_F(ConversionCommandsTest, TheLimitOfACommandLineIs79Characters) {
     const char* TempDir;
     std::size_t Length;
     bool Runs;
-  } limits[] = {{"C:\\TEMP\\XY", 78, true}, {"C:\\TEMP\\XYZ", 79, true}, {"C:\\TEMP\\XYZW", 80, false}};
+  } limits[] = {{"C:\\XYZ", 78, true}, {"C:\\XYZW", 79, true}, {"C:\\XYZWV", 80, false}};
   StartRecording("C:\\LEFT\\DEEPDIR1\\DEEPDIR2\\DEEPDIR3\\DEEPDIR4");
   for (const auto& l : limits) {
     SCOPED_TRACE(l.TempDir);
-    fs::create_directories(root_ / "TEMP" / std::string(l.TempDir).substr(8));  // after "C:\\TEMP\\"
+    fs::create_directories(root_ / std::string(l.TempDir).substr(3));  // after "C:\\"
     fs::remove(record_);
     ClearHeadlessConsoleCapture();
     Settings.TempDir = l.TempDir;
     Tag({"ABCDEFGH.ARC"});
     Convert(10);
-    const std::string line = std::string("PKUNPAK -x C:\\LEFT\\DEEPDIR1\\DEEPDIR2\\DEEPDIR3\\DEEPDIR4\\ABCDEFGH.ARC ") + l.TempDir;
+    const std::string line = std::string("PKUNPAK -x C:\\LEFT\\DEEPDIR1\\DEEPDIR2\\DEEPDIR3\\DEEPDIR4\\ABCDEFGH.ARC ") + l.TempDir + "\\$!$";
     ASSERT_EQ(line.size(), l.Length);
     if (l.Runs) {
       ASSERT_FALSE(Calls().empty()) << Console();

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -151,7 +152,7 @@ TEST_F(ConversionProgramsTest, TheSettingsTemporaryDirectoryIsEmptiedAndKept) {
   EXPECT_NE(Console().find("Updated 2 archive files.\r\nTime used was "), std::string::npos) << Console();
   EXPECT_EQ(HeadlessQueuedKeys(), 0u);
   EXPECT_EQ(Console().find("ERROR"), std::string::npos) << Console();
-  EXPECT_NE(Console().find("Temporary directory is C:\\TMP\r\n"), std::string::npos);
+  EXPECT_NE(Console().find("Temporary directory is C:\\TMP\\$!$\r\n"), std::string::npos);
   // Each archive was packed from an emptied directory: B.ZIP holds only B's member.
   EXPECT_EQ(Unzipped(root_ / "right" / "A.ZIP", "READ.COM"), Sample("READ.COM"));
   EXPECT_EQ(Unzipped(root_ / "right" / "B.ZIP", "LICENSE"), Sample("LICENSE"));
@@ -250,34 +251,47 @@ TEST_F(ConversionProgramsTest, ANonArchiveAfterAValidFirstIsHandedOnAndEndsTheRu
   EXPECT_FALSE(fs::exists(root_ / "work" / "$!$"));
 }
 
-// A "$!$" left by an earlier run is emptied and made again; an empty one has nothing to
-// delete, which reports the deletion error and ends the run after the first list entry.
-TEST_F(ConversionProgramsTest, ALeftoverTemporaryDirectoryIsClearedFirst) {
-  struct LeftoverCase {
+// The temporary directory may be one the user keeps files in, and a "$!$" may be theirs: the
+// run works in a folder it makes new there, and what was there before stays as it was.
+TEST_F(ConversionProgramsTest, WhatTheTemporaryDirectoryHeldBeforeTheRunIsLeftAlone) {
+  struct HeldCase {
     const char* Label;
-    bool HoldsAFile;
-    bool SecondConverted;
+    const char* TempDir;  // empty: the current directory's "$!$"
+    fs::path Held;        // a folder of the user's, holding a file and a folder
   };
-  for (const LeftoverCase& c : {LeftoverCase{"empty", false, false}, LeftoverCase{"holding a file", true, true}}) {
+  const HeldCase cases[] = {
+      {"the settings' directory", "C:\\TMP", root_ / "tmp"},
+      {"a \"$!$\" of the user's", "", root_ / "work" / "$!$"},
+  };
+  for (const HeldCase& c : cases) {
     SCOPED_TRACE(c.Label);
-    fs::remove_all(root_ / "right");
-    fs::create_directory(root_ / "right");
-    fs::remove_all(root_ / "left");
-    fs::create_directory(root_ / "left");
-    fs::create_directory(root_ / "work" / "$!$");
-    if (c.HoldsAFile) std::ofstream(root_ / "work" / "$!$" / "OLD.TMP") << "left over";
+    for (const char* folder : {"left", "right", "tmp"}) {
+      fs::remove_all(root_ / folder);
+      fs::create_directory(root_ / folder);
+    }
+    fs::create_directories(c.Held / "KEEP");
+    std::ofstream(c.Held / "OLD.TMP") << "mine";
+    std::ofstream(c.Held / "KEEP" / "NOTES.TXT") << "notes";
     AddSample("cpm.arc", "A.ARC");
     AddSample("crunch.arc", "B.ARC");
     StartPrograms();
+    Settings.TempDir = c.TempDir;
     Tag({"A.ARC", "B.ARC"});
     Convert(10);
-    const bool reported = Console().find("ERROR in deleting temporary files - aborting!\a\r\n") != std::string::npos;
-    EXPECT_EQ(reported, !c.HoldsAFile) << Console();
+    EXPECT_EQ(Console().find("ERROR"), std::string::npos) << Console();
     EXPECT_EQ(Unzipped(root_ / "right" / "A.ZIP", "READ.COM"), Sample("READ.COM"));
     EXPECT_EQ(Unzipped(root_ / "right" / "A.ZIP", "OLD.TMP"), "<failed>");
-    EXPECT_EQ(fs::exists(root_ / "right" / "B.ZIP"), c.SecondConverted);
-    EXPECT_TRUE(!fs::exists(root_ / "work" / "$!$") || Empty(root_ / "work" / "$!$"));
-    EXPECT_TRUE(Listed(RightPanel, "A.ZIP"));
+    EXPECT_EQ(Unzipped(root_ / "right" / "B.ZIP", "LICENSE"), Sample("LICENSE"));
+    EXPECT_EQ(ReadAll(c.Held / "OLD.TMP"), "mine");
+    EXPECT_EQ(ReadAll(c.Held / "KEEP" / "NOTES.TXT"), "notes");
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(c.Held.parent_path()))
+      if (e.path().filename().string().rfind("$!$", 0) == 0) left.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(c.Held)) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    const std::vector<std::string> expected =
+        c.TempDir[0] ? std::vector<std::string>{"KEEP", "OLD.TMP"} : std::vector<std::string>{"$!$", "KEEP", "OLD.TMP"};
+    EXPECT_EQ(left, expected) << "the run's own folder is gone";
     fs::remove_all(root_ / "work" / "$!$");
   }
 }
@@ -421,6 +435,50 @@ TEST_F(ConversionProgramsTest, ATarballWhoseMembersShareANameIsNotConvertedToAFl
     EXPECT_EQ(ReadAll(root_ / "left" / "CLASH.TAR"), original);
     const std::string fine = std::string("C:\\RIGHT\\FINE") + c.Extension;
     ASSERT_EQ(ReadArchiveDirectory(fine), 2) << console;
+    EXPECT_FALSE(fs::exists(root_ / "work" / "$!$"));
+  }
+}
+
+// The ZIP extractor writes every member flat into one folder for an ARC or PAK target: members
+// of one name in different folders would meet there and all but one be lost. That ZIP is not
+// converted, its clashing members are named, and the next tagged ZIP is converted as usual.
+TEST_F(ConversionProgramsTest, AZipWhoseMembersShareANameIsNotConvertedToAFlatArchive) {
+  if (std::system("command -v zip >/dev/null 2>&1") != 0) GTEST_SKIP() << "zip is not installed";
+  struct TargetCase {
+    int Key;
+    const char* Extension;
+  };
+  for (const TargetCase& c : {TargetCase{9, ".ARC"}, TargetCase{7, ".PAK"}}) {
+    SCOPED_TRACE(c.Extension);
+    for (const char* folder : {"left", "right", "tree"}) {
+      fs::remove_all(root_ / folder);
+      fs::create_directory(root_ / folder);
+    }
+    fs::create_directories(root_ / "tree" / "a");
+    fs::create_directories(root_ / "tree" / "b");
+    std::ofstream(root_ / "tree" / "x.txt") << "top\n";
+    std::ofstream(root_ / "tree" / "a" / "x.txt") << "first\n";
+    std::ofstream(root_ / "tree" / "b" / "X.TXT") << "second\n";
+    std::ofstream(root_ / "tree" / "b" / "other") << "other\n";
+    const std::string tree = (root_ / "tree").string();
+    ASSERT_EQ(std::system(("cd '" + tree + "' && zip -qr '" + (root_ / "left" / "CLASH.ZIP").string() +
+                           "' x.txt a b && zip -qr '" + (root_ / "left" / "FINE.ZIP").string() + "' b")
+                              .c_str()),
+              0);
+    const std::string original = ReadAll(root_ / "left" / "CLASH.ZIP");
+    StartPrograms();
+    Tag({"CLASH.ZIP", "FINE.ZIP"});
+    Convert(c.Key);
+    const std::string console = Console();
+    EXPECT_NE(console.find("ERROR: CLASH.ZIP has members of one name in two folders - not converted\a\r\n"),
+              std::string::npos)
+        << console;
+    EXPECT_NE(console.find("a/x.txt and x.txt are both x.txt\r\n"), std::string::npos) << console;
+    EXPECT_NE(console.find("b/X.TXT and x.txt are both X.TXT\r\n"), std::string::npos) << console;
+    EXPECT_EQ(console.find("Overwrite"), std::string::npos) << "nothing was extracted";
+    EXPECT_FALSE(fs::exists(root_ / "right" / (std::string("CLASH") + c.Extension))) << console;
+    EXPECT_EQ(ReadAll(root_ / "left" / "CLASH.ZIP"), original);
+    ASSERT_EQ(ReadArchiveDirectory(std::string("C:\\RIGHT\\FINE") + c.Extension), 2) << console;
     EXPECT_FALSE(fs::exists(root_ / "work" / "$!$"));
   }
 }
