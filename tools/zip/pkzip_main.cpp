@@ -13,6 +13,7 @@
 #include "common/console_prompt.h"
 #include "common/file_args.h"
 #include "common/local_zone.h"
+#include "common/shown_text.h"
 #include "common/tool_args.h"
 #include "common/wildcard.h"
 #include "platform/host/dos_attr.h"
@@ -351,14 +352,14 @@ void FinishAdds(const ZipRequest& request, const AddPlan& plan, const std::vecto
       continue;
     }
     const char* verb = add.ReplaceIndex >= 0 ? "Updating" : "  Adding";
-    const std::string shown = ShownText(add.Name, true);
+    const std::string shown = PadToCells(ShownText(add.Name, true), 12);
     if (outcome.Method == ZIP_CM_STORE) {
-      std::printf("%s: %-12s Storing, done.\n", verb, shown.c_str());
+      std::printf("%s: %s Storing, done.\n", verb, shown.c_str());
     } else if (outcome.Size > 0) {
       unsigned saved = static_cast<unsigned>(100 - (outcome.CompressedSize * 100) / outcome.Size);
-      std::printf("%s: %-12s Deflating (%u%%), done.\n", verb, shown.c_str(), saved);
+      std::printf("%s: %s Deflating (%u%%), done.\n", verb, shown.c_str(), saved);
     } else {
-      std::printf("%s: %-12s Deflating, done.\n", verb, shown.c_str());
+      std::printf("%s: %s Deflating, done.\n", verb, shown.c_str());
     }
     if (IsMove(request.action)) {
       uint16_t error = DosDelete(file.DosPath);
