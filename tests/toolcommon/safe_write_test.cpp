@@ -311,6 +311,58 @@ TEST_F(SafeWriteTest, NamedTemporariesSayWhoseTheyAreAndGoWithTheirProcess) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 3);
 }
 
+TEST_F(SafeWriteTest, AFolderSharedByTwoHostsLosesOnlyThisHostsLeftovers) {
+  // The same process id on two hosts of an NFS folder: only the host a temporary file names
+  // may tell whether its process is gone.
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  auto tagOf = [&](const char* host) {
+    SafeWriteHostName(host);
+    SafeWriteNamedTempsOnly(true);
+    SafeWrite w;
+    EXPECT_TRUE(BeginSafeWrite(w, target));
+    std::string name = fs::path(w.temp).filename().string();
+    AbandonSafeWrite(w);
+    SafeWriteNamedTempsOnly(false);
+    // ".kstr-<pid>-<host>-XXXXXX": the host part between the second and last dashes.
+    size_t from = name.find('-', 6) + 1;
+    return name.substr(from, name.rfind('-') - from);
+  };
+  const std::string alpha = tagOf("alpha.example"), beta = tagOf("beta.example");
+  ASSERT_EQ(alpha.size(), 8u);
+  ASSERT_NE(alpha, beta);
+  const std::string dead = ".kstr-" + std::to_string(gone) + "-";
+  const std::string alive = ".kstr-" + std::to_string(getppid()) + "-";
+  struct Case {
+    std::string Name;
+    bool LeftoverOnAlpha, LeftoverOnBeta;
+  } cases[] = {
+      {dead + alpha + "-abcDEF", true, false},
+      {dead + beta + "-abcDEF", false, true},
+      {dead + "abcDEF", true, true},  // the older form, no host part: this host's
+      {alive + alpha + "-abcDEF", false, false},
+      {alive + "abcDEF", false, false},
+      {dead + "ABCDEF12-abcDEF", false, false},  // no host part of ours: not a temporary name
+  };
+  for (const char* host : {"alpha.example", "beta.example"}) {
+    SafeWriteHostName(host);
+    for (const Case& c : cases)
+      EXPECT_EQ(IsLeftoverTemp(c.Name.c_str()), host[0] == 'a' ? c.LeftoverOnAlpha : c.LeftoverOnBeta)
+          << c.Name << " on " << host;
+  }
+  // A DOS listing on alpha removes alpha's leftover and keeps beta's file.
+  SafeWriteHostName("alpha.example");
+  for (const Case& c : cases) std::ofstream(dir / c.Name) << "x";
+  std::vector<DosNamedEntry> entries;
+  ASSERT_EQ(ListDosFolder(dir.string(), entries), 0);
+  SafeWriteHostName(nullptr);
+  EXPECT_FALSE(fs::exists(dir / cases[0].Name));
+  EXPECT_TRUE(fs::exists(dir / cases[1].Name));
+  EXPECT_FALSE(fs::exists(dir / cases[2].Name));
+  EXPECT_TRUE(fs::exists(dir / cases[3].Name));
+}
+
 TEST_F(SafeWriteTest, AKillBetweenTheTwoNamesLeavesNothingPastTheNextLookAtTheFolder) {
   // Each way the program looks at a folder: a whole listing, a search's snapshot, a name
   // looked up there (one that is not there, so that the folder is read).

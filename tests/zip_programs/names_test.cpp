@@ -293,3 +293,26 @@ TEST_F(ZipNamesTest, PkunzipWritesTheNamesPeersWrite) {
 }
 
 }  // namespace
+
+// The "Adding:" column is twelve terminal cells wide, whatever bytes a name's characters take:
+// a wide character takes two cells, a combining mark none.
+TEST_F(ZipNamesTest, TheAddingColumnIsPaddedByTheCellsANameTakes) {
+  const struct {
+    const char* Name;
+    size_t Blanks;  // to fill twelve cells
+  } cases[] = {
+      {"A.TXT", 7},
+      {"\xC3\xBCn\xC3\xAF.txt", 5},              // two accented letters: two bytes, one cell each
+      {"\xE6\x97\xA5\xE6\x9C\xAC.txt", 4},       // two wide characters: three bytes, two cells each
+      {"e\xCC\x81te.txt", 5},                    // e and a combining acute: one cell
+  };
+  for (const auto& c : cases) WriteFile(std::string("COL/") + c.Name, "x");
+  RunOptions utf8;
+  utf8.env = {{"LC_ALL", "C.UTF-8"}};
+  RunResult r = Zip("-a C:\\COL.ZIP C:\\COL\\*.*", utf8);
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (const auto& c : cases) {
+    const std::string line = "  Adding: " + std::string(c.Name) + std::string(c.Blanks, ' ') + " Storing, done.\n";
+    EXPECT_NE(r.out.find(line), std::string::npos) << c.Name << "\n" << r.out;
+  }
+}

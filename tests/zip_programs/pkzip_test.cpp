@@ -149,6 +149,22 @@ TEST_F(PkzipTest, WildcardsSelectByDosNameAndNeverTakeTheArchiveItself) {
   }
 }
 
+// A file whose DOS name would name a device (NUL.TXT, CON.DAT) is still a file of the folder
+// when a wildcard finds it: its own bytes go in under its own name, never the device's.
+TEST_F(PkzipTest, AFileFoundByAWildcardIsTheFileTheSearchFound) {
+  WriteFile("DEV/NUL.TXT", "not the null device");
+  WriteFile("DEV/PLAIN.TXT", "plain");
+  RunOptions options;
+  options.cwdSub = "DEV";
+  RunResult r = Zip("-a C:\\DEVS *.*", options);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(Sorted(ArchiveNames(Host("DEVS.ZIP"))), (Names{"NUL.TXT", "PLAIN.TXT"})) << r.out;
+  RunResult back = Shell({"/usr/bin/unzip", "-p", Host("DEVS.ZIP"), "NUL.TXT"});
+  if (back.status != 127) {
+    EXPECT_EQ(back.out, "not the null device");
+  }
+}
+
 // -f replaces only members already there, -u also adds, -a takes everything; "newer" is by
 // DOS date-time.
 TEST_F(PkzipTest, FreshenUpdateAndAddDecideByMembersAndDates) {

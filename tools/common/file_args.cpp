@@ -1,7 +1,6 @@
 #include "common/file_args.h"
 
 #include "platform/host/dos_attr.h"
-#include "platform/host/dos_drives.h"
 #include "platform/host/dos_find.h"
 
 std::string DosFolderPart(const std::string& dosPath) {
@@ -28,7 +27,9 @@ int ExpandFileSpec(const std::string& dosSpec, std::vector<DosFileMatch>& matche
     DosFileMatch m;
     m.Name = rec.Name;
     m.DosPath = folder + m.Name;
-    if (DosToHostPath(m.DosPath, m.HostPath, true) != 0) continue;
+    // The entry the search found, not the name looked up again: one folder's walk needs no
+    // further look per file.
+    m.HostPath = rec.HostPath;
     m.Attr = rec.Attr;
     m.DateTime = static_cast<uint32_t>(rec.Date) << 16 | rec.Time;
     m.Size = rec.Size;

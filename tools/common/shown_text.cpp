@@ -88,10 +88,50 @@ std::string ShownHostName(std::string_view name) {
   return out;
 }
 
-std::string ShownTextPadded(std::string_view bytes, size_t width) {
-  std::string out = ShownText(bytes);
-  size_t columns = 0;  // one per character: UTF-8 continuation bytes take none
-  for (char c : out) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  if (columns < width) out.append(width - columns, ' ');
-  return out;
+namespace {
+
+struct CellRange {
+  char32_t First, Last;
+};
+
+// Marks drawn over the character before them: no cell of their own.
+constexpr CellRange ZeroCells[] = {
+    {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x0610, 0x061A}, {0x064B, 0x065F},
+    {0x0E31, 0x0E31}, {0x0E34, 0x0E3A}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF}, {0x200B, 0x200F},
+    {0x20D0, 0x20FF}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F},
+};
+// East Asian wide and full-width characters, and the emoji blocks: two cells.
+constexpr CellRange TwoCells[] = {
+    {0x1100, 0x115F},  {0x2E80, 0x303E},  {0x3041, 0x33FF},  {0x3400, 0x4DBF},  {0x4E00, 0x9FFF},
+    {0xA000, 0xA4CF},  {0xAC00, 0xD7A3},  {0xF900, 0xFAFF},  {0xFE30, 0xFE4F},  {0xFF00, 0xFF60},
+    {0xFFE0, 0xFFE6},  {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
+};
+
+template <size_t N>
+bool InRanges(const CellRange (&ranges)[N], char32_t ch) {
+  for (const CellRange& r : ranges)
+    if (ch >= r.First && ch <= r.Last) return true;
+  return false;
 }
+
+}  // namespace
+
+size_t ShownCells(std::string_view shown) {
+  size_t cells = 0;
+  for (size_t i = 0; i < shown.size();) {
+    char32_t ch = static_cast<unsigned char>(shown[i]);
+    size_t length = 1;
+    if (ch >= 0x80 && !NextUtf8Character(shown, i, ch, length)) ch = '?';  // a stray byte: one cell
+    i += length;
+    cells += InRanges(ZeroCells, ch) ? 0 : InRanges(TwoCells, ch) ? 2 : 1;
+  }
+  return cells;
+}
+
+std::string PadToCells(std::string shown, size_t width) {
+  const size_t cells = ShownCells(shown);
+  if (cells < width) shown.append(width - cells, ' ');
+  return shown;
+}
+
+std::string ShownTextPadded(std::string_view bytes, size_t width) { return PadToCells(ShownText(bytes), width); }

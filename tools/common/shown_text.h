@@ -22,6 +22,11 @@ std::string ShownText(std::string_view bytes);
 // A host file name (UTF-8 on Linux) as shown: each valid UTF-8 sequence as its character, any
 // other byte as its code-page-437 glyph.
 std::string ShownHostName(std::string_view name);
+// The terminal cells shown text takes: two for a wide (East Asian, emoji) character, none for
+// a combining mark, one for any other character.
+size_t ShownCells(std::string_view shown);
+// Shown text padded with blanks to width cells (a column of names lines up whatever they hold).
+std::string PadToCells(std::string shown, size_t width);
 
 // ShownText padded with blanks to width columns.
 std::string ShownTextPadded(std::string_view bytes, size_t width);

@@ -85,9 +85,51 @@ libdeflate_compressor* CompressorFor(int level) {
   return c;
 }
 
+// Files up to this size go to zlib with a window and tables sized for them: libdeflate clears
+// its hash tables (up to 192 KB) on every call, which costs more than packing a file of a few
+// hundred bytes, and its lazy parsers' weakness on numeric text needs no trial there. The
+// window keeps every distance such a file can have (zlib's reach is the window less 262).
+constexpr size_t LargestTinyFile = 512;
+constexpr int TinyWindowBits = 10;
+constexpr int TinyMemLevel = 4;  // 2,048 hash heads, and room for 1,023 symbols: one block
+
+// One zlib deflater per level and thread, reset for each file: a reset clears only its small
+// hash table.
+struct TinyDeflaters {
+  z_stream byLevel[10] = {};
+  bool ready[10] = {};
+  ~TinyDeflaters() {
+    for (int level = 0; level < 10; ++level)
+      if (ready[level]) deflateEnd(&byLevel[level]);
+  }
+};
+
+bool DeflateTiny(const std::vector<uint8_t>& in, int zlibLevel, std::vector<uint8_t>& out) {
+  thread_local TinyDeflaters deflaters;
+  const int level = std::clamp(zlibLevel, 1, 9);
+  z_stream& z = deflaters.byLevel[level];
+  if (!deflaters.ready[level]) {
+    if (deflateInit2(&z, level, Z_DEFLATED, -TinyWindowBits, TinyMemLevel, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+    deflaters.ready[level] = true;
+  } else if (deflateReset(&z) != Z_OK) {
+    return false;
+  }
+  out.resize(in.size() - 1);
+  z.next_in = const_cast<Bytef*>(in.data());
+  z.avail_in = static_cast<uInt>(in.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  if (deflate(&z, Z_FINISH) != Z_STREAM_END) return false;  // no smaller than the data
+  out.resize(out.size() - z.avail_out);
+  out.shrink_to_fit();
+  return true;
+}
+
 // One raw deflate stream (no zlib header), as ZIP method 8 stores it, in one pass. False when
 // deflating does not pay (the output would not be smaller): the data are then stored.
 bool DeflateWhole(const std::vector<uint8_t>& in, int zlibLevel, std::vector<uint8_t>& out) {
+  if (in.size() < 2) return false;
+  if (in.size() <= LargestTinyFile) return DeflateTiny(in, zlibLevel, out);
   libdeflate_compressor* compressor = CompressorFor(LibdeflateLevelFor(in.data(), in.size(), zlibLevel));
   if (compressor == nullptr || in.size() < 2) return false;
   out.resize(in.size() - 1);

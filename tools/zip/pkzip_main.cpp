@@ -12,6 +12,8 @@
 
 #include "common/console_prompt.h"
 #include "common/file_args.h"
+#include "common/local_zone.h"
+#include "common/shown_text.h"
 #include "common/tool_args.h"
 #include "common/wildcard.h"
 #include "platform/host/dos_attr.h"
@@ -114,9 +116,12 @@ struct ArchiveIdentity {
   struct stat st {};
   bool exists = false;
   explicit ArchiveIdentity(const std::string& host) { exists = stat(host.c_str(), &st) == 0; }
-  bool Is(const std::string& host) const {
+  // A file of another size is another file: only one of the archive's size needs a look.
+  bool Is(const DosFileMatch& file) const {
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    if (!exists || file.Size != (size > 0xFFFFFFFFu ? 0xFFFFFFFFu : size)) return false;
     struct stat other;
-    return exists && stat(host.c_str(), &other) == 0 && other.st_dev == st.st_dev && other.st_ino == st.st_ino;
+    return stat(file.HostPath.c_str(), &other) == 0 && other.st_dev == st.st_dev && other.st_ino == st.st_ino;
   }
 };
 
@@ -131,7 +136,7 @@ void FindFiles(const std::string& pattern, const ArchiveIdentity& archive, std::
     return;
   }
   for (DosFileMatch& m : matches) {
-    if (!archive.Is(m.HostPath)) found.push_back(std::move(m));  // never the archive into itself
+    if (!archive.Is(m)) found.push_back(std::move(m));  // never the archive into itself
   }
 }
 
@@ -347,14 +352,14 @@ void FinishAdds(const ZipRequest& request, const AddPlan& plan, const std::vecto
       continue;
     }
     const char* verb = add.ReplaceIndex >= 0 ? "Updating" : "  Adding";
-    const std::string shown = ShownText(add.Name, true);
+    const std::string shown = PadToCells(ShownText(add.Name, true), 12);
     if (outcome.Method == ZIP_CM_STORE) {
-      std::printf("%s: %-12s Storing, done.\n", verb, shown.c_str());
+      std::printf("%s: %s Storing, done.\n", verb, shown.c_str());
     } else if (outcome.Size > 0) {
       unsigned saved = static_cast<unsigned>(100 - (outcome.CompressedSize * 100) / outcome.Size);
-      std::printf("%s: %-12s Deflating (%u%%), done.\n", verb, shown.c_str(), saved);
+      std::printf("%s: %s Deflating (%u%%), done.\n", verb, shown.c_str(), saved);
     } else {
-      std::printf("%s: %-12s Deflating, done.\n", verb, shown.c_str());
+      std::printf("%s: %s Deflating, done.\n", verb, shown.c_str());
     }
     if (IsMove(request.action)) {
       uint16_t error = DosDelete(file.DosPath);
@@ -411,6 +416,7 @@ int RunAdd(const ZipRequest& request, zip_t* archive, const std::string& archive
 }  // namespace
 
 int main(int argc, char** argv) {
+  NameLocalZone();
   DosInitHost();
   ZipRequest request;
   std::string message;

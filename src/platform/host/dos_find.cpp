@@ -22,6 +22,7 @@ struct DosFindState {
     uint8_t Attr;
     uint32_t Stamp;
     uint64_t Size;
+    std::string HostPath;
   };
   std::vector<Found> Ahead;  // "." and "..", or the one entry a name without wildcards found
   size_t NextAhead = 0;
@@ -70,11 +71,12 @@ void Fill(DosSearchRec& rec, const DosFindState::Found& f) {
   rec.HostSize = f.Size;
   std::memset(rec.Name, 0, sizeof rec.Name);
   std::strncpy(rec.Name, f.Name.c_str(), sizeof rec.Name - 1);
+  rec.HostPath = f.HostPath;
 }
 
-DosFindState::Found Describe(const struct stat& st, const std::string& dosName, uint8_t attr) {
+DosFindState::Found Describe(const struct stat& st, const std::string& dosName, uint8_t attr, std::string hostPath) {
   uint64_t size = S_ISDIR(st.st_mode) ? 0 : uint64_t(st.st_size);
-  return {dosName, attr, DosTimeFromHost(st.st_mtime), size};
+  return {dosName, attr, DosTimeFromHost(st.st_mtime), size, std::move(hostPath)};
 }
 
 // The stat of an entry (of a link's target, else of the link); false when it is gone.
@@ -85,7 +87,7 @@ bool StatEntry(const std::string& hostPath, struct stat& st) {
 DosFindState::Found Describe(const std::string& hostPath, const std::string& dosName, uint8_t attr) {
   struct stat st {};
   StatEntry(hostPath, st);
-  return Describe(st, dosName, attr);
+  return Describe(st, dosName, attr, hostPath);
 }
 
 // DOS lists an entry when it has no hidden, system or directory bit the search did not ask for.
@@ -165,7 +167,7 @@ uint16_t DosFindNext(DosSearchRec& rec) {
     if (!StatEntry(host, st)) continue;  // gone since the search began
     uint8_t a = HostDosAttrOf(host, entry.HostName, st);
     if (!AttrAllowed(a, s.Attr)) continue;
-    Fill(rec, Describe(st, entry.DosName, a));
+    Fill(rec, Describe(st, entry.DosName, a, std::move(host)));
     return DosOk;
   }
   s.Folder.reset();

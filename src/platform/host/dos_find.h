@@ -14,6 +14,7 @@ struct DosSearchRec {
   uint32_t Size = 0;    // saturates at FFFFFFFFh
   uint64_t HostSize = 0;  // the host's size, which Size holds only below 4 GiB
   char Name[13] = {};   // 8.3 name as DOS returns it, zero-terminated ("README.TXT", "README")
+  std::string HostPath;  // the host path of the entry found, for callers on the host side
   std::shared_ptr<DosFindState> State;
 };
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,14 +47,49 @@ mode_t CreationMode() {
   return mode;
 }
 
-// The process a temporary name belongs to: ".kstr-<pid>-" and six more characters; 0 for
-// any other name.
-pid_t OwnerOfTemp(const char* name) {
+// The host a temporary name belongs to: eight hex digits of a hash of the host's name, so
+// that on a folder that several hosts share none removes another's live file.
+std::string HostTagOf(const std::string& host) {
+  uint32_t hash = 2166136261u;  // FNV-1a
+  for (unsigned char c : host) hash = (hash ^ c) * 16777619u;
+  char tag[9];
+  std::snprintf(tag, sizeof tag, "%08x", hash);
+  return tag;
+}
+
+std::string TestHostName;  // set by tests: the host this process takes itself to run on
+
+const std::string& HostTag() {
+  static const std::string real = [] {
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0) name[0] = '\0';
+    return HostTagOf(name);
+  }();
+  static std::string test;
+  if (TestHostName.empty()) return real;
+  test = HostTagOf(TestHostName);
+  return test;
+}
+
+// ".kstr-<pid>-<host tag>-": the start of this process's temporary names.
+std::string OwnPrefix() { return TempPrefix + std::to_string(getpid()) + "-" + HostTag() + "-"; }
+
+// The process a temporary name belongs to: ".kstr-<pid>-<host tag>-" and six more characters,
+// or the older ".kstr-<pid>-" and six, which says no host; 0 for any other name.
+pid_t OwnerOfTemp(const char* name, std::string& hostTag) {
   size_t prefix = sizeof TempPrefix - 1;
   if (std::strncmp(name, TempPrefix, prefix) != 0) return 0;
   char* end = nullptr;
   long pid = std::strtol(name + prefix, &end, 10);
-  if (end == name + prefix || *end != '-' || std::strlen(end + 1) != 6 || pid <= 0) return 0;
+  if (end == name + prefix || *end != '-' || pid <= 0) return 0;
+  const char* rest = end + 1;
+  hostTag.clear();
+  if (std::strlen(rest) == 8 + 1 + 6 && rest[8] == '-') {
+    hostTag.assign(rest, 8);
+    if (hostTag.find_first_not_of("0123456789abcdef") != std::string::npos) return 0;
+  } else if (std::strlen(rest) != 6) {
+    return 0;
+  }
   return static_cast<pid_t>(pid);
 }
 
@@ -104,7 +140,7 @@ void SweepFolder(const std::string& folder) {
 std::string TempName() {
   static constexpr char Chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   thread_local std::mt19937 random(std::random_device{}());
-  std::string name = TempPrefix + std::to_string(getpid()) + "-";
+  std::string name = OwnPrefix();
   for (int i = 0; i < 6; ++i) name += Chars[random() % (sizeof Chars - 1)];
   return name;
 }
@@ -231,7 +267,7 @@ bool BeginSafeWrite(SafeWrite& w, const std::string& hostTarget, SafeWriteTarget
                            : open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (named || (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))) {
     // No unnamed files here: a name that says whose it is.
-    std::string pattern = folder + "/" + TempPrefix + std::to_string(getpid()) + "-XXXXXX";
+    std::string pattern = folder + "/" + OwnPrefix() + "XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     DosNamesEdit edit;
@@ -346,7 +382,7 @@ int OpenScratchFile() {
   std::string folder = env && *env ? env : "/tmp";
   int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0) return fd;
-  std::string pattern = folder + "/" + TempPrefix + std::to_string(getpid()) + "-XXXXXX";
+  std::string pattern = folder + "/" + OwnPrefix() + "XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   fd = mkostemp(name.data(), O_CLOEXEC);
@@ -355,9 +391,15 @@ int OpenScratchFile() {
 }
 
 bool IsLeftoverTemp(const char* name) {
-  pid_t owner = OwnerOfTemp(name);
-  return owner != 0 && owner != getpid() && ProcessGone(owner);
+  std::string hostTag;
+  pid_t owner = OwnerOfTemp(name, hostTag);
+  // A name without a host part is taken as this host's: the older form, or a folder only
+  // this host writes into.
+  if (owner == 0 || (!hostTag.empty() && hostTag != HostTag())) return false;
+  return owner != getpid() && ProcessGone(owner);
 }
+
+void SafeWriteHostName(const char* name) { TestHostName = name ? name : ""; }
 
 const char* SpecialFileKind(const std::string& hostPath) {
   struct stat st;

@@ -2,9 +2,10 @@
 // stray file: the data go to an unnamed temporary file in the target's folder, which gets a
 // name only when it is complete and is renamed over the target at once. That name, and the
 // temporary file's own name where the folder's file system has no unnamed files, is
-// ".kstr-<pid>-XXXXXX" (hidden in DOS listings); a process killed while it held one leaves it
-// for the next look at the folder (a DOS listing of it, the first write of a later process
-// into it), which removes those of processes that are gone.
+// ".kstr-<pid>-<host>-XXXXXX", <host> eight hex digits of a hash of the host's name (hidden in
+// DOS listings); a process killed while it held one leaves it for the next look at the folder
+// (a DOS listing of it, the first write of a later process into it), which removes those of
+// this host's processes that are gone. A folder shared with other hosts keeps theirs.
 // Only a regular file is ever replaced: a device, a pipe or a socket of the target's name is
 // left as it is and the write refused (EPERM), whatever DOS name led there.
 #pragma once
@@ -64,7 +65,8 @@ void AbandonSafeWrite(SafeWrite& w);
 // or when the process dies; -1 when none can be made.
 int OpenScratchFile();
 
-// A name ".kstr-<pid>-XXXXXX" of a process that is gone: a temporary file a kill left.
+// A temporary name of this host's process that is gone: a file a kill left. The older form
+// ".kstr-<pid>-XXXXXX" has no host part and counts as this host's.
 bool IsLeftoverTemp(const char* name);
 
 // What an existing host path is when it is a special file ("a device", "a pipe", "a socket"),
@@ -72,6 +74,8 @@ bool IsLeftoverTemp(const char* name);
 // before they write (or open an archive there: a pipe would wait for a writer).
 const char* SpecialFileKind(const std::string& hostPath);
 
+// Tests: take the host's name to be this one (null: the real one).
+void SafeWriteHostName(const char* name);
 // Tests: behave as on a file system without unnamed files.
 void SafeWriteNamedTempsOnly(bool on);
 // Tests: called where a replace has named its temporary file and not yet renamed it.
