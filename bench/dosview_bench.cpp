@@ -36,8 +36,8 @@ namespace {
 
 // A folder of `count` files "report number N.txt", unchanged for long (old modification time).
 std::string MakeFolder(int count) {
-  fs::path root = fs::temp_directory_path() / ("kstr_dosview_bench_" + std::to_string(getpid()) + "_" +
-                                               std::to_string(count));
+  fs::path root =
+      fs::temp_directory_path() / ("kstr_dosview_bench_" + std::to_string(getpid()) + "_" + std::to_string(count));
   fs::create_directories(root / "BIG");
   for (int i = 0; i < count; ++i) std::ofstream(root / "BIG" / ("report number " + std::to_string(i) + ".txt")) << "x";
   timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
@@ -56,7 +56,10 @@ void BM_AliasLookup(benchmark::State& state) {
   }
   fs::remove_all(root);
 }
-BENCHMARK(BM_AliasLookup)->ArgsProduct({{1000, 5000}, {0, 1}})->ArgNames({"files", "fresh"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AliasLookup)
+    ->ArgsProduct({{1000, 5000}, {0, 1}})
+    ->ArgNames({"files", "fresh"})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_FindAll(benchmark::State& state) {
   std::string root = MakeFolder(int(state.range(0)));
@@ -76,8 +79,10 @@ void BM_FirstPageOfHugeFolder(benchmark::State& state) {
   fs::create_directories(root / "HUGE");
   for (int i = 0; i < 100000; ++i) {
     char name[40];
-    if (i % 2) std::snprintf(name, sizeof name, "F%06d.DAT", i);
-    else std::snprintf(name, sizeof name, "long file name %06d.text", i);
+    if (i % 2)
+      std::snprintf(name, sizeof name, "F%06d.DAT", i);
+    else
+      std::snprintf(name, sizeof name, "long file name %06d.text", i);
     close(open((root / "HUGE" / name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
   }
   DosInitHostWith("C=" + root.string(), "", 'C');
@@ -170,8 +175,9 @@ Corpus& TheCorpus() {
       }
       c.Bytes[count] = bytes;
       fs::create_directories(c.Root / "WORK");
-      Run(ArcCom(), {}, work, {"KSTRDRIVES=C=" + c.Root.string(), "KSTRDOSDIRS=C:\\WORK" + std::to_string(count),
-                               "KSTRDOSDRIVE=C", "KSTRCMDLINE=a ..\\ALL" + std::to_string(count) + ".ARC *.*"});
+      Run(ArcCom(), {}, work,
+          {"KSTRDRIVES=C=" + c.Root.string(), "KSTRDOSDIRS=C:\\WORK" + std::to_string(count), "KSTRDOSDRIVE=C",
+           "KSTRCMDLINE=a ..\\ALL" + std::to_string(count) + ".ARC *.*"});
     }
     return c;
   }();
@@ -207,7 +213,8 @@ void BM_ExtractInTurns(benchmark::State& state) {
     fs::remove_all(out);
     fs::create_directories(out);
     auto start = std::chrono::steady_clock::now();
-    bool ran = ours ? Run(ArcCom(), {}, c.Root / "WORK", ArcEnv(c, "x ..\\" + archive + " ..\\" + out.filename().string() + "\\"))
+    bool ran = ours ? Run(ArcCom(), {}, c.Root / "WORK",
+                          ArcEnv(c, "x ..\\" + archive + " ..\\" + out.filename().string() + "\\"))
                     : Run("/usr/bin/arc", {"x", (c.Root / archive).string()}, out);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     size_t made = size_t(std::distance(fs::directory_iterator(out), {}));
@@ -231,7 +238,13 @@ void BM_ExtractInTurns(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations() * c.Bytes[count]));
 }
-BENCHMARK(BM_ExtractInTurns)->Arg(293)->Arg(2346)->ArgName("members")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(BM_ExtractInTurns)
+    ->Arg(293)
+    ->Arg(2346)
+    ->ArgName("members")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(9);
 
 }  // namespace
 

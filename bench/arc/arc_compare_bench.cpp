@@ -41,9 +41,9 @@ constexpr int kRepetitions = 7;
 class CorpusMaker {
  public:
   explicit CorpusMaker(uint32_t seed) : random_(seed) {
-    const char* syllables[] = {"ar", "chi", "ve", "mem", "ber", "dos", "file", "ta", "ble", "con",
-                               "fig", "sys", "tem", "da", "ta", "in", "dex", "print", "er", "lo",
-                               "ad", "re", "cord", "pa", "ge", "disk", "dri", "ve", "com", "mand"};
+    const char* syllables[] = {"ar",  "chi", "ve",   "mem", "ber", "dos",  "file", "ta",    "ble", "con",
+                               "fig", "sys", "tem",  "da",  "ta",  "in",   "dex",  "print", "er",  "lo",
+                               "ad",  "re",  "cord", "pa",  "ge",  "disk", "dri",  "ve",    "com", "mand"};
     for (int i = 0; i < 3000; ++i) {
       std::string word;
       for (int n = 1 + Below(3); n > 0; --n) word += syllables[Below(std::size(syllables))];
@@ -71,8 +71,8 @@ class CorpusMaker {
   }
 
   std::string Source(size_t size) {
-    const char* keywords[] = {"if", "for", "while", "return", "int", "char", "static", "void",
-                              "struct", "else", "unsigned", "long"};
+    const char* keywords[] = {"if",     "for",  "while",  "return", "int",      "char",
+                              "static", "void", "struct", "else",   "unsigned", "long"};
     std::string text;
     int depth = 0;
     while (text.size() < size) {
@@ -136,7 +136,7 @@ class CorpusMaker {
       size_t at = static_cast<size_t>(std::pow(Unit(), 2.0) * opcodes_.size());
       data += opcodes_[std::min(at, opcodes_.size() - 1)];
       if (Below(4) == 0) data += static_cast<char>(Below(256));  // an immediate
-      if (Below(400) == 0) data.append(16 + Below(200), '\0');  // padding
+      if (Below(400) == 0) data.append(16 + Below(200), '\0');   // padding
     }
     data.resize(size);
     return data;
@@ -190,8 +190,8 @@ struct Corpus {
       std::string (CorpusMaker::*Make)(size_t);
     };
     const Kind kinds[] = {
-        {"DOC", "TXT", &CorpusMaker::Prose},   {"SRC", "C", &CorpusMaker::Source},
-        {"TAB", "CSV", &CorpusMaker::Table},   {"REC", "DAT", &CorpusMaker::Records},
+        {"DOC", "TXT", &CorpusMaker::Prose},       {"SRC", "C", &CorpusMaker::Source},
+        {"TAB", "CSV", &CorpusMaker::Table},       {"REC", "DAT", &CorpusMaker::Records},
         {"PRG", "EXE", &CorpusMaker::MachineCode}, {"PIC", "BMP", &CorpusMaker::Bitmap},
         {"PAK", "ZIP", &CorpusMaker::Noise},
     };
@@ -221,9 +221,9 @@ Corpus& TheCorpus() {
 std::string ArcCom() { return std::string(KSTR_DOS_DIR) + "/ARC.COM"; }
 
 bool RunArcCom(const Corpus& c, const std::string& commandLine, const fs::path& folder) {
-  return RunQuietly(ArcCom(), {}, folder,
-                    {"KSTRDRIVES=C=" + c.root.string(), "KSTRDOSDIRS=C:\\WORK", "KSTRDOSDRIVE=C",
-                     "KSTRCMDLINE=" + commandLine});
+  return RunQuietly(
+      ArcCom(), {}, folder,
+      {"KSTRDRIVES=C=" + c.root.string(), "KSTRDOSDIRS=C:\\WORK", "KSTRDOSDRIVE=C", "KSTRCMDLINE=" + commandLine});
 }
 
 uint64_t FileSize(const fs::path& path) {
@@ -322,8 +322,7 @@ void BM_ExtractArcCom(benchmark::State& state) {
     fs::remove_all(out);
     fs::create_directories(out);
     state.ResumeTiming();
-    if (!RunArcCom(c, "x ..\\THEIRS.ARC ..\\OUTOURS\\", c.root / "WORK"))
-      state.SkipWithError("ARC.COM failed");
+    if (!RunArcCom(c, "x ..\\THEIRS.ARC ..\\OUTOURS\\", c.root / "WORK")) state.SkipWithError("ARC.COM failed");
   }
   if (FilesDiffering(c, out) != 0) state.SkipWithError("ARC.COM extracted different bytes");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.bytes));
@@ -376,8 +375,8 @@ unsigned Processors() {
 void PrintRatio(const RatioReporter& r, const char* what, const char* ours, const char* theirs) {
   auto a = r.medians.find(ours), b = r.medians.find(theirs);
   if (a == r.medians.end() || b == r.medians.end() || b->second <= 0) return;
-  std::printf("%s: median time ARC.COM %.0f ms, arc %.0f ms, ratio %.3f\n", what, a->second,
-              b->second, a->second / b->second);
+  std::printf("%s: median time ARC.COM %.0f ms, arc %.0f ms, ratio %.3f\n", what, a->second, b->second,
+              a->second / b->second);
 }
 
 }  // namespace
@@ -387,8 +386,8 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   Corpus& c = TheCorpus();
   benchmark::AddCustomContext("processors", std::to_string(Processors()));
-  benchmark::AddCustomContext("corpus", std::to_string(c.names.size()) + " files, " +
-                                            std::to_string(c.bytes) + " bytes");
+  benchmark::AddCustomContext("corpus",
+                              std::to_string(c.names.size()) + " files, " + std::to_string(c.bytes) + " bytes");
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nprocessors: %u, corpus: %zu files, %llu bytes\n", Processors(), c.names.size(),
@@ -399,8 +398,8 @@ int main(int argc, char** argv) {
   if (ours != gArchiveBytes.end() && theirs != gArchiveBytes.end() && theirs->second > 0) {
     const double ratio = static_cast<double>(ours->second) / static_cast<double>(theirs->second);
     std::printf("archive size: ARC.COM %llu bytes, arc %llu bytes, ratio %.4f, goal <=1.00 %s\n",
-                static_cast<unsigned long long>(ours->second),
-                static_cast<unsigned long long>(theirs->second), ratio, ratio <= 1.0 ? "met" : "NOT met");
+                static_cast<unsigned long long>(ours->second), static_cast<unsigned long long>(theirs->second), ratio,
+                ratio <= 1.0 ? "met" : "NOT met");
   }
   benchmark::Shutdown();
   return 0;

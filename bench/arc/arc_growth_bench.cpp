@@ -98,7 +98,8 @@ int main() {
   std::printf(" %8s  goal\n", "growth");
   for (const Program& p : programs) {
     std::printf("%-10s", p.Label);
-    for (size_t count : kCounts) std::printf(" %8.3fs", bench_corpus::Median(times[std::string(p.Label) + " " + std::to_string(count)]));
+    for (size_t count : kCounts)
+      std::printf(" %8.3fs", bench_corpus::Median(times[std::string(p.Label) + " " + std::to_string(count)]));
     const double first = bench_corpus::Median(times[std::string(p.Label) + " 2500"]);
     const double last = bench_corpus::Median(times[std::string(p.Label) + " 20000"]);
     const double growth = first > 0 ? last / first : 0;

@@ -87,8 +87,10 @@ double Run(const Runner& r, int round) {
   fs::create_directory(Root + "/" + out);
   const std::string cwd = r.Ours ? Root : Root + "/" + out;
   bench_corpus::TimedRun run = bench_corpus::TimeRun(Command(r, out), cwd, Root, r.Cpus);
-  if (run.seconds < 0) Failures.push_back(std::string(r.Label) + ": the program failed");
-  else if (!SameFiles(Root + "/" + out, Root + "/SRC")) Failures.push_back(std::string(r.Label) + ": files differ");
+  if (run.seconds < 0)
+    Failures.push_back(std::string(r.Label) + ": the program failed");
+  else if (!SameFiles(Root + "/" + out, Root + "/SRC"))
+    Failures.push_back(std::string(r.Label) + ": files differ");
   fs::remove_all(Root + "/" + out);
   return run.seconds;
 }
@@ -139,12 +141,12 @@ int main() {
     std::printf("no %s: nothing to compare with\n", kDebianArc);
     return 1;
   }
-  if (!bench_corpus::RunQuietly(kDebianArc, {"t", Root + "/TINY.ARC"}, Root)) Failures.push_back("arc t refused the archive");
+  if (!bench_corpus::RunQuietly(kDebianArc, {"t", Root + "/TINY.ARC"}, Root))
+    Failures.push_back("arc t refused the archive");
   const char* roundsText = std::getenv("KSTR_BENCH_ROUNDS");
   const int rounds = roundsText ? std::max(1, std::atoi(roundsText)) : 7;
-  const Runner runners[] = {{"ARC.COM x, 1 processor", true, 1},
-                            {"arc x, 1 processor", false, 1},
-                            {"ARC.COM x, every processor", true, 0}};
+  const Runner runners[] = {
+      {"ARC.COM x, 1 processor", true, 1}, {"arc x, 1 processor", false, 1}, {"ARC.COM x, every processor", true, 0}};
   std::map<std::string, std::vector<double>> seconds;
   for (int round = 0; round < rounds; ++round)
     for (size_t k = 0; k < std::size(runners); ++k) {

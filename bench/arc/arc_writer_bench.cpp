@@ -71,8 +71,7 @@ void BM_EngineWriter(benchmark::State& state) {
       e.Name = name;
       arc::PlanAddFile(plan, e);
     }
-    if (arc::CommitArcWrite(plan, nullptr, archive) != arc::ArcError::None)
-      state.SkipWithError("write failed");
+    if (arc::CommitArcWrite(plan, nullptr, archive) != arc::ArcError::None) state.SkipWithError("write failed");
   }
   state.counters["archive_bytes"] = static_cast<double>(FileSize(archive));
 }
@@ -90,8 +89,7 @@ void BM_DebianArc(benchmark::State& state) {
     pid_t pid = fork();
     if (pid == 0) {
       if (chdir(c.dir.c_str()) != 0) _exit(126);
-      std::vector<char*> argv = {const_cast<char*>("arc"), const_cast<char*>("aw"),
-                                 const_cast<char*>("theirs.arc")};
+      std::vector<char*> argv = {const_cast<char*>("arc"), const_cast<char*>("aw"), const_cast<char*>("theirs.arc")};
       for (std::string& name : c.names) argv.push_back(name.data());
       argv.push_back(nullptr);
       freopen("/dev/null", "w", stdout);

@@ -42,7 +42,8 @@ uint16_t Crc16(const std::string& data) {
   uint16_t crc = 0;
   for (unsigned char c : data) {
     crc ^= c;
-    for (int k = 0; k < 8; ++k) crc = crc & 1 ? static_cast<uint16_t>(crc >> 1 ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
+    for (int k = 0; k < 8; ++k)
+      crc = crc & 1 ? static_cast<uint16_t>(crc >> 1 ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
   }
   return crc;
 }
@@ -80,8 +81,12 @@ void MakeArc(const std::string& path) {
 
 // The same members stored in a ZIP archive.
 void MakeZip(const std::string& path) {
-  std::ofstream(path, std::ios::binary)
-      << StoredZip(Members, [](size_t i) { return StoredMember{MemberName(i), MemberData(i)}; }, DosDate, DosTime);
+  std::ofstream(path, std::ios::binary) << StoredZip(
+      Members,
+      [](size_t i) {
+        return StoredMember{MemberName(i), MemberData(i)};
+      },
+      DosDate, DosTime);
 }
 
 std::string Dos(const char* program) { return std::string(KSTR_DOS_DIR) + "/" + program; }
@@ -94,11 +99,12 @@ struct Work {
   std::vector<std::string> Theirs;  // run in the target folder when extracting
   bool Extracts;
   // The goal: extracting at most the peer's time; testing and listing under 8 MB.
-  double TimeGoal = 0;   // ratio ours / theirs, 0: none
-  long PeakGoalKb = 0;   // our peak, 0: none
+  double TimeGoal = 0;  // ratio ours / theirs, 0: none
+  long PeakGoalKb = 0;  // our peak, 0: none
 };
 
 const std::vector<Work>& Works() {
+  // clang-format off
   static const std::vector<Work> works = {
       {"ARC x", {Dos("ARC.COM"), "x", "C:\\M70K.ARC", "%OUT%"}, {"/usr/bin/arc", "x", "%ROOT%/M70K.ARC"}, true, 1.0},
       {"PAK E", {Dos("PAK.EXE"), "E", "C:\\M70K.ARC", "%OUT%"}, {"/usr/bin/arc", "x", "%ROOT%/M70K.ARC"}, true, 1.0},
@@ -108,6 +114,7 @@ const std::vector<Work>& Works() {
       {"PKUNZIP -t", {Dos("PKUNZIP.EXE"), "-t", "C:\\M70K.ZIP"}, {"/usr/bin/unzip", "-tq", "%ROOT%/M70K.ZIP"}, false, 0, 8192},
       {"PKUNZIP -v", {Dos("PKUNZIP.EXE"), "-v", "C:\\M70K.ZIP"}, {"/usr/bin/unzip", "-v", "%ROOT%/M70K.ZIP"}, false, 0, 8192},
   };
+  // clang-format on
   return works;
 }
 
@@ -153,7 +160,8 @@ void Round(benchmark::State& state, const Work& work) {
         state.SkipWithError((label + ": the program failed").c_str());
         return;
       }
-      if (work.Extracts && !ExtractedWhole(Root + "/" + out)) Failures.push_back(label + ": not every member came out whole");
+      if (work.Extracts && !ExtractedWhole(Root + "/" + out))
+        Failures.push_back(label + ": not every member came out whole");
       if (ours) state.SetIterationTime(run.seconds);
       Samples[label].push_back(run);
     }
@@ -164,10 +172,11 @@ void Round(benchmark::State& state, const Work& work) {
 void PrintSummary() {
   std::printf("\n%zu members in %s; medians of %zu rounds\n", Members, Root.c_str(),
               Samples.empty() ? size_t{0} : Samples.begin()->second.size());
-  std::printf("%-12s %-14s %10s %10s %8s %11s %11s  %s\n", "work", "peer", "ours", "peer", "ratio", "ours KB", "peer KB",
-              "goal");
+  std::printf("%-12s %-14s %10s %10s %8s %11s %11s  %s\n", "work", "peer", "ours", "peer", "ratio", "ours KB",
+              "peer KB", "goal");
   for (const Work& work : Works()) {
-    auto ours = Samples.find(std::string(work.Name) + " ours"), theirs = Samples.find(std::string(work.Name) + " theirs");
+    auto ours = Samples.find(std::string(work.Name) + " ours"),
+         theirs = Samples.find(std::string(work.Name) + " theirs");
     if (ours == Samples.end() || theirs == Samples.end()) continue;
     auto median = [](const std::vector<bench_corpus::TimedRun>& runs) {
       std::vector<double> seconds;
@@ -185,9 +194,11 @@ void PrintSummary() {
     const long ourPeak = peak(ours->second);
     std::string goal;
     if (work.TimeGoal > 0)
-      goal = "time ratio <=" + std::to_string(work.TimeGoal).substr(0, 4) + (ratio <= work.TimeGoal ? " met" : " NOT met");
+      goal =
+          "time ratio <=" + std::to_string(work.TimeGoal).substr(0, 4) + (ratio <= work.TimeGoal ? " met" : " NOT met");
     if (work.PeakGoalKb > 0)
-      goal = "peak <" + std::to_string(work.PeakGoalKb / 1024) + " MB" + (ourPeak < work.PeakGoalKb ? " met" : " NOT met");
+      goal =
+          "peak <" + std::to_string(work.PeakGoalKb / 1024) + " MB" + (ourPeak < work.PeakGoalKb ? " met" : " NOT met");
     std::printf("%-12s %-14s %9.3fs %9.3fs %8.3f %11ld %11ld  %s\n", work.Name, peer.c_str(), a, b, ratio, ourPeak,
                 peak(theirs->second), goal.c_str());
   }
@@ -210,7 +221,9 @@ int main(int argc, char** argv) {
   int rounds = roundsText ? std::max(1, std::atoi(roundsText)) : 5;
   for (const Work& work : Works()) {
     benchmark::RegisterBenchmark(work.Name, [&work](benchmark::State& s) { Round(s, work); })
-        ->Iterations(rounds)->UseManualTime()->Unit(benchmark::kMillisecond);
+        ->Iterations(rounds)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -50,8 +50,9 @@ inline std::vector<fs::path> FilesUnder(const std::string& root, bool (*take)(co
     uintmax_t size = it->file_size(e2);
     // Plain names only: a ":" would read as a drive to a DOS program.
     std::string name = it->path().filename().string();
-    bool plain = std::all_of(name.begin(), name.end(),
-                             [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("._+-", c); });
+    bool plain = std::all_of(name.begin(), name.end(), [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("._+-", c);
+    });
     if (!e2 && plain && take(it->path(), size)) found.push_back(it->path());
   }
   std::sort(found.begin(), found.end());
@@ -62,7 +63,8 @@ inline std::vector<fs::path> FilesUnder(const std::string& root, bool (*take)(co
 inline std::vector<fs::path> Spread(const std::vector<fs::path>& all, size_t count) {
   std::vector<fs::path> taken;
   if (all.empty()) return taken;
-  for (size_t i = 0; i < count && i < all.size(); ++i) taken.push_back(all[i * all.size() / std::min(count, all.size())]);
+  for (size_t i = 0; i < count && i < all.size(); ++i)
+    taken.push_back(all[i * all.size() / std::min(count, all.size())]);
   return taken;
 }
 
@@ -80,10 +82,12 @@ inline CorpusSize MakeSmallCorpus(const std::string& dir) {
     bool (*take)(const fs::path&, uintmax_t);
   } kinds[] = {
       {"/usr/include", 1483, [](const fs::path& p, uintmax_t) { return EndsWith(p.string(), ".h"); }},
-      {"/usr/lib", 541, [](const fs::path& p, uintmax_t s) {
+      {"/usr/lib", 541,
+       [](const fs::path& p, uintmax_t s) {
          return s > 0 && s < (1 << 20) && (EndsWith(p.string(), ".py") || EndsWith(p.string(), ".txt"));
        }},
-      {"/usr/lib", 118, [](const fs::path& p, uintmax_t s) {
+      {"/usr/lib", 118,
+       [](const fs::path& p, uintmax_t s) {
          return s > (50 << 10) && s < (400 << 10) && p.string().find(".so") != std::string::npos;
        }},
       {"/usr/share", 204, [](const fs::path& p, uintmax_t s) { return s > 0 && EndsWith(p.string(), ".gz"); }},

@@ -16,8 +16,8 @@ namespace bench_corpus {
 
 inline bool HaveStrace() { return access("/usr/bin/strace", X_OK) == 0; }
 
-inline long CountSyscalls(std::vector<std::string> argv, const std::string& cwd, const std::string& root,
-                          unsigned cpus, const std::string& reportFile) {
+inline long CountSyscalls(std::vector<std::string> argv, const std::string& cwd, const std::string& root, unsigned cpus,
+                          const std::string& reportFile) {
   if (!HaveStrace()) return -1;
   argv.insert(argv.begin(), {"/usr/bin/strace", "-f", "-c", "-o", reportFile});
   if (TimeRun(argv, cwd, root, cpus).seconds < 0) return -1;

@@ -16,8 +16,8 @@ namespace bench_corpus {
 
 inline CorpusSize MakeTinyCorpus(const std::string& dir, size_t count = 20000) {
   fs::create_directories(dir);
-  static const char* const words[] = {"alpha", "beta", "gamma", "delta", "config", "value", "name", "=", "1",
-                                      "42", "2027-01-03", "true", "false", "#", "path", "/usr/lib", "\n"};
+  static const char* const words[] = {"alpha", "beta",       "gamma", "delta", "config", "value", "name",     "=", "1",
+                                      "42",    "2027-01-03", "true",  "false", "#",      "path",  "/usr/lib", "\n"};
   std::mt19937 rng(2027);
   CorpusSize made;
   for (size_t i = 0; i < count; ++i) {

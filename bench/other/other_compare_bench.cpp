@@ -133,16 +133,20 @@ std::vector<std::string> Expand(const std::vector<std::string>& words, const std
                                 const std::string& target, const std::vector<std::string>& names = {}) {
   std::vector<std::string> out;
   for (const std::string& w : words) {
-    if (w == "{N}") out.insert(out.end(), names.begin(), names.end());
-    else out.push_back(w == "{A}" ? archive : w == "{T}" ? target : w);
+    if (w == "{N}")
+      out.insert(out.end(), names.begin(), names.end());
+    else
+      out.push_back(w == "{A}" ? archive : w == "{T}" ? target : w);
   }
   return out;
 }
 
 const std::vector<Program>& Programs() {
   static const std::vector<Program> programs = {
-      {"XTRACT", {std::string(KSTR_DOS_DIR) + "/XTRACT.EXE", "-v", "{A}"},
-       {std::string(KSTR_DOS_DIR) + "/XTRACT.EXE", "-d", "{A}", "{N}", "{T}"}, true},
+      {"XTRACT",
+       {std::string(KSTR_DOS_DIR) + "/XTRACT.EXE", "-v", "{A}"},
+       {std::string(KSTR_DOS_DIR) + "/XTRACT.EXE", "-d", "{A}", "{N}", "{T}"},
+       true},
       {"bsdtar", {"/usr/bin/bsdtar", "-tf", "{A}"}, {"/usr/bin/bsdtar", "-xf", "{A}", "-C", "{T}", "{N}"}, true},
       {"tar", {"/usr/bin/tar", "-tf", "{A}"}, {"/usr/bin/tar", "-xf", "{A}", "-C", "{T}", "{N}"}, false},
   };
@@ -175,12 +179,14 @@ void RunCase(const std::string& label, const std::string& archive, const Corpus&
     }
     fs::remove_all(target);
     fs::create_directories(target);
-    std::vector<std::string> argv = Expand(p->extract, archive, std::string(p->name) == "XTRACT" ? "OUT\\" : target, names);
+    std::vector<std::string> argv =
+        Expand(p->extract, archive, std::string(p->name) == "XTRACT" ? "OUT\\" : target, names);
     const std::string what = label + (names.empty() ? " extract|" : " 10 named|") + p->name;
     Record(what, bench_corpus::TimeRun(argv, Root, Root, 0, peak));
     Corpus got = Count(target);
     const bool whole = names.empty();
-    if ((whole && (got.files != expected.files || got.bytes != expected.bytes)) || (!whole && got.files != names.size())) {
+    if ((whole && (got.files != expected.files || got.bytes != expected.bytes)) ||
+        (!whole && got.files != names.size())) {
       Failures.push_back(what + ": " + std::to_string(got.files) + " files of " + std::to_string(got.bytes) + " bytes");
     }
   }
@@ -253,7 +259,9 @@ int main() {
   if (only.empty() || only == "LARGE") {
     std::printf("Making a member of %llu MB ...\n", static_cast<unsigned long long>(largeMb));
     Corpus large = MakeLarge(Root + "/large", largeMb << 20);
-    bool ok = Shell("cd '" + Root + "/large' && tar cf - big.txt tail | gzip -6 > ../large.tgz && tar cf - big.txt tail | xz -T0 -3 > ../large.txz");
+    bool ok = Shell(
+        "cd '" + Root +
+        "/large' && tar cf - big.txt tail | gzip -6 > ../large.tgz && tar cf - big.txt tail | xz -T0 -3 > ../large.txz");
     if (!ok) return 1;
     fs::remove_all(Root + "/large");
     const std::string size = std::to_string(largeMb) + " MB";

@@ -82,7 +82,8 @@ bool SameTree(const std::string& a, const std::string& b) {
     while (x && y) {
       x.read(bx.data(), static_cast<std::streamsize>(bx.size()));
       y.read(by.data(), static_cast<std::streamsize>(by.size()));
-      if (x.gcount() != y.gcount() || std::memcmp(bx.data(), by.data(), static_cast<size_t>(x.gcount())) != 0) return false;
+      if (x.gcount() != y.gcount() || std::memcmp(bx.data(), by.data(), static_cast<size_t>(x.gcount())) != 0)
+        return false;
     }
     ++count;
   }
@@ -111,7 +112,9 @@ void MakeCorpora() {
   MakeSmallCorpus();
   if (!Shell("cd " + Root + "/SMALL && zip -q -6 -X ../SMALL.ZIP *")) Failures.push_back("zip of the small corpus");
   // The large member: the small corpus again and again (mixed text, code and packed data).
-  uint64_t want = static_cast<uint64_t>(std::getenv("KSTR_BENCH_LARGE_MB") ? std::atoll(std::getenv("KSTR_BENCH_LARGE_MB")) : 256) << 20;
+  uint64_t want =
+      static_cast<uint64_t>(std::getenv("KSTR_BENCH_LARGE_MB") ? std::atoll(std::getenv("KSTR_BENCH_LARGE_MB")) : 256)
+      << 20;
   fs::create_directories(Root + "/LARGE");
   {
     std::ofstream big(Root + "/LARGE/BIG.DAT", std::ios::binary);
@@ -128,14 +131,16 @@ void MakeCorpora() {
       }
     }
   }
-  if (!Shell("cd " + Root + "/LARGE && zip -q -1 -X ../LARGE.ZIP BIG.DAT")) Failures.push_back("zip of the large member");
+  if (!Shell("cd " + Root + "/LARGE && zip -q -1 -X ../LARGE.ZIP BIG.DAT"))
+    Failures.push_back("zip of the large member");
   fs::create_directories(Root + "/NUMERIC");
   for (int i = 0; i < 60; ++i) {
     std::string lines;
     for (int n = 1; n <= 20000 + 3000 * i; ++n) lines += std::to_string(n) + "\n";
     std::ofstream(Root + "/NUMERIC/N" + std::to_string(i) + ".TXT", std::ios::binary) << lines;
   }
-  if (!Shell("cd " + Root + "/NUMERIC && zip -q -6 -X ../NUMERIC.ZIP *")) Failures.push_back("zip of the numeric corpus");
+  if (!Shell("cd " + Root + "/NUMERIC && zip -q -6 -X ../NUMERIC.ZIP *"))
+    Failures.push_back("zip of the numeric corpus");
   TinyFiles = bench_corpus::MakeTinyCorpus(Root + "/TINY").files;
   if (!Shell("cd " + Root + "/TINY && zip -q -6 -X ../TINY.ZIP *")) Failures.push_back("zip of the tiny corpus");
   MakeEmptyArchive(Root + "/EMPTY.ZIP");
@@ -176,7 +181,8 @@ void Round(benchmark::State& state, const std::string& work, unsigned cpus) {
                        : std::vector<std::string>{Pkunzip(), mode, "C:\\" + corpus + ".ZIP"};
       } else {
         argv = extract ? std::vector<std::string>{"/usr/bin/unzip", "-q", "-o", Root + "/" + corpus + ".ZIP", "-d", out}
-                       : std::vector<std::string>{"/usr/bin/unzip", mode == "-v" ? "-v" : "-tq", Root + "/" + corpus + ".ZIP"};
+                       : std::vector<std::string>{"/usr/bin/unzip", mode == "-v" ? "-v" : "-tq",
+                                                  Root + "/" + corpus + ".ZIP"};
       }
       taken[pk ? 0 : 1] = TimeRun(argv, Root, cpus);
     }
@@ -186,8 +192,10 @@ void Round(benchmark::State& state, const std::string& work, unsigned cpus) {
   }
   for (const char* who : {"_pk", "_info"}) {
     const std::string out = Root + "/X_" + corpus + who;
-    if (!empty && !SameTree(Root + "/" + corpus, out)) Failures.push_back(work + who + c + ": the extracted files differ from their sources");
-    if (empty && extract && static_cast<size_t>(std::distance(fs::directory_iterator(out), fs::directory_iterator())) != EmptyMembers) {
+    if (!empty && !SameTree(Root + "/" + corpus, out))
+      Failures.push_back(work + who + c + ": the extracted files differ from their sources");
+    if (empty && extract &&
+        static_cast<size_t>(std::distance(fs::directory_iterator(out), fs::directory_iterator())) != EmptyMembers) {
       Failures.push_back(work + who + c + ": not every member was extracted");
     }
     fs::remove_all(out);
@@ -225,10 +233,11 @@ long PeakGoalKb(const std::string& work) {
 }
 
 void PrintSummary() {
-  std::printf("\nCorpora in %s: SMALL %zu files, %.1f MB; LARGE one member of %.0f MiB; NUMERIC 60 files; TINY %zu files;"
-              " EMPTY %zu empty members\n",
-              Root.c_str(), SmallFiles, static_cast<double>(SmallBytes) / 1e6, static_cast<double>(LargeBytes) / (1 << 20),
-              TinyFiles, EmptyMembers);
+  std::printf(
+      "\nCorpora in %s: SMALL %zu files, %.1f MB; LARGE one member of %.0f MiB; NUMERIC 60 files; TINY %zu files;"
+      " EMPTY %zu empty members\n",
+      Root.c_str(), SmallFiles, static_cast<double>(SmallBytes) / 1e6, static_cast<double>(LargeBytes) / (1 << 20),
+      TinyFiles, EmptyMembers);
   std::printf("%-24s %5s %11s %11s %9s %12s %12s %s\n", "work", "cpus", "PKUNZIP", "unzip", "ratio", "PK peak KB",
               "unzip peak KB", "goals");
   for (const char* corpus : {"SMALL", "NUMERIC", "TINY", "LARGE", "EMPTY-t", "EMPTY-v", "EMPTY-x"}) {
@@ -241,8 +250,8 @@ void PrintSummary() {
       // One processor: the many-file corpora at most half of unzip's time, the tiny ones 0.8;
       // one large member within 64 MB on every count, testing and listing 70,000 members within 8 MB.
       const double timeGoal = cpus != 1 ? 0 : name == "TINY" ? 0.8 : name == "SMALL" || name == "NUMERIC" ? 0.5 : 0;
-      std::printf("%-24s %5u %10.3fs %10.3fs %9.3f %12ld %12ld%s\n", corpus, cpus, a.seconds, b.seconds, ratio, a.peakKb,
-                  b.peakKb, Goals(ratio, timeGoal, a.peakKb, PeakGoalKb(name)).c_str());
+      std::printf("%-24s %5u %10.3fs %10.3fs %9.3f %12ld %12ld%s\n", corpus, cpus, a.seconds, b.seconds, ratio,
+                  a.peakKb, b.peakKb, Goals(ratio, timeGoal, a.peakKb, PeakGoalKb(name)).c_str());
     }
   }
   const std::string all = " " + std::to_string(AllProcessors());
@@ -254,8 +263,8 @@ void PrintSummary() {
   if (PkCalls >= 0 && UnzipCalls >= 0 && TinyFiles > 0) {
     const double pk = static_cast<double>(PkCalls) / static_cast<double>(TinyFiles);
     const double info = static_cast<double>(UnzipCalls) / static_cast<double>(TinyFiles);
-    std::printf("%-24s %5u %9.2f/m %9.2f/m %9.3f %12s %12s calls<=1.00 %s\n", "TINY system calls", 1u, pk, info, pk / info,
-                "", "", pk <= info ? "met" : "NOT met");
+    std::printf("%-24s %5u %9.2f/m %9.2f/m %9.3f %12s %12s calls<=1.00 %s\n", "TINY system calls", 1u, pk, info,
+                pk / info, "", "", pk <= info ? "met" : "NOT met");
   }
   if (!bench_corpus::HaveStrace()) std::printf("strace is not installed: no count of system calls\n");
   for (const std::string& f : Failures) std::printf("FAILED: %s\n", f.c_str());
@@ -267,8 +276,9 @@ void CountTinyCalls() {
     const std::string out = Root + "/X_TINY_calls";
     fs::remove_all(out);
     fs::create_directory(out);
-    std::vector<std::string> argv = pk ? std::vector<std::string>{Pkunzip(), "-o", "C:\\TINY.ZIP", "C:\\X_TINY_calls"}
-                                       : std::vector<std::string>{"/usr/bin/unzip", "-q", "-o", Root + "/TINY.ZIP", "-d", out};
+    std::vector<std::string> argv =
+        pk ? std::vector<std::string>{Pkunzip(), "-o", "C:\\TINY.ZIP", "C:\\X_TINY_calls"}
+           : std::vector<std::string>{"/usr/bin/unzip", "-q", "-o", Root + "/TINY.ZIP", "-d", out};
     (pk ? PkCalls : UnzipCalls) = bench_corpus::CountSyscalls(argv, Root, Root, 1, Root + "/strace.txt");
     fs::remove_all(out);
   }
@@ -284,13 +294,15 @@ int main(int argc, char** argv) {
       const char* name;
       int rounds;
       bool allCounts;  // also on 2 and 4 processors
-    } works[] = {{"SMALL", 3, true},    {"NUMERIC", 3, false}, {"TINY", 3, true},
-                 {"LARGE", 2, true},    {"EMPTY-t", 3, false}, {"EMPTY-v", 3, false}, {"EMPTY-x", 3, false}};
+    } works[] = {{"SMALL", 3, true},    {"NUMERIC", 3, false}, {"TINY", 3, true},    {"LARGE", 2, true},
+                 {"EMPTY-t", 3, false}, {"EMPTY-v", 3, false}, {"EMPTY-x", 3, false}};
     for (const Work& w : works) {
       if (!w.allCounts && cpus != 1 && cpus != AllProcessors()) continue;
       std::string name = w.name;
       benchmark::RegisterBenchmark((name + "/" + c).c_str(), [=](benchmark::State& s) { Round(s, name, cpus); })
-          ->Iterations(w.rounds)->UseManualTime()->Unit(benchmark::kMillisecond);
+          ->Iterations(w.rounds)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
     }
   }
   benchmark::Initialize(&argc, argv);

@@ -67,8 +67,12 @@ void MakeCorpus() {
     } else if (i % 4 == 1) {  // structured binary: records with counters and small fields
       std::snprintf(name, sizeof name, "TAB%03d.DAT", i);
       while (data.size() < size) {
-        uint32_t record[6] = {static_cast<uint32_t>(data.size() / 24), static_cast<uint32_t>(rng() % 1000), 0,
-                              static_cast<uint32_t>(rng() % 3), 0x20202020, static_cast<uint32_t>(rng() % 65536)};
+        uint32_t record[6] = {static_cast<uint32_t>(data.size() / 24),
+                              static_cast<uint32_t>(rng() % 1000),
+                              0,
+                              static_cast<uint32_t>(rng() % 3),
+                              0x20202020,
+                              static_cast<uint32_t>(rng() % 65536)};
         data.append(reinterpret_cast<const char*>(record), sizeof record);
       }
     } else {  // already compressed: random bytes
@@ -121,7 +125,8 @@ void BM_Zip(benchmark::State& state) {
       if ((k + round) % 2 == 0) {
         fs::remove(pkArchive);
         Record(state, "zip level " + f,
-               TimeRun({std::string(KSTR_DOS_DIR) + "/PKZIP.EXE", "-a", "-EA" + f, "-EB" + f, "C:\\OUT\\PK" + f + ".ZIP", "*.*"},
+               TimeRun({std::string(KSTR_DOS_DIR) + "/PKZIP.EXE", "-a", "-EA" + f, "-EB" + f,
+                        "C:\\OUT\\PK" + f + ".ZIP", "*.*"},
                        Root + "/CORPUS"),
                pkArchive, true);
       } else {
@@ -146,10 +151,12 @@ void BM_Unzip(benchmark::State& state) {
       fs::remove_all(out);
       fs::create_directory(out);
       if (pk) {
-        Record(state, "unzip pk", TimeRun({std::string(KSTR_DOS_DIR) + "/PKUNZIP.EXE", "-o", "C:\\OUT\\PK2.ZIP", "C:\\X1"}, Root), "",
+        Record(state, "unzip pk",
+               TimeRun({std::string(KSTR_DOS_DIR) + "/PKUNZIP.EXE", "-o", "C:\\OUT\\PK2.ZIP", "C:\\X1"}, Root), "",
                true);
       } else {
-        Record(state, "unzip info", TimeRun({"/usr/bin/unzip", "-q", "-o", Root + "/OUT/PK2.ZIP", "-d", out}, Root), "", false);
+        Record(state, "unzip info", TimeRun({"/usr/bin/unzip", "-q", "-o", Root + "/OUT/PK2.ZIP", "-d", out}, Root), "",
+               false);
       }
     }
     ++round;
@@ -180,7 +187,8 @@ void PrintSummary() {
     std::printf("%-30s %9.3fs %9.3fs %10.3f %12llu %12llu %10.5f  size<=1.00 %s%s\n",
                 ("PKZIP -EA" + f + " -EB" + f + " / zip -" + std::to_string(InfoZipLevels[i])).c_str(), a, b, time,
                 static_cast<unsigned long long>(Sizes[pk]), static_cast<unsigned long long>(Sizes[info]), size,
-                size <= 1.0 ? "met" : "NOT met", timed ? (time <= 0.4 ? " time<=0.40 met" : " time<=0.40 NOT met") : "");
+                size <= 1.0 ? "met" : "NOT met",
+                timed ? (time <= 0.4 ? " time<=0.40 met" : " time<=0.40 NOT met") : "");
   }
   double a = Median(Times["unzip pk"]), b = Median(Times["unzip info"]);
   const double time = b > 0 ? a / b : 0;

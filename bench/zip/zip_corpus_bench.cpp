@@ -55,7 +55,7 @@ using bench_corpus::ProcessorCounts;
 std::string Root;  // temporary folder: drive C:
 uint64_t SmallBytes = 0, LargeBytes = 0, NumericBytes = 0, TinyBytes = 0;
 size_t SmallFiles = 0, NumericFiles = 0, TinyFiles = 0;
-long PkCalls = -1, ZipCalls = -1;  // system calls on the tiny corpus
+long PkCalls = -1, ZipCalls = -1;                  // system calls on the tiny corpus
 std::map<std::string, std::vector<double>> Times;  // seconds, by label
 std::map<std::string, uint64_t> Sizes;             // archive bytes, by label
 std::vector<std::string> Failures;
@@ -154,7 +154,8 @@ bool SameBytes(const fs::path& a, const fs::path& b) {
   while (x && y) {
     x.read(bx.data(), static_cast<std::streamsize>(bx.size()));
     y.read(by.data(), static_cast<std::streamsize>(by.size()));
-    if (x.gcount() != y.gcount() || std::memcmp(bx.data(), by.data(), static_cast<size_t>(x.gcount())) != 0) return false;
+    if (x.gcount() != y.gcount() || std::memcmp(bx.data(), by.data(), static_cast<size_t>(x.gcount())) != 0)
+      return false;
   }
   return true;
 }
@@ -255,11 +256,11 @@ void SelfRow(const std::string& work, const std::string& all, const std::string&
 }
 
 void PrintSummary() {
-  std::printf("\nCorpora in %s: SMALL %zu files, %.1f MB; LARGE one text member of %.0f MiB; NUMERIC %zu files, %.1f MB;"
-              " TINY %zu files, %.2f MB\n",
-              Root.c_str(), SmallFiles, static_cast<double>(SmallBytes) / 1e6,
-              static_cast<double>(LargeBytes) / (1 << 20), NumericFiles, static_cast<double>(NumericBytes) / 1e6, TinyFiles,
-              static_cast<double>(TinyBytes) / 1e6);
+  std::printf(
+      "\nCorpora in %s: SMALL %zu files, %.1f MB; LARGE one text member of %.0f MiB; NUMERIC %zu files, %.1f MB;"
+      " TINY %zu files, %.2f MB\n",
+      Root.c_str(), SmallFiles, static_cast<double>(SmallBytes) / 1e6, static_cast<double>(LargeBytes) / (1 << 20),
+      NumericFiles, static_cast<double>(NumericBytes) / 1e6, TinyFiles, static_cast<double>(TinyBytes) / 1e6);
   std::printf("%-34s %5s %10s %10s %7s %12s %12s %7s %s\n", "compare", "cpus", "PKZIP", "peer", "time", "PK bytes",
               "peer bytes", "size", "goals");
   const std::string one = " 1", all = " " + std::to_string(AllProcessors());
@@ -274,14 +275,15 @@ void PrintSummary() {
     Row("SMALL -EA2 -EB2 / tar | pigz -6", cpus, "SMALL pk 2" + c, "SMALL pigz 2" + c, 0, 0);
     Row("LARGE -EA2 / zip -6", cpus, "LARGE pk 2" + c, "LARGE zip 2" + c);
     Row("TINY -EA2 -EB2 / zip -6", cpus, "TINY pk 2" + c, "TINY zip 2" + c, cpus == 1 ? 0.8 : 0);
-    Row("TINY -EA2 -EB2 / tar | pigz -6", cpus, "TINY pk 2" + c, "TINY pigz 2" + c, cpus == AllProcessors() ? 1.0 : 0, 0);
+    Row("TINY -EA2 -EB2 / tar | pigz -6", cpus, "TINY pk 2" + c, "TINY pigz 2" + c, cpus == AllProcessors() ? 1.0 : 0,
+        0);
   }
   SelfRow("TINY -EA2 all / one processor", "TINY pk 2" + all, "TINY pk 2" + one);
   if (PkCalls >= 0 && ZipCalls >= 0 && TinyFiles > 0) {
     const double pk = static_cast<double>(PkCalls) / static_cast<double>(TinyFiles);
     const double zip = static_cast<double>(ZipCalls) / static_cast<double>(TinyFiles);
-    std::printf("%-34s %5u %9.2f/m %8.2f/m %7.3f %12s %12s %7s%s\n", "TINY system calls / zip -6", 1u, pk, zip, pk / zip, "",
-                "", "", Goal("calls", pk / zip, 1.0).c_str());
+    std::printf("%-34s %5u %9.2f/m %8.2f/m %7.3f %12s %12s %7s%s\n", "TINY system calls / zip -6", 1u, pk, zip,
+                pk / zip, "", "", "", Goal("calls", pk / zip, 1.0).c_str());
   }
   std::printf("(zip is single-threaded: the more processors, the more PKZIP gains; a row of cpus n ran both on n)\n");
   if (!HavePigz()) std::printf("pigz is not installed: no comparison with it\n");
@@ -306,7 +308,8 @@ void CountTinyCalls() {
   for (const char* program : {"pk", "zip"}) {
     const std::string archive = ArchivePath("TINY", program, 2);
     fs::remove(archive);
-    long calls = bench_corpus::CountSyscalls(PackCommand("TINY", program, 2, 6, archive), dir, Root, 1, Root + "/strace.txt");
+    long calls =
+        bench_corpus::CountSyscalls(PackCommand("TINY", program, 2, 6, archive), dir, Root, 1, Root + "/strace.txt");
     (program[0] == 'p' ? PkCalls : ZipCalls) = calls;
     fs::remove(archive);
   }

@@ -13,12 +13,12 @@
 namespace {
 
 [[maybe_unused]] const bool FloorsBound = [] {
-    BindSoundSwitch(&Settings.SoundOn);
-    BindEmsSwitch(&Settings.EmsInUse);
-    BindDriveList(&Settings.DriveList);
-    SetDefaultErrorBox(ShowErrorBox);
-    BindKeyRows(MainKeyRows());
-    return true;
+  BindSoundSwitch(&Settings.SoundOn);
+  BindEmsSwitch(&Settings.EmsInUse);
+  BindDriveList(&Settings.DriveList);
+  SetDefaultErrorBox(ShowErrorBox);
+  BindKeyRows(MainKeyRows());
+  return true;
 }();
 
 }  // namespace

@@ -25,8 +25,8 @@ int main(int argc, char** argv) {
   AdoptHeldFilesChannel();
   ProgramFile = RunningProgramFile(argc > 0 ? argv[0] : nullptr);
   const bool fromDos = getenv("KSTRCMDLINE") != nullptr;
-  std::vector<std::string> params = fromDos ? DosSplitCommandLine(DosCommandLine(argc, argv))
-                                            : DosFormOfArguments({argv + 1, argv + argc}, startDir);
+  std::vector<std::string> params =
+      fromDos ? DosSplitCommandLine(DosCommandLine(argc, argv)) : DosFormOfArguments({argv + 1, argv + argc}, startDir);
   // Starting in another folder than the one asked for would have F2 extract there.
   const std::string tooDeep = TooDeepStartFolder(params, startDir);
   if (!tooDeep.empty()) {

@@ -74,21 +74,45 @@ LoopNext MoveCommand(const KeyTurn& turn) {
 }
 
 LoopNext CommandBarKey(const KeyTurn&) { return RunCommandBar(); }
-LoopNext ResetMaskKey(const KeyTurn&) { ResetMask(); return LoopNext::Redraw; }
-LoopNext MarkInsKey(const KeyTurn&) { MarkKey(MarkCommand::Ins); return LoopNext::RefreshCursor; }
-LoopNext MarkDelKey(const KeyTurn&) { MarkKey(MarkCommand::Del); return LoopNext::RefreshCursor; }
+LoopNext ResetMaskKey(const KeyTurn&) {
+  ResetMask();
+  return LoopNext::Redraw;
+}
+LoopNext MarkInsKey(const KeyTurn&) {
+  MarkKey(MarkCommand::Ins);
+  return LoopNext::RefreshCursor;
+}
+LoopNext MarkDelKey(const KeyTurn&) {
+  MarkKey(MarkCommand::Del);
+  return LoopNext::RefreshCursor;
+}
 LoopNext MasksKey(const KeyTurn&) { return MasksCommand(); }
 LoopNext FileSearchKey(const KeyTurn&) { return FileSearchCommand(); }
-LoopNext RefreshKey(const KeyTurn&) { RefreshActive(); return LoopNext::Redraw; }
-LoopNext HelpKey(const KeyTurn&) { ShowCommandKeys(); return LoopNext::RefreshCursor; }
-LoopNext SwitchKey(const KeyTurn&) { SwitchWindows(false); return LoopNext::Redraw; }
-LoopNext TagAllKey(const KeyTurn&) { TagAll(); return LoopNext::Redraw; }
+LoopNext RefreshKey(const KeyTurn&) {
+  RefreshActive();
+  return LoopNext::Redraw;
+}
+LoopNext HelpKey(const KeyTurn&) {
+  ShowCommandKeys();
+  return LoopNext::RefreshCursor;
+}
+LoopNext SwitchKey(const KeyTurn&) {
+  SwitchWindows(false);
+  return LoopNext::Redraw;
+}
+LoopNext TagAllKey(const KeyTurn&) {
+  TagAll();
+  return LoopNext::Redraw;
+}
 LoopNext MoveKey(const KeyTurn& turn) { return MoveCommand(turn); }
 template <std::uint8_t FunctionKey>
-LoopNext ConvertKey(const KeyTurn&) { return ConvertCommand(FunctionKey); }
+LoopNext ConvertKey(const KeyTurn&) {
+  return ConvertCommand(FunctionKey);
+}
 
 // Tried in this order (a key goes to the first row that takes it); the help texts keep the two
 // columns of the help screen as they are laid out, padding included.
+// clang-format off
 constexpr KeyRow Rows[] = {
     // A on an archive in the right window compares it with the left window's files; elsewhere
     // it is the letter A.
@@ -193,6 +217,7 @@ constexpr KeyRow Rows[] = {
     {CtrlKey(ScanC), Anywhere, nullptr},
     {AltKey(ScanC), Anywhere, nullptr},
 };
+// clang-format on
 
 }  // namespace
 

@@ -57,9 +57,12 @@ bool MouseKey(LoopKey& key) {
       std::uint16_t Buttons;
       std::uint8_t Scan, Char;
     };
-    static const ButtonKey three[] = {
-        {MouseLeft, ScanEnter, 13}, {MouseRight, ScanEsc, 27}, {MouseLeft | MouseRight, ScanSlash, '/'},
-        {MouseMiddle, ScanSpace, ' '}, {MouseLeft | MouseMiddle, ScanHome, 0}, {MouseRight | MouseMiddle, ScanEnd, 0}};
+    static const ButtonKey three[] = {{MouseLeft, ScanEnter, 13},
+                                      {MouseRight, ScanEsc, 27},
+                                      {MouseLeft | MouseRight, ScanSlash, '/'},
+                                      {MouseMiddle, ScanSpace, ' '},
+                                      {MouseLeft | MouseMiddle, ScanHome, 0},
+                                      {MouseRight | MouseMiddle, ScanEnd, 0}};
     static const ButtonKey two[] = {
         {MouseLeft, ScanEnter, 13}, {MouseRight, ScanEsc, 27}, {MouseLeft | MouseRight, ScanSlash, '/'}};
     if (ThreeButtons && buttons == (MouseLeft | MouseRight | MouseMiddle)) ExitProgram();
@@ -111,11 +114,8 @@ void ContinueAt(LoopNext next, std::uint16_t count) {
       StatusNeedsRedraw = true;
       DrawWindow();
       break;
-    case LoopNext::RefreshCursor:
-      RefreshCursor();
-      break;
-    case LoopNext::Wait:
-      break;
+    case LoopNext::RefreshCursor: RefreshCursor(); break;
+    case LoopNext::Wait: break;
   }
 }
 

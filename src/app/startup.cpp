@@ -100,7 +100,6 @@ bool IsArchiveName(const std::string& dosPath) {
 // The archive named on the command line, opened once the main loop has started.
 std::string StartArchivePath;
 
-
 // What the floors below call up into: the viewer's way from the windows, the UnArchive command
 // for tagged members, the create-directory dialog; and a command bar of an earlier start
 // forgotten.
@@ -144,11 +143,11 @@ void DrawTitleRows() {
 void OpenPanelWindows() {
   const std::uint8_t* a = Settings.ColourAttrs;
   const ScreenLayout& l = CurrentLayout();
-  bool ok = CreateWindow(LeftWindow, l.LeftLeft, l.WindowTop, l.LeftRight, l.WindowBottom, true, true, true, a[2],
-                         a[5], a[6], "") &&
+  bool ok = CreateWindow(LeftWindow, l.LeftLeft, l.WindowTop, l.LeftRight, l.WindowBottom, true, true, true, a[2], a[5],
+                         a[6], "") &&
             OpenWindow(LeftWindow);
-  ok = CreateWindow(RightWindow, l.RightLeft, l.WindowTop, l.RightRight, l.WindowBottom, true, true, true, a[9],
-                    a[10], a[11], "") &&
+  ok = CreateWindow(RightWindow, l.RightLeft, l.WindowTop, l.RightRight, l.WindowBottom, true, true, true, a[9], a[10],
+                    a[11], "") &&
        OpenWindow(RightWindow) && ok;
   if (!ok) Alarm();
   if (RightWindow) RaiseWindow(RightWindow);

@@ -14,7 +14,6 @@
 // the host PATH when it has no slash); empty when neither names a file.
 std::string RunningProgramFile(const char* argv0);
 
-
 // Looks for a plain file by name in the current directory, then in each folder of the
 // environment variable's list (";"-separated). The folder and the name, the bare name for a
 // hit in the current directory, or the empty text.
@@ -49,7 +48,6 @@ std::vector<std::string> IgnoredStartWords(const std::vector<std::string>& param
 // The archive named on the command line (full DOS path), empty when none; the start-up has
 // put its folder in the left window. Opened once the main loop runs.
 const std::string& StartArchive();
-
 
 // Start-up up to the point where the main loop takes over; returns the right window's count.
 // params: the DOS command-line words.

@@ -22,29 +22,29 @@ static_assert(std::endian::native == std::endian::little, "headers are stored li
 #pragma pack(push, 1)
 // ArchiveMember, ZIP layout: the local file header exactly as the archive stores it.
 struct ArchiveMemberZip {
-    std::uint32_t Signature;  // "PK" 03h 04h
-    std::uint16_t VersionNeeded;
-    std::uint16_t Flags;
-    std::uint16_t Method;
-    std::uint16_t Time;  // DOS packed; Time and Date together are the member's date-time
-    std::uint16_t Date;
-    std::uint32_t Crc32;
-    std::uint32_t CompressedSize;  // unsigned: 2 to 4 GiB needs no Zip64
-    std::uint32_t UncompressedSize;
-    std::uint16_t NameLength;
-    std::uint16_t ExtraLength;
+  std::uint32_t Signature;  // "PK" 03h 04h
+  std::uint16_t VersionNeeded;
+  std::uint16_t Flags;
+  std::uint16_t Method;
+  std::uint16_t Time;  // DOS packed; Time and Date together are the member's date-time
+  std::uint16_t Date;
+  std::uint32_t Crc32;
+  std::uint32_t CompressedSize;  // unsigned: 2 to 4 GiB needs no Zip64
+  std::uint32_t UncompressedSize;
+  std::uint16_t NameLength;
+  std::uint16_t ExtraLength;
 };
 
 // ArchiveMember, ARC/PAK layout: the member header exactly as the archive stores it.
 struct ArchiveMemberArc {
-    std::uint8_t Marker;  // 1Ah
-    std::uint8_t Method;  // 0 ends the archive
-    char Name[13];        // NUL-ended, at most 12 characters
-    std::uint32_t CompressedSize;
-    std::uint16_t Date;
-    std::uint16_t Time;
-    std::uint16_t Crc16;
-    std::uint32_t UncompressedSize;
+  std::uint8_t Marker;  // 1Ah
+  std::uint8_t Method;  // 0 ends the archive
+  char Name[13];        // NUL-ended, at most 12 characters
+  std::uint32_t CompressedSize;
+  std::uint16_t Date;
+  std::uint16_t Time;
+  std::uint16_t Crc16;
+  std::uint32_t UncompressedSize;
 };
 #pragma pack(pop)
 
@@ -80,37 +80,37 @@ static_assert(sizeof(MemberNameSlot) == 65);
 
 // What a ZIP member's slots cannot hold, kept beside them (and moved with them by the sort).
 struct MemberWide {
-    std::string StoredName;  // the whole name as the archive stores it: what archivers are given
-    ZipName Name;            // what the stored name means: the name extraction writes (UTF-8)
-    bool NameWhole = true;   // false when the stored name was longer than MaxStoredName
-    // Zip64 sizes in full; the header slot then keeps the marker FFFFFFFFh.
-    std::uint64_t CompressedSize = 0;
-    std::uint64_t UncompressedSize = 0;
-    // The extended-time field's modification time (UTC in the archive) as a local DOS
-    // date-time: the member's real time, shown in place of the DOS field.
-    bool HasExtendedTime = false;
-    std::uint32_t ExtendedDateTime = 0;
-    // An archive read through libarchive (MemberTable.IsOther): the member's position in the
-    // archive, which the sort must not lose, and whether the format told its packed size.
-    std::uint32_t OtherIndex = 0;
-    bool PackedKnown = true;
+  std::string StoredName;  // the whole name as the archive stores it: what archivers are given
+  ZipName Name;            // what the stored name means: the name extraction writes (UTF-8)
+  bool NameWhole = true;   // false when the stored name was longer than MaxStoredName
+  // Zip64 sizes in full; the header slot then keeps the marker FFFFFFFFh.
+  std::uint64_t CompressedSize = 0;
+  std::uint64_t UncompressedSize = 0;
+  // The extended-time field's modification time (UTC in the archive) as a local DOS
+  // date-time: the member's real time, shown in place of the DOS field.
+  bool HasExtendedTime = false;
+  std::uint32_t ExtendedDateTime = 0;
+  // An archive read through libarchive (MemberTable.IsOther): the member's position in the
+  // archive, which the sort must not lose, and whether the format told its packed size.
+  std::uint32_t OtherIndex = 0;
+  bool PackedKnown = true;
 };
 
 // A stored name is held whole up to this length; past it a member cannot be addressed anyway.
 constexpr std::size_t MaxStoredName = 1024;
 
 struct MemberStore {
-    std::uint8_t* Headers = nullptr;  // Limit x 30 bytes
-    MemberNameSlot* Names = nullptr;  // Limit slots; ZIP only. The shown name's last 64 characters
-    std::uint8_t* Tags = nullptr;     // Limit bytes, nonzero = tagged; Tags[k - 1] for member k
-    std::vector<MemberWide> Wide;     // Limit entries; ZIP only
-    bool IsZip = false;               // the header store holds ZIP headers
-    bool IsOther = false;             // ... made from an archive of another format (other_directory.h)
-    std::string OtherMethod;          // that archive's format, for the method column
-    std::string OtherDamage;          // ... what ended its listing before its end, or empty
-    bool OtherSizesLeft = false;      // ... a single compressed file listed without reading it through
-    bool Cut = false;                 // the reader stopped at the limit with members left unread
-    std::uint16_t Limit = 0;          // L: the member limit the stores were sized for
+  std::uint8_t* Headers = nullptr;  // Limit x 30 bytes
+  MemberNameSlot* Names = nullptr;  // Limit slots; ZIP only. The shown name's last 64 characters
+  std::uint8_t* Tags = nullptr;     // Limit bytes, nonzero = tagged; Tags[k - 1] for member k
+  std::vector<MemberWide> Wide;     // Limit entries; ZIP only
+  bool IsZip = false;               // the header store holds ZIP headers
+  bool IsOther = false;             // ... made from an archive of another format (other_directory.h)
+  std::string OtherMethod;          // that archive's format, for the method column
+  std::string OtherDamage;          // ... what ended its listing before its end, or empty
+  bool OtherSizesLeft = false;      // ... a single compressed file listed without reading it through
+  bool Cut = false;                 // the reader stopped at the limit with members left unread
+  std::uint16_t Limit = 0;          // L: the member limit the stores were sized for
 };
 
 extern MemberStore MemberTable;

@@ -23,9 +23,7 @@ constexpr std::array<const ArchiverProfile*, 5> Profiles{
 
 }  // namespace
 
-const ArchiverProfile* ProfileOf(std::uint8_t kind) {
-  return kind < Profiles.size() ? Profiles[kind] : nullptr;
-}
+const ArchiverProfile* ProfileOf(std::uint8_t kind) { return kind < Profiles.size() ? Profiles[kind] : nullptr; }
 
 const ArchiverProfile* ActiveProfile() { return ProfileOf(Settings.ArchiveSystem); }
 
@@ -36,8 +34,8 @@ MenuColours OptionMenuColours() {
   return {0x0E, 0x0F, 0x0E, 0x1F, 0x0C, 0x0E};
 }
 
-PopupMenu* BuildOptionMenu(std::span<const MenuRow> items, std::string_view title, std::uint8_t left,
-                           std::uint8_t top, ItemTextFunc itemText, bool backspaceSelects) {
+PopupMenu* BuildOptionMenu(std::span<const MenuRow> items, std::string_view title, std::uint8_t left, std::uint8_t top,
+                           ItemTextFunc itemText, bool backspaceSelects) {
   KeySet select = backspaceSelects ? MakeKeySet({AltXKey, BackspaceKey}) : MakeKeySet({AltXKey});
   PopupMenu* menu = NewMenu(select, itemText);
   if (!menu) return nullptr;
@@ -70,8 +68,8 @@ void CloseOptionMenu(PopupMenu* menu) {
 }
 
 const MenuRow* ChooseRow(const SystemMenu& menu) {
-  PopupMenu* popup = BuildOptionMenu(menu.Rows, menu.Title, OptionMenuLeft, OptionMenuTop, menu.ItemText,
-                                     menu.BackspaceShowsKeys);
+  PopupMenu* popup =
+      BuildOptionMenu(menu.Rows, menu.Title, OptionMenuLeft, OptionMenuTop, menu.ItemText, menu.BackspaceShowsKeys);
   const MenuRow* chosen = nullptr;
   while (true) {
     const MenuChoice choice = RunOptionMenu(popup);

@@ -55,8 +55,8 @@ struct MenuRow {
   const char* Switch = "";  // what the item puts on the command
   RowRun Files = {};
   RowRun Members = {};
-  bool MovesFiles = false;      // the tagged files leave the left window
-  void (*Act)() = nullptr;      // an item that only acts (a toggle, a second menu): the menu stays
+  bool MovesFiles = false;  // the tagged files leave the left window
+  void (*Act)() = nullptr;  // an item that only acts (a toggle, a second menu): the menu stays
 };
 
 // A system's add or extract menu. No rows: the system has no such command.
@@ -109,12 +109,12 @@ constexpr std::uint8_t BackspaceKey = 8;
 MenuColours OptionMenuColours();
 // Builds a vertical box of the items at (left, top), help line on row 1, single-line frame;
 // reset so that it opens on its first item. Null when the menu module has no heap.
-PopupMenu* BuildOptionMenu(std::span<const MenuRow> items, std::string_view title, std::uint8_t left,
-                           std::uint8_t top, ItemTextFunc itemText, bool backspaceSelects = false);
+PopupMenu* BuildOptionMenu(std::span<const MenuRow> items, std::string_view title, std::uint8_t left, std::uint8_t top,
+                           ItemTextFunc itemText, bool backspaceSelects = false);
 
 // The outcome of one run of an option menu.
 struct MenuChoice {
-  std::int32_t Item = 0;      // 0: nothing chosen (Esc, or the menu module out of heap)
+  std::int32_t Item = 0;  // 0: nothing chosen (Esc, or the menu module out of heap)
   std::uint8_t KeyCode = 0;
 };
 // Runs the menu once; Alt-X ends the program. Esc and a failed menu give item 0.

@@ -26,7 +26,9 @@ constexpr std::uint32_t MsPerDay = 24u * 60u * 60u * 1000u;
 constexpr std::uint8_t Bell = 7;
 
 bool FileTagged(std::uint16_t i) { return TagFlags && i >= 1 && i <= Settings.FileLimitInUse && TagFlags[i - 1]; }
-bool MemberTagged(std::uint16_t i) { return MemberTable.Tags && i >= 1 && i <= MemberTable.Limit && MemberTable.Tags[i - 1]; }
+bool MemberTagged(std::uint16_t i) {
+  return MemberTable.Tags && i >= 1 && i <= MemberTable.Limit && MemberTable.Tags[i - 1];
+}
 
 std::string LeftFileName(std::uint16_t i) { return EntryFileName(LeftPanel.Files[i - 1]); }
 
@@ -41,7 +43,9 @@ std::string BatchFileName(const std::vector<std::string>& files, std::uint16_t i
   return name;
 }
 
-std::string EntryExtension(const FileEntry& entry) { return std::string(entry.Ext, strnlen(entry.Ext, sizeof entry.Ext)); }
+std::string EntryExtension(const FileEntry& entry) {
+  return std::string(entry.Ext, strnlen(entry.Ext, sizeof entry.Ext));
+}
 
 void NewLine() { WriteConsoleLine(""); }
 

@@ -27,13 +27,13 @@ extern std::uint32_t BatchWaitMs;
 // wait, no calls counted, no waiting time), and a pending note is shown first.
 void StartBatch();
 class BatchScreen {
-public:
+ public:
   explicit BatchScreen(bool lineCursor = true, bool restoreAttr = false) : Screen(lineCursor, restoreAttr) {
     StartBatch();
   }
   void Restore() { Screen.Restore(); }
 
-private:
+ private:
   DosScreen Screen;
 };
 
@@ -62,7 +62,7 @@ void EndOfMemberBatch(std::uint16_t asked);
 // A line the next batch shows first on its DOS screen, with a key wait at its end so that it is
 // read, for as long as the note lives.
 class BatchNote {
-public:
+ public:
   explicit BatchNote(std::string text);
   ~BatchNote();
   BatchNote(const BatchNote&) = delete;

@@ -208,7 +208,8 @@ bool FitsCommandLine(const std::string& line) {
 std::string NewBaseName(const std::string& dosName) {
   std::string base = dosName.substr(0, dosName.find('.'));
   std::string host;
-  if (!Run.Direction->OtherSource || DosToHostPath(WithBackslash(Run.SourceDir) + dosName, host, true) != 0) return base;
+  if (!Run.Direction->OtherSource || DosToHostPath(WithBackslash(Run.SourceDir) + dosName, host, true) != 0)
+    return base;
   std::string hostBase = host.substr(host.rfind('/') + 1);
   hostBase = ToUpper(hostBase.substr(0, hostBase.find('.')));
   return !hostBase.empty() && hostBase.size() <= 8 && IsDos83Name(hostBase) ? hostBase : base;
@@ -305,7 +306,8 @@ bool ConvertOne(std::uint16_t i) {
     add += Settings.ZipTextFactor.Str() + " " + Settings.ZipBinFactor.Str() + " ";
   }
   const bool tree = Run.Direction->OtherSource && Run.Direction->ZipTarget;
-  add += WithBackslash(Run.TargetDir) + Run.NewName + " " + (tree ? "@" + TreeListPath() : WithBackslash(Run.TempDir) + "*.*");
+  add += WithBackslash(Run.TargetDir) + Run.NewName + " " +
+         (tree ? "@" + TreeListPath() : WithBackslash(Run.TempDir) + "*.*");
   if (!FitsCommandLine(extract) || !FitsCommandLine(add)) return false;
   if (!Run.Direction->ZipTarget && !Run.Direction->OtherSource && ZipNamesClash(name)) return false;
 

@@ -47,8 +47,7 @@ bool AddWithSystem(const ArchiverProfile& profile, std::uint16_t entryCount) {
   }
   const std::string archiveAfter = profile.SwitchAtEnd ? "" : " ";
   RunAddRow(row->Files.Mode,
-            CommandText(command + archiveAfter + archive + (fromDialog ? profile.DialogExtension : "")),
-            entryCount);
+            CommandText(command + archiveAfter + archive + (fromDialog ? profile.DialogExtension : "")), entryCount);
   return true;
 }
 

@@ -69,7 +69,8 @@ ResponseRun PlanResponseRun(std::string_view commandText, std::uint16_t count, b
 std::string ResponseListName(const std::string& listPath, std::size_t lineLength, const std::string& currentDir) {
   if (lineLength <= CommandLineLimit || currentDir.empty()) return listPath;
   const std::string folder = WithBackslash(currentDir);
-  if (listPath.size() <= folder.size() || ToUpper(listPath.substr(0, folder.size())) != ToUpper(folder)) return listPath;
+  if (listPath.size() <= folder.size() || ToUpper(listPath.substr(0, folder.size())) != ToUpper(folder))
+    return listPath;
   const std::string name = listPath.substr(folder.size());
   return name.find('\\') == std::string::npos ? name : listPath;
 }

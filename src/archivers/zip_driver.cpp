@@ -49,8 +49,16 @@ constexpr std::array<MenuRow, 11> ExtraMenu{{
 }};
 
 constexpr std::array<ExtraEffect, 11> ExtraEffects{{
-    {'A', "-EA1"}, {'A', "-EA2"}, {'A', "-EA3"}, {'A', "-EA4"}, {'A', ""},
-    {'B', "-EB1"}, {'B', "-EB2"}, {'B', "-EB3"}, {'B', "-EB4"}, {'B', ""},
+    {'A', "-EA1"},
+    {'A', "-EA2"},
+    {'A', "-EA3"},
+    {'A', "-EA4"},
+    {'A', ""},
+    {'B', "-EB1"},
+    {'B', "-EB2"},
+    {'B', "-EB3"},
+    {'B', "-EB4"},
+    {'B', ""},
     {0, ""},
 }};
 
@@ -65,7 +73,11 @@ constexpr std::array<MenuRow, 8> UnzipMenu{{
     {"-n   Newer", 2, "Extracts only if files in archive are newer.", "-n ", EachArchive, Listed},
     {"-pa  Printer - ASCII", 3, "Extract files to the printer in the ASCII mode.", "-pa ", EachArchive, Listed},
     {"-pb  Printer - BIN", 3, "Extract files to the printer in the BINARY mode.", "-pb ", EachArchive, Listed},
-    {"-d   Delete", 2, "Delete tagged files inside a ZIP archive.", "-d ", EachArchive,
+    {"-d   Delete",
+     2,
+     "Delete tagged files inside a ZIP archive.",
+     "-d ",
+     EachArchive,
      {RunMode::ResponseDelete, "PKZIP"}},
     {"-t   Test", 2, "Test archive for integrity.", "-t ", EachArchive, Listed},
     {"-v   View", 2, "View ZIP file - shows ZIP file comment", "-v ", EachArchive, Listed},

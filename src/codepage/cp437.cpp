@@ -7,94 +7,88 @@
 
 // Code 0 shows as a blank, as on the PC screen; 1-31 and 127 are the PC's glyphs for them.
 const char32_t Cp437ToUnicode[256] = {
-    U'\x0020', U'\x263A', U'\x263B', U'\x2665', U'\x2666', U'\x2663', U'\x2660', U'\x2022',
-    U'\x25D8', U'\x25CB', U'\x25D9', U'\x2642', U'\x2640', U'\x266A', U'\x266B', U'\x263C',
-    U'\x25BA', U'\x25C4', U'\x2195', U'\x203C', U'\x00B6', U'\x00A7', U'\x25AC', U'\x21A8',
-    U'\x2191', U'\x2193', U'\x2192', U'\x2190', U'\x221F', U'\x2194', U'\x25B2', U'\x25BC',
-    U'\x0020', U'\x0021', U'\x0022', U'\x0023', U'\x0024', U'\x0025', U'\x0026', U'\x0027',
-    U'\x0028', U'\x0029', U'\x002A', U'\x002B', U'\x002C', U'\x002D', U'\x002E', U'\x002F',
-    U'\x0030', U'\x0031', U'\x0032', U'\x0033', U'\x0034', U'\x0035', U'\x0036', U'\x0037',
-    U'\x0038', U'\x0039', U'\x003A', U'\x003B', U'\x003C', U'\x003D', U'\x003E', U'\x003F',
-    U'\x0040', U'\x0041', U'\x0042', U'\x0043', U'\x0044', U'\x0045', U'\x0046', U'\x0047',
-    U'\x0048', U'\x0049', U'\x004A', U'\x004B', U'\x004C', U'\x004D', U'\x004E', U'\x004F',
-    U'\x0050', U'\x0051', U'\x0052', U'\x0053', U'\x0054', U'\x0055', U'\x0056', U'\x0057',
-    U'\x0058', U'\x0059', U'\x005A', U'\x005B', U'\x005C', U'\x005D', U'\x005E', U'\x005F',
-    U'\x0060', U'\x0061', U'\x0062', U'\x0063', U'\x0064', U'\x0065', U'\x0066', U'\x0067',
-    U'\x0068', U'\x0069', U'\x006A', U'\x006B', U'\x006C', U'\x006D', U'\x006E', U'\x006F',
-    U'\x0070', U'\x0071', U'\x0072', U'\x0073', U'\x0074', U'\x0075', U'\x0076', U'\x0077',
-    U'\x0078', U'\x0079', U'\x007A', U'\x007B', U'\x007C', U'\x007D', U'\x007E', U'\x2302',
-    U'\x00C7', U'\x00FC', U'\x00E9', U'\x00E2', U'\x00E4', U'\x00E0', U'\x00E5', U'\x00E7',
-    U'\x00EA', U'\x00EB', U'\x00E8', U'\x00EF', U'\x00EE', U'\x00EC', U'\x00C4', U'\x00C5',
-    U'\x00C9', U'\x00E6', U'\x00C6', U'\x00F4', U'\x00F6', U'\x00F2', U'\x00FB', U'\x00F9',
-    U'\x00FF', U'\x00D6', U'\x00DC', U'\x00A2', U'\x00A3', U'\x00A5', U'\x20A7', U'\x0192',
-    U'\x00E1', U'\x00ED', U'\x00F3', U'\x00FA', U'\x00F1', U'\x00D1', U'\x00AA', U'\x00BA',
-    U'\x00BF', U'\x2310', U'\x00AC', U'\x00BD', U'\x00BC', U'\x00A1', U'\x00AB', U'\x00BB',
-    U'\x2591', U'\x2592', U'\x2593', U'\x2502', U'\x2524', U'\x2561', U'\x2562', U'\x2556',
-    U'\x2555', U'\x2563', U'\x2551', U'\x2557', U'\x255D', U'\x255C', U'\x255B', U'\x2510',
-    U'\x2514', U'\x2534', U'\x252C', U'\x251C', U'\x2500', U'\x253C', U'\x255E', U'\x255F',
-    U'\x255A', U'\x2554', U'\x2569', U'\x2566', U'\x2560', U'\x2550', U'\x256C', U'\x2567',
-    U'\x2568', U'\x2564', U'\x2565', U'\x2559', U'\x2558', U'\x2552', U'\x2553', U'\x256B',
-    U'\x256A', U'\x2518', U'\x250C', U'\x2588', U'\x2584', U'\x258C', U'\x2590', U'\x2580',
-    U'\x03B1', U'\x00DF', U'\x0393', U'\x03C0', U'\x03A3', U'\x03C3', U'\x00B5', U'\x03C4',
-    U'\x03A6', U'\x0398', U'\x03A9', U'\x03B4', U'\x221E', U'\x03C6', U'\x03B5', U'\x2229',
-    U'\x2261', U'\x00B1', U'\x2265', U'\x2264', U'\x2320', U'\x2321', U'\x00F7', U'\x2248',
-    U'\x00B0', U'\x2219', U'\x00B7', U'\x221A', U'\x207F', U'\x00B2', U'\x25A0', U'\x00A0',
+    U'\x0020', U'\x263A', U'\x263B', U'\x2665', U'\x2666', U'\x2663', U'\x2660', U'\x2022', U'\x25D8', U'\x25CB',
+    U'\x25D9', U'\x2642', U'\x2640', U'\x266A', U'\x266B', U'\x263C', U'\x25BA', U'\x25C4', U'\x2195', U'\x203C',
+    U'\x00B6', U'\x00A7', U'\x25AC', U'\x21A8', U'\x2191', U'\x2193', U'\x2192', U'\x2190', U'\x221F', U'\x2194',
+    U'\x25B2', U'\x25BC', U'\x0020', U'\x0021', U'\x0022', U'\x0023', U'\x0024', U'\x0025', U'\x0026', U'\x0027',
+    U'\x0028', U'\x0029', U'\x002A', U'\x002B', U'\x002C', U'\x002D', U'\x002E', U'\x002F', U'\x0030', U'\x0031',
+    U'\x0032', U'\x0033', U'\x0034', U'\x0035', U'\x0036', U'\x0037', U'\x0038', U'\x0039', U'\x003A', U'\x003B',
+    U'\x003C', U'\x003D', U'\x003E', U'\x003F', U'\x0040', U'\x0041', U'\x0042', U'\x0043', U'\x0044', U'\x0045',
+    U'\x0046', U'\x0047', U'\x0048', U'\x0049', U'\x004A', U'\x004B', U'\x004C', U'\x004D', U'\x004E', U'\x004F',
+    U'\x0050', U'\x0051', U'\x0052', U'\x0053', U'\x0054', U'\x0055', U'\x0056', U'\x0057', U'\x0058', U'\x0059',
+    U'\x005A', U'\x005B', U'\x005C', U'\x005D', U'\x005E', U'\x005F', U'\x0060', U'\x0061', U'\x0062', U'\x0063',
+    U'\x0064', U'\x0065', U'\x0066', U'\x0067', U'\x0068', U'\x0069', U'\x006A', U'\x006B', U'\x006C', U'\x006D',
+    U'\x006E', U'\x006F', U'\x0070', U'\x0071', U'\x0072', U'\x0073', U'\x0074', U'\x0075', U'\x0076', U'\x0077',
+    U'\x0078', U'\x0079', U'\x007A', U'\x007B', U'\x007C', U'\x007D', U'\x007E', U'\x2302', U'\x00C7', U'\x00FC',
+    U'\x00E9', U'\x00E2', U'\x00E4', U'\x00E0', U'\x00E5', U'\x00E7', U'\x00EA', U'\x00EB', U'\x00E8', U'\x00EF',
+    U'\x00EE', U'\x00EC', U'\x00C4', U'\x00C5', U'\x00C9', U'\x00E6', U'\x00C6', U'\x00F4', U'\x00F6', U'\x00F2',
+    U'\x00FB', U'\x00F9', U'\x00FF', U'\x00D6', U'\x00DC', U'\x00A2', U'\x00A3', U'\x00A5', U'\x20A7', U'\x0192',
+    U'\x00E1', U'\x00ED', U'\x00F3', U'\x00FA', U'\x00F1', U'\x00D1', U'\x00AA', U'\x00BA', U'\x00BF', U'\x2310',
+    U'\x00AC', U'\x00BD', U'\x00BC', U'\x00A1', U'\x00AB', U'\x00BB', U'\x2591', U'\x2592', U'\x2593', U'\x2502',
+    U'\x2524', U'\x2561', U'\x2562', U'\x2556', U'\x2555', U'\x2563', U'\x2551', U'\x2557', U'\x255D', U'\x255C',
+    U'\x255B', U'\x2510', U'\x2514', U'\x2534', U'\x252C', U'\x251C', U'\x2500', U'\x253C', U'\x255E', U'\x255F',
+    U'\x255A', U'\x2554', U'\x2569', U'\x2566', U'\x2560', U'\x2550', U'\x256C', U'\x2567', U'\x2568', U'\x2564',
+    U'\x2565', U'\x2559', U'\x2558', U'\x2552', U'\x2553', U'\x256B', U'\x256A', U'\x2518', U'\x250C', U'\x2588',
+    U'\x2584', U'\x258C', U'\x2590', U'\x2580', U'\x03B1', U'\x00DF', U'\x0393', U'\x03C0', U'\x03A3', U'\x03C3',
+    U'\x00B5', U'\x03C4', U'\x03A6', U'\x0398', U'\x03A9', U'\x03B4', U'\x221E', U'\x03C6', U'\x03B5', U'\x2229',
+    U'\x2261', U'\x00B1', U'\x2265', U'\x2264', U'\x2320', U'\x2321', U'\x00F7', U'\x2248', U'\x00B0', U'\x2219',
+    U'\x00B7', U'\x221A', U'\x207F', U'\x00B2', U'\x25A0', U'\x00A0',
 };
 
 namespace {
 
 // Sorted (Unicode, code) pairs for the reverse lookup.
 const std::array<std::pair<char32_t, std::uint8_t>, 256>& ReverseTable() {
-    static const auto table = [] {
-        std::array<std::pair<char32_t, std::uint8_t>, 256> t{};
-        for (int i = 0; i < 256; ++i) t[i] = {Cp437ToUnicode[i], static_cast<std::uint8_t>(i)};
-        std::sort(t.begin(), t.end());
-        return t;
-    }();
-    return table;
+  static const auto table = [] {
+    std::array<std::pair<char32_t, std::uint8_t>, 256> t{};
+    for (int i = 0; i < 256; ++i) t[i] = {Cp437ToUnicode[i], static_cast<std::uint8_t>(i)};
+    std::sort(t.begin(), t.end());
+    return t;
+  }();
+  return table;
 }
 
 // Lines joined by B3h..DAh: bit 0 up, 1 down, 2 left, 3 right.
 constexpr std::uint8_t BoxTable[0xDA - 0xB3 + 1] = {
-    3, 7, 7, 7, 6, 6, 7, 3, 6, 5, 5, 5, 6,            // B3-BF
-    9, 13, 14, 11, 12, 15, 11, 11, 9, 10, 13, 14,     // C0-CB
-    11, 12, 15, 13, 13, 14, 14, 9, 9, 10, 10, 15,     // CC-D7
-    15, 5, 10,                                         // D8-DA
+    3,  7,  7,  7,  6,  6,  7,  3,  6, 5,  5,  5,  6,  // B3-BF
+    9,  13, 14, 11, 12, 15, 11, 11, 9, 10, 13, 14,     // C0-CB
+    11, 12, 15, 13, 13, 14, 14, 9,  9, 10, 10, 15,     // CC-D7
+    15, 5,  10,                                        // D8-DA
 };
 
 }  // namespace
 
 bool UnicodeToCp437(char32_t ch, std::uint8_t& code) {
-    if (ch < 0x80 && ch >= 0x20) {  // ASCII is itself; 0-31 from a keyboard are control keys
-        code = static_cast<std::uint8_t>(ch);
-        return true;
-    }
-    const auto& table = ReverseTable();
-    auto it = std::lower_bound(table.begin(), table.end(), std::pair<char32_t, std::uint8_t>{ch, 0});
-    if (it == table.end() || it->first != ch || it->second < 0x80) return false;
-    code = it->second;
+  if (ch < 0x80 && ch >= 0x20) {  // ASCII is itself; 0-31 from a keyboard are control keys
+    code = static_cast<std::uint8_t>(ch);
     return true;
+  }
+  const auto& table = ReverseTable();
+  auto it = std::lower_bound(table.begin(), table.end(), std::pair<char32_t, std::uint8_t>{ch, 0});
+  if (it == table.end() || it->first != ch || it->second < 0x80) return false;
+  code = it->second;
+  return true;
 }
 
 void AppendUtf8(std::string& out, char32_t ch) {
-    if (ch < 0x80) {
-        out += static_cast<char>(ch);
-    } else if (ch < 0x800) {
-        out += static_cast<char>(0xC0 | (ch >> 6));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else if (ch < 0x10000) {
-        out += static_cast<char>(0xE0 | (ch >> 12));
-        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (ch >> 18));
-        out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    }
+  if (ch < 0x80) {
+    out += static_cast<char>(ch);
+  } else if (ch < 0x800) {
+    out += static_cast<char>(0xC0 | (ch >> 6));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else if (ch < 0x10000) {
+    out += static_cast<char>(0xE0 | (ch >> 12));
+    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (ch >> 18));
+    out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  }
 }
 
 std::uint8_t BoxDirections(std::uint8_t code) {
-    if (code < 0xB3 || code > 0xDA) return 0;
-    return BoxTable[code - 0xB3];
+  if (code < 0xB3 || code > 0xDA) return 0;
+  return BoxTable[code - 0xB3];
 }

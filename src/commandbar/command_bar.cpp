@@ -16,9 +16,7 @@ namespace {
 
 constexpr MenuColours MonoColours{0x07, 0x07, 0x07, 0x70, 0x0F, 0x0F};
 
-void AddItem(const BarItemRow& item) {
-  AddMenuItem(item.Label, item.Position, item.HotLetter, item.Key, item.Help);
-}
+void AddItem(const BarItemRow& item) { AddMenuItem(item.Label, item.Position, item.HotLetter, item.Key, item.Help); }
 
 bool MonochromeApplied = false;
 
@@ -44,8 +42,8 @@ PopupMenu* BuildCommandBar() {
   // The bar lies over the status panel, its help on the panel's fifth row; the boxes open
   // above it as they do at 25 rows.
   const auto shift = static_cast<std::uint8_t>(CurrentLayout().StatusTop - 20);
-  AddMenuBox(2, static_cast<std::uint8_t>(21 + shift), static_cast<std::uint8_t>(24 + shift), MenuHorizontal,
-             BarFrames, BarColours, " Kestrelon Commands ");
+  AddMenuBox(2, static_cast<std::uint8_t>(21 + shift), static_cast<std::uint8_t>(24 + shift), MenuHorizontal, BarFrames,
+             BarColours, " Kestrelon Commands ");
   for (const BarItem& bar : CommandBarItems()) {
     AddItem(bar.Item);
     if (bar.Box.Items.empty()) continue;

@@ -11,6 +11,7 @@
 #include "ui/menus.h"
 
 // Key values of the bar's items.
+// clang-format off
 enum CommandBarKey : std::int32_t {
   BarArchive = 1, BarUnArchive = 2, BarOptions = 3, BarMask = 4, BarFind = 5, BarSortType = 6,
   BarConfig = 7, BarDos = 9, BarPathDefaults = 18, BarSystemMemory = 19, BarPauseAfterOps = 22,
@@ -20,6 +21,7 @@ enum CommandBarKey : std::int32_t {
   BarFileLimit = 51, BarDirLimit = 52, BarMemberLimit = 53, BarSaveToDisk = 54,
   BarEditorName = 56, BarTempDir = 57, BarProgramName = 58, BarSnowCheck = 59,
 };
+// clang-format on
 
 // The bar's colour sets and frames; on a monochrome screen the monochrome sets replace the
 // colour sets for the rest of the run when the first menu is built.

@@ -20,9 +20,7 @@
 namespace {
 
 // Live texts. The state stands at the right end of the 34 columns inside " Option Settings ".
-std::string OnOff(std::string_view label, std::uint8_t flag) {
-  return PadEnd(label, 29) + (flag ? "   ON" : "  OFF");
-}
+std::string OnOff(std::string_view label, std::uint8_t flag) { return PadEnd(label, 29) + (flag ? "   ON" : "  OFF"); }
 template <std::uint8_t SettingsBlock::*Flag>
 std::string OnOffText(std::string_view label) {
   return OnOff(label, Settings.*Flag);
@@ -90,8 +88,10 @@ bool SortBy(BarTurn& turn) {
   Settings.SortType = Kind;
   EraseMenu(ShownCommandBar(), true);
   // Only a fresh read gives the directory order back.
-  if (Kind == SortUnsorted) RefreshActive();
-  else SortActiveList();
+  if (Kind == SortUnsorted)
+    RefreshActive();
+  else
+    SortActiveList();
   GotoEntry = 0;
   turn.WindowsChanged = true;
   return false;
@@ -173,7 +173,8 @@ bool LimitItem(BarTurn& turn) {
 }
 
 constexpr BarItemRow OptionItems[] = {
-    {"Include Hidden Files         OFF", 1, 1, BarIncludeHidden, "When ON, hidden files will be included with all other files.",
+    {"Include Hidden Files         OFF", 1, 1, BarIncludeHidden,
+     "When ON, hidden files will be included with all other files.",
      [] { return OnOffText<&SettingsBlock::IncludeHidden>(" Include Hidden Files"); }, ToggleHidden},
     {"Maintain time/date for conv. ", 2, 1, BarKeepDate, "When ON will use source time/date during conversion.",
      [] { return OnOffText<&SettingsBlock::KeepDateOnConvert>(" Maintain time/date for conv."); },
@@ -213,7 +214,8 @@ constexpr BarItemRow ConfigItems[] = {
        return std::string(" Archive System   ") + ArchiveSystemNames[system] + " ";
      },
      ArchiveSystemItem},
-    {"File limit          500", 2, 1, BarFileLimit, "Set the maximum number of files that can be viewed in a directory.",
+    {"File limit          500", 2, 1, BarFileLimit,
+     "Set the maximum number of files that can be viewed in a directory.",
      [] { return LimitItemText(" File Limit", EmsLimits() ? Settings.FileLimitEms : Settings.FileLimit); },
      LimitItem<BarFileLimit>},
     {"Directory limit     100", 3, 1, BarDirLimit, "Set the maximum number of directories that may be viewed.",
@@ -231,11 +233,12 @@ constexpr BarItemRow ConfigItems[] = {
     {"eXec file name", 8, 2, BarProgramName, "Set the name of this executable program - default is KSTR.EXE",
      [] { return " eXec file name " + PadStart(Settings.ProgramName.View(), 8) + " "; },
      AskName<&SettingsBlock::ProgramName, 4>},
-    {"CGA check for snow", 9, 1, BarSnowCheck, "If true, will avoid \"snow\" on CGA monitors. Invalid for MONO/EGA/VGA.",
+    {"CGA check for snow", 9, 1, BarSnowCheck,
+     "If true, will avoid \"snow\" on CGA monitors. Invalid for MONO/EGA/VGA.",
      [] { return std::string(Settings.SnowCheck ? " CGA snow check       ON " : " CGA snow check      OFF "); },
      ToggleSnowCheck},
-    {"Save to Disk", 10, 1, BarSaveToDisk, "Save the current configuration (including all options) permanently to disk.",
-     nullptr, Hidden<SaveDefaults>},
+    {"Save to Disk", 10, 1, BarSaveToDisk,
+     "Save the current configuration (including all options) permanently to disk.", nullptr, Hidden<SaveDefaults>},
 };
 
 const BarItem BarItems[] = {

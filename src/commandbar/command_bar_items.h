@@ -26,7 +26,7 @@ struct BarItemRow {
   std::uint8_t HotLetter;
   std::int32_t Key;
   const char* Help;
-  std::string (*Text)();      // the live text with its ON/OFF state or value; null: the label
+  std::string (*Text)();       // the live text with its ON/OFF state or value; null: the label
   bool (*Run)(BarTurn& turn);  // true when the bar stays open; null: opens its pull-down
 };
 

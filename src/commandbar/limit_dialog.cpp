@@ -61,8 +61,8 @@ bool SetLimitDialog(std::int32_t which) {
   const LimitRule* rule = RuleFor(which);
   if (!rule) return false;
   TextWindow* window = nullptr;
-  if (!CreateWindow(window, 19, 8, 59, 15, true, true, false, Settings.ColourAttrs[67],
-                    Settings.ColourAttrs[68], Settings.ColourAttrs[69], " Set Limit "))
+  if (!CreateWindow(window, 19, 8, 59, 15, true, true, false, Settings.ColourAttrs[67], Settings.ColourAttrs[68],
+                    Settings.ColourAttrs[69], " Set Limit "))
     return false;
   if (!OpenWindow(window)) {
     FreeWindow(window);

@@ -19,8 +19,8 @@ constexpr std::size_t DirSlotTextLength = 64;
 
 #pragma pack(push, 1)
 struct DirSlot {
-    std::uint8_t Len;
-    char Chars[DirSlotTextLength];
+  std::uint8_t Len;
+  char Chars[DirSlotTextLength];
 };
 #pragma pack(pop)
 static_assert(sizeof(DirSlot) == 65);
@@ -47,9 +47,9 @@ std::string DirCatalogPath(std::string_view pathSpec);
 bool WriteDirCatalog(const std::string& catalogPath, const std::uint8_t* list, std::uint16_t count);
 
 enum class CatalogRead : std::uint8_t {
-    NotOpened,  // missing, or cannot be opened: the drive must be walked
-    Failed,     // opened, the read failed: count holds the whole slots read before
-    Read,
+  NotOpened,  // missing, or cannot be opened: the drive must be walked
+  Failed,     // opened, the read failed: count holds the whole slots read before
+  Read,
 };
 // Reads at most limit slots; count := whole slots read (a partial last slot is dropped).
 // Slot lengths past 64 are cut to 64 and the bytes behind each length are zeroed.

@@ -16,14 +16,14 @@ static_assert(std::endian::native == std::endian::little, "records are stored li
 
 #pragma pack(push, 1)
 struct FileEntry {
-    std::uint8_t Attr;   // DOS attribute byte as found
-    std::uint16_t Time;  // DOS packed time; Time and Date together are the DOS date-time
-    std::uint16_t Date;
-    std::uint32_t Size;
-    char Name[8];        // base name, zero-padded
-    char Ext[3];         // extension without the dot, zero-padded
-    std::uint8_t Mark;   // TagMark while tagged
-    std::uint8_t Reserved;
+  std::uint8_t Attr;   // DOS attribute byte as found
+  std::uint16_t Time;  // DOS packed time; Time and Date together are the DOS date-time
+  std::uint16_t Date;
+  std::uint32_t Size;
+  char Name[8];       // base name, zero-padded
+  char Ext[3];        // extension without the dot, zero-padded
+  std::uint8_t Mark;  // TagMark while tagged
+  std::uint8_t Reserved;
 };
 #pragma pack(pop)
 
@@ -37,7 +37,7 @@ static_assert(offsetof(FileEntry, Ext) == 17);
 static_assert(offsetof(FileEntry, Mark) == 20);
 static_assert(offsetof(FileEntry, Reserved) == 21);
 
-constexpr std::uint8_t TagMark = 0x6F;  // "o"
+constexpr std::uint8_t TagMark = 0x6F;   // "o"
 constexpr std::size_t DirSlotSize = 65;  // one directory-list slot (its layout is the tree's)
 constexpr std::size_t ListGap = 4;       // spare bytes after each list block
 
@@ -54,14 +54,14 @@ std::string LeftNameNow(const std::vector<std::string>& hostFiles, std::uint16_t
 // Per-window state. Path spec, drive, mask and mask list are the Settings fields
 // Left*/Right*; the rest is here.
 struct Panel {
-    FileEntry* Files = nullptr;  // FileLimitInUse entries
-    std::uint16_t Count = 0;
-    std::uint16_t SavedCursor = 0;
-    std::uint8_t* DirList = nullptr;  // DirLimitInUse slots of DirSlotSize bytes
-    std::uint16_t DirCount = 0;
-    std::uint16_t DirSavedCursor = 0;
-    bool Cut = false;  // the last read stopped at the file limit with more files to list
-    std::string Directory;  // the directory the list was read from last
+  FileEntry* Files = nullptr;  // FileLimitInUse entries
+  std::uint16_t Count = 0;
+  std::uint16_t SavedCursor = 0;
+  std::uint8_t* DirList = nullptr;  // DirLimitInUse slots of DirSlotSize bytes
+  std::uint16_t DirCount = 0;
+  std::uint16_t DirSavedCursor = 0;
+  bool Cut = false;       // the last read stopped at the file limit with more files to list
+  std::string Directory;  // the directory the list was read from last
 };
 
 extern Panel LeftPanel;   // source
@@ -113,7 +113,7 @@ std::uint16_t ReadPanel(PString<79>& pathSpec, FileEntry* list, std::uint16_t& e
 // Appends the matches of one pattern to the list being filled by ReadPanel.
 void ReadDirectoryPattern(const PString<79>& pathSpec);
 
-void TagCurrent();    // entry under the cursor of the active (left) list
+void TagCurrent();  // entry under the cursor of the active (left) list
 void UntagCurrent();
 void ClearTags();
 // Recounts the totals from TagFlags and sets the marks again.

@@ -19,7 +19,9 @@ struct Press {
   std::uint8_t Scan, Char;
   bool Ctrl, Alt;
 };
-Press PressOf(const LoopKey& key) { return {key.Scan, key.Char, (key.Shift & ShiftCtrl) != 0, (key.Shift & ShiftAlt) != 0}; }
+Press PressOf(const LoopKey& key) {
+  return {key.Scan, key.Char, (key.Shift & ShiftCtrl) != 0, (key.Shift & ShiftAlt) != 0};
+}
 
 inline bool Takes(const KeyForm& form, const Press& key) {
   if (form.LetterOrDigit) return IsLetterOrDigit(key.Char) && !key.Ctrl && !key.Alt;

@@ -5,11 +5,13 @@
 
 std::uint16_t PageLines() { return CurrentLayout().PageLines; }
 
-std::uint16_t PageCountOf(std::uint16_t count) { return static_cast<std::uint16_t>((count + PageLines() - 1) / PageLines()); }
-std::uint16_t PageOf(std::uint16_t entry) { return static_cast<std::uint16_t>((entry + PageLines() - 1) / PageLines()); }
-std::uint16_t FirstEntryOfPage(std::uint16_t page) {
-  return static_cast<std::uint16_t>(PageLines() * (page - 1) + 1);
+std::uint16_t PageCountOf(std::uint16_t count) {
+  return static_cast<std::uint16_t>((count + PageLines() - 1) / PageLines());
 }
+std::uint16_t PageOf(std::uint16_t entry) {
+  return static_cast<std::uint16_t>((entry + PageLines() - 1) / PageLines());
+}
+std::uint16_t FirstEntryOfPage(std::uint16_t page) { return static_cast<std::uint16_t>(PageLines() * (page - 1) + 1); }
 
 namespace {
 
@@ -59,10 +61,8 @@ ListRedraw MoveListPosition(std::uint8_t scan, std::uint16_t count, ListPosition
         return ListRedraw::Row;
       }
       return ListRedraw::ScrollDown;
-    case ScanHome:
-      return Home(pos);
-    case ScanEnd:
-      return End(count, pos);
+    case ScanHome: return Home(pos);
+    case ScanEnd: return End(count, pos);
     case ScanPgUp:
       if (page <= 1) return Home(pos);
       pos.Entry = static_cast<std::uint16_t>(PageLines() * (page - 2) + pos.Row);
@@ -74,7 +74,6 @@ ListRedraw MoveListPosition(std::uint8_t scan, std::uint16_t count, ListPosition
       pos.Row = RowOf(pos.Entry);
       return ListRedraw::Page;
     }
-    default:
-      return ListRedraw::Nothing;
+    default: return ListRedraw::Nothing;
   }
 }

@@ -21,9 +21,9 @@ enum class ListRedraw : std::uint8_t {
   Page,        // the page of the new entry is drawn
 };
 
-std::uint16_t PageCountOf(std::uint16_t count);       // count / PageLines() rounded up
-std::uint16_t PageOf(std::uint16_t entry);            // entry / PageLines() rounded up
-std::uint16_t FirstEntryOfPage(std::uint16_t page);   // PageLines() (page - 1) + 1
+std::uint16_t PageCountOf(std::uint16_t count);      // count / PageLines() rounded up
+std::uint16_t PageOf(std::uint16_t entry);           // entry / PageLines() rounded up
+std::uint16_t FirstEntryOfPage(std::uint16_t page);  // PageLines() (page - 1) + 1
 
 // Applies Up, Down, PgUp, PgDn, Home or End (scan codes) to the position in a list of count
 // entries.

@@ -7,13 +7,13 @@
 #include <cstdint>
 
 struct ScreenLayout {
-  std::uint8_t WindowTop;      // the top frame rows of both windows (the path lines)
-  std::uint8_t WindowBottom;   // their bottom frame row (the page label)
+  std::uint8_t WindowTop;              // the top frame rows of both windows (the path lines)
+  std::uint8_t WindowBottom;           // their bottom frame row (the page label)
   std::uint8_t LeftLeft, LeftRight;    // the left window's frame columns
   std::uint8_t RightLeft, RightRight;  // the right window's
-  std::uint8_t StatusTop;      // the first of the status panel's six rows, at the bottom
-  std::uint8_t RightHalf;      // the first column of the screen's right half (41 at 80 columns)
-  std::uint16_t PageLines;     // lines a window's page holds
+  std::uint8_t StatusTop;              // the first of the status panel's six rows, at the bottom
+  std::uint8_t RightHalf;              // the first column of the screen's right half (41 at 80 columns)
+  std::uint16_t PageLines;             // lines a window's page holds
 };
 
 // The layout of a screen of cols x rows (at least 80 x 25), and of the screen as it is now.

@@ -19,21 +19,25 @@
 // Little-endian 16-bit number kept byte-exact inside the record (unaligned, so no uint16_t&
 // can bind to it); reads convert to std::uint16_t, Value() where a type must be named.
 struct Word16 {
-    std::uint8_t Lo = 0, Hi = 0;
-    constexpr Word16() = default;
-    constexpr Word16(std::uint16_t v) : Lo(std::uint8_t(v & 0xFF)), Hi(std::uint8_t(v >> 8)) {}
-    constexpr operator std::uint16_t() const { return std::uint16_t(Lo | (Hi << 8)); }
-    constexpr Word16& operator=(std::uint16_t v) { Lo = std::uint8_t(v & 0xFF); Hi = std::uint8_t(v >> 8); return *this; }
-    constexpr Word16& operator+=(std::uint16_t v) { return *this = std::uint16_t(*this + v); }
-    constexpr Word16& operator-=(std::uint16_t v) { return *this = std::uint16_t(*this - v); }
-    constexpr std::uint16_t Value() const { return *this; }
+  std::uint8_t Lo = 0, Hi = 0;
+  constexpr Word16() = default;
+  constexpr Word16(std::uint16_t v) : Lo(std::uint8_t(v & 0xFF)), Hi(std::uint8_t(v >> 8)) {}
+  constexpr operator std::uint16_t() const { return std::uint16_t(Lo | (Hi << 8)); }
+  constexpr Word16& operator=(std::uint16_t v) {
+    Lo = std::uint8_t(v & 0xFF);
+    Hi = std::uint8_t(v >> 8);
+    return *this;
+  }
+  constexpr Word16& operator+=(std::uint16_t v) { return *this = std::uint16_t(*this + v); }
+  constexpr Word16& operator-=(std::uint16_t v) { return *this = std::uint16_t(*this - v); }
+  constexpr std::uint16_t Value() const { return *this; }
 };
 static_assert(sizeof(Word16) == 2);
 
 // One entry of a window's mask list; slot 1 is the window's main mask.
 struct MaskSlot {
-    PString<12> Mask;
-    std::uint8_t Enabled;
+  PString<12> Mask;
+  std::uint8_t Enabled;
 };
 static_assert(sizeof(MaskSlot) == 14);
 
@@ -41,65 +45,65 @@ constexpr int MaskSlotCount = 6;
 constexpr int AttrCount = 70;
 
 struct SettingsBlock {
-    std::uint8_t Reserved0;
-    Word16 FileLimitInUse;
-    Word16 DirLimitInUse;
-    Word16 MemberLimitInUse;
-    Word16 FileLimit;
-    Word16 DirLimit;
-    Word16 MemberLimit;
-    Word16 FileLimitEms;
-    Word16 DirLimitEms;
-    std::uint8_t EmsInUse;
-    std::uint8_t ArchiveSystem;  // ArchiverKind: 0 PKPAK, 1 PKZIP, 2 PAK, 3 ARCA, 4 ARC, 5 not chosen
-    std::uint8_t Reserved19;
-    PString<8> ZipTextFactor;
-    PString<8> ZipBinFactor;
-    std::uint8_t ZipComment;
-    std::uint8_t Reserved39[33];
-    std::uint8_t PakRemarks;
-    std::uint8_t KeepDateOnConvert;
-    std::uint8_t UsePassword;
-    PString<255> Password;  // in the form ScrambleText gives
-    PString<79> TempDir;
-    PString<12> ProgramName;
-    std::uint8_t KeepTags;
-    PString<26> DriveList;
-    PString<79> HotArchive;
-    std::uint8_t HotArchiveSet;
-    std::uint8_t MousePresent;
-    std::uint8_t Reserved534;
-    std::uint8_t PauseAfterOps;
-    std::uint8_t Reserved536;
-    std::uint8_t SortAscending;
-    PString<79> LeftStartPath;
-    PString<79> RightStartPath;
-    std::uint8_t SortType;  // SortKind: 0 By Name, 1 Nested, 2 Size, 3 Date, 4 Extension, 5 Unsorted
-    PString<2> LeftDrive;
-    PString<2> RightDrive;
-    PString<12> LeftMask;
-    PString<12> RightMask;
-    PString<79> LeftPathSpec;
-    PString<79> RightPathSpec;
-    PString<14> EditorName;
-    std::uint8_t SoundOn;
-    std::uint8_t Reserved907[2];
-    std::uint8_t Reserved909[7];
-    std::uint8_t IncludeHidden;
-    std::uint8_t SnowCheck;
-    MaskSlot LeftMaskList[MaskSlotCount];
-    MaskSlot RightMaskList[MaskSlotCount];
-    std::uint8_t Reserved1086[65];
-    std::uint8_t ColourAttrs[AttrCount];
-    std::uint8_t MonoAttrs[AttrCount];
+  std::uint8_t Reserved0;
+  Word16 FileLimitInUse;
+  Word16 DirLimitInUse;
+  Word16 MemberLimitInUse;
+  Word16 FileLimit;
+  Word16 DirLimit;
+  Word16 MemberLimit;
+  Word16 FileLimitEms;
+  Word16 DirLimitEms;
+  std::uint8_t EmsInUse;
+  std::uint8_t ArchiveSystem;  // ArchiverKind: 0 PKPAK, 1 PKZIP, 2 PAK, 3 ARCA, 4 ARC, 5 not chosen
+  std::uint8_t Reserved19;
+  PString<8> ZipTextFactor;
+  PString<8> ZipBinFactor;
+  std::uint8_t ZipComment;
+  std::uint8_t Reserved39[33];
+  std::uint8_t PakRemarks;
+  std::uint8_t KeepDateOnConvert;
+  std::uint8_t UsePassword;
+  PString<255> Password;  // in the form ScrambleText gives
+  PString<79> TempDir;
+  PString<12> ProgramName;
+  std::uint8_t KeepTags;
+  PString<26> DriveList;
+  PString<79> HotArchive;
+  std::uint8_t HotArchiveSet;
+  std::uint8_t MousePresent;
+  std::uint8_t Reserved534;
+  std::uint8_t PauseAfterOps;
+  std::uint8_t Reserved536;
+  std::uint8_t SortAscending;
+  PString<79> LeftStartPath;
+  PString<79> RightStartPath;
+  std::uint8_t SortType;  // SortKind: 0 By Name, 1 Nested, 2 Size, 3 Date, 4 Extension, 5 Unsorted
+  PString<2> LeftDrive;
+  PString<2> RightDrive;
+  PString<12> LeftMask;
+  PString<12> RightMask;
+  PString<79> LeftPathSpec;
+  PString<79> RightPathSpec;
+  PString<14> EditorName;
+  std::uint8_t SoundOn;
+  std::uint8_t Reserved907[2];
+  std::uint8_t Reserved909[7];
+  std::uint8_t IncludeHidden;
+  std::uint8_t SnowCheck;
+  MaskSlot LeftMaskList[MaskSlotCount];
+  MaskSlot RightMaskList[MaskSlotCount];
+  std::uint8_t Reserved1086[65];
+  std::uint8_t ColourAttrs[AttrCount];
+  std::uint8_t MonoAttrs[AttrCount];
 };
 
 // The data image: the marker bytes stand directly before the block.
 struct SettingsImage {
-    std::uint8_t ColourScreen;
-    std::uint8_t Marker[7];  // length-prefixed "marker"
-    std::uint8_t MarkerTail[2];  // 99h 99h
-    SettingsBlock Block;
+  std::uint8_t ColourScreen;
+  std::uint8_t Marker[7];      // length-prefixed "marker"
+  std::uint8_t MarkerTail[2];  // 99h 99h
+  SettingsBlock Block;
 };
 
 #pragma pack(pop)

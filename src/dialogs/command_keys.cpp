@@ -30,8 +30,8 @@ void PutHelpColumn(bool right) {
 
 void ShowCommandKeys() {
   TextWindow* window = nullptr;
-  if (!CreateWindow(window, 3, 2, 77, 23, true, true, false, Settings.ColourAttrs[58],
-                    Settings.ColourAttrs[59], Settings.ColourAttrs[60], " Command Keys "))
+  if (!CreateWindow(window, 3, 2, 77, 23, true, true, false, Settings.ColourAttrs[58], Settings.ColourAttrs[59],
+                    Settings.ColourAttrs[60], " Command Keys "))
     return;
   if (!OpenWindow(window)) {
     FreeWindow(window);

@@ -10,14 +10,14 @@
 // decoded. Method 1 headers stop before OriginalSize (25 bytes); it then equals CompressedSize.
 #pragma pack(push, 1)
 struct ArcHeader {
-    std::uint8_t Marker;  // always 1Ah
-    std::uint8_t Method;  // 0: end of archive
-    char Name[13];        // at most 12 characters, NUL ended; bytes after the NUL are junk
-    std::uint32_t CompressedSize;
-    std::uint16_t Date;  // DOS packed date (before the time, unlike ZIP)
-    std::uint16_t Time;  // DOS packed time
-    std::uint16_t Crc;   // CRC-16/ARC of the plain data
-    std::uint32_t OriginalSize;
+  std::uint8_t Marker;  // always 1Ah
+  std::uint8_t Method;  // 0: end of archive
+  char Name[13];        // at most 12 characters, NUL ended; bytes after the NUL are junk
+  std::uint32_t CompressedSize;
+  std::uint16_t Date;  // DOS packed date (before the time, unlike ZIP)
+  std::uint16_t Time;  // DOS packed time
+  std::uint16_t Crc;   // CRC-16/ARC of the plain data
+  std::uint32_t OriginalSize;
 };
 #pragma pack(pop)
 static_assert(sizeof(ArcHeader) == 29);
@@ -44,7 +44,7 @@ constexpr std::size_t ArcForeignExtra = 12;
 // 2 for the end marker, 25 for method 1, 29 for every other (a foreign header's extra bytes
 // are the caller's to add).
 constexpr std::size_t ArcHeaderBytes(std::uint8_t method) {
-    return method == ArcMethodEnd ? ArcEndLength : method == ArcMethodStoredOld ? ArcOldHeaderLength : ArcHeaderLength;
+  return method == ArcMethodEnd ? ArcEndLength : method == ArcMethodStoredOld ? ArcOldHeaderLength : ArcHeaderLength;
 }
 
 // Decodes the header at bytes (size of them there): ArcHeaderBytes of its method, or 0 when
@@ -60,9 +60,9 @@ std::size_t ArcNameLength(const ArcHeader& header);
 constexpr std::uint8_t PakRecordMarker = 0xFE;
 constexpr std::size_t PakRecordHeadLength = 8;
 struct PakRecordHead {
-    std::uint8_t Type = 0;
-    std::uint16_t FileNumber = 0;
-    std::uint32_t Length = 0;
+  std::uint8_t Type = 0;
+  std::uint16_t FileNumber = 0;
+  std::uint32_t Length = 0;
 };
 // From the 8 head bytes; false when they do not start with FEh.
 bool DecodePakRecordHead(const std::uint8_t* bytes, PakRecordHead& head);

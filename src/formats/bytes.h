@@ -6,10 +6,10 @@
 
 constexpr std::uint16_t Le16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
 constexpr std::uint32_t Le32(const std::uint8_t* p) {
-    return std::uint32_t(Le16(p)) | std::uint32_t(Le16(p + 2)) << 16;
+  return std::uint32_t(Le16(p)) | std::uint32_t(Le16(p + 2)) << 16;
 }
 constexpr std::uint64_t Le64(const std::uint8_t* p) {
-    return std::uint64_t(Le32(p)) | std::uint64_t(Le32(p + 4)) << 32;
+  return std::uint64_t(Le32(p)) | std::uint64_t(Le32(p + 4)) << 32;
 }
 
 // The same over text buffers (std::string, char arrays), whose char may be signed.

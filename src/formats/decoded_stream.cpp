@@ -29,8 +29,8 @@ struct FilterRow {
 };
 
 constexpr FilterRow FilterTable[] = {
-    {ARCHIVE_FILTER_GZIP, "gz"},   {ARCHIVE_FILTER_BZIP2, "bz2"}, {ARCHIVE_FILTER_XZ, "xz"},
-    {ARCHIVE_FILTER_LZMA, "lzma"}, {ARCHIVE_FILTER_LZIP, "lz"},   {ARCHIVE_FILTER_ZSTD, "zst"},
+    {ARCHIVE_FILTER_GZIP, "gz"},   {ARCHIVE_FILTER_BZIP2, "bz2"},  {ARCHIVE_FILTER_XZ, "xz"},
+    {ARCHIVE_FILTER_LZMA, "lzma"}, {ARCHIVE_FILTER_LZIP, "lz"},    {ARCHIVE_FILTER_ZSTD, "zst"},
     {ARCHIVE_FILTER_LZ4, "lz4"},   {ARCHIVE_FILTER_COMPRESS, "Z"},
 };
 
@@ -178,7 +178,8 @@ struct DecodedStream::State {
   bool OpenFilters(bool fromMemory) {
     filters = NewFilterReader();
     if (filters == nullptr) return false;
-    int r = fromMemory ? archive_read_open_memory(filters, memory, memorySize) : archive_read_open_fd(filters, fd, InputPiece);
+    int r = fromMemory ? archive_read_open_memory(filters, memory, memorySize)
+                       : archive_read_open_fd(filters, fd, InputPiece);
     archive_entry* entry = nullptr;
     if (r == ARCHIVE_OK) r = archive_read_next_header(filters, &entry);
     const int count = archive_filter_count(filters);
@@ -232,7 +233,8 @@ struct DecodedStream::State {
         const char* why = z.msg != nullptr ? z.msg : "inflate failed";
         error = std::string("gzip data damaged (") + why + ")";
         if (std::strcmp(why, "incorrect data check") == 0) error = "gzip CRC error";
-        if (std::strcmp(why, "incorrect length check") == 0) error = "gzip length error: the data are not of the size the file says";
+        if (std::strcmp(why, "incorrect length check") == 0)
+          error = "gzip length error: the data are not of the size the file says";
         return -1;
       }
     }

@@ -40,8 +40,8 @@ struct FilterRow {
 };
 
 constexpr FilterRow Filters[] = {
-    {ARCHIVE_FILTER_GZIP, "gz"},   {ARCHIVE_FILTER_BZIP2, "bz2"}, {ARCHIVE_FILTER_XZ, "xz"},
-    {ARCHIVE_FILTER_LZMA, "lzma"}, {ARCHIVE_FILTER_LZIP, "lz"},   {ARCHIVE_FILTER_ZSTD, "zst"},
+    {ARCHIVE_FILTER_GZIP, "gz"},   {ARCHIVE_FILTER_BZIP2, "bz2"},  {ARCHIVE_FILTER_XZ, "xz"},
+    {ARCHIVE_FILTER_LZMA, "lzma"}, {ARCHIVE_FILTER_LZIP, "lz"},    {ARCHIVE_FILTER_ZSTD, "zst"},
     {ARCHIVE_FILTER_LZ4, "lz4"},   {ARCHIVE_FILTER_COMPRESS, "Z"},
 };
 
@@ -51,9 +51,9 @@ struct FormatRow {
 };
 
 constexpr FormatRow Formats[] = {
-    {ARCHIVE_FORMAT_TAR, "tar"},      {ARCHIVE_FORMAT_7ZIP, "7z"},   {ARCHIVE_FORMAT_RAR, "rar"},
-    {ARCHIVE_FORMAT_RAR_V5, "rar"},   {ARCHIVE_FORMAT_CAB, "cab"},   {ARCHIVE_FORMAT_ISO9660, "iso"},
-    {ARCHIVE_FORMAT_CPIO, "cpio"},    {ARCHIVE_FORMAT_AR, "ar"},     {ARCHIVE_FORMAT_RAW, ""},
+    {ARCHIVE_FORMAT_TAR, "tar"},    {ARCHIVE_FORMAT_7ZIP, "7z"}, {ARCHIVE_FORMAT_RAR, "rar"},
+    {ARCHIVE_FORMAT_RAR_V5, "rar"}, {ARCHIVE_FORMAT_CAB, "cab"}, {ARCHIVE_FORMAT_ISO9660, "iso"},
+    {ARCHIVE_FORMAT_CPIO, "cpio"},  {ARCHIVE_FORMAT_AR, "ar"},   {ARCHIVE_FORMAT_RAW, ""},
 };
 
 // The signatures of the compressions and of the formats whose start says what they are: a
@@ -65,9 +65,17 @@ struct MagicRow {
 };
 
 constexpr MagicRow Magics[] = {
-    {"\x1f\x8b", 2, "gz"},          {"BZh", 3, "bz2"},  {"\xfd" "7zXZ\0", 6, "xz"},
-    {"\x28\xb5\x2f\xfd", 4, "zst"}, {"\x04\x22\x4d\x18", 4, "lz4"}, {"LZIP", 4, "lz"},
-    {"\x1f\x9d", 2, "Z"},           {"7z\xbc\xaf\x27\x1c", 6, "7z"}, {"Rar!\x1a\x07", 6, "rar"},
+    {"\x1f\x8b", 2, "gz"},
+    {"BZh", 3, "bz2"},
+    {"\xfd"
+     "7zXZ\0",
+     6, "xz"},
+    {"\x28\xb5\x2f\xfd", 4, "zst"},
+    {"\x04\x22\x4d\x18", 4, "lz4"},
+    {"LZIP", 4, "lz"},
+    {"\x1f\x9d", 2, "Z"},
+    {"7z\xbc\xaf\x27\x1c", 6, "7z"},
+    {"Rar!\x1a\x07", 6, "rar"},
     {"MSCF\0\0\0\0", 8, "cab"},
 };
 
@@ -183,7 +191,7 @@ struct OtherArchive::State {
   std::string method;
   std::string error;
   std::unique_ptr<DecodedStream> decoded;  // a compression decoded in front of libarchive
-  bool raw = false;      // a single compressed file
+  bool raw = false;                        // a single compressed file
   bool tar = false;
   bool opened = false;      // libarchive took the input
   bool started = false;     // Next has delivered a member
@@ -278,7 +286,8 @@ bool OtherArchive::OpenFd(int fd, const std::string& shownName) {
   ssize_t got = pread(fd, head, sizeof head, start < 0 ? 0 : start);
   s.decoded = std::make_unique<DecodedStream>();
   if (s.decoded->StartFd(fd)) {
-    if (archive_read_open(s.reader, s.decoded.get(), nullptr, DecodedRead, nullptr) == ARCHIVE_OK) return s.opened = true;
+    if (archive_read_open(s.reader, s.decoded.get(), nullptr, DecodedRead, nullptr) == ARCHIVE_OK)
+      return s.opened = true;
   } else if (!s.decoded->Filters().empty()) {
     // A compression whose start is damaged.
     s.method = s.decoded->Filters();
@@ -304,7 +313,8 @@ bool OtherArchive::OpenMemory(const void* data, std::size_t size, const std::str
   }
   s.decoded = std::make_unique<DecodedStream>();
   if (s.decoded->StartMemory(data, size)) {
-    if (archive_read_open(s.reader, s.decoded.get(), nullptr, DecodedRead, nullptr) == ARCHIVE_OK) return s.opened = true;
+    if (archive_read_open(s.reader, s.decoded.get(), nullptr, DecodedRead, nullptr) == ARCHIVE_OK)
+      return s.opened = true;
   } else if (!s.decoded->Filters().empty()) {
     s.method = s.decoded->Filters();
     s.recognised = true;
@@ -349,8 +359,9 @@ OtherStep OtherArchive::Next(OtherMember& member) {
   if (name == nullptr) name = archive_entry_pathname_utf8(entry);
   member.Name = s.raw ? SingleMemberName(s.shownName, s.method.c_str()) : name != nullptr ? name : "";
   member.Type = TypeOf(entry);
-  const char* link = member.Type == OtherEntryType::Hardlink ? archive_entry_hardlink(entry)
-                     : member.Type == OtherEntryType::Symlink ? archive_entry_symlink(entry) : nullptr;
+  const char* link = member.Type == OtherEntryType::Hardlink  ? archive_entry_hardlink(entry)
+                     : member.Type == OtherEntryType::Symlink ? archive_entry_symlink(entry)
+                                                              : nullptr;
   if (link != nullptr) member.LinkTarget = link;
   member.Size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
   member.HasTime = archive_entry_mtime_is_set(entry) != 0;
@@ -399,8 +410,8 @@ OtherStep OtherArchive::ReadData(const void*& piece, std::size_t& size) {
       piece = Zeros;
     } else if (s.dataEnded) {
       if (s.declared >= 0 && s.delivered != s.declared) {
-        s.error = "data of " + std::to_string(s.delivered) + " bytes where " + std::to_string(s.declared) +
-                  " were declared";
+        s.error =
+            "data of " + std::to_string(s.delivered) + " bytes where " + std::to_string(s.declared) + " were declared";
         return OtherStep::Error;
       }
       return OtherStep::End;

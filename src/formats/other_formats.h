@@ -21,11 +21,11 @@ enum class OtherEntryType : std::uint8_t {
 };
 
 struct OtherMember {
-  std::string Name;        // the whole stored name: bytes as stored, UTF-8 where the format keeps Unicode
-  std::string LinkTarget;  // a symlink's target, or the member a hard link repeats
-  std::int64_t Size = -1;        // bytes of data; -1 where the format does not say before reading
-  std::int64_t PackedSize = -1;  // compressed bytes; -1 where the format does not say
-  std::int64_t ModifiedTime = 0; // seconds since 1970-01-01 UTC, valid when HasTime
+  std::string Name;               // the whole stored name: bytes as stored, UTF-8 where the format keeps Unicode
+  std::string LinkTarget;         // a symlink's target, or the member a hard link repeats
+  std::int64_t Size = -1;         // bytes of data; -1 where the format does not say before reading
+  std::int64_t PackedSize = -1;   // compressed bytes; -1 where the format does not say
+  std::int64_t ModifiedTime = 0;  // seconds since 1970-01-01 UTC, valid when HasTime
   bool HasTime = false;
   std::uint32_t Mode = 0;  // the Unix permission bits (07777) the archive holds, 0 where none
   OtherEntryType Type = OtherEntryType::File;
@@ -94,5 +94,4 @@ bool ListOtherArchive(const std::string& hostPath, OtherListing& listing, bool c
 // pass over the archive up to that member. The sink returns false to stop early (then the
 // result is true). False with error on damage, a missing index or a member without data.
 bool StreamOtherMember(const std::string& hostPath, std::size_t index,
-                       const std::function<bool(const void* data, std::size_t size)>& sink,
-                       std::string& error);
+                       const std::function<bool(const void* data, std::size_t size)>& sink, std::string& error);

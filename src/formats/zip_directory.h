@@ -14,15 +14,15 @@
 
 // The archive's bytes, read only through ReadAt: a file (the DOS view, pread) or memory.
 struct ZipBytes {
-    std::uint64_t Size = 0;
-    // Reads up to size bytes at offset into buffer and returns how many it read: fewer only at
-    // the end of the file or on an error.
-    std::size_t (*ReadAt)(const void* source, std::uint64_t offset, void* buffer, std::size_t size) = nullptr;
-    const void* Source = nullptr;
+  std::uint64_t Size = 0;
+  // Reads up to size bytes at offset into buffer and returns how many it read: fewer only at
+  // the end of the file or on an error.
+  std::size_t (*ReadAt)(const void* source, std::uint64_t offset, void* buffer, std::size_t size) = nullptr;
+  const void* Source = nullptr;
 
-    std::size_t Read(std::uint64_t offset, void* buffer, std::size_t size) const;
-    // True when all size bytes at offset are there and were read.
-    bool ReadExactly(std::uint64_t offset, void* buffer, std::size_t size) const;
+  std::size_t Read(std::uint64_t offset, void* buffer, std::size_t size) const;
+  // True when all size bytes at offset are there and were read.
+  bool ReadExactly(std::uint64_t offset, void* buffer, std::size_t size) const;
 };
 // Bytes held in memory (tests, fuzzing); data must outlive the result.
 ZipBytes ZipBytesInMemory(const std::uint8_t* data, std::size_t size);
@@ -59,17 +59,17 @@ bool ExtendedTimeFromExtra(std::string_view extra, std::uint32_t dosDateTime, st
 // ---- The end record.
 
 struct ZipEnd {
-    std::uint64_t RecordAt = 0;        // where the end record starts
-    std::uint64_t DirectoryEnd = 0;    // where the central directory ends: its Zip64 end record, else the end record
-    bool Zip64 = false;                // the counts and places are the Zip64 end record's
-    std::uint64_t Entries = 0;         // as recorded: 16 bits wide without Zip64
-    std::uint64_t DirectorySize = 0;   // as recorded
-    std::uint64_t DirectoryOffset = 0; // as recorded
-    std::uint64_t DirectoryStart = 0;  // where the central directory really starts
-    // Bytes the offsets do not count: DirectoryStart - DirectoryOffset. Below 0 when the
-    // directory lies before where its record says (bytes cut from the front).
-    std::int64_t Shift = 0;
-    std::string Comment;               // the archive's comment, cut at the end of the file
+  std::uint64_t RecordAt = 0;         // where the end record starts
+  std::uint64_t DirectoryEnd = 0;     // where the central directory ends: its Zip64 end record, else the end record
+  bool Zip64 = false;                 // the counts and places are the Zip64 end record's
+  std::uint64_t Entries = 0;          // as recorded: 16 bits wide without Zip64
+  std::uint64_t DirectorySize = 0;    // as recorded
+  std::uint64_t DirectoryOffset = 0;  // as recorded
+  std::uint64_t DirectoryStart = 0;   // where the central directory really starts
+  // Bytes the offsets do not count: DirectoryStart - DirectoryOffset. Below 0 when the
+  // directory lies before where its record says (bytes cut from the front).
+  std::int64_t Shift = 0;
+  std::string Comment;  // the archive's comment, cut at the end of the file
 };
 
 enum class ZipEndStatus { Found, NotZip, Damaged };
@@ -85,37 +85,37 @@ ZipEndStatus FindZipEnd(const ZipBytes& bytes, ZipEnd& end, std::string& problem
 // One central record as stored, its Zip64 values applied. The views point into the reader's
 // buffer and hold until the next record is read.
 struct ZipCentralRecord {
-    std::uint64_t LocalOffset = 0;  // as recorded: add the end record's Shift
-    std::uint64_t CompressedSize = 0;
-    std::uint64_t Size = 0;
-    std::uint32_t Crc = 0;
-    std::uint32_t DosDateTime = 0;  // date high word, time low word
-    std::uint32_t ExternalAttributes = 0;
-    std::uint16_t Flags = 0;        // bit 0 encrypted, bit 3 streamed, bit 11 name in UTF-8
-    std::uint16_t Method = 0;
-    std::uint8_t HostSystem = 0;    // high byte of "version made by": 0 DOS, 3 Unix
-    std::string_view Name;          // the stored name, whole
-    std::string_view Extra;
+  std::uint64_t LocalOffset = 0;  // as recorded: add the end record's Shift
+  std::uint64_t CompressedSize = 0;
+  std::uint64_t Size = 0;
+  std::uint32_t Crc = 0;
+  std::uint32_t DosDateTime = 0;  // date high word, time low word
+  std::uint32_t ExternalAttributes = 0;
+  std::uint16_t Flags = 0;  // bit 0 encrypted, bit 3 streamed, bit 11 name in UTF-8
+  std::uint16_t Method = 0;
+  std::uint8_t HostSystem = 0;  // high byte of "version made by": 0 DOS, 3 Unix
+  std::string_view Name;        // the stored name, whole
+  std::string_view Extra;
 };
 
 // Reads the central directory record by record through a buffer of its own.
 class ZipCentralReader {
-public:
-    ZipCentralReader(const ZipBytes& bytes, const ZipEnd& end);
-    // The next record; false at the directory's end or where a record is damaged or cut.
-    bool Next(ZipCentralRecord& record);
-    // True when the records read fill the directory exactly.
-    bool Complete() const { return At == End; }
-    // Bytes of the directory read as records.
-    std::uint64_t Read() const { return At - Start; }
+ public:
+  ZipCentralReader(const ZipBytes& bytes, const ZipEnd& end);
+  // The next record; false at the directory's end or where a record is damaged or cut.
+  bool Next(ZipCentralRecord& record);
+  // True when the records read fill the directory exactly.
+  bool Complete() const { return At == End; }
+  // Bytes of the directory read as records.
+  std::uint64_t Read() const { return At - Start; }
 
-private:
-    const std::uint8_t* Need(std::size_t count);
+ private:
+  const std::uint8_t* Need(std::size_t count);
 
-    const ZipBytes& Bytes;
-    std::uint64_t Start, End, At;
-    std::vector<std::uint8_t> Buffer;
-    std::uint64_t BufferAt = 0;
+  const ZipBytes& Bytes;
+  std::uint64_t Start, End, At;
+  std::vector<std::uint8_t> Buffer;
+  std::uint64_t BufferAt = 0;
 };
 
 // True when the count of records found is the one the end record gives. Writers without Zip64
@@ -126,89 +126,89 @@ bool ZipCountAgrees(const ZipEnd& end, std::uint64_t found);
 
 // A member as the directory gives it.
 struct ZipDirectoryEntry {
-    std::uint64_t LocalOffset = 0;     // as recorded (add ZipDirectory::Shift)
-    std::uint64_t CompressedSize = 0;
-    std::uint64_t Size = 0;
-    std::int64_t UnixTime = 0;         // the extended-time field's modification time, seconds since 1970 UTC
-    std::uint32_t Crc = 0;
-    std::uint32_t DosDateTime = 0;     // date high word, time low word
-    std::uint32_t ExternalAttributes = 0;
-    std::uint32_t NameOffset = 0;      // into ZipDirectory::Names
-    std::uint16_t NameLength = 0;
-    std::uint16_t Method = 0;
-    std::uint16_t Flags = 0;           // bit 0 encrypted, bit 11 name in UTF-8
-    std::uint8_t HostSystem = 0;       // high byte of "version made by": 0 DOS, 3 Unix
-    bool HasUnixTime : 1 = false;      // an extended-time field gave UnixTime
-    // The name as the host takes it (in UTF-8) is the stored name's own bytes where they are
-    // that already; else it follows them in ZipDirectory::Names, after its length (4 bytes).
-    bool HostNameApart : 1 = false;
-    std::uint8_t NameForm : 2 = 0;     // what the name decoder said the stored name is
+  std::uint64_t LocalOffset = 0;  // as recorded (add ZipDirectory::Shift)
+  std::uint64_t CompressedSize = 0;
+  std::uint64_t Size = 0;
+  std::int64_t UnixTime = 0;  // the extended-time field's modification time, seconds since 1970 UTC
+  std::uint32_t Crc = 0;
+  std::uint32_t DosDateTime = 0;  // date high word, time low word
+  std::uint32_t ExternalAttributes = 0;
+  std::uint32_t NameOffset = 0;  // into ZipDirectory::Names
+  std::uint16_t NameLength = 0;
+  std::uint16_t Method = 0;
+  std::uint16_t Flags = 0;       // bit 0 encrypted, bit 11 name in UTF-8
+  std::uint8_t HostSystem = 0;   // high byte of "version made by": 0 DOS, 3 Unix
+  bool HasUnixTime : 1 = false;  // an extended-time field gave UnixTime
+  // The name as the host takes it (in UTF-8) is the stored name's own bytes where they are
+  // that already; else it follows them in ZipDirectory::Names, after its length (4 bytes).
+  bool HostNameApart : 1 = false;
+  std::uint8_t NameForm : 2 = 0;  // what the name decoder said the stored name is
 };
 
 // The entries of a directory, read by value: each is held in 40 bytes, and the few whose
 // offset, sizes or time need more than 32 bits keep those in a table beside. Seventy thousand
 // members then cost under 3 MB.
 class ZipEntries {
-public:
-    std::size_t size() const { return Packed.size(); }
-    bool empty() const { return Packed.empty(); }
-    void reserve(std::size_t count) { Packed.reserve(count); }
-    void push_back(const ZipDirectoryEntry& entry);
-    ZipDirectoryEntry operator[](std::size_t i) const;
-    ZipDirectoryEntry front() const { return (*this)[0]; }
-    ZipDirectoryEntry back() const { return (*this)[size() - 1]; }
-    std::uint64_t LocalOffsetOf(std::size_t i) const;
+ public:
+  std::size_t size() const { return Packed.size(); }
+  bool empty() const { return Packed.empty(); }
+  void reserve(std::size_t count) { Packed.reserve(count); }
+  void push_back(const ZipDirectoryEntry& entry);
+  ZipDirectoryEntry operator[](std::size_t i) const;
+  ZipDirectoryEntry front() const { return (*this)[0]; }
+  ZipDirectoryEntry back() const { return (*this)[size() - 1]; }
+  std::uint64_t LocalOffsetOf(std::size_t i) const;
 
-    class Iterator {
-    public:
-        Iterator(const ZipEntries& entries, std::size_t at) : Entries(&entries), At(at) {}
-        ZipDirectoryEntry operator*() const { return (*Entries)[At]; }
-        Iterator& operator++() {
-            ++At;
-            return *this;
-        }
-        bool operator==(const Iterator& other) const { return At == other.At; }
+  class Iterator {
+   public:
+    Iterator(const ZipEntries& entries, std::size_t at) : Entries(&entries), At(at) {}
+    ZipDirectoryEntry operator*() const { return (*Entries)[At]; }
+    Iterator& operator++() {
+      ++At;
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return At == other.At; }
 
-    private:
-        const ZipEntries* Entries;
-        std::size_t At;
-    };
-    Iterator begin() const { return Iterator(*this, 0); }
-    Iterator end() const { return Iterator(*this, size()); }
+   private:
+    const ZipEntries* Entries;
+    std::size_t At;
+  };
+  Iterator begin() const { return Iterator(*this, 0); }
+  Iterator end() const { return Iterator(*this, size()); }
 
-private:
-    struct PackedEntry {
-        std::uint32_t LocalOffset;  // low 32 bits; with IsWide the index into Wide
-        std::uint32_t CompressedSize;
-        std::uint32_t Size;
-        std::uint32_t UnixTime;     // the low 32 bits; TimeNegative gives the rest
-        std::uint32_t Crc;
-        std::uint32_t DosDateTime;
-        std::uint32_t ExternalAttributes;
-        std::uint32_t NameOffset;
-        std::uint16_t NameLength;
-        std::uint16_t Method;
-        std::uint16_t Flags;
-        std::uint8_t HostSystem;
-        std::uint8_t Bits;          // the flags below
-    };
-    static_assert(sizeof(PackedEntry) == 40);
-    struct WideValues {
-        std::uint64_t LocalOffset, CompressedSize, Size;
-        std::int64_t UnixTime;
-    };
-    std::vector<PackedEntry> Packed;
-    std::vector<WideValues> Wide;
+ private:
+  struct PackedEntry {
+    std::uint32_t LocalOffset;  // low 32 bits; with IsWide the index into Wide
+    std::uint32_t CompressedSize;
+    std::uint32_t Size;
+    std::uint32_t UnixTime;  // the low 32 bits; TimeNegative gives the rest
+    std::uint32_t Crc;
+    std::uint32_t DosDateTime;
+    std::uint32_t ExternalAttributes;
+    std::uint32_t NameOffset;
+    std::uint16_t NameLength;
+    std::uint16_t Method;
+    std::uint16_t Flags;
+    std::uint8_t HostSystem;
+    std::uint8_t Bits;  // the flags below
+  };
+  static_assert(sizeof(PackedEntry) == 40);
+  struct WideValues {
+    std::uint64_t LocalOffset, CompressedSize, Size;
+    std::int64_t UnixTime;
+  };
+  std::vector<PackedEntry> Packed;
+  std::vector<WideValues> Wide;
 };
 
 struct ZipDirectory {
-    std::uint64_t FileSize = 0;
-    std::uint64_t Shift = 0;           // bytes in front of what the offsets count from
-    std::uint64_t DirectoryStart = 0;  // where the central directory really starts
-    bool Irregular = false;            // read shifted
-    ZipEntries Entries;
-    std::string Names;                 // every stored name, one after another, and host names unlike them
-    std::string Comment;
+  std::uint64_t FileSize = 0;
+  std::uint64_t Shift = 0;           // bytes in front of what the offsets count from
+  std::uint64_t DirectoryStart = 0;  // where the central directory really starts
+  bool Irregular = false;            // read shifted
+  ZipEntries Entries;
+  std::string Names;  // every stored name, one after another, and host names unlike them
+  std::string Comment;
 };
 
 enum class ZipDirectoryStatus { Ok, NotZip, Damaged };
@@ -219,8 +219,8 @@ using ZipNameDecoder = std::uint8_t (*)(std::string_view stored, std::uint16_t f
                                         std::string_view extra, std::string& hostName);
 
 struct ZipDirectoryOptions {
-    ZipNameDecoder DecodeName = nullptr;  // null: host names are the stored names
-    std::uint64_t MostBytes = UINT64_MAX; // records past this many directory bytes are not read
+  ZipNameDecoder DecodeName = nullptr;   // null: host names are the stored names
+  std::uint64_t MostBytes = UINT64_MAX;  // records past this many directory bytes are not read
 };
 
 // Reads the end record and the central directory. Damaged comes with the reason in problem and
@@ -233,10 +233,10 @@ ZipDirectoryStatus ReadZipCentralRecords(const ZipBytes& bytes, const ZipEnd& en
                                          std::string& problem, const ZipDirectoryOptions& options = {});
 
 inline std::string_view EntryStoredName(const ZipDirectory& directory, const ZipDirectoryEntry& entry) {
-    return std::string_view(directory.Names).substr(entry.NameOffset, entry.NameLength);
+  return std::string_view(directory.Names).substr(entry.NameOffset, entry.NameLength);
 }
 inline std::string EntryName(const ZipDirectory& directory, const ZipDirectoryEntry& entry) {
-    return std::string(EntryStoredName(directory, entry));
+  return std::string(EntryStoredName(directory, entry));
 }
 // The name extraction writes, listings show and the host's user types.
 std::string EntryHostName(const ZipDirectory& directory, const ZipDirectoryEntry& entry);

@@ -12,15 +12,15 @@
 #include <string_view>
 
 enum class ZipNameForm : std::uint8_t {
-    Cp437,         // the stored bytes in code page 437 (shown so; a Unix-like host's bytes beyond UTF-8 too)
-    Utf8,          // the stored bytes are UTF-8
-    UnicodeField,  // the name is the Unicode Path field's
+  Cp437,         // the stored bytes in code page 437 (shown so; a Unix-like host's bytes beyond UTF-8 too)
+  Utf8,          // the stored bytes are UTF-8
+  UnicodeField,  // the name is the Unicode Path field's
 };
 
 struct ZipName {
-    ZipNameForm Form = ZipNameForm::Cp437;
-    std::string Host;  // the name as it is written on the host, "/" between folders: UTF-8, or the
-                       // bytes a Unix-like host stored in another encoding
+  ZipNameForm Form = ZipNameForm::Cp437;
+  std::string Host;  // the name as it is written on the host, "/" between folders: UTF-8, or the
+                     // bytes a Unix-like host stored in another encoding
 };
 
 // The high byte of "version made by" when no central record tells it (a walk of local headers
@@ -36,8 +36,8 @@ constexpr std::uint16_t ZipUnicodePathId = 0x7075;
 ZipName DecodeZipName(std::string_view stored, std::uint16_t flags, std::uint8_t madeBy, std::string_view extra);
 // The same in the form the directory parser takes a name decoder: the host name, and the
 // ZipNameForm as its number.
-std::uint8_t DecodeZipHostName(std::string_view stored, std::uint16_t flags, std::uint8_t madeBy, std::string_view extra,
-                               std::string& host);
+std::uint8_t DecodeZipHostName(std::string_view stored, std::uint16_t flags, std::uint8_t madeBy,
+                               std::string_view extra, std::string& host);
 
 // The length of the UTF-8 sequence at text[i] (1 for ASCII), its character in ch; 0 when none
 // starts there whole (a broken, overlong or surrogate sequence).

@@ -31,8 +31,8 @@ extern char** environ;
 const char* const DriveEntryForm = "LETTER=/folder[:fixed|:removable|:network], e.g. C=/home/ann";
 const char* const TerminalResetBytes =
     "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l"  // mouse reporting off
-    "\x1b[0m\x1b[?1049l"                             // plain attributes, the normal screen
-    "\x1b[?25h\x1b[?1l\x1b>";                        // cursor shown, normal keypad
+    "\x1b[0m\x1b[?1049l"                            // plain attributes, the normal screen
+    "\x1b[?25h\x1b[?1l\x1b>";                       // cursor shown, normal keypad
 
 namespace {
 
@@ -119,8 +119,8 @@ std::string BlockDigest(const std::string& data) {
 
 // Which installed build a copy was made from: a rebuilt or upgraded program differs here.
 std::string BuildIdentity(const std::string& installed, const struct stat& st) {
-  return "source=" + installed + "\nsize=" + std::to_string(st.st_size) + "\nmtime=" +
-         std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + "\n";
+  return "source=" + installed + "\nsize=" + std::to_string(st.st_size) +
+         "\nmtime=" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + "\n";
 }
 
 volatile sig_atomic_t Child = 0;
@@ -214,7 +214,7 @@ std::string UsableDriveMap(const std::string& driveMap, std::vector<IgnoredDrive
     const bool found = stat(m.Folder.c_str(), &st) == 0;
     const int why = errno;
     if (!(found && S_ISDIR(st.st_mode)) && DosDriveKindOf(m.Drive) != DosDriveKind::Removable) {
-      const std::string reason = found ? " is not a folder"
+      const std::string reason = found                             ? " is not a folder"
                                  : why == ENOENT || why == ENOTDIR ? " does not exist"
                                                                    : std::string(": ") + std::strerror(why);
       ignored.push_back({entry, m.Folder + reason});
@@ -340,8 +340,7 @@ bool PrepareUserCopy(const std::string& installed, const std::string& userFolder
     if (stat(copy.c_str(), &oldStat) == 0) mode = oldStat.st_mode & 07777;
     // The block as the copy was made stands in the stamp; a different one was saved by the user.
     std::size_t recorded = stamp.find("block=");
-    bool saved = !haveStamp || recorded == std::string::npos ||
-                 stamp.compare(recorded + 6, 16, BlockDigest(old)) != 0;
+    bool saved = !haveStamp || recorded == std::string::npos || stamp.compare(recorded + 6, 16, BlockDigest(old)) != 0;
     std::size_t from = 0, to = 0;
     if (saved && FindSettingsBlock(old, from) && FindSettingsBlock(data, to))
       data.replace(to, sizeof(SettingsBlock), old, from, sizeof(SettingsBlock));
@@ -389,8 +388,7 @@ std::vector<pid_t> LeftChildren(pid_t group) {
 }
 
 void ReapChildren() {
-  while (waitpid(-1, nullptr, WNOHANG) > 0) {
-  }
+  while (waitpid(-1, nullptr, WNOHANG) > 0) {}
 }
 
 // The program died without waiting for what it ran (an archiver that would go on writing, or
@@ -444,7 +442,8 @@ int RunProgramRestoringTerminal(const std::string& program, const std::vector<st
 
   // Keys that raise signals reach the whole group; the program decides about them, the
   // launcher waits for it.
-  struct sigaction ignore{}, pass{}, oldInt{}, oldQuit{};
+  struct sigaction ignore {
+  }, pass{}, oldInt{}, oldQuit{};
   ignore.sa_handler = SIG_IGN;
   pass.sa_handler = PassOn;
   sigaction(SIGINT, &ignore, &oldInt);

@@ -61,17 +61,12 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string badOption;
   switch (LaunchActionOf(args, badOption)) {
-    case LaunchAction::Help:
-      std::fputs(UsageText().c_str(), stdout);
-      return 0;
-    case LaunchAction::Version:
-      std::fputs(VersionText().c_str(), stdout);
-      return 0;
+    case LaunchAction::Help: std::fputs(UsageText().c_str(), stdout); return 0;
+    case LaunchAction::Version: std::fputs(VersionText().c_str(), stdout); return 0;
     case LaunchAction::BadOption:
       std::fprintf(stderr, "kestrelon: unknown option %s (kestrelon --help lists the usage)\n", badOption.c_str());
       return 2;
-    case LaunchAction::Run:
-      break;
+    case LaunchAction::Run: break;
   }
 
   std::string dos = FindDosFolder();

@@ -48,7 +48,8 @@ TextWindow* OpenBox(std::uint8_t left, std::uint8_t top, std::uint8_t right, std
                     std::uint8_t firstAttr, const char* title) {
   TextWindow* box = nullptr;
   if (!CreateWindow(box, left, top, right, bottom, true, true, false, Attr(firstAttr),
-                    Attr(static_cast<std::uint8_t>(firstAttr + 1)), Attr(static_cast<std::uint8_t>(firstAttr + 2)), title))
+                    Attr(static_cast<std::uint8_t>(firstAttr + 1)), Attr(static_cast<std::uint8_t>(firstAttr + 2)),
+                    title))
     return nullptr;
   if (!OpenWindow(box)) {
     FreeWindow(box);
@@ -253,7 +254,8 @@ bool ChangeDrive(char& drive) {
   KeySet allowed = KeyRange('A', 'Z');
   allowed.set(27);
   std::uint8_t key = 0;
-  AskKey("New Drive? ", static_cast<std::uint8_t>(box->InnerTop + 3), static_cast<std::uint8_t>(box->InnerLeft + 1), Attr(25), allowed, key);
+  AskKey("New Drive? ", static_cast<std::uint8_t>(box->InnerTop + 3), static_cast<std::uint8_t>(box->InnerLeft + 1),
+         Attr(25), allowed, key);
   bool ok = false;
   if (key == 27) {
     ok = false;

@@ -23,19 +23,26 @@ namespace {
 // A window's text area lies inside its frame, one column left blank before the right side of
 // the frame; the path line starts two columns in, the page label fourteen.
 PanelGeometry GeometryIn(std::uint8_t frameLeft, std::uint8_t frameRight, const ScreenLayout& l, bool right) {
-  PanelGeometry g{static_cast<std::uint8_t>(frameLeft + 1), static_cast<std::uint8_t>(l.WindowTop + 1),
-                  static_cast<std::uint8_t>(frameRight - 2), static_cast<std::uint8_t>(l.WindowBottom - 1),
-                  static_cast<std::uint8_t>(frameLeft + 2), static_cast<std::uint8_t>(frameLeft + 14),
-                  2, 5, 6, 7, 8};
+  PanelGeometry g{static_cast<std::uint8_t>(frameLeft + 1),
+                  static_cast<std::uint8_t>(l.WindowTop + 1),
+                  static_cast<std::uint8_t>(frameRight - 2),
+                  static_cast<std::uint8_t>(l.WindowBottom - 1),
+                  static_cast<std::uint8_t>(frameLeft + 2),
+                  static_cast<std::uint8_t>(frameLeft + 14),
+                  2,
+                  5,
+                  6,
+                  7,
+                  8};
   if (right) g = {g.TextLeft, g.TextTop, g.TextRight, g.TextBottom, g.PathColumn, g.PageColumn, 9, 10, 11, 12, 13};
   return g;
 }
 
 std::uint8_t PathRow() { return CurrentLayout().WindowTop; }
 std::uint8_t PageRow() { return CurrentLayout().WindowBottom; }
-constexpr std::uint8_t TagMarkChar = 4;        // the diamond
-constexpr std::uint8_t FocusLostChar = 0xDB;   // full block
-constexpr std::uint8_t PathLineChar = 0xCD;    // double horizontal line
+constexpr std::uint8_t TagMarkChar = 4;       // the diamond
+constexpr std::uint8_t FocusLostChar = 0xDB;  // full block
+constexpr std::uint8_t PathLineChar = 0xCD;   // double horizontal line
 constexpr std::size_t PathLineWidth = 33;
 constexpr std::size_t DirNameWidth = 30;
 constexpr const char* NoFilesText = "   No files in this directory.   ";
@@ -132,21 +139,22 @@ EntryLine FileLineOf(std::uint16_t entry) {
 }
 
 // Line k of the active window: a directory name, or a file line.
-EntryLine LineOf(std::uint16_t entry) { return DirectoryView ? EntryLine{ActiveLineText(entry), {}, 0} : FileLineOf(entry); }
+EntryLine LineOf(std::uint16_t entry) {
+  return DirectoryView ? EntryLine{ActiveLineText(entry), {}, 0} : FileLineOf(entry);
+}
 
 // The line from column on, cut at the frame; a host name goes over its name column's cells.
 void PutEntryLine(const EntryLine& line, std::uint8_t row, std::uint8_t column, std::uint8_t attr) {
   PutText(WindowLine(line.Text), row, column, attr);
-  if (line.NameCells > 0)
-    PutHostText(line.HostName, row, static_cast<std::uint8_t>(column + 1), line.NameCells, attr);
+  if (line.NameCells > 0) PutHostText(line.HostName, row, static_cast<std::uint8_t>(column + 1), line.NameCells, attr);
 }
 
 // Line of entry k drawn on row r in the window's text attribute, with the tag column.
 void DrawLine(std::uint16_t entry, std::uint8_t row) {
   const PanelGeometry& g = ActiveGeometry();
   Settings.ColourAttrs[3] = Settings.ColourAttrs[2];
-  PutEntryLine(LineOf(entry),
-               static_cast<std::uint8_t>(g.TextTop + row - 1), static_cast<std::uint8_t>(g.TextLeft + 1), Attr(g.TextAttr));
+  PutEntryLine(LineOf(entry), static_cast<std::uint8_t>(g.TextTop + row - 1), static_cast<std::uint8_t>(g.TextLeft + 1),
+               Attr(g.TextAttr));
   if (!RightWindowActive && !DirectoryView) {
     bool tagged = TagFlags && TagFlags[entry - 1] != 0;
     PutText(std::string(1, tagged ? static_cast<char>(TagMarkChar) : ' '),
@@ -155,8 +163,10 @@ void DrawLine(std::uint16_t entry, std::uint8_t row) {
 }
 
 void DrawPathLines() {
-  PutText(PathLineText(Settings.LeftPathSpec.View()), PathRow(), GeometryOf(false).PathColumn, Attr(GeometryOf(false).TitleAttr));
-  PutText(PathLineText(Settings.RightPathSpec.View()), PathRow(), GeometryOf(true).PathColumn, Attr(GeometryOf(true).TitleAttr));
+  PutText(PathLineText(Settings.LeftPathSpec.View()), PathRow(), GeometryOf(false).PathColumn,
+          Attr(GeometryOf(false).TitleAttr));
+  PutText(PathLineText(Settings.RightPathSpec.View()), PathRow(), GeometryOf(true).PathColumn,
+          Attr(GeometryOf(true).TitleAttr));
 }
 
 // The frame line under the label comes back first, up to the cut note's place: a shorter
@@ -248,8 +258,8 @@ std::string FormatFileLine(const FileEntry& e, std::uint64_t size) {
   int year = (80 + (e.Date >> 9)) % 100;  // two digits: 2026 shows as 26
   // A size wider than its 9 columns drops its separators (or counts in K) before it moves the
   // archive mark.
-  std::string line = " " + Part(e.Name, 8) + " " + Part(e.Ext, 3) + " " + TwoDigits(month) + "/" +
-                     TwoDigits(day) + "/" + TwoDigits(year) + " " + SizeText(e, size);
+  std::string line = " " + Part(e.Name, 8) + " " + Part(e.Ext, 3) + " " + TwoDigits(month) + "/" + TwoDigits(day) +
+                     "/" + TwoDigits(year) + " " + SizeText(e, size);
   line += (e.Attr & 0x20) ? '*' : ' ';
   return line;
 }
@@ -371,20 +381,21 @@ void MoveListCursor(std::uint8_t scan) {
   std::uint16_t oldPage = PageOf(CursorIndex);
   const PanelGeometry& g = ActiveGeometry();
   switch (MoveListPosition(scan, ActiveCount, pos)) {
-    case ListRedraw::Nothing:
-      break;
+    case ListRedraw::Nothing: break;
     case ListRedraw::Row:
       CursorIndex = pos.Entry;
       PanelRow = pos.Row;
       break;
     case ListRedraw::ScrollUp:
-      ScrollRectUp(g.TextLeft, g.TextTop, static_cast<std::uint8_t>(g.TextRight + 1), g.TextBottom, 1, Attr(g.TextAttr));
+      ScrollRectUp(g.TextLeft, g.TextTop, static_cast<std::uint8_t>(g.TextRight + 1), g.TextBottom, 1,
+                   Attr(g.TextAttr));
       CursorIndex = pos.Entry;
       PanelRow = PageLines();
       DrawLine(CursorIndex, PanelRow);
       break;
     case ListRedraw::ScrollDown:
-      ScrollRectDown(g.TextLeft, g.TextTop, static_cast<std::uint8_t>(g.TextRight + 1), g.TextBottom, 1, Attr(g.TextAttr));
+      ScrollRectDown(g.TextLeft, g.TextTop, static_cast<std::uint8_t>(g.TextRight + 1), g.TextBottom, 1,
+                     Attr(g.TextAttr));
       CursorIndex = pos.Entry;
       PanelRow = 1;
       DrawLine(CursorIndex, PanelRow);

@@ -12,19 +12,19 @@
 
 // Where a window lies and which attribute positions it draws with.
 struct PanelGeometry {
-  std::uint8_t TextLeft, TextTop, TextRight, TextBottom;  // absolute text area
-  std::uint8_t PathColumn;   // row 3
-  std::uint8_t PageColumn;   // row 19
+  std::uint8_t TextLeft, TextTop, TextRight, TextBottom;             // absolute text area
+  std::uint8_t PathColumn;                                           // row 3
+  std::uint8_t PageColumn;                                           // row 19
   std::uint8_t TextAttr, FrameAttr, TitleAttr, BarAttr, MarkerAttr;  // positions in ColourAttrs
 };
 const PanelGeometry& GeometryOf(bool right);
 const PanelGeometry& ActiveGeometry();
 
 // Working state of the windows.
-extern std::uint8_t PanelRow;          // row of the cursor in the text area, 1 to 15
+extern std::uint8_t PanelRow;  // row of the cursor in the text area, 1 to 15
 extern std::uint16_t CurrentPage;
 extern std::uint16_t PageCount;
-extern std::uint16_t GotoEntry;        // positions the next drawing; 0 = none
+extern std::uint16_t GotoEntry;  // positions the next drawing; 0 = none
 extern bool StatusNeedsRedraw;
 extern bool TaggedOnlyView;
 

@@ -21,12 +21,12 @@ constexpr std::uint16_t EmsError = 0xFFFF;
 void EmsConfigure(bool present, std::uint16_t totalPages, std::uint8_t version = 0x40);
 
 bool EmsPresent();
-std::uint16_t EmsFreePages();                     // unallocated pages, or FFFFh
-std::uint8_t* EmsFrameAddress();                  // the 64 KB frame, or null
-std::uint16_t EmsAllocate(std::uint16_t pages);   // handle, or FFFFh
+std::uint16_t EmsFreePages();                    // unallocated pages, or FFFFh
+std::uint8_t* EmsFrameAddress();                 // the 64 KB frame, or null
+std::uint16_t EmsAllocate(std::uint16_t pages);  // handle, or FFFFh
 bool EmsMapPage(std::uint16_t handle, std::uint16_t logicalPage, int physicalPage);
 bool EmsRelease(std::uint16_t handle);
-std::uint8_t EmsDriverVersion();                  // packed decimal, 0 on error
+std::uint8_t EmsDriverVersion();  // packed decimal, 0 on error
 
 // The program's expanded memory (set by start-up when it takes the four pages).
 extern std::uint16_t EmsHandle;

@@ -7,7 +7,7 @@ class Hook;
 
 template <typename R, typename... Args>
 class Hook<R(Args...)> {
-public:
+ public:
   using Func = R (*)(Args...);
   constexpr explicit Hook(Func fallback) : Fn(fallback), Fallback(fallback) {}
   Hook& operator=(Func fn) {
@@ -18,7 +18,7 @@ public:
   // True when something other than the default is installed.
   bool Installed() const { return Fn != Fallback; }
 
-private:
+ private:
   Func Fn;
   Func Fallback;
 };

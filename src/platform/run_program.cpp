@@ -71,7 +71,8 @@ std::int16_t RunProgram(const std::string& command, int& exitCode) {
   bool handOver = !ScreenSuspended();
   if (handOver) SuspendScreen();
   // The child gets Ctrl-C; the program waits for it and is not interrupted itself.
-  struct sigaction ignore {}, oldInt {}, oldQuit {};
+  struct sigaction ignore {
+  }, oldInt{}, oldQuit{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGINT, &ignore, &oldInt);
   sigaction(SIGQUIT, &ignore, &oldQuit);

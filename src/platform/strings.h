@@ -17,29 +17,35 @@ constexpr std::size_t MaxTextLength = 255;
 // One length byte followed by N characters; bytes behind Len are undefined (kept zero here).
 template <std::size_t N>
 struct PString {
-    static_assert(N >= 1 && N <= 255, "a DOS text holds at most 255 characters");
-    std::uint8_t Len = 0;
-    char Chars[N] = {};
+  static_assert(N >= 1 && N <= 255, "a DOS text holds at most 255 characters");
+  std::uint8_t Len = 0;
+  char Chars[N] = {};
 
-    constexpr PString() = default;
-    constexpr PString(std::string_view text) { Assign(text); }
-    constexpr PString(const char* text) { Assign(text); }
-    constexpr PString& operator=(std::string_view text) { Assign(text); return *this; }
-    constexpr PString& operator=(const char* text) { Assign(text); return *this; }
+  constexpr PString() = default;
+  constexpr PString(std::string_view text) { Assign(text); }
+  constexpr PString(const char* text) { Assign(text); }
+  constexpr PString& operator=(std::string_view text) {
+    Assign(text);
+    return *this;
+  }
+  constexpr PString& operator=(const char* text) {
+    Assign(text);
+    return *this;
+  }
 
-    // Cut at capacity, as DOS string assignment does. Constant-evaluable so that records
-    // holding texts stay initialised data.
-    constexpr void Assign(std::string_view text) {
-        std::size_t n = std::min(text.size(), N);
-        for (std::size_t i = 0; i < n; ++i) Chars[i] = text[i];
-        Len = static_cast<std::uint8_t>(n);
-    }
-    constexpr std::string_view View() const { return std::string_view(Chars, Length()); }
-    constexpr operator std::string_view() const { return View(); }
-    std::string Str() const { return std::string(View()); }
-    constexpr std::size_t Length() const { return std::min<std::size_t>(Len, N); }
-    constexpr bool Empty() const { return Len == 0; }
-    static constexpr std::size_t Capacity = N;
+  // Cut at capacity, as DOS string assignment does. Constant-evaluable so that records
+  // holding texts stay initialised data.
+  constexpr void Assign(std::string_view text) {
+    std::size_t n = std::min(text.size(), N);
+    for (std::size_t i = 0; i < n; ++i) Chars[i] = text[i];
+    Len = static_cast<std::uint8_t>(n);
+  }
+  constexpr std::string_view View() const { return std::string_view(Chars, Length()); }
+  constexpr operator std::string_view() const { return View(); }
+  std::string Str() const { return std::string(View()); }
+  constexpr std::size_t Length() const { return std::min<std::size_t>(Len, N); }
+  constexpr bool Empty() const { return Len == 0; }
+  static constexpr std::size_t Capacity = N;
 };
 
 // Cut a text at the capacity of a DOS text (255).

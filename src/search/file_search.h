@@ -10,10 +10,10 @@
 // A typed search name taken apart. "X:" before the name searches drive X, "*:" every drive of
 // Settings.DriveList in its order; without a prefix the given default drive.
 struct SearchTarget {
-    std::string Drives;  // upper-case letters in search order (an empty list searches none)
-    std::string Name;    // the name without its prefix
-    bool Prefixed = false;
-    bool Wildcard = false;  // "*" or "?" in the name
+  std::string Drives;  // upper-case letters in search order (an empty list searches none)
+  std::string Name;    // the name without its prefix
+  bool Prefixed = false;
+  bool Wildcard = false;  // "*" or "?" in the name
 };
 SearchTarget ParseSearchName(std::string_view typed, char defaultDrive);
 

@@ -21,28 +21,28 @@ constexpr int RowBlanks = 43;
 }  // namespace
 
 bool FileSearchDialog() {
-    DialogBox box;
-    if (!OpenDialog(box, 10, 6, 70, 16, DialogAttrs, " File Search ")) return false;
-    const std::uint8_t answer =
-        AskSearchKey(SearchQuestionRow, "Search inside " + ArchiveKindWord() + " files (Y/n/ESC))? ");
-    ShowSearchRow(SearchQuestionRow, RowBlanks);
-    bool found = false;
-    if (answer != KeyEsc) {
-        std::string name;
-        bool cancelled = false;
-        const std::uint8_t widthBefore = EditorOptions.FieldWidthLimit;
-        EditorOptions.FieldWidthLimit = NameFieldWidth;
-        EditLine("Target file: ", box.Row(SearchQuestionRow), box.Column(SearchTextColumn), NameFieldLength,
-                 box.TextAttr, DialogFieldAttr(), DialogFieldAttr(), cancelled, name);
-        EditorOptions.FieldWidthLimit = widthBefore;
-        if (!cancelled && !name.empty()) {
-            found = answer == 'N' ? SearchFiles(name) : SearchArchives(name);
-            if (!found) {
-                ShowSearchRow(SearchFileRow, RowBlanks, "Sorry, file not found.  Any key continues..");
-                ReadKeyCode();
-            }
-        }
+  DialogBox box;
+  if (!OpenDialog(box, 10, 6, 70, 16, DialogAttrs, " File Search ")) return false;
+  const std::uint8_t answer =
+      AskSearchKey(SearchQuestionRow, "Search inside " + ArchiveKindWord() + " files (Y/n/ESC))? ");
+  ShowSearchRow(SearchQuestionRow, RowBlanks);
+  bool found = false;
+  if (answer != KeyEsc) {
+    std::string name;
+    bool cancelled = false;
+    const std::uint8_t widthBefore = EditorOptions.FieldWidthLimit;
+    EditorOptions.FieldWidthLimit = NameFieldWidth;
+    EditLine("Target file: ", box.Row(SearchQuestionRow), box.Column(SearchTextColumn), NameFieldLength, box.TextAttr,
+             DialogFieldAttr(), DialogFieldAttr(), cancelled, name);
+    EditorOptions.FieldWidthLimit = widthBefore;
+    if (!cancelled && !name.empty()) {
+      found = answer == 'N' ? SearchFiles(name) : SearchArchives(name);
+      if (!found) {
+        ShowSearchRow(SearchFileRow, RowBlanks, "Sorry, file not found.  Any key continues..");
+        ReadKeyCode();
+      }
     }
-    CloseDialog(box);
-    return found;
+  }
+  CloseDialog(box);
+  return found;
 }

@@ -105,9 +105,11 @@ void DrawStatusPanel(std::uint32_t taggedCount, std::uint64_t taggedBytes, std::
   std::string system = Settings.ArchiveSystem < 5 ? SystemNames[Settings.ArchiveSystem] : "No archive system";
   PutText(PadEnd(system + " is active", 34), static_cast<std::uint8_t>(top + 3), right, 0x0F);
   std::uint32_t freeBytes = DriveFreeBytes(DriveOfPath(Settings.RightPathSpec));
-  PutText("Bytes free = " + NumWithCommas(static_cast<std::int32_t>(freeBytes), 12, 'l'), static_cast<std::uint8_t>(top + 4), right, 0x0F);
+  PutText("Bytes free = " + NumWithCommas(static_cast<std::int32_t>(freeBytes), 12, 'l'),
+          static_cast<std::uint8_t>(top + 4), right, 0x0F);
   if (Settings.HotArchiveSet)
-    PutText(PadEnd("Hot ARC is " + FileNamePart(Settings.HotArchive.View()), 34), static_cast<std::uint8_t>(top + 5), right, 0x0F);
+    PutText(PadEnd("Hot ARC is " + FileNamePart(Settings.HotArchive.View()), 34), static_cast<std::uint8_t>(top + 5),
+            right, 0x0F);
   else
     PutText(std::string(34, ' '), static_cast<std::uint8_t>(top + 5), right, 0x0F);
 }
@@ -144,8 +146,10 @@ void ShowMemorySummary() {
   line(5, "RAM available       = " + NumToText(static_cast<std::int32_t>(FreeMemoryKB())) + "K");
   line(6, "Floppy Disks        = " + NumToText(((BiosEquipmentWord() >> 6) & 3) + 1));
   line(7, "Fixed Disks         = " + NumToText(BiosFixedDiskCount()));
-  line(8, "Disk space on LEFT  = " + NumToText(static_cast<std::int32_t>(DriveFreeBytes(DriveOfPath(Settings.LeftPathSpec)) / 1024)) + "K");
-  line(9, "Disk space on RIGHT = " + NumToText(static_cast<std::int32_t>(DriveFreeBytes(DriveOfPath(Settings.RightPathSpec)) / 1024)) + "K");
+  line(8, "Disk space on LEFT  = " +
+              NumToText(static_cast<std::int32_t>(DriveFreeBytes(DriveOfPath(Settings.LeftPathSpec)) / 1024)) + "K");
+  line(9, "Disk space on RIGHT = " +
+              NumToText(static_cast<std::int32_t>(DriveFreeBytes(DriveOfPath(Settings.RightPathSpec)) / 1024)) + "K");
   line(10, "Mouse driver        = ");
   PutWinText(Settings.MousePresent ? "YES" : " NO", 10, 29, a);
   if (ems) {

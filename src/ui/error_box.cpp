@@ -11,24 +11,24 @@
 #include "ui/windows.h"
 
 void ShowErrorBox(std::string_view message) {
-    constexpr std::uint8_t BoxAttr = 0x4F;
-    TextWindow* box = nullptr;
-    // Without memory for the box there is nothing to show; the window on top is not ours,
-    // so nothing is closed or freed.
-    if (!CreateWindow(box, 20, 4, 60, 12, true, true, false, BoxAttr, BoxAttr, BoxAttr, " Critical Error ")) {
-        Alarm();
-        return;
-    }
-    if (!OpenWindow(box)) {
-        FreeWindow(box);
-        Alarm();
-        return;
-    }
+  constexpr std::uint8_t BoxAttr = 0x4F;
+  TextWindow* box = nullptr;
+  // Without memory for the box there is nothing to show; the window on top is not ours,
+  // so nothing is closed or freed.
+  if (!CreateWindow(box, 20, 4, 60, 12, true, true, false, BoxAttr, BoxAttr, BoxAttr, " Critical Error ")) {
     Alarm();
-    PutWinText("Encountered critical error!", 2, 2, BoxAttr);
-    std::size_t cut = message.find('\n');
-    PutWinText(CutText(message.substr(0, cut), 79), 4, 2, BoxAttr);
-    if (cut != std::string_view::npos) PutWinText(CutText(message.substr(cut + 1), 37), 6, 2, BoxAttr);
-    ReadKeyChar();
-    FreeWindow(CloseWindow());
+    return;
+  }
+  if (!OpenWindow(box)) {
+    FreeWindow(box);
+    Alarm();
+    return;
+  }
+  Alarm();
+  PutWinText("Encountered critical error!", 2, 2, BoxAttr);
+  std::size_t cut = message.find('\n');
+  PutWinText(CutText(message.substr(0, cut), 79), 4, 2, BoxAttr);
+  if (cut != std::string_view::npos) PutWinText(CutText(message.substr(cut + 1), 37), 6, 2, BoxAttr);
+  ReadKeyChar();
+  FreeWindow(CloseWindow());
 }

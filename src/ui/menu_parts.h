@@ -7,16 +7,16 @@
 
 #include "ui/menus.h"
 
-extern bool MenuFailure;                  // sticky; cleared only by InitMenus
+extern bool MenuFailure;  // sticky; cleared only by InitMenus
 extern PopupMenu* MenuUnderConstruction;
-extern ItemTextFunc ItemTextInForce;      // the function of the menu being drawn or run
+extern ItemTextFunc ItemTextInForce;  // the function of the menu being drawn or run
 
 // Compares the largest free block with the size first; on lack of room sets the failure flag.
 void* MenuGetMem(std::uint32_t size);
 template <typename Record>
 Record* MenuNew() {
-    void* block = MenuGetMem(sizeof(Record));
-    return block ? new (block) Record{} : nullptr;
+  void* block = MenuGetMem(sizeof(Record));
+  return block ? new (block) Record{} : nullptr;
 }
 std::uint8_t* MenuHeapString(std::string_view text);
 

@@ -22,12 +22,12 @@
 
 // Six text attributes: frame, title, body, selected item, hot letter, help line.
 struct MenuColours {
-    std::uint8_t Frame;
-    std::uint8_t Title;
-    std::uint8_t Body;
-    std::uint8_t Selected;
-    std::uint8_t HotLetter;
-    std::uint8_t Help;
+  std::uint8_t Frame;
+  std::uint8_t Title;
+  std::uint8_t Body;
+  std::uint8_t Selected;
+  std::uint8_t HotLetter;
+  std::uint8_t Help;
 };
 static_assert(sizeof(MenuColours) == 6);
 static_assert(offsetof(MenuColours, Selected) == 3 && offsetof(MenuColours, Help) == 5);
@@ -44,45 +44,45 @@ using ItemTextFunc = std::string (*)(std::string_view text, std::int32_t key);
 struct MenuBox;
 
 struct MenuItem {
-    std::uint8_t Position;   // vertical: row offset below the top row; horizontal: column offset
-    std::uint8_t HotLetter;  // 1-based index into the label; 0 none
-    std::int32_t Key;        // what RunMenu returns for this item
-    std::uint8_t* Label;     // heap strings
-    std::uint8_t* Help;
-    MenuItem* Next;
-    MenuItem* Previous;
-    MenuBox* Child;          // opens under this item; null for none
-    bool OwnsStrings;        // label and help are freed with the item
+  std::uint8_t Position;   // vertical: row offset below the top row; horizontal: column offset
+  std::uint8_t HotLetter;  // 1-based index into the label; 0 none
+  std::int32_t Key;        // what RunMenu returns for this item
+  std::uint8_t* Label;     // heap strings
+  std::uint8_t* Help;
+  MenuItem* Next;
+  MenuItem* Previous;
+  MenuBox* Child;    // opens under this item; null for none
+  bool OwnsStrings;  // label and help are freed with the item
 };
 
 struct MenuBox {
-    std::uint8_t Left, Top, Right, Bottom;  // 1-based screen corners; right and bottom grow
-    std::uint8_t HelpRow;                    // screen row of the help line; 0 none
-    std::uint8_t Orientation;                // MenuVertical or MenuHorizontal
-    FrameSet Frames;
-    MenuColours Colours;                     // mapped
-    bool Unframed;
-    std::uint8_t* Title;                     // heap string; null for none
-    MenuItem* FirstItem;
-    MenuItem* LastItem;
-    MenuItem* CurrentItem;
-    std::uint8_t* SavedScreen;   // the cells under the box while it is shown
-    std::uint8_t* SavedHelpRow;  // the whole help row while the box is shown
+  std::uint8_t Left, Top, Right, Bottom;  // 1-based screen corners; right and bottom grow
+  std::uint8_t HelpRow;                   // screen row of the help line; 0 none
+  std::uint8_t Orientation;               // MenuVertical or MenuHorizontal
+  FrameSet Frames;
+  MenuColours Colours;  // mapped
+  bool Unframed;
+  std::uint8_t* Title;  // heap string; null for none
+  MenuItem* FirstItem;
+  MenuItem* LastItem;
+  MenuItem* CurrentItem;
+  std::uint8_t* SavedScreen;   // the cells under the box while it is shown
+  std::uint8_t* SavedHelpRow;  // the whole help row while the box is shown
 };
 
 // One cell of a list of boxes (the open-box stack, the list of HideMenuBoxes).
 struct MenuBoxCell {
-    MenuBox* Box;
-    MenuBoxCell* Next;
+  MenuBox* Box;
+  MenuBoxCell* Next;
 };
 
 struct PopupMenu {
-    MenuBox* Root;
-    MenuBox* Current;        // the top of the open-box stack
-    MenuBoxCell* OpenBoxes;  // top first; the root at the bottom while the menu runs
-    ItemTextFunc ItemText;
-    KeySet SelectKeys;       // key codes that finish with the current item
-    bool Displayed;
+  MenuBox* Root;
+  MenuBox* Current;        // the top of the open-box stack
+  MenuBoxCell* OpenBoxes;  // top first; the root at the bottom while the menu runs
+  ItemTextFunc ItemText;
+  KeySet SelectKeys;  // key codes that finish with the current item
+  bool Displayed;
 };
 
 // Start-up: no menu under construction, failure flag clear.
@@ -91,11 +91,10 @@ void InitMenus();
 bool MenuFailed();
 
 PopupMenu* NewMenu(const KeySet& selectKeys, ItemTextFunc itemText);
-void AddMenuBox(std::uint8_t left, std::uint8_t top, std::uint8_t helpRow,
-                std::uint8_t orientation, const FrameSet& frames, const MenuColours& colours,
-                std::string_view title);
-void AddMenuItem(std::string_view label, std::uint8_t position, std::uint8_t hotLetter,
-                 std::int32_t key, std::string_view help);
+void AddMenuBox(std::uint8_t left, std::uint8_t top, std::uint8_t helpRow, std::uint8_t orientation,
+                const FrameSet& frames, const MenuColours& colours, std::string_view title);
+void AddMenuItem(std::string_view label, std::uint8_t position, std::uint8_t hotLetter, std::int32_t key,
+                 std::string_view help);
 void EndMenuBox();
 // Every box of the tree opens on its first item again.
 void ResetMenu(PopupMenu* menu);

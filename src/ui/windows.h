@@ -21,13 +21,13 @@
 // holds them, the cursor shape, the absolute 1-based cursor position, CurrentAttr and the
 // frame set.
 struct WindowState {
-    WindowCorners Corners;
-    std::uint8_t CursorStart;
-    std::uint8_t CursorEnd;
-    std::uint8_t CursorCol;
-    std::uint8_t CursorLine;
-    std::uint8_t Attr;
-    FrameSet Frames;
+  WindowCorners Corners;
+  std::uint8_t CursorStart;
+  std::uint8_t CursorEnd;
+  std::uint8_t CursorCol;
+  std::uint8_t CursorLine;
+  std::uint8_t Attr;
+  FrameSet Frames;
 };
 static_assert(sizeof(WindowState) == 15);
 static_assert(offsetof(WindowState, CursorStart) == 4 && offsetof(WindowState, CursorCol) == 6);
@@ -35,22 +35,22 @@ static_assert(offsetof(WindowState, Attr) == 8 && offsetof(WindowState, Frames) 
 
 // One heap record per window. Corners are absolute and 1-based.
 struct TextWindow {
-    std::uint8_t InnerLeft, InnerTop, InnerRight, InnerBottom;
-    std::uint8_t OuterLeft, OuterTop, OuterRight, OuterBottom;
-    std::uint8_t FrameAttr;  // mapped; the text attribute for an unframed window
-    std::uint8_t TextAttr;   // mapped; CurrentAttr while the window is on top
-    std::uint8_t TitleAttr;  // mapped
-    bool Framed;
-    bool ClearOnOpen;   // blank inside when drawn fresh; cursor home again at each close
-    bool KeepContents;  // own image saved at close or cover, shown again at reopen
-    bool Open;          // on the window stack
-    bool Shown;         // opened at least once, so a kept image exists
-    std::uint8_t* CoveredImage;  // screen under the outer rectangle (saved-rectangle layout)
-    std::uint8_t* OwnImage;      // the window's own cells; null unless KeepContents
-    std::uint16_t ImageSize;     // bytes of each image: outer width * outer height * 2
-    std::uint8_t* Title;         // heap string; null for an empty title
-    WindowState Live;   // the window's own state while on top; the frame set is the window's
-    WindowState Saved;  // the state found when the window was opened or raised
+  std::uint8_t InnerLeft, InnerTop, InnerRight, InnerBottom;
+  std::uint8_t OuterLeft, OuterTop, OuterRight, OuterBottom;
+  std::uint8_t FrameAttr;  // mapped; the text attribute for an unframed window
+  std::uint8_t TextAttr;   // mapped; CurrentAttr while the window is on top
+  std::uint8_t TitleAttr;  // mapped
+  bool Framed;
+  bool ClearOnOpen;            // blank inside when drawn fresh; cursor home again at each close
+  bool KeepContents;           // own image saved at close or cover, shown again at reopen
+  bool Open;                   // on the window stack
+  bool Shown;                  // opened at least once, so a kept image exists
+  std::uint8_t* CoveredImage;  // screen under the outer rectangle (saved-rectangle layout)
+  std::uint8_t* OwnImage;      // the window's own cells; null unless KeepContents
+  std::uint16_t ImageSize;     // bytes of each image: outer width * outer height * 2
+  std::uint8_t* Title;         // heap string; null for an empty title
+  WindowState Live;            // the window's own state while on top; the frame set is the window's
+  WindowState Saved;           // the state found when the window was opened or raised
 };
 
 // The window on top of the stack; null when no window is open.
@@ -62,10 +62,9 @@ void InitWindows();
 // Makes the record and its buffers; draws nothing. A window narrower or lower than three cells
 // is never framed. False, with window null and nothing allocated, when memory runs short or
 // the corners are not a rectangle on the screen.
-bool CreateWindow(TextWindow*& window, std::uint8_t left, std::uint8_t top, std::uint8_t right,
-                  std::uint8_t bottom, bool framed, bool clearOnOpen, bool keepContents,
-                  std::uint8_t textAttr, std::uint8_t frameAttr, std::uint8_t titleAttr,
-                  std::string_view title);
+bool CreateWindow(TextWindow*& window, std::uint8_t left, std::uint8_t top, std::uint8_t right, std::uint8_t bottom,
+                  bool framed, bool clearOnOpen, bool keepContents, std::uint8_t textAttr, std::uint8_t frameAttr,
+                  std::uint8_t titleAttr, std::string_view title);
 // Draws the window over the screen and puts it on top. False, nothing changed, for null, a
 // window already open, or no memory for the stack cell.
 bool OpenWindow(TextWindow* window);

@@ -10,16 +10,16 @@
 #include "platform/strings.h"
 
 bool OpenArchiveFromWindow(const std::string& archivePath) {
-    // The extract drivers take the archive of tagged members from here.
-    CheckedArchive = CutText(archivePath, 79);
-    const std::int16_t count = ReadArchiveDirectory(archivePath);
-    // Tagging only where the active system can extract what was tagged.
-    // Our own program extracts the other formats whatever system is active.
-    ViewArchive(archivePath, 0, count, MemberTable.IsOther || SystemExtracts(Settings.ArchiveSystem, archivePath));
-    bool unarchived = ArchiveRun.TaggedCount > 0;
-    if (unarchived) LoopHooks.UnArchive();
-    ArchiveRun.TaggedCount = 0;
-    return unarchived;
+  // The extract drivers take the archive of tagged members from here.
+  CheckedArchive = CutText(archivePath, 79);
+  const std::int16_t count = ReadArchiveDirectory(archivePath);
+  // Tagging only where the active system can extract what was tagged.
+  // Our own program extracts the other formats whatever system is active.
+  ViewArchive(archivePath, 0, count, MemberTable.IsOther || SystemExtracts(Settings.ArchiveSystem, archivePath));
+  bool unarchived = ArchiveRun.TaggedCount > 0;
+  if (unarchived) LoopHooks.UnArchive();
+  ArchiveRun.TaggedCount = 0;
+  return unarchived;
 }
 
 void InstallViewerHooks() { SetOpenArchiveHook(OpenArchiveFromWindow); }

@@ -57,8 +57,8 @@ TEST(MainKeyRows, NoTwoRowsTakeOneKeyInOnePlaceAndEveryRowIsReached) {
       if (!SameKey(rows[i].Key, rows[j].Key)) continue;
       for (const KeyState& state : states)
         EXPECT_FALSE(NeedsMet(rows[i].Needs, state) && NeedsMet(rows[j].Needs, state))
-            << "rows " << i << " and " << j << " both take their key in place " << int(state.Place)
-            << ", cursor " << int(state.Cursor);
+            << "rows " << i << " and " << j << " both take their key in place " << int(state.Place) << ", cursor "
+            << int(state.Cursor);
     }
     bool reached = false;
     for (const KeyState& state : states) reached |= FindKeyRow(rows, PressFor(rows[i].Key), state) == &rows[i];

@@ -98,7 +98,7 @@ const PagingCase PagingAndWrapRulesCases[] = {
     {15, {ScanEnd}, 15, 15, " Page 1 "},
     {16, {ScanEnd}, 16, 1, " Page 2 "},
     {30, {ScanEnd}, 30, 15, " Page 2 "},
-    {16, {ScanUp}, 15, 15, " Page 1 "},          // Up on entry 1: bottom of the first page
+    {16, {ScanUp}, 15, 15, " Page 1 "},  // Up on entry 1: bottom of the first page
     {10, {ScanUp}, 10, 10, " Page 1 "},
     {16, {ScanEnd, ScanDown}, 16, 1, " Page 2 "},  // Down on the last entry: top row of its page
     {30, {ScanDown, ScanDown, ScanPgDn}, 18, 3, " Page 2 "},
@@ -109,8 +109,7 @@ const PagingCase PagingAndWrapRulesCases[] = {
 
 void PrintTo(const PagingCase& c, std::ostream* os) { *os << (c.files); }
 
-class PagingAndWrapRulesTest
-    : public MainLoopTest, public ::testing::WithParamInterface<PagingCase> {};
+class PagingAndWrapRulesTest : public MainLoopTest, public ::testing::WithParamInterface<PagingCase> {};
 
 TEST_P(PagingAndWrapRulesTest, Case) {
   const auto& c = GetParam();
@@ -127,8 +126,8 @@ TEST_P(PagingAndWrapRulesTest, Case) {
       << ScreenRowText(static_cast<std::uint8_t>(3 + c.row));
 }
 
-INSTANTIATE_TEST_SUITE_P(MainLoopTest, PagingAndWrapRulesTest,
-                         ::testing::ValuesIn(PagingAndWrapRulesCases), kstr_test::CaseName());
+INSTANTIATE_TEST_SUITE_P(MainLoopTest, PagingAndWrapRulesTest, ::testing::ValuesIn(PagingAndWrapRulesCases),
+                         kstr_test::CaseName());
 
 TEST_F(MainLoopTest, ScrollingDownPastTheLastRowKeepsTheBarOnRow15) {
   AddFiles(20);
@@ -163,7 +162,7 @@ TEST_F(MainLoopTest, TagsCountWholeClusters) {
   ASSERT_GT(ClusterSize, 1);
   Keys({Char(ScanSpace, ' '), Char(ScanSpace, ' '), Char(ScanSpace, ' ')});
   EXPECT_EQ(TaggedFileCount, 3);
-  EXPECT_EQ(TaggedBytes, 2u * ClusterSize);  // the empty file takes no cluster
+  EXPECT_EQ(TaggedBytes, 2u * ClusterSize);                      // the empty file takes no cluster
   EXPECT_EQ(static_cast<std::uint8_t>(ScreenRowText(4)[2]), 4);  // the tag mark
   EXPECT_NE(ScreenRowText(22).find("Files Tagged =          3"), std::string::npos) << ScreenRowText(22);
   // Minus untags, equals tags, and Space in the right window does nothing.
@@ -313,7 +312,11 @@ const KeyTableCase KeyTableCases[] = {
     {"CtrlT_TagsAll", {}, Ctrl(ScanT, 'T'), false, 22, "Files Tagged =          5"},
     {"F6_TagsAll", {}, {ScanF6, 0, 0}, false, 22, "Files Tagged =          5"},
     {"CtrlU_UntagsAll", {Ctrl(ScanT, 'T')}, Ctrl(ScanU, 'U'), false, 22, "Files Tagged =          0"},
-    {"CtrlU_UntagsSomeTagged", {{ScanSpace, ' ', 0}, {ScanSpace, ' ', 0}}, Ctrl(ScanU, 'U'), false, 22,
+    {"CtrlU_UntagsSomeTagged",
+     {{ScanSpace, ' ', 0}, {ScanSpace, ' ', 0}},
+     Ctrl(ScanU, 'U'),
+     false,
+     22,
      "Files Tagged =          0"},
     {"Space_TagsOne", {}, {ScanSpace, ' ', 0}, false, 22, "Files Tagged =          1"},
     {"GreyPlus_TagsOne", {}, {ScanGreyPlus, '+', 0}, false, 22, "Files Tagged =          1"},

@@ -93,9 +93,8 @@ TEST_P(CorruptStream, IsReportedAsAnError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, CorruptStream,
-                         testing::Values("store.arc", "cpm.arc", "crunch.arc", "squashed.arc",
-                                         "license_cypted.arc", "license_crushed.pak",
-                                         "license.pak"),
+                         testing::Values("store.arc", "cpm.arc", "crunch.arc", "squashed.arc", "license_cypted.arc",
+                                         "license_crushed.pak", "license.pak"),
                          [](const auto& info) {
                            std::string name = info.param;
                            for (char& c : name)
@@ -122,7 +121,8 @@ TEST(CorruptStream, RandomBytesNeverOverrunTheStatedSize) {
             at += n;
             return static_cast<long>(n);
           },
-          5000, [&](const uint8_t*, size_t n) {
+          5000,
+          [&](const uint8_t*, size_t n) {
             produced += n;
             return true;
           });

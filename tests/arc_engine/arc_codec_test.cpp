@@ -23,8 +23,8 @@ struct DataCase {
 void PrintTo(const DataCase& c, std::ostream* os) { *os << c.name; }
 
 Bytes Runs() {
-  Bytes b(300, 0x90);                 // 90h runs are never packed
-  b.insert(b.end(), 1000, 'A');       // runs longer than 255
+  Bytes b(300, 0x90);            // 90h runs are never packed
+  b.insert(b.end(), 1000, 'A');  // runs longer than 255
   for (int i = 0; i < 50; ++i) b.insert(b.end(), {0x90, 'B', 'B', 'B', 0x90, 0x90});
   b.insert(b.end(), 2, 0);
   return b;
@@ -37,7 +37,8 @@ const DataCase kData[] = {
     {"Text100K", [] { return arctest::TextData(100000); }},
     {"Random70K", [] { return arctest::RandomData(70000, 1); }},
     // Long enough for the LZW tables to fill and be cleared by the ratio check.
-    {"Text2M", [] {
+    {"Text2M",
+     [] {
        Bytes b = arctest::TextData(1 << 20);
        Bytes r = arctest::RandomData(1 << 20, 2);
        b.insert(b.end(), r.begin(), r.end());
@@ -56,15 +57,14 @@ TEST_P(EncoderRoundTrip, DecodesToTheInput) {
   EXPECT_TRUE(back == plain);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Methods, EncoderRoundTrip,
-    testing::Combine(testing::Values(MethodStored, MethodPacked, MethodSqueezed, MethodCrunched,
-                                     MethodSquashed),
-                     testing::ValuesIn(kData)),
-    [](const auto& info) {
-      return std::string(MethodName(std::get<0>(info.param))) +
-             std::to_string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(Methods, EncoderRoundTrip,
+                         testing::Combine(testing::Values(MethodStored, MethodPacked, MethodSqueezed, MethodCrunched,
+                                                          MethodSquashed),
+                                          testing::ValuesIn(kData)),
+                         [](const auto& info) {
+                           return std::string(MethodName(std::get<0>(info.param))) +
+                                  std::to_string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
 
 class OldCrunchRoundTrip : public testing::TestWithParam<std::tuple<unsigned, DataCase>> {};
 
@@ -72,14 +72,12 @@ TEST_P(OldCrunchRoundTrip, DecodesToTheInput) {
   auto [method, data] = GetParam();
   Bytes plain = data.make();
   Bytes back;
-  ASSERT_EQ(arctest::Decode(method, arctest::OldCrunchEncode(method, plain), plain.size(), back),
-            ArcError::None);
+  ASSERT_EQ(arctest::Decode(method, arctest::OldCrunchEncode(method, plain), plain.size(), back), ArcError::None);
   EXPECT_TRUE(back == plain);
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, OldCrunchRoundTrip,
-                         testing::Combine(testing::Values(MethodCrunched5, MethodCrunched6,
-                                                          MethodCrunched7),
+                         testing::Combine(testing::Values(MethodCrunched5, MethodCrunched6, MethodCrunched7),
                                           testing::ValuesIn(kData)),
                          [](const auto& info) {
                            return "Method" + std::to_string(std::get<0>(info.param)) + "_" +
@@ -152,7 +150,8 @@ TEST(Squeezing, CutStreamsGiveTheStartOfTheirData) {
   // Every cut near the start and the end, some in between.
   for (size_t cut = header; cut <= coded.size(); cut += cut < header + 64 || cut + 64 > coded.size() ? 1 : 61) {
     Bytes back;
-    ArcError error = arctest::Decode(MethodSqueezed, Bytes(coded.begin(), coded.begin() + long(cut)), plain.size(), back);
+    ArcError error =
+        arctest::Decode(MethodSqueezed, Bytes(coded.begin(), coded.begin() + long(cut)), plain.size(), back);
     ASSERT_EQ(error, back.size() == plain.size() ? ArcError::None : ArcError::SizeMismatch) << cut;
     ASSERT_TRUE(std::equal(back.begin(), back.end(), plain.begin())) << cut;
     ASSERT_GE(back.size(), last) << cut;
@@ -225,8 +224,7 @@ TEST(Squashing, SlotAfterClearFollowsItsRewrittenChain) {
     const char* plain;
   } kCases[] = {
       // 256 = "BA"+"B" when made and 257 = 256+"C"; 258 becomes "CD", so 257 reads "CDBC".
-      {"Rewritten", {{'A', 'B', 257, 258, 256}, {256, 'C', 'D', 257}}, ArcError::None,
-       "ABABBABABCDCDBC"},
+      {"Rewritten", {{'A', 'B', 257, 258, 256}, {256, 'C', 'D', 257}}, ArcError::None, "ABABBABABCDCDBC"},
       // 256 chains to 257, which is rewritten to chain back to 256: a loop.
       {"Loop", {{'A', 'B', 257, 256}, {256, 'C', 257}}, ArcError::CorruptData, nullptr},
   };

@@ -81,9 +81,12 @@ TEST(Peers, ArchivesWeWritePassArcNomarchAndLsar) {
   std::vector<NamedData> files = PeerInputs(true);
   WriteInputs(dir, files);
   const WriteSet sets[] = {
-      {"packed", MethodBit(MethodPacked), ""},     {"squeezed", MethodBit(MethodSqueezed), ""},
-      {"crunched", MethodBit(MethodCrunched), ""}, {"squashed", MethodBit(MethodSquashed), ""},
-      {"best", kEncodableMethods, ""},             {"garbled", kEncodableMethods, "SECRET"},
+      {"packed", MethodBit(MethodPacked), ""},
+      {"squeezed", MethodBit(MethodSqueezed), ""},
+      {"crunched", MethodBit(MethodCrunched), ""},
+      {"squashed", MethodBit(MethodSquashed), ""},
+      {"best", kEncodableMethods, ""},
+      {"garbled", kEncodableMethods, "SECRET"},
   };
   for (const WriteSet& set : sets) {
     SCOPED_TRACE(set.name);
@@ -102,8 +105,10 @@ TEST(Peers, ArchivesWeWritePassArcNomarchAndLsar) {
     if (haveArc) ExpectPeerPasses({"arc", garbled ? "tgSECRET" : "t", archive}, dir.path);
     if (haveNomarch && !garbled) ExpectPeerPasses({"nomarch", "-t", archive}, dir.path);
     if (haveLsar) {
-      if (garbled) ExpectPeerPasses({"lsar", "-t", "-p", "SECRET", archive}, dir.path);
-      else ExpectPeerPasses({"lsar", "-t", archive}, dir.path);
+      if (garbled)
+        ExpectPeerPasses({"lsar", "-t", "-p", "SECRET", archive}, dir.path);
+      else
+        ExpectPeerPasses({"lsar", "-t", archive}, dir.path);
     }
   }
   if (!haveArc) std::cout << "[ NOTE ] arc not installed: its checks were skipped\n";
@@ -139,10 +144,13 @@ TEST(Peers, ArchivesArcWritesDecodeByteExactly) {
       const ArcMember& m = a.Directory.Members[i];
       ++methodsSeen[m.Header.Method];
       Bytes got;
-      ArcError error = ExtractMember(a, i, [&](const uint8_t* d, size_t n) {
-        got.insert(got.end(), d, d + n);
-        return true;
-      }, run.password);
+      ArcError error = ExtractMember(
+          a, i,
+          [&](const uint8_t* d, size_t n) {
+            got.insert(got.end(), d, d + n);
+            return true;
+          },
+          run.password);
       EXPECT_EQ(error, ArcError::None) << m.Name();
       EXPECT_TRUE(got == arctest::ReadBytes(dir.Path(m.Name()))) << m.Name();
     }
@@ -150,8 +158,7 @@ TEST(Peers, ArchivesArcWritesDecodeByteExactly) {
   std::cout << "[ NOTE ] methods arc chose:";
   for (auto [method, count] : methodsSeen) std::cout << " " << method << " x" << count;
   std::cout << "\n";
-  for (unsigned method : {MethodStored, MethodPacked, MethodSqueezed, MethodCrunched,
-                          MethodSquashed})
+  for (unsigned method : {MethodStored, MethodPacked, MethodSqueezed, MethodCrunched, MethodSquashed})
     EXPECT_TRUE(methodsSeen.count(method)) << "arc never wrote method " << method;
 }
 
@@ -208,8 +215,14 @@ TEST(Peers, CrunchedMembersAreNoLargerThanArcs) {
       continue;
     }
     for (size_t n = 0; n < (1u << 16); n += 8) {
-      uint8_t word[8] = {static_cast<uint8_t>(random() % 64), static_cast<uint8_t>(random() % 4), 0, 0,
-                         static_cast<uint8_t>(stretch), 0, 0, 0};
+      uint8_t word[8] = {static_cast<uint8_t>(random() % 64),
+                         static_cast<uint8_t>(random() % 4),
+                         0,
+                         0,
+                         static_cast<uint8_t>(stretch),
+                         0,
+                         0,
+                         0};
       plain.insert(plain.end(), word, word + 8);
     }
   }
@@ -243,7 +256,8 @@ TEST(Peers, CrushedMembersPassLsar) {
       {"license", arctest::ReadBytes(arctest::Sample("LICENSE"))},
       {"text.txt", arctest::TextData(60000)},
       {"full.txt", arctest::TextData(300000)},
-      {"repeats.txt", [] {
+      {"repeats.txt",
+       [] {
          Bytes b;
          for (int i = 0; i < 20000; ++i) b.insert(b.end(), {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'});
          return b;
@@ -287,8 +301,7 @@ TEST(Peers, DistilledStreamsPassLsar) {
   for (size_t size : {size_t{3000}, size_t{120000}}) {
     arctest::DistilledSample sample = arctest::DistillSample(size, static_cast<uint32_t>(size));
     Bytes back;
-    ASSERT_EQ(arctest::Decode(MethodDistilled, sample.coded, sample.plain.size(), back),
-              ArcError::None);
+    ASSERT_EQ(arctest::Decode(MethodDistilled, sample.coded, sample.plain.size(), back), ArcError::None);
     EXPECT_TRUE(back == sample.plain);
     MemberHeader h{};
     h.Marker = kArcMarker;

@@ -65,8 +65,7 @@ TEST_P(SampleArchive, ListsTestsAndExtractsByteExactly) {
 
 INSTANTIATE_TEST_SUITE_P(Samples, SampleArchive, testing::ValuesIn(kSamples),
                          [](const testing::TestParamInfo<SampleCase>& info) {
-                           std::string name = std::string(info.param.archive) + "_" +
-                                              info.param.member;
+                           std::string name = std::string(info.param.archive) + "_" + info.param.member;
                            for (char& ch : name)
                              if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return name;

@@ -21,8 +21,7 @@ TempDir::~TempDir() { kstr_test::RemoveScratchFolder(path); }
 
 std::vector<std::string> TempDir::List() const {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path))
-    names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(path)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -121,8 +120,8 @@ Bytes Encode(unsigned method, const Bytes& plain) {
 }
 
 Bytes TextData(size_t size) {
-  static const char* kWords[] = {"archive ", "member ", "header ", "the ", "of ",
-                                 "crunch ", "squeeze ", "\r\n", "DOS ", "1989 "};
+  static const char* kWords[] = {"archive ", "member ",  "header ", "the ", "of ",
+                                 "crunch ",  "squeeze ", "\r\n",    "DOS ", "1989 "};
   Bytes out;
   std::mt19937 random(7);
   while (out.size() < size) {

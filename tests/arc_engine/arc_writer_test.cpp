@@ -31,10 +31,13 @@ std::vector<std::string> Names(const ArcArchive& a) {
 
 Bytes Contents(const ArcArchive& a, size_t index, std::string_view password = {}) {
   Bytes out;
-  ArcError error = ExtractMember(a, index, [&](const uint8_t* d, size_t n) {
-    out.insert(out.end(), d, d + n);
-    return true;
-  }, password);
+  ArcError error = ExtractMember(
+      a, index,
+      [&](const uint8_t* d, size_t n) {
+        out.insert(out.end(), d, d + n);
+        return true;
+      },
+      password);
   EXPECT_EQ(error, ArcError::None);
   return out;
 }
@@ -56,8 +59,7 @@ class ArcWriter : public testing::Test {
   }
   ArcError WriteThree(const std::string& archive) {
     ArcWritePlan plan;
-    for (const char* name : {"b.txt", "c.bin", "a.txt"})
-      EXPECT_GE(PlanAddFile(plan, NewFile(dir.Path(name), name)), 0);
+    for (const char* name : {"b.txt", "c.bin", "a.txt"}) EXPECT_GE(PlanAddFile(plan, NewFile(dir.Path(name), name)), 0);
     return CommitArcWrite(plan, nullptr, archive);
   }
   TempDir dir;
@@ -296,8 +298,8 @@ TEST_F(ArcWriter, OutputWalksIn29ByteHeadersEvenAfterCopyingAMethod1Member) {
   size_t at = 0, members = 0;
   while (at + 2 <= out.size() && out[at] == kArcMarker && out[at + 1] != 0) {
     ASSERT_LE(at + kHeaderSize, out.size());
-    uint32_t size = out[at + 15] | (out[at + 16] << 8) | (out[at + 17] << 16) |
-                    (static_cast<uint32_t>(out[at + 18]) << 24);
+    uint32_t size =
+        out[at + 15] | (out[at + 16] << 8) | (out[at + 17] << 16) | (static_cast<uint32_t>(out[at + 18]) << 24);
     at += kHeaderSize + size;
     ++members;
   }
@@ -394,8 +396,10 @@ TEST_F(ArcWriter, HeaderDateAndTimeWordsFollowTheDosLayout) {
   }
   const std::string path = dir.Path("STAMPS.ARC");
   ASSERT_EQ(CommitArcWrite(plan, nullptr, path), ArcError::None);
-  if (outer) setenv("TZ", saved.c_str(), 1);
-  else unsetenv("TZ");
+  if (outer)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
 
   ArcArchive archive;

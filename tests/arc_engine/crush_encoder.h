@@ -67,9 +67,12 @@ inline Bytes CrushEncode(const Bytes& plain) {
   auto send = [&](int symbol) {
     bool uniform = strings >= kUniform;
     int width = widthFor(uniform);
-    if (uniform) put(symbol < 256 ? symbol ^ 0xFF : symbol, width);
-    else if (symbol < 256) put(0, 1), put(symbol, 8);
-    else put(1, 1), put(symbol - 256, width);
+    if (uniform)
+      put(symbol < 256 ? symbol ^ 0xFF : symbol, width);
+    else if (symbol < 256)
+      put(0, 1), put(symbol, 8);
+    else
+      put(1, 1), put(symbol - 256, width);
     bool isString = symbol >= kFirst;
     strings += static_cast<int>(isString) - static_cast<int>(ring[ringAt]);
     ring[ringAt] = isString;
@@ -88,8 +91,10 @@ inline Bytes CrushEncode(const Bytes& plain) {
       if (it == find.end()) break;
       code = it->second;
       ++matched;
-      if (code != slot) symbol = code;
-      else break;
+      if (code != slot)
+        symbol = code;
+      else
+        break;
     }
     matched = static_cast<size_t>(length(symbol));
     // The string being made, previous string and its first byte, when that reaches further.
@@ -99,8 +104,7 @@ inline Bytes CrushEncode(const Bytes& plain) {
       for (int code = prev; code >= kFirst; code = pred[code]) made.insert(made.begin(), follower[code]);
       made.insert(made.begin(), static_cast<uint8_t>(firstByte(prev)));
       made.push_back(static_cast<uint8_t>(firstByte(prev)));
-      if (made.size() == prevLength + 1 && made.size() > matched &&
-          at + made.size() <= input.size() &&
+      if (made.size() == prevLength + 1 && made.size() > matched && at + made.size() <= input.size() &&
           std::equal(made.begin(), made.end(), input.begin() + static_cast<long>(at))) {
         symbol = slot;
         matched = made.size();
@@ -123,7 +127,8 @@ inline Bytes CrushEncode(const Bytes& plain) {
       find[{prev, first}] = slot;
       if (madeNow)
         for (int code = slot; code >= kFirst; code = pred[code]) usage[code] = 4;
-      else usage[slot] = 2;
+      else
+        usage[slot] = 2;
       if (slot == nextFree) ++nextFree;
     }
     at += matched;

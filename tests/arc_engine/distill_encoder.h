@@ -42,8 +42,10 @@ inline DistilledSample DistillSample(size_t size, uint32_t seed) {
       std::vector<int> longer = path;
       longer.push_back(bit);
       int v = tree[node + bit];
-      if (v >= kEntries) code[v - kEntries] = longer;
-      else stack.push_back({v, longer});
+      if (v >= kEntries)
+        code[v - kEntries] = longer;
+      else
+        stack.push_back({v, longer});
     }
   }
   // The position code in stream order (see the decoder), rebuilt here from its rule.

@@ -30,13 +30,15 @@ class ByHandTest : public ArcProgramTest, public testing::WithParamInterface<Han
       size_t end = std::min(words.find(' ', at), words.size());
       std::string word = words.substr(at, end - at);
       for (size_t r; (r = word.find("{R}")) != std::string::npos;) word.replace(r, 3, root.string());
-      if (program.empty()) program = word;
-      else args.push_back(word);
+      if (program.empty())
+        program = word;
+      else
+        args.push_back(word);
       at = end + 1;
     }
     return RunChild(ProgramPath(program), args,
-                    {{"KSTRDRIVES", "C=" + root.string()}, {"KSTRDOSDIRS", "C:\\WORK"}, {"KSTRDOSDRIVE", "C"}},
-                    "", (root / "WORK").string());
+                    {{"KSTRDRIVES", "C=" + root.string()}, {"KSTRDOSDIRS", "C:\\WORK"}, {"KSTRDOSDRIVE", "C"}}, "",
+                    (root / "WORK").string());
   }
 };
 
@@ -48,22 +50,21 @@ TEST_P(ByHandTest, LinuxPathsAndBareTargetFoldersWork) {
   EXPECT_TRUE(Exists(GetParam().Produces)) << r.out << r.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryProgram, ByHandTest,
-    testing::Values(HandCase{"ARC eo {R}/WORK/H.ARC {R}/OUT/*.*", "OUT/B.TXT"},
-                    HandCase{"ARC eo {R}/WORK/H.ARC {R}/OUT", "OUT/B.TXT"},
-                    HandCase{R"(ARC eo H.ARC C:\OUT)", "OUT/B.TXT"},
-                    HandCase{"ARC a {R}/OUT/N.ARC {R}/WORK/A.TXT", "OUT/N.ARC"},
-                    HandCase{"ARCA {R}/OUT/N.ARC {R}/WORK/A.TXT", "OUT/N.ARC"},
-                    HandCase{"ARCE {R}/WORK/H.ARC {R}/OUT /R", "OUT/B.TXT"},
-                    HandCase{"ARCE {R}/WORK/H.ARC {R}/OUT/", "OUT/B.TXT"},
-                    HandCase{R"(ARCE H.ARC ..\OUT)", "OUT/B.TXT"},
-                    HandCase{"PKPAK -a {R}/OUT/N.ARC {R}/WORK/A.TXT", "OUT/N.ARC"},
-                    HandCase{"PKUNPAK {R}/WORK/H.ARC {R}/OUT", "OUT/B.TXT"},
-                    HandCase{"PKUNPAK -x {R}/WORK/H.ARC {R}/OUT/", "OUT/B.TXT"},
-                    HandCase{"PAK a {R}/OUT/N {R}/WORK/A.TXT", "OUT/N.PAK"},
-                    HandCase{"PAK E /WA {R}/WORK/H.PAK {R}/OUT", "OUT/B.TXT"},
-                    HandCase{R"(PAK E /WA H.PAK C:\OUT)", "OUT/B.TXT"}));
+INSTANTIATE_TEST_SUITE_P(EveryProgram, ByHandTest,
+                         testing::Values(HandCase{"ARC eo {R}/WORK/H.ARC {R}/OUT/*.*", "OUT/B.TXT"},
+                                         HandCase{"ARC eo {R}/WORK/H.ARC {R}/OUT", "OUT/B.TXT"},
+                                         HandCase{R"(ARC eo H.ARC C:\OUT)", "OUT/B.TXT"},
+                                         HandCase{"ARC a {R}/OUT/N.ARC {R}/WORK/A.TXT", "OUT/N.ARC"},
+                                         HandCase{"ARCA {R}/OUT/N.ARC {R}/WORK/A.TXT", "OUT/N.ARC"},
+                                         HandCase{"ARCE {R}/WORK/H.ARC {R}/OUT /R", "OUT/B.TXT"},
+                                         HandCase{"ARCE {R}/WORK/H.ARC {R}/OUT/", "OUT/B.TXT"},
+                                         HandCase{R"(ARCE H.ARC ..\OUT)", "OUT/B.TXT"},
+                                         HandCase{"PKPAK -a {R}/OUT/N.ARC {R}/WORK/A.TXT", "OUT/N.ARC"},
+                                         HandCase{"PKUNPAK {R}/WORK/H.ARC {R}/OUT", "OUT/B.TXT"},
+                                         HandCase{"PKUNPAK -x {R}/WORK/H.ARC {R}/OUT/", "OUT/B.TXT"},
+                                         HandCase{"PAK a {R}/OUT/N {R}/WORK/A.TXT", "OUT/N.PAK"},
+                                         HandCase{"PAK E /WA {R}/WORK/H.PAK {R}/OUT", "OUT/B.TXT"},
+                                         HandCase{R"(PAK E /WA H.PAK C:\OUT)", "OUT/B.TXT"}));
 
 // Listing and testing with the archive as a Linux path: what the archive holds is shown.
 TEST_F(ByHandTest, ListAndTestTakeALinuxArchivePath) {
@@ -83,7 +84,8 @@ TEST_F(ByHandTest, NewArchiveNamesKeepTheCaseOfALinuxPath) {
     const char* Command;
     const char* Extension;  // the default one, in upper case
   };
-  const Writer writers[] = {{"PKZIP -a", "ZIP"}, {"ARC a", "ARC"}, {"ARCA", "ARC"}, {"PKPAK -a", "ARC"}, {"PAK A", "PAK"}};
+  const Writer writers[] = {
+      {"PKZIP -a", "ZIP"}, {"ARC a", "ARC"}, {"ARCA", "ARC"}, {"PKPAK -a", "ARC"}, {"PAK A", "PAK"}};
   for (const Writer& writer : writers) {
     std::string ext = writer.Extension, lower = ext;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -101,7 +103,8 @@ TEST_F(ByHandTest, NewArchiveNamesKeepTheCaseOfALinuxPath) {
       EXPECT_EQ(r.status, 0) << line << "\n" << r.out << r.err;
       const std::string folder = made.substr(0, made.find('/'));
       std::vector<std::string> names;
-      for (auto& e : fs::directory_iterator(root / folder)) names.push_back(folder + "/" + e.path().filename().string());
+      for (auto& e : fs::directory_iterator(root / folder))
+        names.push_back(folder + "/" + e.path().filename().string());
       std::sort(names.begin(), names.end());
       std::vector<std::string> expected{made};
       if (folder == "WORK") expected = {"WORK/A.TXT", "WORK/B.TXT", "WORK/C.DAT", "WORK/README", made};
@@ -136,9 +139,8 @@ TEST_F(ByHandTest, HelpAndLongOptionsWriteNothing) {
     }
   }
   // The option as the archive after a command.
-  for (const char* words : {"PKZIP -a --frob A.TXT", "PKUNZIP -t --frob", "ARC a --frob A.TXT",
-                            "PKPAK -a --frob A.TXT", "PAK A --frob A.TXT", "ARC x --frob", "PKUNPAK -x --frob",
-                            "PAK E --frob"}) {
+  for (const char* words : {"PKZIP -a --frob A.TXT", "PKUNZIP -t --frob", "ARC a --frob A.TXT", "PKPAK -a --frob A.TXT",
+                            "PAK A --frob A.TXT", "ARC x --frob", "PKUNPAK -x --frob", "PAK E --frob"}) {
     ChildResult r = RunByHand(words);
     EXPECT_EQ(r.status, 2) << words << "\n" << r.out << r.err;
     EXPECT_NE((r.out + r.err).find("--frob"), std::string::npos) << words << "\n" << r.out << r.err;

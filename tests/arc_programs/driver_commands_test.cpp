@@ -20,9 +20,9 @@ struct Step {
 struct CommandCase {
   const char* Title;
   std::vector<Step> Setup;
-  Prepare Before;                  // file changes after the setup
+  Prepare Before;  // file changes after the setup
   std::string Line;
-  std::string Input;               // console answers
+  std::string Input;  // console answers
   int Status;
   Check Expect;
 };
@@ -92,8 +92,7 @@ Check Combine(std::vector<Check> checks) {
 
 Check Says(std::string text) {
   return [text](ArcProgramTest&, const ChildResult& r) {
-    EXPECT_NE((r.out + r.err).find(text), std::string::npos) << "missing \"" << text << "\" in\n"
-                                                             << r.out << r.err;
+    EXPECT_NE((r.out + r.err).find(text), std::string::npos) << "missing \"" << text << "\" in\n" << r.out << r.err;
   };
 }
 
@@ -140,6 +139,7 @@ std::vector<CommandCase> Cases() {
     WriteResp(t, "A.TXT\r\nB.TXT\r\nNEW.TXT\r\n");
   };
   Prepare outHasOldA = [](ArcProgramTest& t) { t.Write("OUT/A.TXT", "old copy"); };
+  // clang-format off
   return {
       // ARC add menu: add, freshen, update, move; with a password; single archives; update runner.
       {"ArcAdd", {}, RespAB(), ArcAdd, "", 0,
@@ -329,6 +329,7 @@ std::vector<CommandCase> Cases() {
          fs::create_directories(t.root / "WORK" / "$!$");
        }, R"(PAK e /GSECRET C:\WORK\X.ARC C:\WORK\$!$)", "", 0, ExtractedInto("WORK/$!$", AB)},
   };
+  // clang-format on
 }
 
 void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.Line; }

@@ -9,8 +9,12 @@ namespace {
 const std::string HostileName = "esc\x1b[31mred\x07";
 const std::string HostileShown = "esc\u2190[31mred\u2022";
 const std::string HostileShownAscii = "esc^[[31mred^G";
-const std::string HostileComment = "c\x1b]0;title\x07\x9b" "2J";  // OSC title, raw CSI
-const std::string HostileRemark = "r\x1b[2J\xc2\x9b" "5m\x7f";   // UTF-8 CSI, DEL
+const std::string HostileComment =
+    "c\x1b]0;title\x07\x9b"
+    "2J";  // OSC title, raw CSI
+const std::string HostileRemark =
+    "r\x1b[2J\xc2\x9b"
+    "5m\x7f";  // UTF-8 CSI, DEL
 
 // The first control byte in the output (C0 but LF, DEL, or a C1 control in UTF-8), or -1.
 long FirstControlByte(const std::string& text) {
@@ -26,7 +30,7 @@ long FirstControlByte(const std::string& text) {
 struct HostileCase {
   const char* Line;  // {A}: the archive
   const char* Archive;
-  bool ShowsName;    // the name appears in the output (else only the comment or remark)
+  bool ShowsName;  // the name appears in the output (else only the comment or remark)
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.Line << " on " << c.Archive; }
@@ -87,19 +91,13 @@ TEST_P(HostileTextTest, PrintsNoControlByte) {
 INSTANTIATE_TEST_SUITE_P(
     EveryProgram, HostileTextTest,
     testing::Values(HostileCase{"ARC l {A}", "C.ARC", true}, HostileCase{"ARC v {A}", "C.ARC", true},
-                    HostileCase{"ARC t {A}", "C.ARC", true},
-                    HostileCase{R"(ARC eo {A} C:\OUT\*.*)", "C.ARC", true},
-                    HostileCase{"ARC d {A} *.*", "C.ARC", true},
-                    HostileCase{R"(ARCE {A} C:\OUT)", "C.ARC", true},
-                    HostileCase{"ARCE {A} /T", "C.ARC", true},
-                    HostileCase{"PKUNPAK -t {A}", "C.ARC", true},
+                    HostileCase{"ARC t {A}", "C.ARC", true}, HostileCase{R"(ARC eo {A} C:\OUT\*.*)", "C.ARC", true},
+                    HostileCase{"ARC d {A} *.*", "C.ARC", true}, HostileCase{R"(ARCE {A} C:\OUT)", "C.ARC", true},
+                    HostileCase{"ARCE {A} /T", "C.ARC", true}, HostileCase{"PKUNPAK -t {A}", "C.ARC", true},
                     HostileCase{"PKUNPAK -vc {A}", "C.ARC", true},
-                    HostileCase{R"(PKUNPAK -x {A} C:\OUT)", "C.ARC", true},
-                    HostileCase{"PKPAK -vc {A}", "C.ARC", true},
-                    HostileCase{"PKPAK -a {A} A.TXT", "C.ARC", false},
-                    HostileCase{"PAK V /R {A}", "R.PAK", true},
-                    HostileCase{"PAK T {A}", "R.PAK", true},
-                    HostileCase{R"(PAK E /WA {A} C:\OUT)", "R.PAK", true},
+                    HostileCase{R"(PKUNPAK -x {A} C:\OUT)", "C.ARC", true}, HostileCase{"PKPAK -vc {A}", "C.ARC", true},
+                    HostileCase{"PKPAK -a {A} A.TXT", "C.ARC", false}, HostileCase{"PAK V /R {A}", "R.PAK", true},
+                    HostileCase{"PAK T {A}", "R.PAK", true}, HostileCase{R"(PAK E /WA {A} C:\OUT)", "R.PAK", true},
                     HostileCase{R"(PAK X /WP {A} C:\OUT)", "R.PAK", true}));
 
 }  // namespace

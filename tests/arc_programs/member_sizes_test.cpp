@@ -24,11 +24,9 @@ TEST_F(MemberSizesTest, SmallAndLargeMembersComeOutWholeInArchiveOrder) {
     const char* Name;
     std::string Data;
   } members[] = {
-      {"BIG1.DAT", Noise(300000, 1)},  {"BIG2.DAT", Noise(200000, 2)},
-      {"S1.TXT", "first small\r\n"}, {"DUP.TXT", Noise(150000, 3)},
-      {"DUP.TXT", "later and small\r\n"}, {"S2.TXT", "second small\r\n"},
-      {"TWICE.TXT", "earlier and small\r\n"}, {"TWICE.TXT", Noise(250000, 4)},
-      {"S3.TXT", "third small\r\n"},
+      {"BIG1.DAT", Noise(300000, 1)},         {"BIG2.DAT", Noise(200000, 2)},     {"S1.TXT", "first small\r\n"},
+      {"DUP.TXT", Noise(150000, 3)},          {"DUP.TXT", "later and small\r\n"}, {"S2.TXT", "second small\r\n"},
+      {"TWICE.TXT", "earlier and small\r\n"}, {"TWICE.TXT", Noise(250000, 4)},    {"S3.TXT", "third small\r\n"},
   };
   arc::ArcWritePlan plan;
   for (size_t i = 0; i < std::size(members); ++i) {
@@ -54,7 +52,9 @@ TEST_F(MemberSizesTest, SmallAndLargeMembersComeOutWholeInArchiveOrder) {
     if (line.rfind("Extracting ", 0) == 0) order.push_back(line);
   ASSERT_EQ(order.size(), std::size(members)) << r.out;
   for (size_t i = 0; i < std::size(members); ++i) {
-    EXPECT_EQ(order[i], std::string("Extracting C:\\OUT\\") + members[i].Name + (i == damaged ? " ... failed" : " ... OK")) << i;
+    EXPECT_EQ(order[i],
+              std::string("Extracting C:\\OUT\\") + members[i].Name + (i == damaged ? " ... failed" : " ... OK"))
+        << i;
     if (i == damaged) {
       EXPECT_FALSE(Exists(std::string("OUT/") + members[i].Name));
       continue;

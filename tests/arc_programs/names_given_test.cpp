@@ -23,12 +23,14 @@ TEST_F(NamesGivenTest, AHardLinkIsAMemberUnderItsOwnName) {
     const char* Line;
     const char* Archive;
   };
+  // clang-format off
   const LinkCase cases[] = {
       {R"(ARC -a C:\OUT\X.ARC @)", "OUT/X.ARC"},
       {R"(ARCA C:\OUT\X.ARC A.TXT L.TXT B.TXT )", "OUT/X.ARC"},
       {R"(PKPAK -a C:\OUT\X.ARC @)", "OUT/X.ARC"},
       {R"(PAK a C:\OUT\X.PAK A.TXT L.TXT B.TXT )", "OUT/X.PAK"},
   };
+  // clang-format on
   for (const LinkCase& c : cases) {
     SCOPED_TRACE(c.Line);
     ResetTree();
@@ -56,6 +58,7 @@ TEST_F(NamesGivenTest, ANameLeftOutIsNamedAndFailsTheRun) {
     const char* Archive;
     std::vector<std::string> Members;
   };
+  // clang-format off
   const LeftOutCase cases[] = {
       {"the same member name from another folder", {}, R"(ARC -a C:\OUT\X.ARC A.TXT C:\OTHER\A.TXT B.TXT)", 1,
        R"(C:\OTHER\A.TXT left out: the member A.TXT already comes from A.TXT)", "OUT/X.ARC", {"A.TXT", "B.TXT"}},
@@ -66,6 +69,7 @@ TEST_F(NamesGivenTest, ANameLeftOutIsNamedAndFailsTheRun) {
       {"ARCA appends both files of one name", {}, R"(ARCA C:\OUT\X.ARC A.TXT C:\OTHER\A.TXT)", 0, "", "OUT/X.ARC",
        {"A.TXT", "A.TXT"}},
   };
+  // clang-format on
   for (const LeftOutCase& c : cases) {
     SCOPED_TRACE(c.Title);
     ResetTree();
@@ -91,10 +95,14 @@ TEST_F(NamesGivenTest, ANameLeftOutIsNamedAndFailsTheRun) {
 // names it shortened and which host name each came from.
 TEST_F(NamesGivenTest, LinuxNamesComeBackInTheShortFormsAndTheRunSaysSo) {
   const std::map<std::string, std::string> tree{
-      {"Meeting Notes 2026.txt", "MEETIN~1.TXT"}, {"r\xc3\xa9sum\xc3\xa9.pdf", "RSUM~1.PDF"},
-      {"README.TXT", "README.TXT"},               {"Readme.txt", "README~1.TXT"},
-      {"readme.txt", "README~2.TXT"},             {"affs_hardblocks.h", "AFFS_H~1.H"},
-      {".bashrc", "BASHRC~1"},                    {"Makefile", "MAKEFILE"},
+      {"Meeting Notes 2026.txt", "MEETIN~1.TXT"},
+      {"r\xc3\xa9sum\xc3\xa9.pdf", "RSUM~1.PDF"},
+      {"README.TXT", "README.TXT"},
+      {"Readme.txt", "README~1.TXT"},
+      {"readme.txt", "README~2.TXT"},
+      {"affs_hardblocks.h", "AFFS_H~1.H"},
+      {".bashrc", "BASHRC~1"},
+      {"Makefile", "MAKEFILE"},
   };
   std::vector<std::string> shortForms;
   for (const auto& [host, dos] : tree) shortForms.push_back(dos);
@@ -111,12 +119,14 @@ TEST_F(NamesGivenTest, LinuxNamesComeBackInTheShortFormsAndTheRunSaysSo) {
     const char* Archive;
     const char* Format;
   };
+  // clang-format off
   const SystemCase systems[] = {
       {"ARC", R"(ARC -a C:\OUT\X.ARC )" + Resp, R"(ARC e C:\OUT\X.ARC C:\BACK\*.*)", "OUT/X.ARC", "ARC"},
       {"ARCA", R"(ARCA C:\OUT\X.ARC )" + words, R"(ARCE C:\OUT\X.ARC C:\BACK)", "OUT/X.ARC", "ARC"},
       {"PKPAK", R"(PKPAK -a C:\OUT\X.ARC )" + Resp, R"(PKUNPAK -x C:\OUT\X.ARC C:\BACK)", "OUT/X.ARC", "ARC"},
       {"PAK", R"(PAK a C:\OUT\X.PAK )" + words, R"(PAK e C:\OUT\X.PAK C:\BACK)", "OUT/X.PAK", "PAK"},
   };
+  // clang-format on
   for (const SystemCase& s : systems) {
     SCOPED_TRACE(s.System);
     ResetTree();

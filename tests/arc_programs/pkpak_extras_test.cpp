@@ -22,7 +22,9 @@ TEST_F(PkpakExtrasTest, ChangedFilesAddsOnlyFilesWithTheArchiveBit) {
 }
 
 TEST_F(PkpakExtrasTest, PrinterSwitchesSendMembersToLpt1) {
-  Write("WORK/T.TXT", "one\ntwo\r\nthree\x1a" "after the end");
+  Write("WORK/T.TXT",
+        "one\ntwo\r\nthree\x1a"
+        "after the end");
   ASSERT_EQ(Run(R"(ARC a C:\WORK\P.ARC T.TXT C.DAT)").status, 0);
   std::vector<std::pair<std::string, std::string>> env{{"KSTRLPT1", (root / "LPT1.PRN").string()}};
   ChildResult text = Run(R"(PKUNPAK -pa P.ARC C:\OUT\T.TXT)", "", env);
@@ -43,10 +45,10 @@ TEST_F(PkpakExtrasTest, CommandProcessorFindsTheProgramsAndPassesTheLinePrivatel
   std::string shell = ProgramPath("COMMAND");
   ASSERT_TRUE(fs::exists(shell)) << shell << " is not built";
   // The DOS folder is drive D:, so that it is on the DOS PATH.
-  std::vector<std::pair<std::string, std::string>> env{
-      {"KSTRDRIVES", "C=" + root.string() + ";D=" + KSTR_DOS_DIR},
-      {"KSTRDOSDIRS", "C:\\WORK"}, {"KSTRDOSDRIVE", "C"},
-      {"PATH", std::string(KSTR_DOS_DIR) + ":/usr/bin:/bin"}};
+  std::vector<std::pair<std::string, std::string>> env{{"KSTRDRIVES", "C=" + root.string() + ";D=" + KSTR_DOS_DIR},
+                                                       {"KSTRDOSDIRS", "C:\\WORK"},
+                                                       {"KSTRDOSDRIVE", "C"},
+                                                       {"PATH", std::string(KSTR_DOS_DIR) + ":/usr/bin:/bin"}};
   auto run = [&](const std::string& line) {
     auto e = env;
     e.push_back({"KSTRCMDLINE", "/C " + line});

@@ -63,9 +63,7 @@ class ArcProgramTest : public ::testing::Test {
     return std::string(KSTR_DOS_DIR) + "/" + word;
   }
 
-  void Write(const std::string& rel, const std::string& data) {
-    std::ofstream(root / rel, std::ios::binary) << data;
-  }
+  void Write(const std::string& rel, const std::string& data) { std::ofstream(root / rel, std::ios::binary) << data; }
   std::string Read(const std::string& rel) const { return ReadHost(root / rel); }
   static std::string ReadHost(const fs::path& path) { return kstr_test::ReadAll(path); }
   bool Exists(const std::string& rel) const { return fs::exists(root / rel); }

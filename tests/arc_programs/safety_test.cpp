@@ -194,17 +194,17 @@ TEST_P(LongerThanStatedTest, FailsAndLeavesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(EveryForm, LongerThanStatedTest,
                          testing::Values(R"(ARC eo {A} C:\OUT\*.*)", R"(ARCE {A} C:\OUT /R)",
-                                         R"(PKUNPAK -r {A} C:\OUT)", R"(PAK E /WA {A} C:\OUT)",
-                                         "ARC t {A}", "ARCE {A} /T", "PKUNPAK -t {A}", "PAK T {A}",
-                                         "ARC p {A}", "ARCE {A} /P", "PKUNPAK -c {A}", "PAK P {A}"));
+                                         R"(PKUNPAK -r {A} C:\OUT)", R"(PAK E /WA {A} C:\OUT)", "ARC t {A}",
+                                         "ARCE {A} /T", "PKUNPAK -t {A}", "PAK T {A}", "ARC p {A}", "ARCE {A} /P",
+                                         "PKUNPAK -c {A}", "PAK P {A}"));
 
 TEST_F(SafetyTest, ChangingABrokenArchiveLeavesItAsItWas) {
   ChildResult made = Run(R"(ARC a C:\WORK\X.ARC A.TXT C.DAT)");
   ASSERT_EQ(made.status, 0) << made.err;
   std::string cut = Read("WORK/X.ARC").substr(0, 100);
-  const char* changes[] = {R"(ARC a C:\WORK\X.ARC B.TXT)", R"(ARC d C:\WORK\X.ARC A.TXT)",
+  const char* changes[] = {R"(ARC a C:\WORK\X.ARC B.TXT)",    R"(ARC d C:\WORK\X.ARC A.TXT)",
                            R"(PKPAK -a C:\WORK\X.ARC B.TXT)", R"(PAK a C:\WORK\X.ARC B.TXT)",
-                           R"(ARCA C:\WORK\X.ARC B.TXT /D)", R"(PAK X /WA C:\WORK\X.ARC C:\OUT)"};
+                           R"(ARCA C:\WORK\X.ARC B.TXT /D)",  R"(PAK X /WA C:\WORK\X.ARC C:\OUT)"};
   for (const char* line : changes) {
     Write("WORK/X.ARC", cut);
     ChildResult r = Run(line);
@@ -235,9 +235,9 @@ bool StillTheNode(const fs::path& path, const SpecialNode& node) {
 }
 
 TEST_F(SafetyTest, AnArchiveThatIsASpecialFileIsNeitherWrittenNorReadAndMovesDeleteNothing) {
-  const char* writes[] = {R"(ARC m C:\WORK\S.ARC A.TXT)",    R"(ARC a C:\WORK\S.ARC A.TXT)",
-                          R"(ARCA C:\WORK\S.ARC A.TXT /D)",  R"(PKPAK -m C:\WORK\S.ARC A.TXT)",
-                          R"(PAK M C:\WORK\S.ARC A.TXT)",    R"(ARC d C:\WORK\S.ARC A.TXT)",
+  const char* writes[] = {R"(ARC m C:\WORK\S.ARC A.TXT)",     R"(ARC a C:\WORK\S.ARC A.TXT)",
+                          R"(ARCA C:\WORK\S.ARC A.TXT /D)",   R"(PKPAK -m C:\WORK\S.ARC A.TXT)",
+                          R"(PAK M C:\WORK\S.ARC A.TXT)",     R"(ARC d C:\WORK\S.ARC A.TXT)",
                           R"(ARC x C:\WORK\S.ARC C:\OUT\*.*)"};
   const std::string text = Read("WORK/A.TXT");
   for (const SpecialNode& node : SpecialNodes) {
@@ -352,18 +352,31 @@ TEST_F(SafetyTest, AnArchiveReachedThroughALinkIsUpdatedWhereTheLinkLeads) {
 
 TEST_F(SafetyTest, CommandLineByHandAndBadCommands) {
   // Run by hand: the words arrive in argv.
-  ChildResult made = RunChild(ProgramPath("ARC"), {"a", "C:\\WORK\\H.ARC", "B.TXT"},
-                              {{"KSTRDRIVES", "C=" + root.string()}, {"KSTRDOSDIRS", "C:\\WORK"},
-                               {"KSTRDOSDRIVE", "C"}},
-                              "", (root / "WORK").string());
+  ChildResult made =
+      RunChild(ProgramPath("ARC"), {"a", "C:\\WORK\\H.ARC", "B.TXT"},
+               {{"KSTRDRIVES", "C=" + root.string()}, {"KSTRDOSDIRS", "C:\\WORK"}, {"KSTRDOSDRIVE", "C"}}, "",
+               (root / "WORK").string());
   EXPECT_EQ(made.status, 0) << made.err;
   EXPECT_EQ(Member("WORK/H.ARC", "B.TXT"), "Short text\r\n");
   // Usage and argument errors, the bare program name (usage) and unknown switches among them.
-  const char* bad[] = {"ARC z H.ARC", "PKPAK -q H.ARC", "PKUNPAK -z H.ARC", "PAK Q H.ARC",
-                       "ARC e NOSUCH.ARC", "ARCE NOSUCH", R"(PKUNPAK -x H.ARC C:\NOFOLDER\)",
-                       "ARC -a H.ARC @NOLIST.LST", "ARC a H.ARC NOSUCH.TXT",
-                       "ARC", "ARCA", "ARCE", "PKPAK", "PKUNPAK", "PAK",
-                       "ARCA H.ARC B.TXT /Z", R"(ARCE H.ARC C:\OUT /X)", R"(PAK E /Z H.ARC C:\OUT)"};
+  const char* bad[] = {"ARC z H.ARC",
+                       "PKPAK -q H.ARC",
+                       "PKUNPAK -z H.ARC",
+                       "PAK Q H.ARC",
+                       "ARC e NOSUCH.ARC",
+                       "ARCE NOSUCH",
+                       R"(PKUNPAK -x H.ARC C:\NOFOLDER\)",
+                       "ARC -a H.ARC @NOLIST.LST",
+                       "ARC a H.ARC NOSUCH.TXT",
+                       "ARC",
+                       "ARCA",
+                       "ARCE",
+                       "PKPAK",
+                       "PKUNPAK",
+                       "PAK",
+                       "ARCA H.ARC B.TXT /Z",
+                       R"(ARCE H.ARC C:\OUT /X)",
+                       R"(PAK E /Z H.ARC C:\OUT)"};
   for (const char* line : bad) {
     ChildResult r = Run(line);
     EXPECT_NE(r.status, 0) << line;

@@ -80,8 +80,7 @@ TEST_P(SampleTest, ListsTestsAndExtractsWithEveryReader) {
     }
     EXPECT_EQ(test.status, 0) << test.out << test.err;
     EXPECT_EQ(extract.status, 0) << extract.out << extract.err;
-    for (const std::string& m : s.Members)
-      EXPECT_EQ(Read("OUT/" + m), ReadHost(SamplePath(m))) << m;
+    for (const std::string& m : s.Members) EXPECT_EQ(Read("OUT/" + m), ReadHost(SamplePath(m))) << m;
     if (*s.Password) {
       fs::remove(root / "OUT" / "LICENSE");
       ChildResult without = Run(Fill(forms.Extract, archive, ""));
@@ -166,7 +165,8 @@ TEST_F(PeerTest, OurArchivesPassTheHostTools) {
       methods.insert(member.Header.Method);
     std::string output;
     if (Installed("arc")) {
-      EXPECT_EQ(HostTool(*this, {"arc", std::string("t") + (*m.Password ? "g" : "") + m.Password, m.Archive}, &output), 0)
+      EXPECT_EQ(HostTool(*this, {"arc", std::string("t") + (*m.Password ? "g" : "") + m.Password, m.Archive}, &output),
+                0)
           << output;
       ++toolsRun;
     }

@@ -36,8 +36,8 @@ class ArchiveE2E : public ::testing::Test {
     const char* path = std::getenv("PATH");
     std::vector<std::string> env = kstr_test::ProgramEnv(
         root_, {"PATH=" + dos + ":" + (path ? path : "/usr/bin:/bin"), "COMSPEC=" + dos + "/COMMAND.COM"});
-    auto session = std::make_unique<TmuxSession>(
-        std::vector<std::string>{ARCHIVE_PROGRAM, "C:\\SRC", "C:\\DEST"}, env, root_.string());
+    auto session = std::make_unique<TmuxSession>(std::vector<std::string>{ARCHIVE_PROGRAM, "C:\\SRC", "C:\\DEST"}, env,
+                                                 root_.string());
     return session;
   }
 

@@ -22,43 +22,43 @@ constexpr std::uint16_t TheHandle = 5;
 }  // namespace
 
 void SetFuzzFile(const std::uint8_t* data, std::size_t size) {
-    FileData = data;
-    FileSize = size;
+  FileData = data;
+  FileSize = size;
 }
 
 bool FuzzFileOpen() { return Open; }
 
 uint16_t DosOpen(const std::string&, uint8_t, uint16_t& handle) {
-    if (Open) std::abort();  // the readers open one file at a time
-    Open = true;
-    Position = 0;
-    handle = TheHandle;
-    return DosOk;
+  if (Open) std::abort();  // the readers open one file at a time
+  Open = true;
+  Position = 0;
+  handle = TheHandle;
+  return DosOk;
 }
 
 uint16_t DosRead(uint16_t handle, void* buf, size_t count, size_t& done) {
-    done = 0;
-    if (handle != TheHandle || !Open) std::abort();
-    if (count > 0 && Position < std::int64_t(FileSize)) {
-        done = std::min<std::size_t>(count, FileSize - std::size_t(Position));
-        std::memcpy(buf, FileData + Position, done);
-        Position += std::int64_t(done);
-    }
-    return DosOk;
+  done = 0;
+  if (handle != TheHandle || !Open) std::abort();
+  if (count > 0 && Position < std::int64_t(FileSize)) {
+    done = std::min<std::size_t>(count, FileSize - std::size_t(Position));
+    std::memcpy(buf, FileData + Position, done);
+    Position += std::int64_t(done);
+  }
+  return DosOk;
 }
 
 uint16_t DosSeek(uint16_t handle, int64_t offset, uint8_t origin, int64_t& position) {
-    if (handle != TheHandle || !Open) std::abort();
-    const std::int64_t base = origin == DosSeekSet ? 0 : origin == DosSeekCur ? Position : std::int64_t(FileSize);
-    if (offset < -base) return DosErrInvalidFunction;  // before the start of the file
-    position = Position = base + offset;
-    return DosOk;
+  if (handle != TheHandle || !Open) std::abort();
+  const std::int64_t base = origin == DosSeekSet ? 0 : origin == DosSeekCur ? Position : std::int64_t(FileSize);
+  if (offset < -base) return DosErrInvalidFunction;  // before the start of the file
+  position = Position = base + offset;
+  return DosOk;
 }
 
 uint16_t DosClose(uint16_t handle) {
-    if (handle != TheHandle || !Open) std::abort();
-    Open = false;
-    return DosOk;
+  if (handle != TheHandle || !Open) std::abort();
+  Open = false;
+  return DosOk;
 }
 
 uint16_t DosTakeIoResult() { return 0; }

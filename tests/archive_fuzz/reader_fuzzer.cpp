@@ -14,28 +14,28 @@
 namespace {
 
 void ReadAtLimit(const std::uint8_t* data, std::size_t size, std::uint16_t limit) {
-    Settings.MemberLimitInUse = limit;
-    if (!AllocateMemberTable()) std::abort();
-    SetFuzzFile(data, size);
+  Settings.MemberLimitInUse = limit;
+  if (!AllocateMemberTable()) std::abort();
+  SetFuzzFile(data, size);
 #ifdef READER_ZIP
-    const int count = ReadZipDirectory("C:\\FUZZ.ZIP");
-    const int most = limit - 1;
+  const int count = ReadZipDirectory("C:\\FUZZ.ZIP");
+  const int most = limit - 1;
 #else
-    const int count = ReadArcDirectory("C:\\FUZZ.ARC");
-    const int most = limit;
+  const int count = ReadArcDirectory("C:\\FUZZ.ARC");
+  const int most = limit;
 #endif
-    if (count < -1 || count > most || FuzzFileOpen()) std::abort();
-    for (int k = 1; k <= count; ++k) {
-        if (FormatMemberLine(k).size() > 64) std::abort();
-        MemberName(k);
-        MemberDateTime(k);
-    }
+  if (count < -1 || count > most || FuzzFileOpen()) std::abort();
+  for (int k = 1; k <= count; ++k) {
+    if (FormatMemberLine(k).size() > 64) std::abort();
+    MemberName(k);
+    MemberDateTime(k);
+  }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    ReadAtLimit(data, size, 3);
-    ReadAtLimit(data, size, 800);
-    return 0;
+  ReadAtLimit(data, size, 3);
+  ReadAtLimit(data, size, 800);
+  return 0;
 }

@@ -103,11 +103,16 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto value = [&](const char* flag) { return arg.rfind(flag, 0) == 0 ? arg.c_str() + std::strlen(flag) : nullptr; };
-    if (const char* v = value("-runs=")) runs = std::strtoull(v, nullptr, 10);
-    else if (const char* v = value("-max_total_time=")) seconds = std::strtoull(v, nullptr, 10);
-    else if (const char* v = value("-seed=")) seed = std::strtoull(v, nullptr, 10);
-    else if (const char* v = value("-artifact_prefix=")) CrashPath = std::string(v) + "crash-input";
-    else if (arg[0] != '-') Collect(arg, pool);
+    if (const char* v = value("-runs="))
+      runs = std::strtoull(v, nullptr, 10);
+    else if (const char* v = value("-max_total_time="))
+      seconds = std::strtoull(v, nullptr, 10);
+    else if (const char* v = value("-seed="))
+      seed = std::strtoull(v, nullptr, 10);
+    else if (const char* v = value("-artifact_prefix="))
+      CrashPath = std::string(v) + "crash-input";
+    else if (arg[0] != '-')
+      Collect(arg, pool);
   }
   __sanitizer_set_death_callback(SaveCurrent);
   if (pool.empty()) pool.emplace_back();
@@ -122,7 +127,6 @@ int main(int argc, char** argv) {
     ++done;
     if (done % 64 == 0 && pool.size() < 4096 && rng() % 16 == 0) pool.push_back(std::move(input));
   }
-  std::printf("Done %llu runs (standalone driver, no coverage guidance)\n",
-              static_cast<unsigned long long>(done));
+  std::printf("Done %llu runs (standalone driver, no coverage guidance)\n", static_cast<unsigned long long>(done));
   return 0;
 }

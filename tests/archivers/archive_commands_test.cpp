@@ -96,7 +96,8 @@ TEST_F(ArchiveCommandsTest, NewerFileCheckTagsNewerFilesAndProposesTheArchive) {
 // Members stored under the files' own names meet the files behind the DOS names the window
 // shows; a member of an archive of DOS names still meets its file by that name.
 TEST_F(ArchiveCommandsTest, NewerFileCheckMatchesMembersByHostName) {
-  for (const char* name : {"Meeting Notes.txt", "readme.txt", "README.TXT", "olddos.txt", "Readme.txt"}) AddFile("left", name);
+  for (const char* name : {"Meeting Notes.txt", "readme.txt", "README.TXT", "olddos.txt", "Readme.txt"})
+    AddFile("left", name);
   const std::uint16_t later = PackedDate(2030, 1, 1);
   AddFile("right", "A.ZIP",
           ZipBytes({{.Name = "Meeting Notes.txt", .Data = "1"},
@@ -314,10 +315,17 @@ TEST_F(RealProgramsTest, CompressMakesAnArchiveThatTheRightWindowShowsAndUnzipAc
 // A home folder's names through F1 and back through F2: the window shows DOS names and the
 // drivers pass them; the archive holds the files' own names, and extraction writes them.
 TEST_F(RealProgramsTest, HomeNamesGoThroughF1AndComeBackThroughF2) {
-  const std::vector<std::string> names = {
-      "Meeting Notes 2026.txt", "r\xC3\xA9sum\xC3\xA9.pdf", "README.TXT", "readme.txt", "Readme.txt",
-      "affs_hardblocks.h", "a name well beyond eight and three, with blanks.text", ".bashrc", ".config.ini",
-      "\xE6\x97\xA5\xE6\x9C\xAC.txt", "MixedCase.Md"};
+  const std::vector<std::string> names = {"Meeting Notes 2026.txt",
+                                          "r\xC3\xA9sum\xC3\xA9.pdf",
+                                          "README.TXT",
+                                          "readme.txt",
+                                          "Readme.txt",
+                                          "affs_hardblocks.h",
+                                          "a name well beyond eight and three, with blanks.text",
+                                          ".bashrc",
+                                          ".config.ini",
+                                          "\xE6\x97\xA5\xE6\x9C\xAC.txt",
+                                          "MixedCase.Md"};
   for (const std::string& name : names) AddFile("left", name, "the file " + name);
   std::string sorted;
   std::vector<std::string> inOrder = names;
@@ -354,7 +362,8 @@ TEST_F(RealProgramsTest, HomeNamesGoThroughF1AndComeBackThroughF2) {
   ArchiveRun.MemberCount = static_cast<std::uint16_t>(count);
   CheckedArchive = "C:\\LEFT\\WORK.ZIP";
   Command(ScanF2, "x");
-  EXPECT_EQ(Output("cd '" + (root_ / "right").string() + "' && ls -A | LC_ALL=C sort"), "Meeting Notes 2026.txt\nreadme.txt\n");
+  EXPECT_EQ(Output("cd '" + (root_ / "right").string() + "' && ls -A | LC_ALL=C sort"),
+            "Meeting Notes 2026.txt\nreadme.txt\n");
 }
 
 TEST_F(RealProgramsTest, ExtractTaggedArchivesAndTaggedMembersIntoTheRightWindow) {

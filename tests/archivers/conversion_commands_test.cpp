@@ -32,12 +32,13 @@ struct CommandCase {
   const char* Password;  // null: "Use Password" off
   bool ZipComment;
   bool EmptyFactors;
-  const char* TempDir;   // null: the program's own
+  const char* TempDir;  // null: the program's own
   const char* Title;
   std::vector<std::string> Expected;
 };
 
 TEST_F(ConversionCommandsTest, EachKeyComposesItsCommandPair) {
+  // clang-format off
   const CommandCase cases[] = {
       {"F10 ARC to ZIP", 10, "A.ARC", nullptr, false, false, nullptr, "Converting .ARC files to .ZIP files.",
        {"/C PKUNPAK -x C:\\LEFT\\A.ARC C:\\WORK\\$!$", "/C PKZIP -a -EA2 -EB2 C:\\RIGHT\\A.ZIP C:\\WORK\\$!$\\*.*"}},
@@ -60,6 +61,7 @@ TEST_F(ConversionCommandsTest, EachKeyComposesItsCommandPair) {
        "Converting .ARC files to .ZIP files.",
        {"/C PKUNPAK -x C:\\LEFT\\A.ARC C:\\TMP\\$!$", "/C PKZIP -a -EA2 -EB2 C:\\RIGHT\\A.ZIP C:\\TMP\\$!$\\*.*"}},
   };
+  // clang-format on
   for (const CommandCase& c : cases) {
     SCOPED_TRACE(c.Label);
     fs::remove_all(root_ / "tmp");
@@ -77,7 +79,8 @@ TEST_F(ConversionCommandsTest, EachKeyComposesItsCommandPair) {
     EXPECT_EQ(Calls(), c.Expected);
     const std::string console = Console();
     EXPECT_EQ(console.find(c.Title), 0u) << console;
-    EXPECT_NE(console.find(std::string("Temporary directory is ") + (c.TempDir ? std::string(c.TempDir) + "\\$!$" : "C:\\WORK\\$!$")),
+    EXPECT_NE(console.find(std::string("Temporary directory is ") +
+                           (c.TempDir ? std::string(c.TempDir) + "\\$!$" : "C:\\WORK\\$!$")),
               std::string::npos);
     // Nothing was extracted: the cleanup finds no file and ends the run.
     EXPECT_NE(console.find("ERROR in deleting temporary files - aborting!\a"), std::string::npos) << console;
@@ -130,8 +133,8 @@ struct WrongKindCase {
 };
 
 TEST_F(ConversionCommandsTest, AFirstTaggedArchiveOfTheWrongKindEndsTheRunUnconverted) {
-  const WrongKindCase cases[] = {{10, "B.ZIP", "PKUNPAK"}, {9, "A.ARC", "PKUNZIP"}, {8, "B.ZIP", "PAK"},
-                                 {7, "C.PAK", "PKUNZIP"}};
+  const WrongKindCase cases[] = {
+      {10, "B.ZIP", "PKUNPAK"}, {9, "A.ARC", "PKUNZIP"}, {8, "B.ZIP", "PAK"}, {7, "C.PAK", "PKUNZIP"}};
   for (const WrongKindCase& c : cases) {
     SCOPED_TRACE(c.First);
     fs::remove(record_);
@@ -221,7 +224,8 @@ TEST_F(ConversionCommandsTest, TheLimitOfACommandLineIs79Characters) {
     Settings.TempDir = l.TempDir;
     Tag({"ABCDEFGH.ARC"});
     Convert(10);
-    const std::string line = std::string("PKUNPAK -x C:\\LEFT\\DEEPDIR1\\DEEPDIR2\\DEEPDIR3\\DEEPDIR4\\ABCDEFGH.ARC ") + l.TempDir + "\\$!$";
+    const std::string line =
+        std::string("PKUNPAK -x C:\\LEFT\\DEEPDIR1\\DEEPDIR2\\DEEPDIR3\\DEEPDIR4\\ABCDEFGH.ARC ") + l.TempDir + "\\$!$";
     ASSERT_EQ(line.size(), l.Length);
     if (l.Runs) {
       ASSERT_FALSE(Calls().empty()) << Console();

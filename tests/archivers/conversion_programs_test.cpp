@@ -301,8 +301,10 @@ TEST_F(ConversionProgramsTest, WhatTheTemporaryDirectoryHeldBeforeTheRunIsLeftAl
 // dot-file goes in as well. Back to ZIP, the new archive holds what the ARC or PAK held.
 TEST_F(ConversionProgramsTest, ZipNamesGoIntoArcAndPakAsShortFormsAndTheRunSaysSo) {
   const std::vector<std::pair<std::string, std::string>> names{
-      {"Meeting Notes 2026.txt", "MEETIN~1.TXT"}, {"affs_hardblocks.h", "AFFS_H~1.H"},
-      {".bashrc", "BASHRC~1"},                    {"Makefile", "MAKEFILE"},
+      {"Meeting Notes 2026.txt", "MEETIN~1.TXT"},
+      {"affs_hardblocks.h", "AFFS_H~1.H"},
+      {".bashrc", "BASHRC~1"},
+      {"Makefile", "MAKEFILE"},
       {"README.TXT", "README.TXT"},
   };
   struct TargetCase {

@@ -37,7 +37,9 @@ TEST_P(CancelledArchiveNameTest, RunsNothing) {
   Start(GetParam().System);
   TagFirst(1);
   // Esc in the name dialog; the "a" would choose a menu item if the menu opened.
-  Command(ScanF1, "\x1b" "a");
+  Command(ScanF1,
+          "\x1b"
+          "a");
   EXPECT_EQ(Record(), "");
   EXPECT_EQ(TaggedFileCount, 1);
 }
@@ -70,8 +72,8 @@ void PrintTo(const AskedCase& c, std::ostream* os) {
   *os << (std::string(c.Keys) + " system " + std::to_string(c.System));
 }
 
-class PasswordIsAskedForWhenNoneIsStoredTest
-    : public DriverEdgesTest, public ::testing::WithParamInterface<AskedCase> {};
+class PasswordIsAskedForWhenNoneIsStoredTest : public DriverEdgesTest,
+                                               public ::testing::WithParamInterface<AskedCase> {};
 
 TEST_P(PasswordIsAskedForWhenNoneIsStoredTest, Case) {
   const auto& c = GetParam();
@@ -105,8 +107,8 @@ void PrintTo(const MoveCase& c, std::ostream* os) {
   *os << (std::string(c.Keys) + " system " + std::to_string(c.System));
 }
 
-class MoveItemsClearTheTagsThatWouldOtherwiseBeKeptTest
-    : public DriverEdgesTest, public ::testing::WithParamInterface<MoveCase> {};
+class MoveItemsClearTheTagsThatWouldOtherwiseBeKeptTest : public DriverEdgesTest,
+                                                          public ::testing::WithParamInterface<MoveCase> {};
 
 TEST_P(MoveItemsClearTheTagsThatWouldOtherwiseBeKeptTest, Case) {
   const auto& c = GetParam();

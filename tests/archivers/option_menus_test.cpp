@@ -25,26 +25,36 @@ struct MenuCase {
 };
 
 const MenuCase Menus[] = {
-    {KindArc, true, " ARC Options ",
+    {KindArc,
+     true,
+     " ARC Options ",
      {{"-a   Add to archive", 2, "Adds tagged files to archive."},
       {"-f   Freshen archive", 2, "If tagged files in archive, then freshens the archive."},
       {"-u   Update archive", 2, "Update files in archive"},
       {"-m   Move to archive", 2, "Move files to archive, then delete them."}}},
-    {KindArc, false, " ARC Options ",
+    {KindArc,
+     false,
+     " ARC Options ",
      {{"-x   Extract", 2, "Extracts files from an ARC archive."},
       {"-o   Overwrite", 2, "Extracts and overwrites existing files from ARC archive."},
       {"-t   Test", 2, "Test integrity of files in an ARC archive"},
       {"-p   Std. Output", 2, "Extract files from an ARC archive to standard output device."},
       {"-d   Delete", 2, "Delete (remove) files from an ARC archive file."}}},
-    {KindArca, true, " ARCA Options ",
+    {KindArca,
+     true,
+     " ARCA Options ",
      {{"a   Add to archive", 1, "Adds tagged files to archive."},
       {"m   Move to archive", 1, "Move files to archive, then delete them."}}},
-    {KindArca, false, " ARCE Options ",
+    {KindArca,
+     false,
+     " ARCE Options ",
      {{"x   Extract Files", 1, "Extracts files from ARCA archive."},
       {"r   Reuse Files", 1, "Extracts files from ARCA archive, replacing existing files."},
       {"p   Standard Out", 1, "Extracts files from ARCA archive to standard output device."},
       {"t   Test Integrety", 1, "Tests files in an ARCA archive."}}},
-    {KindPkpak, true, " PKPAK Options ",
+    {KindPkpak,
+     true,
+     " PKPAK Options ",
      {{"-a   Add to ARChive", 2, "Adds tagged files to PK ARChive."},
       {"-ax  Add with comment", 3, "Adds tagged files to PK ARChive and prompts for ARChive comment"},
       {"-ac  Add with comments", 3, "Adds tagged files to PK ARChive, prompts for file comments."},
@@ -53,7 +63,9 @@ const MenuCase Menus[] = {
       {"-u   Update ARChive", 2, "Update files in ARChive"},
       {"-i   Add changed files", 2, "Add changed files to ARChive."},
       {"-m   Move to ARChive", 2, "Move files to ARChive, then delete them."}}},
-    {KindPkpak, false, " PKUNPAK Options ",
+    {KindPkpak,
+     false,
+     " PKUNPAK Options ",
      {{"-x   Extract Files", 2, "Extracts files from a PK archive."},
       {"-r   Replace", 2, "Extracts files from a PK ARChive, overwrites existing files."},
       {"-n   Newer", 2, "Extracts only if files in PK ARChive are newer."},
@@ -62,13 +74,17 @@ const MenuCase Menus[] = {
       {"-t   Test", 2, "Test PK ARChive for integrity."},
       {"-e   Erase", 2, "Erase (delete) files from a PK ARChive file."},
       {"-v   View Comments", 2, "View individual file comments."}}},
-    {KindPak, true, " PAK Options ",
+    {KindPak,
+     true,
+     " PAK Options ",
      {{"a   Add", 1, "Adds files to a PAK archive."},
       {"f   Freshen", 1, "If files exist in PAK archive, then freshens the archive."},
       {"u   Update", 1, "Update files in PAK archive, adds if not in archive."},
       {"m   Move to archive", 1, "Moves files to a PAK archive, then deletes them."},
       {"r   Add Remarks = OFF", 1, "Prompts for remarks during PAK operation"}}},
-    {KindPak, false, " UNPAK Options ",
+    {KindPak,
+     false,
+     " UNPAK Options ",
      {{"e   Extract", 1, "Extracts files from a PAK archive."},
       {"x   Move", 1, "Extracts files from a PAK archive, then removes them."},
       {"n   Newer", 1, "Extracts only if PAK archive is new than one on disk."},
@@ -87,7 +103,7 @@ constexpr Colours MonoSet{0x07, 0x07, 0x07, 0x70, 0x0F, 0x0F};
 // One screen per item, taken each time the menu waits for a key; Down moves on, Esc leaves
 // after the last.
 struct Shot {
-  std::vector<std::string> Rows;              // 1 to 25
+  std::vector<std::string> Rows;  // 1 to 25
   std::vector<std::vector<std::uint8_t>> Attrs;
 };
 std::vector<Shot> Shots;
@@ -137,8 +153,7 @@ class OptionMenusTest : public DriverFixture {
 void PrintTo(const MenuCase& menu, std::ostream* os) { *os << menu.Title << (menu.Adding ? " add" : " extract"); }
 
 // Colour or monochrome, and the menu.
-class EveryMenuTest : public OptionMenusTest,
-                      public ::testing::WithParamInterface<std::tuple<bool, MenuCase>> {};
+class EveryMenuTest : public OptionMenusTest, public ::testing::WithParamInterface<std::tuple<bool, MenuCase>> {};
 
 TEST_P(EveryMenuTest, ShowsItsTableInItsColours) {
   const int left = 28, top = 7;

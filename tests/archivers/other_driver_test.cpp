@@ -103,7 +103,8 @@ TEST_F(OtherDriverTest, TaggedMembersWithOddNamesGoInTheResponseFileWhole) {
   fs::create_directories(root_ / "tree");
   for (const char* name : {"a|b >c; d.txt", "x*y.txt", "-r \"q\""}) std::ofstream(root_ / "tree" / name) << "x";
   ASSERT_EQ(std::system(("cd '" + (root_ / "tree").string() + "' && tar cf '" + (root_ / "left" / "ODD.TAR").string() +
-                         "' -- *").c_str()),
+                         "' -- *")
+                            .c_str()),
             0);
   Start(KindPkzip);
   ASSERT_EQ(ReadArchiveDirectory("C:\\LEFT\\ODD.TAR"), 3);

@@ -14,7 +14,7 @@ namespace {
 struct DriverCase {
   std::uint8_t System;
   Way How;
-  const char* Keys;   // after F1 (and "WORK" and Enter for the name dialog) or F2
+  const char* Keys;      // after F1 (and "WORK" and Enter for the name dialog) or F2
   const char* Password;  // a stored password with "Use Password" on; nullptr: none
   std::vector<std::string> Expected;
   const char* ResponseLines = nullptr;  // what the response file held, when one was used
@@ -23,6 +23,7 @@ struct DriverCase {
 const std::string R = " @C:\\LEFT\\KSTRRESP.$!$";
 const std::string Work = " C:\\RIGHT\\WORK";
 
+// clang-format off
 const DriverCase Cases[] = {
     // PKZIP here for the modes its own table does not cover; a password never reaches it.
     {KindPkzip, Way::Single, "a", "pw", {"PKZIP -a -EA2 -EB2 C:\\RIGHT\\ONE C:\\LEFT\\ONE.TXT", "PKZIP -a -EA2 -EB2 C:\\RIGHT\\TWO C:\\LEFT\\TWO.TXT"}},
@@ -274,6 +275,7 @@ const DriverCase Cases[] = {
     {KindPak, Way::Members, "t", "Pw9x", {"PAK T /GPw9x C:\\LEFT\\A.PAK C:\\RIGHT\\M1.TXT C:\\RIGHT\\M3.TXT"}},
     {KindPak, Way::Members, "d", "Pw9x", {"PAK D /GPw9x C:\\LEFT\\A.PAK C:\\RIGHT\\M1.TXT C:\\RIGHT\\M3.TXT"}},
 };
+// clang-format on
 
 using OtherDriversTest = DriverFixture;
 
@@ -282,8 +284,7 @@ void PrintTo(const DriverCase& c, std::ostream* os) {
       << (c.Password ? std::string(", password ") + c.Password : std::string());
 }
 
-class EveryItemComposesItsCommandsTest
-    : public OtherDriversTest, public ::testing::WithParamInterface<DriverCase> {};
+class EveryItemComposesItsCommandsTest : public OtherDriversTest, public ::testing::WithParamInterface<DriverCase> {};
 
 TEST_P(EveryItemComposesItsCommandsTest, Case) {
   const auto& c = GetParam();
@@ -297,22 +298,24 @@ TEST_P(EveryItemComposesItsCommandsTest, Case) {
   EXPECT_FALSE(ResponseFileLeft());
 }
 
-INSTANTIATE_TEST_SUITE_P(OtherDriversTest, EveryItemComposesItsCommandsTest,
-                         ::testing::ValuesIn(Cases), kstr_test::CaseName());
+INSTANTIATE_TEST_SUITE_P(OtherDriversTest, EveryItemComposesItsCommandsTest, ::testing::ValuesIn(Cases),
+                         kstr_test::CaseName());
 
 struct PasswordCase {
   const char* Answer;
   const char* Expected;
 };
+// clang-format off
 const PasswordCase PasswordDialogOpensWhenNoneIsStoredCases[] = {
     {"pw\rY", "ARC -agpw C:\\RIGHT\\WORK"},
     {"\x1b", "ARC -a C:\\RIGHT\\WORK"},  // left empty: the command goes without one
 };
+// clang-format on
 
 void PrintTo(const PasswordCase& c, std::ostream* os) { *os << (c.Answer); }
 
-class PasswordDialogOpensWhenNoneIsStoredTest
-    : public OtherDriversTest, public ::testing::WithParamInterface<PasswordCase> {};
+class PasswordDialogOpensWhenNoneIsStoredTest : public OtherDriversTest,
+                                                public ::testing::WithParamInterface<PasswordCase> {};
 
 TEST_P(PasswordDialogOpensWhenNoneIsStoredTest, Case) {
   const auto& c = GetParam();

@@ -18,7 +18,7 @@ struct RealRun {
   std::uint8_t System;
   const char* Password;  // stored with "Use Password" on; "" for none
   const char* AddKey;
-  const char* Archive;   // what the add command made in the right folder
+  const char* Archive;      // what the add command made in the right folder
   const char* TestCommand;  // the system's own integrity test of that archive
   const char* ExtractKey;
   const char* UnlockedTest = "";  // the same test without the password: must not pass
@@ -31,7 +31,8 @@ const RealRun Runs[] = {
     {KindArc, "Se7ret", "a", "WORK.ARC", "ARC tgSe7ret C:\\RIGHT\\WORK.ARC", "x", "ARC t C:\\RIGHT\\WORK.ARC"},
     {KindArca, "", "a", "WORK.ARC", "ARCE C:\\RIGHT\\WORK.ARC /T", "x"},
     {KindPkpak, "", "a", "WORK.ARC", "PKUNPAK -t C:\\RIGHT\\WORK.ARC", "x"},
-    {KindPkpak, "Se7ret", "a", "WORK.ARC", "PKUNPAK -tgSe7ret C:\\RIGHT\\WORK.ARC", "x", "PKUNPAK -t C:\\RIGHT\\WORK.ARC"},
+    {KindPkpak, "Se7ret", "a", "WORK.ARC", "PKUNPAK -tgSe7ret C:\\RIGHT\\WORK.ARC", "x",
+     "PKUNPAK -t C:\\RIGHT\\WORK.ARC"},
     {KindPak, "", "a", "WORK.PAK", "PAK T C:\\RIGHT\\WORK.PAK", "e"},
     {KindPak, "Se7ret", "a", "WORK.PAK", "PAK T /GSe7ret C:\\RIGHT\\WORK.PAK", "e", "PAK T C:\\RIGHT\\WORK.PAK"},
 };
@@ -59,7 +60,8 @@ class OtherDriversRealTest : public DriverFixture {
   void SetUp() override {
     DriverFixture::SetUp();
     dos_ = KSTR_DOS_DIR;
-    for (const char* program : {"COMMAND.COM", "ARC.COM", "ARCA.COM", "ARCE.COM", "PKPAK.EXE", "PKUNPAK.EXE", "PAK.EXE"})
+    for (const char* program :
+         {"COMMAND.COM", "ARC.COM", "ARCA.COM", "ARCE.COM", "PKPAK.EXE", "PKUNPAK.EXE", "PAK.EXE"})
       ASSERT_TRUE(fs::exists(dos_ / program)) << dos_ / program << " is not built";
     oldPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("COMSPEC", (dos_ / "COMMAND.COM").c_str(), 1);
@@ -92,8 +94,8 @@ void PrintTo(const RealRun& run, std::ostream* os) {
   *os << (std::string("system ") + std::to_string(run.System) + " password \"" + run.Password + "\"");
 }
 
-class TaggedFilesBecomeAnArchiveTheProgramTestsAndExtractsTest
-    : public OtherDriversRealTest, public ::testing::WithParamInterface<RealRun> {};
+class TaggedFilesBecomeAnArchiveTheProgramTestsAndExtractsTest : public OtherDriversRealTest,
+                                                                 public ::testing::WithParamInterface<RealRun> {};
 
 TEST_P(TaggedFilesBecomeAnArchiveTheProgramTestsAndExtractsTest, Case) {
   const auto& run = GetParam();
@@ -125,7 +127,6 @@ TEST_P(TaggedFilesBecomeAnArchiveTheProgramTestsAndExtractsTest, Case) {
 
 INSTANTIATE_TEST_SUITE_P(OtherDriversRealTest, TaggedFilesBecomeAnArchiveTheProgramTestsAndExtractsTest,
                          ::testing::ValuesIn(Runs), kstr_test::CaseName());
-
 
 // One archive per file, each file moved into its own: names that differ only in case share
 // FILE.TXT, FILE~1.TXT, FILE~2.TXT, and once FILE.TXT went into its archive its alias passed to
@@ -208,9 +209,8 @@ const ArceBatchCase ThirtyMemberArceBatchesWriteOnlyIntoTheTargetCases[] = {
 
 void PrintTo(const ArceBatchCase& item, std::ostream* os) { *os << (item.Key); }
 
-class ThirtyMemberArceBatchesWriteOnlyIntoTheTargetTest
-    : public OtherDriversRealTest,
-      public ::testing::WithParamInterface<ArceBatchCase> {};
+class ThirtyMemberArceBatchesWriteOnlyIntoTheTargetTest : public OtherDriversRealTest,
+                                                          public ::testing::WithParamInterface<ArceBatchCase> {};
 
 TEST_P(ThirtyMemberArceBatchesWriteOnlyIntoTheTargetTest, Case) {
   const auto& item = GetParam();
@@ -261,13 +261,10 @@ const BlankNameCase AMemberNameWithABlankIsExtractedAsOneNameCases[] = {
     {KindPak, "B.PAK", "e"},
 };
 
-void PrintTo(const BlankNameCase& c, std::ostream* os) {
-  *os << (c.Archive + std::string(" ") + c.Key);
-}
+void PrintTo(const BlankNameCase& c, std::ostream* os) { *os << (c.Archive + std::string(" ") + c.Key); }
 
-class AMemberNameWithABlankIsExtractedAsOneNameTest
-    : public OtherDriversRealTest,
-      public ::testing::WithParamInterface<BlankNameCase> {};
+class AMemberNameWithABlankIsExtractedAsOneNameTest : public OtherDriversRealTest,
+                                                      public ::testing::WithParamInterface<BlankNameCase> {};
 
 TEST_P(AMemberNameWithABlankIsExtractedAsOneNameTest, Case) {
   const auto& c = GetParam();

@@ -11,7 +11,7 @@ namespace {
 // The mode is the caller's; the lines are built from the settings' folders and the viewer's
 // archive. No names are tagged (count 0), so nothing is read from the lists.
 class ResponsePlan : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     kept_ = Settings;
     keptArchive_ = CheckedArchive;
@@ -24,7 +24,7 @@ protected:
     CheckedArchive = keptArchive_;
   }
 
-private:
+ private:
   SettingsBlock kept_{};
   PString<79> keptArchive_;
 };

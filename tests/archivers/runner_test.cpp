@@ -264,10 +264,12 @@ TEST_F(RunnerTest, MemberNamesThatCouldChangeTheCommandAreLeftOut) {
   for (int i = 0; i < 3; ++i) MemberTable.Tags[i] = 1;
   CheckedArchive = "C:\\LEFT\\A.ZIP";
   RunWithResponseFile("PKZIP -d ", 3, true, true);
-  EXPECT_EQ(Record(), Calls({"ARCE C:\\LEFT\\A.ARC OK.TXT C:\\RIGHT", "PKZIP -d C:\\LEFT\\A.ZIP @C:\\LEFT\\KSTRRESP.$!$"}));
+  EXPECT_EQ(Record(),
+            Calls({"ARCE C:\\LEFT\\A.ARC OK.TXT C:\\RIGHT", "PKZIP -d C:\\LEFT\\A.ZIP @C:\\LEFT\\KSTRRESP.$!$"}));
   EXPECT_EQ(Watched(), "--\nDOC/OK.TXT\r\n");
   EXPECT_EQ(HeadlessQueuedKeys(), 0u);
-  EXPECT_NE(HeadlessConsoleCapture().find("Member left out, its name cannot be passed on: TWO??LINES"), std::string::npos);
+  EXPECT_NE(HeadlessConsoleCapture().find("Member left out, its name cannot be passed on: TWO??LINES"),
+            std::string::npos);
 }
 
 std::string LastErrorBox;
@@ -306,6 +308,7 @@ struct ElapsedCase {
 
 TEST(FormatElapsed, MinutesSecondsHundredthsWithLeadingZeros) {
   constexpr std::uint32_t day = 24u * 3600u * 1000u;
+  // clang-format off
   const ElapsedCase cases[] = {
       {1000, 1000 + 3 * 60000 + 7250, "03:07:25"},
       {5, 5, "00:00:00"},
@@ -314,6 +317,7 @@ TEST(FormatElapsed, MinutesSecondsHundredthsWithLeadingZeros) {
       {day - 1000, 500, "00:01:50"},  // over midnight
       {1000, 11000, "00:06:00", 4000},
   };
+  // clang-format on
   for (const ElapsedCase& c : cases) {
     BatchStartMs = c.Start;
     BatchEndMs = c.End;
@@ -367,8 +371,8 @@ const BoundaryCase AFileThatWouldMakeTheLine110LongStartsTheNextBatchCases[] = {
 
 void PrintTo(const BoundaryCase& c, std::ostream* os) { *os << (c.FirstName); }
 
-class AFileThatWouldMakeTheLine110LongStartsTheNextBatchTest
-    : public RunnerTest, public ::testing::WithParamInterface<BoundaryCase> {};
+class AFileThatWouldMakeTheLine110LongStartsTheNextBatchTest : public RunnerTest,
+                                                               public ::testing::WithParamInterface<BoundaryCase> {};
 
 TEST_P(AFileThatWouldMakeTheLine110LongStartsTheNextBatchTest, Case) {
   const auto& c = GetParam();
@@ -392,8 +396,8 @@ INSTANTIATE_TEST_SUITE_P(RunnerTest, AFileThatWouldMakeTheLine110LongStartsTheNe
 
 const BoundaryCase AMemberThatWouldMakeTheLine120LongStartsTheNextBatchCases[] = {{"AB.C", 4}, {"A.C", 5}};
 
-class AMemberThatWouldMakeTheLine120LongStartsTheNextBatchTest
-    : public RunnerTest, public ::testing::WithParamInterface<BoundaryCase> {};
+class AMemberThatWouldMakeTheLine120LongStartsTheNextBatchTest : public RunnerTest,
+                                                                 public ::testing::WithParamInterface<BoundaryCase> {};
 
 TEST_P(AMemberThatWouldMakeTheLine120LongStartsTheNextBatchTest, Case) {
   const auto& c = GetParam();
@@ -492,6 +496,7 @@ struct TooLongCase {
   const char* Told;
 };
 const std::string deep = "C:\\RIGHT\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE";  // 53
+// clang-format off
 const TooLongCase ALineThatCannotFitIsNotRunAndToldCases[] = {
     {"per archive", KindPkzip, deep, [] { RunPerArchive("PKUNZIP -x ", LeftPanel.Count); }, "64"},
     {"per archive, ARCE switch", KindArca, deep,
@@ -505,11 +510,11 @@ const TooLongCase ALineThatCannotFitIsNotRunAndToldCases[] = {
     {"file batch", KindArca, "C:\\RIGHT",
      [] { RunFileBatches("ARCA " + std::string(115, 'X'), LeftPanel.Count, false); }, "124"},
 };
+// clang-format on
 
 void PrintTo(const TooLongCase& c, std::ostream* os) { *os << (c.What); }
 
-class ALineThatCannotFitIsNotRunAndToldTest
-    : public RunnerTest, public ::testing::WithParamInterface<TooLongCase> {};
+class ALineThatCannotFitIsNotRunAndToldTest : public RunnerTest, public ::testing::WithParamInterface<TooLongCase> {};
 
 TEST_P(ALineThatCannotFitIsNotRunAndToldTest, Case) {
   const auto& c = GetParam();
@@ -524,12 +529,14 @@ TEST_P(ALineThatCannotFitIsNotRunAndToldTest, Case) {
   EXPECT_EQ(HeadlessQueuedKeys(), 0u);
   const std::string& console = HeadlessConsoleCapture();
   EXPECT_NE(console.find(std::string("ERROR: command line longer than ") + c.Told + " characters - not run!"),
-            std::string::npos) << console;
+            std::string::npos)
+      << console;
   EXPECT_NE(console.find("Press any key to return to Kestrelon...."), std::string::npos) << console;
   // A deep right window is what makes the line long: the message names it.
   if (c.RightDir != "C:\\RIGHT") {
     EXPECT_NE(console.find("The folder " + c.RightDir + " takes " + std::to_string(c.RightDir.size()) + " of them."),
-              std::string::npos) << console;
+              std::string::npos)
+        << console;
   } else {
     EXPECT_EQ(console.find("The folder "), std::string::npos) << console;
   }
@@ -544,6 +551,7 @@ struct FailedCallCase {
   const char* Summary;  // "" for none
   bool Waits;
 };
+// clang-format off
 const FailedCallCase FailedCallsAreCountedInTheSummaryAndWaitedForWithoutPausesCases[] = {
     {true, "B.ZIP", "1 of 3 archiver calls failed.", true},
     {true, "PKUNZIP", "All 3 archiver calls failed: nothing was done.", true},
@@ -551,6 +559,7 @@ const FailedCallCase FailedCallsAreCountedInTheSummaryAndWaitedForWithoutPausesC
     {false, "C.ZIP", "1 of 3 archiver calls failed.", true},
     {false, "NOTHING", "", false},
 };
+// clang-format on
 
 void PrintTo(const FailedCallCase& c, std::ostream* os) {
   *os << (std::string(c.Failing) + (c.Pause ? " pauses" : " no pauses"));
@@ -603,6 +612,7 @@ TEST_F(RunnerTest, TheSummarySaysHowMuchOfAFailedCallWasDone) {
     bool PerArchive;
     const char* Summary;
   };
+  // clang-format off
   const Case cases[] = {
       {"1", false, "The archiver call failed in part: some of the work was done."},
       {"2", false, "The archiver call failed: nothing was done."},
@@ -611,6 +621,7 @@ TEST_F(RunnerTest, TheSummarySaysHowMuchOfAFailedCallWasDone) {
       {"2", true, "All 3 archiver calls failed: nothing was done."},
       {"4", true, "All 3 archiver calls failed.\r\n"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Status) + (c.PerArchive ? " per archive" : " response file"));
     TearDown();
@@ -659,9 +670,9 @@ TEST_F(RunnerTest, ThePerArchivePromptComesOnlyWhenAnotherArchiveFollows) {
   Start();
   Settings.PauseAfterOps = 1;
   TagFlags[0] = TagFlags[1] = 1;  // the last entry of the list is not tagged
-  Key(ScanEnter, 13);  // the prompt after A.ZIP
-  Key(ScanEnter, 13);  // the summary
-  Key(ScanEnter, 13);  // must still be waiting afterwards
+  Key(ScanEnter, 13);             // the prompt after A.ZIP
+  Key(ScanEnter, 13);             // the summary
+  Key(ScanEnter, 13);             // must still be waiting afterwards
   const int clears = HeadlessConsoleClears();
   RunPerArchive("PKUNZIP -x ", LeftPanel.Count);
   EXPECT_EQ(Commands(Record()), (std::vector<std::string>{"PKUNZIP -x A.ZIP C:\\RIGHT", "PKUNZIP -x B.ZIP C:\\RIGHT"}));
@@ -703,16 +714,16 @@ namespace {
 // its call. A member whose path would make its line too long is left out, not a failed call.
 struct MemberSummaryCase {
   const char* What;
-  bool Zip;                // PKUNZIP through the response file, else ARC on member lines
-  int Plain, Odd;          // tagged members with plain names, and with names no archiver may get
+  bool Zip;        // PKUNZIP through the response file, else ARC on member lines
+  int Plain, Odd;  // tagged members with plain names, and with names no archiver may get
   bool Pause;
   const char* FailStatus;  // of the archiver's calls; "" when they succeed
   std::string RightDir;
   std::vector<std::string> Told;  // the summary's lines, in this order; none for no summary
   bool Waits;
 };
-const std::string deepTarget =
-    "C:\\RIGHT\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG";  // 71
+const std::string deepTarget = "C:\\RIGHT\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG";  // 71
+// clang-format off
 const MemberSummaryCase AMemberBatchIsSummedUpMemberByMemberCases[] = {
     {"nine of eleven left out", false, 2, 9, true, "", "C:\\RIGHT",
      {"2 of 11 tagged members passed on to the archiver, 9 left out."}, true},
@@ -731,11 +742,12 @@ const MemberSummaryCase AMemberBatchIsSummedUpMemberByMemberCases[] = {
     {"a path too long for its line", false, 2, 0, true, "", deepTarget,
      {"2 of 3 tagged members passed on to the archiver, 1 left out."}, true},
 };
+// clang-format on
 
 void PrintTo(const MemberSummaryCase& c, std::ostream* os) { *os << c.What; }
 
-class AMemberBatchIsSummedUpMemberByMemberTest
-    : public RunnerTest, public ::testing::WithParamInterface<MemberSummaryCase> {};
+class AMemberBatchIsSummedUpMemberByMemberTest : public RunnerTest,
+                                                 public ::testing::WithParamInterface<MemberSummaryCase> {};
 
 TEST_P(AMemberBatchIsSummedUpMemberByMemberTest, Case) {
   const auto& c = GetParam();

@@ -17,7 +17,9 @@ constexpr const char* Resp = " @C:\\LEFT\\KSTRRESP.$!$";
 
 class ZipDriverTest : public DriverFixture {
  protected:
-  static std::size_t Lines(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+  static std::size_t Lines(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  }
   // Three files in the left window (listed ONE.TXT, THREE.DAT, TWO.TXT), all tagged.
   void StartWithThreeTagged() {
     AddFile("left", "ONE.TXT");
@@ -48,17 +50,18 @@ const AddCase AddMenuItemsComposeTheirCommandsCases[] = {
     {"bfsda", "PKZIP -a -EA4 -EB1" + work + Resp},
     {"za", "PKZIP -a -EA2 -EB2 -z" + work + Resp},
     {"zza", "PKZIP -a -EA2 -EB2" + work + Resp},
-    {"sfa", "PKZIP -a -EA2 -EB2" + work + Resp},      // a BIN item from the ASCII item: no change
-    {"bda", "PKZIP -a -EA2 -EB2" + work + Resp},      // an ASCII item from the BIN item: no change
-    {"s\x1b" "a", "PKZIP -a -EA2 -EB2" + work + Resp},  // Esc in EXTRA: back, nothing changed
-    {"sza", "PKZIP -a -EA2 -EB2" + work + Resp},      // EXTRA's comment item changes nothing
-    {"\x1b", ""},                                      // Esc cancels the command
+    {"sfa", "PKZIP -a -EA2 -EB2" + work + Resp},  // a BIN item from the ASCII item: no change
+    {"bda", "PKZIP -a -EA2 -EB2" + work + Resp},  // an ASCII item from the BIN item: no change
+    {"s\x1b"
+     "a",
+     "PKZIP -a -EA2 -EB2" + work + Resp},         // Esc in EXTRA: back, nothing changed
+    {"sza", "PKZIP -a -EA2 -EB2" + work + Resp},  // EXTRA's comment item changes nothing
+    {"\x1b", ""},                                 // Esc cancels the command
 };
 
 void PrintTo(const AddCase& c, std::ostream* os) { *os << (c.Keys); }
 
-class AddMenuItemsComposeTheirCommandsTest
-    : public ZipDriverTest, public ::testing::WithParamInterface<AddCase> {};
+class AddMenuItemsComposeTheirCommandsTest : public ZipDriverTest, public ::testing::WithParamInterface<AddCase> {};
 
 TEST_P(AddMenuItemsComposeTheirCommandsTest, Case) {
   const auto& c = GetParam();
@@ -94,7 +97,9 @@ TEST_F(ZipDriverTest, MoveClearsTagsEvenWhenTagsAreKept) {
 
 TEST_F(ZipDriverTest, NameDialogCancelledRunsNothing) {
   StartWithThreeTagged();
-  Command(ScanF1, "\x1b" "a");
+  Command(ScanF1,
+          "\x1b"
+          "a");
   EXPECT_EQ(Record(), "");
   EXPECT_EQ(TaggedFileCount, 3);
 }
@@ -202,8 +207,7 @@ const MenuLook PkzipMenuLooksAsTabledCases[] = {
 
 void PrintTo(const MenuLook& look, std::ostream* os) { *os << (look.Colour ? "colour" : "monochrome"); }
 
-class PkzipMenuLooksAsTabledTest
-    : public ZipDriverTest, public ::testing::WithParamInterface<MenuLook> {};
+class PkzipMenuLooksAsTabledTest : public ZipDriverTest, public ::testing::WithParamInterface<MenuLook> {};
 
 TEST_P(PkzipMenuLooksAsTabledTest, Case) {
   const auto& look = GetParam();
@@ -235,8 +239,8 @@ TEST_P(PkzipMenuLooksAsTabledTest, Case) {
   EXPECT_EQ(MenuAttr[1][1], look.Expected.Help);
 }
 
-INSTANTIATE_TEST_SUITE_P(ZipDriverTest, PkzipMenuLooksAsTabledTest,
-                         ::testing::ValuesIn(PkzipMenuLooksAsTabledCases), kstr_test::CaseName());
+INSTANTIATE_TEST_SUITE_P(ZipDriverTest, PkzipMenuLooksAsTabledTest, ::testing::ValuesIn(PkzipMenuLooksAsTabledCases),
+                         kstr_test::CaseName());
 
 struct MenuPlace {
   std::uint8_t System;
@@ -262,8 +266,7 @@ const MenuPlace EveryDriverMenuOpensInItsPlaceCases[] = {
 
 void PrintTo(const MenuPlace& place, std::ostream* os) { *os << place.Title; }
 
-class EveryDriverMenuOpensInItsPlaceTest
-    : public ZipDriverTest, public ::testing::WithParamInterface<MenuPlace> {};
+class EveryDriverMenuOpensInItsPlaceTest : public ZipDriverTest, public ::testing::WithParamInterface<MenuPlace> {};
 
 TEST_P(EveryDriverMenuOpensInItsPlaceTest, Case) {
   const auto& place = GetParam();
@@ -312,8 +315,8 @@ constexpr ExtractCase ExtractCases[] = {
 
 void PrintTo(const ExtractCase& c, std::ostream* os) { *os << (c.Key); }
 
-class ExtractItemsRunOncePerTaggedZipArchiveTest
-    : public ZipDriverTest, public ::testing::WithParamInterface<ExtractCase> {};
+class ExtractItemsRunOncePerTaggedZipArchiveTest : public ZipDriverTest,
+                                                   public ::testing::WithParamInterface<ExtractCase> {};
 
 TEST_P(ExtractItemsRunOncePerTaggedZipArchiveTest, Case) {
   const auto& c = GetParam();
@@ -329,8 +332,8 @@ TEST_P(ExtractItemsRunOncePerTaggedZipArchiveTest, Case) {
   EXPECT_EQ(TaggedFileCount, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(ZipDriverTest, ExtractItemsRunOncePerTaggedZipArchiveTest,
-                         ::testing::ValuesIn(ExtractCases), kstr_test::CaseName());
+INSTANTIATE_TEST_SUITE_P(ZipDriverTest, ExtractItemsRunOncePerTaggedZipArchiveTest, ::testing::ValuesIn(ExtractCases),
+                         kstr_test::CaseName());
 
 TEST_F(ZipDriverTest, ExtractEscRunsNothing) {
   AddFile("left", "A.ZIP");
@@ -339,14 +342,14 @@ TEST_F(ZipDriverTest, ExtractEscRunsNothing) {
   EXPECT_EQ(Record(), "");
 }
 
-class TaggedMembersGoThroughTheResponseFileTest
-    : public ZipDriverTest, public ::testing::WithParamInterface<ExtractCase> {};
+class TaggedMembersGoThroughTheResponseFileTest : public ZipDriverTest,
+                                                  public ::testing::WithParamInterface<ExtractCase> {};
 
 TEST_P(TaggedMembersGoThroughTheResponseFileTest, Case) {
   const auto& c = GetParam();
   using namespace archive_test;
-  const Bytes zip = Joined({ZipLocal({.Name = "DOC/README.TXT", .Data = "r"}), ZipLocal({.Name = "MAIN.C", .Data = "m"}),
-                            ZipLocal({.Name = "X.DAT", .Data = "x"})});
+  const Bytes zip = Joined({ZipLocal({.Name = "DOC/README.TXT", .Data = "r"}),
+                            ZipLocal({.Name = "MAIN.C", .Data = "m"}), ZipLocal({.Name = "X.DAT", .Data = "x"})});
   Bytes bytes = Joined({zip, ZipEnd(static_cast<std::uint32_t>(zip.size()))});
   AddFile("left", "A.ZIP", std::string(bytes.begin(), bytes.end()));
   AddFile("left", "B.ZIP");
@@ -367,8 +370,8 @@ TEST_P(TaggedMembersGoThroughTheResponseFileTest, Case) {
   EXPECT_FALSE(ResponseFileLeft());
 }
 
-INSTANTIATE_TEST_SUITE_P(ZipDriverTest, TaggedMembersGoThroughTheResponseFileTest,
-                         ::testing::ValuesIn(ExtractCases), kstr_test::CaseName());
+INSTANTIATE_TEST_SUITE_P(ZipDriverTest, TaggedMembersGoThroughTheResponseFileTest, ::testing::ValuesIn(ExtractCases),
+                         kstr_test::CaseName());
 
 }  // namespace
 }  // namespace driver_test

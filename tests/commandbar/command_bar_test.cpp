@@ -41,7 +41,6 @@ namespace {
 // as it stands, and the next keys.
 std::deque<std::function<void()>>& WhenIdle = kstr_test::Stages();
 
-
 // Where the boxes draw: the bar's items on row 22 from column 2 + position; the pull-downs'
 // items one row below their top and one column inside.
 constexpr int BarRow = 22;
@@ -114,8 +113,9 @@ class CommandBarTest : public ::testing::Test {
     Settings.SortAscending = 1;
     Settings.SortType = SortByName;
     ForgetCommandBar();
-    std::uint16_t count = kstr_test::StartHeadless(
-        {.Drives = "C=" + root_.string() + ";D=" + comspecFolder, .KeysHook = kstr_test::RunNextStage, .Colour = colour});
+    std::uint16_t count = kstr_test::StartHeadless({.Drives = "C=" + root_.string() + ";D=" + comspecFolder,
+                                                    .KeysHook = kstr_test::RunNextStage,
+                                                    .Colour = colour});
     MainLoopStart(0, count);
     MainLoopTurn();
   }
@@ -146,26 +146,26 @@ TEST_F(CommandBarTest, BarShowsItsItemsAndTheHelpOfTheCurrentOne) {
   Start();
   Settings.FileLimit = 500;
   Bar("", {[] {
-        EXPECT_TRUE(BarOpen());
-        EXPECT_EQ(Cells(BarRow, 3, 9), " Archive ");
-        EXPECT_EQ(Cells(BarRow, 14, 11), " UnArchive ");
-        EXPECT_EQ(Cells(BarRow, 36, 5), " DOS ");
-        EXPECT_EQ(Cells(BarRow, 69, 8), " Config ");
-        EXPECT_EQ(ScreenAttrAt(3, BarRow), 0x4F);  // the current item
-        EXPECT_EQ(ScreenAttrAt(15, BarRow), 0x1C);  // U, the hot letter of " UnArchive "
-        EXPECT_TRUE(RowHas(24, "Compress tagged files in LEFT directory to archive in RIGHT directory."));
-        QueueKey(MakeKeyCode(ScanRight, 0));
-      },
-      [] {
-        EXPECT_TRUE(RowHas(24, "Decompress tagged archive files to the RIGHT directory."));
-        QueueKeys("C");
-      },
-      [] {
-        EXPECT_TRUE(RowHas(ConfigTop, " Configuration "));
-        EXPECT_EQ(Cells(ConfigTop + 2, ConfigColumn, 25), " File Limit          500 ");
-        EXPECT_EQ(Cells(ConfigTop + 10, ConfigColumn, 25), " Save to Disk            ");
-        EXPECT_TRUE(RowHas(2, "Set file archive system for ARC, ARCA, PKPAK, PKZIP, or PAK."));
-      }});
+             EXPECT_TRUE(BarOpen());
+             EXPECT_EQ(Cells(BarRow, 3, 9), " Archive ");
+             EXPECT_EQ(Cells(BarRow, 14, 11), " UnArchive ");
+             EXPECT_EQ(Cells(BarRow, 36, 5), " DOS ");
+             EXPECT_EQ(Cells(BarRow, 69, 8), " Config ");
+             EXPECT_EQ(ScreenAttrAt(3, BarRow), 0x4F);   // the current item
+             EXPECT_EQ(ScreenAttrAt(15, BarRow), 0x1C);  // U, the hot letter of " UnArchive "
+             EXPECT_TRUE(RowHas(24, "Compress tagged files in LEFT directory to archive in RIGHT directory."));
+             QueueKey(MakeKeyCode(ScanRight, 0));
+           },
+           [] {
+             EXPECT_TRUE(RowHas(24, "Decompress tagged archive files to the RIGHT directory."));
+             QueueKeys("C");
+           },
+           [] {
+             EXPECT_TRUE(RowHas(ConfigTop, " Configuration "));
+             EXPECT_EQ(Cells(ConfigTop + 2, ConfigColumn, 25), " File Limit          500 ");
+             EXPECT_EQ(Cells(ConfigTop + 10, ConfigColumn, 25), " Save to Disk            ");
+             EXPECT_TRUE(RowHas(2, "Set file archive system for ARC, ARCA, PKPAK, PKZIP, or PAK."));
+           }});
 }
 
 struct ToggleCase {
@@ -177,26 +177,26 @@ struct ToggleCase {
 };
 
 const ToggleCase EachToggleShowsItsNewStateWithTheBarOpenCases[] = {
-    {"OI", OptionsTop + 1, OptionsColumn, 34, &SettingsBlock::IncludeHidden,
-     " Include Hidden Files           ON", " Include Hidden Files          OFF"},
-    {"OM", OptionsTop + 2, OptionsColumn, 34, &SettingsBlock::KeepDateOnConvert,
-     " Maintain time/date for conv.   ON", " Maintain time/date for conv.  OFF"},
-    {"OK", OptionsTop + 3, OptionsColumn, 34, &SettingsBlock::KeepTags,
-     " Keep file tags                 ON", " Keep file tags                OFF"},
-    {"OP", OptionsTop + 4, OptionsColumn, 34, &SettingsBlock::PauseAfterOps,
-     " Pause after archive ops        ON", " Pause after archive ops       OFF"},
-    {"OU", OptionsTop + 6, OptionsColumn, 34, &SettingsBlock::UsePassword,
-     " Use Password                   ON", " Use Password                  OFF"},
+    {"OI", OptionsTop + 1, OptionsColumn, 34, &SettingsBlock::IncludeHidden, " Include Hidden Files           ON",
+     " Include Hidden Files          OFF"},
+    {"OM", OptionsTop + 2, OptionsColumn, 34, &SettingsBlock::KeepDateOnConvert, " Maintain time/date for conv.   ON",
+     " Maintain time/date for conv.  OFF"},
+    {"OK", OptionsTop + 3, OptionsColumn, 34, &SettingsBlock::KeepTags, " Keep file tags                 ON",
+     " Keep file tags                OFF"},
+    {"OP", OptionsTop + 4, OptionsColumn, 34, &SettingsBlock::PauseAfterOps, " Pause after archive ops        ON",
+     " Pause after archive ops       OFF"},
+    {"OU", OptionsTop + 6, OptionsColumn, 34, &SettingsBlock::UsePassword, " Use Password                   ON",
+     " Use Password                  OFF"},
     // The shorter text leaves the box's last column blank.
     {"SO", SortTop + 7, SortColumn, 15, &SettingsBlock::SortAscending, " Order = DOWN  ", " Order = UP    "},
-    {"CC", ConfigTop + 9, ConfigColumn, 25, &SettingsBlock::SnowCheck,
-     " CGA snow check       ON ", " CGA snow check      OFF "},
+    {"CC", ConfigTop + 9, ConfigColumn, 25, &SettingsBlock::SnowCheck, " CGA snow check       ON ",
+     " CGA snow check      OFF "},
 };
 
 void PrintTo(const ToggleCase& c, std::ostream* os) { *os << (c.First); }
 
-class EachToggleShowsItsNewStateWithTheBarOpenTest
-    : public CommandBarTest, public ::testing::WithParamInterface<ToggleCase> {};
+class EachToggleShowsItsNewStateWithTheBarOpenTest : public CommandBarTest,
+                                                     public ::testing::WithParamInterface<ToggleCase> {};
 
 TEST_P(EachToggleShowsItsNewStateWithTheBarOpenTest, Case) {
   const auto& c = GetParam();
@@ -227,7 +227,9 @@ TEST_F(CommandBarTest, HiddenFilesToggleAsksForAReadAndSnowGoesToTheDriver) {
   AddFile(".secret", 5);
   Start();
   ASSERT_EQ(LeftPanel.Count, 1);
-  Bar("OI\x1b" "CC", {[] { EXPECT_TRUE(RereadPending); }});
+  Bar("OI\x1b"
+      "CC",
+      {[] { EXPECT_TRUE(RereadPending); }});
   EXPECT_EQ(Settings.IncludeHidden, 1);
   EXPECT_TRUE(RetraceWait);
   // The next turn reads the window again before it waits for a key.
@@ -254,8 +256,8 @@ const SystemCase ArchiveSystemMenuSetsTheChosenSystemCases[] = {
 
 void PrintTo(const SystemCase& c, std::ostream* os) { *os << (c.Letter); }
 
-class ArchiveSystemMenuSetsTheChosenSystemTest
-    : public CommandBarTest, public ::testing::WithParamInterface<SystemCase> {};
+class ArchiveSystemMenuSetsTheChosenSystemTest : public CommandBarTest,
+                                                 public ::testing::WithParamInterface<SystemCase> {};
 
 TEST_P(ArchiveSystemMenuSetsTheChosenSystemTest, Case) {
   const auto& c = GetParam();
@@ -306,24 +308,18 @@ struct LimitCase {
 };
 
 const LimitCase LimitDialogKeepsToItsRangesCases[] = {
-    {"F0\r", 0, &SettingsBlock::FileLimit, 500},    // refused, then left with Esc
-    {"F32768\r", 0, &SettingsBlock::FileLimit, 500},
-    {"F32767\r", 0, &SettingsBlock::FileLimit, 32767},
-    {"F800\r", 0, &SettingsBlock::FileLimit, 800},
-    {"F1\r", 0, &SettingsBlock::FileLimit, 1},
-    {"D151\r", 0, &SettingsBlock::DirLimit, 100},
-    {"D150\r", 0, &SettingsBlock::DirLimit, 150},
-    {"R32768\r", 0, &SettingsBlock::MemberLimit, 100},
-    {"R32767\r", 0, &SettingsBlock::MemberLimit, 32767},
-    {"R5000\r", 0, &SettingsBlock::MemberLimit, 5000},
-    {"F700\r", 1, &SettingsBlock::FileLimitEms, 700},
+    {"F0\r", 0, &SettingsBlock::FileLimit, 500},  // refused, then left with Esc
+    {"F32768\r", 0, &SettingsBlock::FileLimit, 500},   {"F32767\r", 0, &SettingsBlock::FileLimit, 32767},
+    {"F800\r", 0, &SettingsBlock::FileLimit, 800},     {"F1\r", 0, &SettingsBlock::FileLimit, 1},
+    {"D151\r", 0, &SettingsBlock::DirLimit, 100},      {"D150\r", 0, &SettingsBlock::DirLimit, 150},
+    {"R32768\r", 0, &SettingsBlock::MemberLimit, 100}, {"R32767\r", 0, &SettingsBlock::MemberLimit, 32767},
+    {"R5000\r", 0, &SettingsBlock::MemberLimit, 5000}, {"F700\r", 1, &SettingsBlock::FileLimitEms, 700},
     {"D20\r", 1, &SettingsBlock::DirLimitEms, 20},
 };
 
 void PrintTo(const LimitCase& c, std::ostream* os) { *os << (c.Keys); }
 
-class LimitDialogKeepsToItsRangesTest
-    : public CommandBarTest, public ::testing::WithParamInterface<LimitCase> {};
+class LimitDialogKeepsToItsRangesTest : public CommandBarTest, public ::testing::WithParamInterface<LimitCase> {};
 
 TEST_P(LimitDialogKeepsToItsRangesTest, Case) {
   const auto& c = GetParam();
@@ -338,9 +334,8 @@ TEST_P(LimitDialogKeepsToItsRangesTest, Case) {
   Bar(std::string("C") + c.Keys);
   EXPECT_EQ(Settings.*c.Field, c.Expected);
   // Only the field the item names may change.
-  for (Word16 SettingsBlock::*other : {&SettingsBlock::FileLimit, &SettingsBlock::DirLimit,
-                                       &SettingsBlock::MemberLimit, &SettingsBlock::FileLimitEms,
-                                       &SettingsBlock::DirLimitEms}) {
+  for (Word16 SettingsBlock::*other : {&SettingsBlock::FileLimit, &SettingsBlock::DirLimit, &SettingsBlock::MemberLimit,
+                                       &SettingsBlock::FileLimitEms, &SettingsBlock::DirLimitEms}) {
     if (other != c.Field) {
       EXPECT_EQ(Settings.*other, before.*other);
     }
@@ -365,8 +360,7 @@ struct FrameCase {
 const FrameCase LimitsWithExpandedMemoryFollowTheFrameCases[] = {
     {"D250\r", 500, 100, &SettingsBlock::DirLimitEms, 250},  // the shipped default
     {"D334\r", 500, 100, &SettingsBlock::DirLimitEms, 334},  // the most beside 500 files
-    {"D335\r", 500, 100, &SettingsBlock::DirLimitEms, 100},
-    {"F750\r", 500, 250, &SettingsBlock::FileLimitEms, 750},
+    {"D335\r", 500, 100, &SettingsBlock::DirLimitEms, 100},    {"F750\r", 500, 250, &SettingsBlock::FileLimitEms, 750},
     {"F5000\r", 500, 250, &SettingsBlock::FileLimitEms, 5000},  // past the frame: on the heap
     {"F800\r", 500, 100, &SettingsBlock::FileLimitEms, 800},
 };
@@ -375,8 +369,8 @@ void PrintTo(const FrameCase& c, std::ostream* os) {
   *os << c.Keys << " beside " << (c.Field == &SettingsBlock::FileLimitEms ? c.Dirs : c.Files);
 }
 
-class LimitsWithExpandedMemoryFollowTheFrameTest
-    : public CommandBarTest, public ::testing::WithParamInterface<FrameCase> {};
+class LimitsWithExpandedMemoryFollowTheFrameTest : public CommandBarTest,
+                                                   public ::testing::WithParamInterface<FrameCase> {};
 
 TEST_P(LimitsWithExpandedMemoryFollowTheFrameTest, Case) {
   const auto& c = GetParam();
@@ -419,8 +413,10 @@ struct RangeCase {
   const char* Range;
 };
 const RangeCase LimitDialogNamesItsRangeCases[] = {
-    {"F", 0, 300, 50, "A number from 1 to 32,767."}, {"D", 0, 300, 50, "A number from 1 to 150."},
-    {"R", 0, 300, 50, "A number from 1 to 32,767."}, {"F", 1, 500, 250, "A number from 1 to 32,767."},
+    {"F", 0, 300, 50, "A number from 1 to 32,767."},
+    {"D", 0, 300, 50, "A number from 1 to 150."},
+    {"R", 0, 300, 50, "A number from 1 to 32,767."},
+    {"F", 1, 500, 250, "A number from 1 to 32,767."},
     {"D", 1, 500, 100, "A number from 1 to 334."},
     {"D", 1, 5000, 100, "A number from 1 to 150."},  // file lists past the frame: the frame is not the bound
 };
@@ -435,21 +431,20 @@ TEST_P(LimitDialogNamesItsRangeTest, Case) {
   Settings.FileLimitEms = c.Files;
   Settings.DirLimitEms = c.Dirs;
   const std::uint16_t before = Settings.FileLimit;
-  Bar(std::string("C") + c.Key + "99999\r",
-      {[&] {
-         EXPECT_TRUE(RowHas(8, " Set Limit "));
-         EXPECT_EQ(Cells(13, 21, std::strlen(c.Range)), c.Range);
-         // 99999 was refused: the dialog is still open (the longer prompts have room for the
-         // message, which takes a key of its own).
-         if (c.Key != std::string("F")) QueueKey(MakeKeyCode(ScanEsc, 27));
-         QueueKey(MakeKeyCode(ScanEsc, 27));
-       },
-       [] { EXPECT_FALSE(RowHas(8, " Set Limit ")); }});
+  Bar(std::string("C") + c.Key + "99999\r", {[&] {
+                                               EXPECT_TRUE(RowHas(8, " Set Limit "));
+                                               EXPECT_EQ(Cells(13, 21, std::strlen(c.Range)), c.Range);
+                                               // 99999 was refused: the dialog is still open (the longer prompts have room for the
+                                               // message, which takes a key of its own).
+                                               if (c.Key != std::string("F")) QueueKey(MakeKeyCode(ScanEsc, 27));
+                                               QueueKey(MakeKeyCode(ScanEsc, 27));
+                                             },
+                                             [] { EXPECT_FALSE(RowHas(8, " Set Limit ")); }});
   EXPECT_EQ(Settings.FileLimit, before);
 }
 
-INSTANTIATE_TEST_SUITE_P(CommandBarTest, LimitDialogNamesItsRangeTest, ::testing::ValuesIn(LimitDialogNamesItsRangeCases),
-                         kstr_test::CaseName());
+INSTANTIATE_TEST_SUITE_P(CommandBarTest, LimitDialogNamesItsRangeTest,
+                         ::testing::ValuesIn(LimitDialogNamesItsRangeCases), kstr_test::CaseName());
 
 TEST_F(CommandBarTest, ChangedLimitReadsBothWindowsWithTheLeftActive) {
   AddFile("ALPHA.ZIP", 30);
@@ -459,7 +454,8 @@ TEST_F(CommandBarTest, ChangedLimitReadsBothWindowsWithTheLeftActive) {
   ASSERT_TRUE(RightWindowActive);
   ASSERT_EQ(RightPanel.Count, 0);
   std::ofstream(root_ / "right" / "NEW.TXT") << "x";
-  Bar("CF" "400\r");
+  Bar("CF"
+      "400\r");
   EXPECT_EQ(Settings.FileLimit, 400);
   EXPECT_FALSE(RightWindowActive);
   EXPECT_EQ(RightPanel.Count, 1);
@@ -482,8 +478,8 @@ const NameCase NameItemsStoreWhatTheNameDialogReturnsCases[] = {
 
 void PrintTo(const NameCase& c, std::ostream* os) { *os << (c.Keys); }
 
-class NameItemsStoreWhatTheNameDialogReturnsTest
-    : public CommandBarTest, public ::testing::WithParamInterface<NameCase> {};
+class NameItemsStoreWhatTheNameDialogReturnsTest : public CommandBarTest,
+                                                   public ::testing::WithParamInterface<NameCase> {};
 
 TEST_P(NameItemsStoreWhatTheNameDialogReturnsTest, Case) {
   const auto& c = GetParam();
@@ -493,7 +489,7 @@ TEST_P(NameItemsStoreWhatTheNameDialogReturnsTest, Case) {
   Settings.DriveList = "C";
   std::string label;
   Bar(c.Keys, {[&] { label = Cells(c.Row, c.Column, 25); }});
-  std::string stored = c.Keys[1] == 'E' ? Settings.EditorName.Str()
+  std::string stored = c.Keys[1] == 'E'   ? Settings.EditorName.Str()
                        : c.Keys[1] == 'X' ? Settings.ProgramName.Str()
                                           : Settings.DriveList.Str();
   EXPECT_EQ(stored, c.Expected);
@@ -541,9 +537,7 @@ TEST_F(CommandBarTest, CtrlZChoosesLikeEnterButNeverOpensABox) {
     EXPECT_TRUE(RowHas(OptionsTop, " Option Settings "));
     QueueKey(ctrlZ, ShiftCtrl);  // on "Include Hidden Files": chosen as by Enter
   });
-  WhenIdle.push_back([] {
-    EXPECT_EQ(Cells(OptionsTop + 1, OptionsColumn, 34), " Include Hidden Files           ON");
-  });
+  WhenIdle.push_back([] { EXPECT_EQ(Cells(OptionsTop + 1, OptionsColumn, 34), " Include Hidden Files           ON"); });
   QueueKeys("/");
   QueueKey(MakeKeyCode(ScanRight, 0));
   QueueKey(MakeKeyCode(ScanRight, 0));
@@ -564,8 +558,8 @@ const ClosingCase SpaceResetsTheCurrentItemsEscKeepsThemCases[] = {
 
 void PrintTo(const ClosingCase& c, std::ostream* os) { *os << (c.CurrentColumn); }
 
-class SpaceResetsTheCurrentItemsEscKeepsThemTest
-    : public CommandBarTest, public ::testing::WithParamInterface<ClosingCase> {};
+class SpaceResetsTheCurrentItemsEscKeepsThemTest : public CommandBarTest,
+                                                   public ::testing::WithParamInterface<ClosingCase> {};
 
 TEST_P(SpaceResetsTheCurrentItemsEscKeepsThemTest, Case) {
   const auto& c = GetParam();
@@ -577,10 +571,10 @@ TEST_P(SpaceResetsTheCurrentItemsEscKeepsThemTest, Case) {
   MainLoopTurn();
   EXPECT_FALSE(BarOpen());
   Bar("", {[c] {
-    EXPECT_EQ(ScreenAttrAt(c.CurrentColumn, BarRow), 0x4F);
-    int other = c.CurrentColumn == 3 ? 26 : 3;
-    EXPECT_NE(ScreenAttrAt(other, BarRow), 0x4F);
-  }});
+        EXPECT_EQ(ScreenAttrAt(c.CurrentColumn, BarRow), 0x4F);
+        int other = c.CurrentColumn == 3 ? 26 : 3;
+        EXPECT_NE(ScreenAttrAt(other, BarRow), 0x4F);
+      }});
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandBarTest, SpaceResetsTheCurrentItemsEscKeepsThemTest,
@@ -621,8 +615,8 @@ const SortCase SortChoicesSortTheActiveListAndCloseTheBarCases[] = {
 
 void PrintTo(const SortCase& c, std::ostream* os) { *os << (c.Keys); }
 
-class SortChoicesSortTheActiveListAndCloseTheBarTest
-    : public CommandBarTest, public ::testing::WithParamInterface<SortCase> {};
+class SortChoicesSortTheActiveListAndCloseTheBarTest : public CommandBarTest,
+                                                       public ::testing::WithParamInterface<SortCase> {};
 
 TEST_P(SortChoicesSortTheActiveListAndCloseTheBarTest, Case) {
   const auto& c = GetParam();
@@ -651,9 +645,7 @@ TEST_F(CommandBarTest, OrderTogglesWithoutSortingAndByNameSortsBack) {
   AddFile("GAMMA.DOC", 20);
   Start();
   Bar("SS");
-  Bar("SO", {[this] {
-    EXPECT_EQ(LeftNames(), (std::vector<std::string>{"BETA.ARC", "GAMMA.DOC", "ALPHA.ZIP"}));
-  }});
+  Bar("SO", {[this] { EXPECT_EQ(LeftNames(), (std::vector<std::string>{"BETA.ARC", "GAMMA.DOC", "ALPHA.ZIP"})); }});
   EXPECT_EQ(Settings.SortAscending, 0);
   // By name is always A to Z.
   Bar("SB");
@@ -706,8 +698,8 @@ TEST_F(CommandBarTest, DosShellRunsTheCommandProcessorAndPutsEverythingBack) {
              EXPECT_EQ(differing, 0);
            }});
   EXPECT_EQ(Record(), "1|<none>\n");
-  std::string expected = "Approximately " + std::to_string(FreeMemoryKB()) +
-                         "K RAM available. Use EXIT to return to Kestrelon.\r\n";
+  std::string expected =
+      "Approximately " + std::to_string(FreeMemoryKB()) + "K RAM available. Use EXIT to return to Kestrelon.\r\n";
   EXPECT_EQ(HeadlessConsoleCapture(), expected);
   EXPECT_EQ(DosCurDirOf(0), directory);
 }
@@ -725,7 +717,6 @@ TEST_F(CommandBarTest, AltXFromTheBarEndsTheProgram) {
       ::testing::ExitedWithCode(0), "");
 }
 
-
 // The monochrome sets replace the colour sets for the rest of the run, so this runs in a
 // process of its own.
 TEST_F(CommandBarTest, MonochromeScreenUsesTheMonochromeSets) {
@@ -734,11 +725,11 @@ TEST_F(CommandBarTest, MonochromeScreenUsesTheMonochromeSets) {
     Start(false);
     std::uint8_t selected = 0, body = 0, hot = 0, pullDownBody = 0;
     Bar("O", {[&] {
-      selected = ScreenAttrAt(OptionsColumn, OptionsTop + 1);
-      hot = ScreenAttrAt(37, BarRow);  // D of " DOS "
-      body = ScreenAttrAt(38, BarRow);
-      pullDownBody = ScreenAttrAt(OptionsColumn + 3, OptionsTop + 2);
-    }});
+          selected = ScreenAttrAt(OptionsColumn, OptionsTop + 1);
+          hot = ScreenAttrAt(37, BarRow);  // D of " DOS "
+          body = ScreenAttrAt(38, BarRow);
+          pullDownBody = ScreenAttrAt(OptionsColumn + 3, OptionsTop + 2);
+        }});
     std::exit(selected == 0x70 && body == 0x07 && hot == 0x0F && pullDownBody == 0x07 ? 0 : 1);
   };
   EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
@@ -750,25 +741,24 @@ TEST_F(CommandBarTest, ArchiveUnArchiveAndFindRunTheirCommands) {
   std::ofstream(root_ / "right" / "R.TXT") << "right";
   Start();
   // Archive and UnArchive keep the bar open; Find closes it.
-  Bar("A", {Shows(NameDialogTitle, "", 0), Shows(" Kestrelon Commands ", "U", 21),
-            Shows(UnzipMenuTitle, "", 0), Shows(" Kestrelon Commands ", "F", 21),
-            Shows(SearchDialogTitle, "", 0)});
+  Bar("A", {Shows(NameDialogTitle, "", 0), Shows(" Kestrelon Commands ", "U", 21), Shows(UnzipMenuTitle, "", 0),
+            Shows(" Kestrelon Commands ", "F", 21), Shows(SearchDialogTitle, "", 0)});
   // On a plain file with nothing tagged there is nothing to decompress.
   QueueKey(MakeKeyCode(ScanDown, 0));
   MainLoopTurn();
   Bar("U", {[] {
-    EXPECT_FALSE(ScreenHas(UnzipMenuTitle));
-    QueueKey(EscKey);
-  }});
+        EXPECT_FALSE(ScreenHas(UnzipMenuTitle));
+        QueueKey(EscKey);
+      }});
   // In the right window none of them runs.
   QueueKey(MakeKeyCode(ScanTab, 9));
   MainLoopTurn();
   ASSERT_TRUE(RightWindowActive);
   Bar("AF", {[] {
-    EXPECT_FALSE(ScreenHas(NameDialogTitle));
-    EXPECT_FALSE(ScreenHas(SearchDialogTitle));
-    QueueKey(EscKey);
-  }});
+        EXPECT_FALSE(ScreenHas(NameDialogTitle));
+        EXPECT_FALSE(ScreenHas(SearchDialogTitle));
+        QueueKey(EscKey);
+      }});
 }
 
 TEST_F(CommandBarTest, WithoutMemoryForTheBarNothingIsShownOrDone) {
@@ -777,7 +767,10 @@ TEST_F(CommandBarTest, WithoutMemoryForTheBarNothingIsShownOrDone) {
   std::vector<ScreenCell> before(VideoRam, VideoRam + ScreenCols * ScreenRows);
   while (MaxAvail() > 0) GetMem(MaxAvail());
   bool waited = false;
-  WhenIdle.push_back([&] { waited = true; QueueKey(EscKey); });
+  WhenIdle.push_back([&] {
+    waited = true;
+    QueueKey(EscKey);
+  });
   QueueKeys("/");
   QueueKey(MakeKeyCode(ScanEnter, 13));
   MainLoopTurn();

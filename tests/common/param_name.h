@@ -16,8 +16,10 @@ struct CaseName {
     for (char ch : ::testing::PrintToString(info.param)) {
       if (name.size() >= 60) break;
       const bool plain = std::isalnum(static_cast<unsigned char>(ch));
-      if (plain) name += ch;
-      else if (name.back() != '_') name += '_';
+      if (plain)
+        name += ch;
+      else if (name.back() != '_')
+        name += '_';
     }
     while (name.back() == '_') name.pop_back();
     return name;

@@ -48,7 +48,6 @@ std::string RunCapture(const std::vector<std::string>& argv) {
   return text;
 }
 
-
 // The server's socket lives in a scratch folder of the session's own, so that nothing is left in
 // the shared tmux folder once the session is gone.
 std::string NewSocketFolder() { return kstr_test::MakeScratchFolder("kstr-tmux").string(); }

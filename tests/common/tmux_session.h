@@ -13,8 +13,8 @@ class TmuxSession {
   // Runs `command` (words, never parsed by a shell of ours) with the environment additions
   // `env` ("NAME=value") in the folder `dir`. When the command ends, the pane shows
   // "SESSION ENDED <status>" and stays until the session is destroyed.
-  TmuxSession(const std::vector<std::string>& command, const std::vector<std::string>& env,
-              const std::string& dir, int columns = 80, int rows = 25);
+  TmuxSession(const std::vector<std::string>& command, const std::vector<std::string>& env, const std::string& dir,
+              int columns = 80, int rows = 25);
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;

@@ -33,8 +33,8 @@ namespace fs = std::filesystem;
 inline int ErrorBoxes = 0;
 inline std::string LastErrorText;
 inline void CountingErrorBox(std::string_view message) {
-    ++ErrorBoxes;
-    LastErrorText = std::string(message);
+  ++ErrorBoxes;
+  LastErrorText = std::string(message);
 }
 
 // Screens seen whenever the queued keys ran out, and the keys to queue then, batch by batch:
@@ -43,22 +43,22 @@ using ScreenShot = std::vector<std::string>;
 inline std::vector<ScreenShot> Shots;
 inline std::vector<ScreenShot> ShotAttrs;  // the attribute bytes of the same rows
 inline void ShootThenQueue() {
-    ScreenShot shot, attrs;
-    for (int row = 1; row <= 25; ++row) {
-        shot.push_back(ScreenRowText(row));
-        std::string line;
-        for (int column = 1; column <= 80; ++column) line += static_cast<char>(ScreenAttrAt(column, row));
-        attrs.push_back(line);
-    }
-    Shots.push_back(shot);
-    ShotAttrs.push_back(attrs);
-    kstr_test::RunNextStage();
+  ScreenShot shot, attrs;
+  for (int row = 1; row <= 25; ++row) {
+    shot.push_back(ScreenRowText(row));
+    std::string line;
+    for (int column = 1; column <= 80; ++column) line += static_cast<char>(ScreenAttrAt(column, row));
+    attrs.push_back(line);
+  }
+  Shots.push_back(shot);
+  ShotAttrs.push_back(attrs);
+  kstr_test::RunNextStage();
 }
 // The first row of a shot holding text; 0 when none does.
 inline int ShotRowWith(const ScreenShot& shot, const std::string& text) {
-    for (std::size_t i = 0; i < shot.size(); ++i)
-        if (shot[i].find(text) != std::string::npos) return static_cast<int>(i + 1);
-    return 0;
+  for (std::size_t i = 0; i < shot.size(); ++i)
+    if (shot[i].find(text) != std::string::npos) return static_cast<int>(i + 1);
+  return 0;
 }
 
 constexpr std::uint16_t EnterKey = MakeKeyCode(ScanEnter, 13);
@@ -67,54 +67,54 @@ constexpr std::uint16_t DownKey = MakeKeyCode(ScanDown, 0);
 constexpr std::uint16_t UpKey = MakeKeyCode(ScanUp, 0);
 
 class DialogTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        base_ = kstr_test::MakeScratchFolder("kstr-dialogs");
-        c_ = base_ / "c";
-        d_ = base_ / "d";
-        for (const char* folder : {"left", "right"}) fs::create_directories(c_ / folder);
-        fs::create_directories(d_ / "work");
-        std::ofstream(c_ / "KSTR.EXE") << "program";
-        ErrorBoxes = 0;
-        LastErrorText.clear();
-        SetErrorBox(CountingErrorBox);
-        Shots.clear();
-        ShotAttrs.clear();
-        kstr_test::Stages().clear();
-    }
-    void TearDown() override {
-        SetErrorBox(nullptr);
-        SetExhaustedKeysHook(nullptr);
-        kstr_test::Stages().clear();
-        kstr_test::RemoveScratchFolder(base_);
-    }
+ protected:
+  void SetUp() override {
+    base_ = kstr_test::MakeScratchFolder("kstr-dialogs");
+    c_ = base_ / "c";
+    d_ = base_ / "d";
+    for (const char* folder : {"left", "right"}) fs::create_directories(c_ / folder);
+    fs::create_directories(d_ / "work");
+    std::ofstream(c_ / "KSTR.EXE") << "program";
+    ErrorBoxes = 0;
+    LastErrorText.clear();
+    SetErrorBox(CountingErrorBox);
+    Shots.clear();
+    ShotAttrs.clear();
+    kstr_test::Stages().clear();
+  }
+  void TearDown() override {
+    SetErrorBox(nullptr);
+    SetExhaustedKeysHook(nullptr);
+    kstr_test::Stages().clear();
+    kstr_test::RemoveScratchFolder(base_);
+  }
 
-    void File(const fs::path& relative, const std::string& text = "x") {
-        std::ofstream(c_ / relative, std::ios::binary) << text;
-    }
-    static std::string Bytes(const fs::path& path) { return kstr_test::ReadAll(path); }
+  void File(const fs::path& relative, const std::string& text = "x") {
+    std::ofstream(c_ / relative, std::ios::binary) << text;
+  }
+  static std::string Bytes(const fs::path& path) { return kstr_test::ReadAll(path); }
 
-    // Start-up and the first turn (which gives the left window the focus).
-    void Start(std::vector<std::string> params = {}) {
-        Settings = kstr_test::HeadlessSettings();
-        Settings.LeftStartPath = leftStart_;
-        std::uint16_t count = kstr_test::StartHeadless({.Drives = "C=" + c_.string() + ";D=" + d_.string(),
-                                                        .Dirs = "C:\\;D:\\",
-                                                        .KeysHook = ShootThenQueue,
-                                                        .Params = std::move(params)});
-        InstallDialogHooks();
-        MainLoopStart(0, count);
-        MainLoopTurn();
-    }
+  // Start-up and the first turn (which gives the left window the focus).
+  void Start(std::vector<std::string> params = {}) {
+    Settings = kstr_test::HeadlessSettings();
+    Settings.LeftStartPath = leftStart_;
+    std::uint16_t count = kstr_test::StartHeadless({.Drives = "C=" + c_.string() + ";D=" + d_.string(),
+                                                    .Dirs = "C:\\;D:\\",
+                                                    .KeysHook = ShootThenQueue,
+                                                    .Params = std::move(params)});
+    InstallDialogHooks();
+    MainLoopStart(0, count);
+    MainLoopTurn();
+  }
 
-    // A text typed and ended with Enter.
-    static void Type(std::string_view text) {
-        QueueKeys(text);
-        QueueKey(EnterKey);
-    }
-    // Keys for when the dialog next waits with nothing queued (after a screen shot).
-    static void Then(std::function<void()> keys) { kstr_test::Stages().push_back(std::move(keys)); }
+  // A text typed and ended with Enter.
+  static void Type(std::string_view text) {
+    QueueKeys(text);
+    QueueKey(EnterKey);
+  }
+  // Keys for when the dialog next waits with nothing queued (after a screen shot).
+  static void Then(std::function<void()> keys) { kstr_test::Stages().push_back(std::move(keys)); }
 
-    fs::path base_, c_, d_;
-    std::string leftStart_ = "C:\\LEFT";
+  fs::path base_, c_, d_;
+  std::string leftStart_ = "C:\\LEFT";
 };

@@ -98,15 +98,21 @@ class LauncherE2E : public ::testing::Test {
   // The user's own environment: his home as C:, nothing else mapped, his data, state and cache
   // folders and pager history inside.
   std::vector<std::string> UserEnv(const fs::path& home) const {
-    return {"HOME=" + home.string(), "XDG_DATA_HOME=" + (home / ".local" / "share").string(),
-            "XDG_STATE_HOME=" + (home / ".local" / "state").string(), "XDG_CACHE_HOME=" + (home / ".cache").string(),
-            "LESSHISTFILE=" + (home / ".lesshst").string(), "KSTRDRIVES=C=" + home.string(),
-            "TMPDIR=" + (root_ / "tmp").string(), "TERM=xterm-256color", "LANG=C.UTF-8", "SHELL=/bin/sh"};
+    return {"HOME=" + home.string(),
+            "XDG_DATA_HOME=" + (home / ".local" / "share").string(),
+            "XDG_STATE_HOME=" + (home / ".local" / "state").string(),
+            "XDG_CACHE_HOME=" + (home / ".cache").string(),
+            "LESSHISTFILE=" + (home / ".lesshst").string(),
+            "KSTRDRIVES=C=" + home.string(),
+            "TMPDIR=" + (root_ / "tmp").string(),
+            "TERM=xterm-256color",
+            "LANG=C.UTF-8",
+            "SHELL=/bin/sh"};
   }
 
   // The wait for the start ends on the warning about missing archivers (answered) or on ready.
-  std::unique_ptr<TmuxSession> Launch(const std::vector<std::string>& args, const fs::path& dir,
-                                      const fs::path& home, const std::vector<std::string>& prefix = {},
+  std::unique_ptr<TmuxSession> Launch(const std::vector<std::string>& args, const fs::path& dir, const fs::path& home,
+                                      const std::vector<std::string>& prefix = {},
                                       const std::string& ready = "Total Files") {
     std::vector<std::string> command = prefix;
     command.push_back(KSTR_LAUNCHER);
@@ -142,8 +148,8 @@ TEST_F(LauncherE2E, AUserMapWithoutTheBuildFolderStartsOnTheUsersDrive) {
 
 TEST_F(LauncherE2E, MalformedDriveMapEntriesAreNamedAndTheStartFails) {
   for (std::string entry : {"C:/path", "C=relative/x", "CD=/x", "C=/x:floppy"}) {
-    Captured r = RunLauncher({}, {"KSTRDRIVES=D=/tmp;" + entry, "HOME=" + home_.string(),
-                                  "XDG_DATA_HOME=" + (home_ / "share").string()});
+    Captured r = RunLauncher(
+        {}, {"KSTRDRIVES=D=/tmp;" + entry, "HOME=" + home_.string(), "XDG_DATA_HOME=" + (home_ / "share").string()});
     EXPECT_NE(r.Status, 0) << entry;
     EXPECT_NE(r.Err.find("\"" + entry + "\""), std::string::npos) << r.Err;
     EXPECT_NE(r.Err.find("LETTER=/folder"), std::string::npos) << r.Err;
@@ -168,13 +174,14 @@ TEST_F(LauncherE2E, TheStartSaysWhatItIgnored) {
   const std::string screen = k.CaptureJoined();
   for (const std::string& line :
        {"kestrelon: KSTRDRIVES entry \"D=" + gone + "\" is ignored: " + gone + " does not exist",
-        "kestrelon: KSTRDRIVES entry \"E=/tmp\" is ignored: E: is mapped again, by \"E=" + (home_ / "dest").string() + "\"",
+        "kestrelon: KSTRDRIVES entry \"E=/tmp\" is ignored: E: is mapped again, by \"E=" + (home_ / "dest").string() +
+            "\"",
         std::string("The start-up folder or archive /nonexistent does not exist: ignored."),
         std::string("small.txt is neither a folder nor an archive Kestrelon reads: ignored.")})
     EXPECT_NE(screen.find(line + "\n"), std::string::npos) << line << "\n" << screen;
 
-  Captured none = RunLauncher({}, {"KSTRDRIVES=C=" + gone, "HOME=" + home_.string(),
-                                   "XDG_DATA_HOME=" + (home_ / "share").string()});
+  Captured none = RunLauncher(
+      {}, {"KSTRDRIVES=C=" + gone, "HOME=" + home_.string(), "XDG_DATA_HOME=" + (home_ / "share").string()});
   EXPECT_EQ(none.Status, 2);
   EXPECT_NE(none.Err.find("\"C=" + gone + "\" is ignored"), std::string::npos) << none.Err;
   EXPECT_NE(none.Err.find("nothing was started"), std::string::npos) << none.Err;
@@ -213,8 +220,8 @@ TEST_F(LauncherE2E, HelpAndVersionPrintAndEndWithoutATerminal) {
   for (std::string word : {"--help", "-h"}) {
     Captured r = RunLauncher({word}, {});
     EXPECT_EQ(r.Status, 0) << word;
-    for (const char* text : {"Usage: kestrelon", "KSTRDRIVES", "KSTREMS", "KSTRLPT1", "KSTRLOC", "PAGER",
-                             "VISUAL", "EDITOR", "SHELL", "Alt-X", "F1", "Tab", "longer than 64", "SUBST"})
+    for (const char* text : {"Usage: kestrelon", "KSTRDRIVES", "KSTREMS", "KSTRLPT1", "KSTRLOC", "PAGER", "VISUAL",
+                             "EDITOR", "SHELL", "Alt-X", "F1", "Tab", "longer than 64", "SUBST"})
       EXPECT_NE(r.Out.find(text), std::string::npos) << word << " lacks " << text;
   }
   Captured v = RunLauncher({"--version"}, {});
@@ -259,7 +266,8 @@ TEST_F(LauncherE2E, AnArchiveOnTheCommandLineOpensTheViewerOverItsFolder) {
   if (std::system("command -v zip >/dev/null 2>&1") != 0) GTEST_SKIP() << "Info-ZIP zip is not installed";
   std::ofstream(home_ / "dest" / "alpha.txt") << "alpha\n";
   std::ofstream(home_ / "dest" / "beta.txt") << "beta\n";
-  std::string make = "cd '" + (home_ / "dest").string() + "' && zip -q pack.zip alpha.txt beta.txt && rm alpha.txt beta.txt";
+  std::string make =
+      "cd '" + (home_ / "dest").string() + "' && zip -q pack.zip alpha.txt beta.txt && rm alpha.txt beta.txt";
   ASSERT_EQ(std::system(make.c_str()), 0);
   auto k = Launch({"dest/pack.zip"}, home_, home_, {}, "alpha.txt");
   ASSERT_TRUE(k->WaitFor("alpha.txt")) << k->Capture();
@@ -328,7 +336,11 @@ TEST_F(LauncherE2E, AReadOnlyStartFolderStillLetsF1Compress) {
   std::vector<std::string> prefix;
   if (geteuid() == 0) {
     if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "setpriv is not installed";
-    prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--inh-caps=+dac_read_search",
+    prefix = {"setpriv",
+              "--reuid=65534",
+              "--regid=65534",
+              "--clear-groups",
+              "--inh-caps=+dac_read_search",
               "--ambient-caps=+dac_read_search"};
     std::string probe;
     for (const std::string& word : prefix) probe += word + " ";
@@ -507,8 +519,8 @@ TEST_F(LauncherE2E, TwoMembersOfATarballTaggedInTheViewerAppearInTheOtherWindow)
   std::ofstream(root_ / "tree" / "proj" / "README.md") << "read me\n";
   std::ofstream(root_ / "tree" / "proj" / "src" / "main.c") << "int main(void) { return 0; }\n";
   fs::create_directories(home_ / "arch");
-  const std::string make = "tar czf '" + (home_ / "arch" / "backup.tar.gz").string() + "' -C '" +
-                           (root_ / "tree").string() + "' proj";
+  const std::string make =
+      "tar czf '" + (home_ / "arch" / "backup.tar.gz").string() + "' -C '" + (root_ / "tree").string() + "' proj";
   ASSERT_EQ(std::system(make.c_str()), 0);
   auto k = Launch({"C:\\ARCH", "C:\\DEST"}, home_, home_);
   ASSERT_TRUE(k->WaitFor("BACKUP~1 GZ")) << k->Capture();

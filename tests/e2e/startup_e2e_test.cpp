@@ -149,7 +149,8 @@ TEST_F(KestrelonE2E, EnterOnAnArchiveListsItsMembers) {
   if (std::system("command -v zip >/dev/null 2>&1") != 0) GTEST_SKIP() << "Info-ZIP zip is not installed";
   std::ofstream(root_ / "dest" / "alpha.txt") << "alpha\n";
   std::ofstream(root_ / "dest" / "beta.txt") << "beta\n";
-  std::string make = "cd '" + (root_ / "dest").string() + "' && zip -q PACK.ZIP alpha.txt beta.txt && rm alpha.txt beta.txt";
+  std::string make =
+      "cd '" + (root_ / "dest").string() + "' && zip -q PACK.ZIP alpha.txt beta.txt && rm alpha.txt beta.txt";
   ASSERT_EQ(std::system(make.c_str()), 0);
   auto k = Launch();
   ASSERT_TRUE(k->WaitFor("Total Files"));

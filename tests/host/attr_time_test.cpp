@@ -35,9 +35,8 @@ TEST_F(HostTest, AttributesFromTheHost) {
     const char* Dos;
     uint8_t Attr;
   } cases[] = {
-      {"C:\\PLAIN.TXT", 0x20}, {"C:\\FOLDER", 0x10},   {"C:\\CONFIG~1", 0x12},
-      {"C:\\SECRET~1", 0x22},  {"C:\\LOCKED.TXT", 0x21},
-      {"C:\\LOCKDIR", 0x10},  // folders never read as read-only: DOS folders have no such bit
+      {"C:\\PLAIN.TXT", 0x20},  {"C:\\FOLDER", 0x10},  {"C:\\CONFIG~1", 0x12}, {"C:\\SECRET~1", 0x22},
+      {"C:\\LOCKED.TXT", 0x21}, {"C:\\LOCKDIR", 0x10},  // folders never read as read-only: DOS folders have no such bit
       {"C:\\FIFO", 0x04},
   };
   for (const Case& c : cases) {
@@ -72,7 +71,8 @@ class ExtendedAttrTest : public HostTest {
     File = Put("c/DATA.BIN", "one");
     // The scratch folder may be on a file system without user extended attributes: try the
     // build folder and the home folder too.
-    for (const char* base : {static_cast<const char*>(KSTR_HOST_SCRATCH_DIR), static_cast<const char*>(getenv("HOME"))}) {
+    for (const char* base :
+         {static_cast<const char*>(KSTR_HOST_SCRATCH_DIR), static_cast<const char*>(getenv("HOME"))}) {
       if (HostKeepsDosAttr(File) || !base) break;
       RemoveTree();
       MakeTree(base);
@@ -142,16 +142,18 @@ TEST_F(ExtendedAttrTest, ClearedArchiveBitUntilTheHostChangesTheFile) {
 TEST_F(HostTest, WithoutExtendedAttributesTheArchiveBitStaysSet) {
   // ramfs keeps no user extended attributes.
   std::string disk = Dir("ramdisk");
-  std::string text = RunIsolated([&] { return MountPrivate("ramfs", disk, 0, nullptr); }, [&] {
-    DosInitHostWith("C=" + disk, "", 'C');
-    std::ofstream(disk + "/F.TXT") << "x";
-    uint8_t before = 0xFF, after = 0xFF;
-    DosGetAttr("C:\\F.TXT", before);
-    uint16_t set = DosSetAttr("C:\\F.TXT", DosAttrHidden);
-    DosGetAttr("C:\\F.TXT", after);
-    return "keeps=" + std::to_string(HostKeepsDosAttr(disk + "/F.TXT")) + " before=" + std::to_string(before) +
-           " set=" + std::to_string(set) + " after=" + std::to_string(after);
-  });
+  std::string text = RunIsolated([&] { return MountPrivate("ramfs", disk, 0, nullptr); },
+                                 [&] {
+                                   DosInitHostWith("C=" + disk, "", 'C');
+                                   std::ofstream(disk + "/F.TXT") << "x";
+                                   uint8_t before = 0xFF, after = 0xFF;
+                                   DosGetAttr("C:\\F.TXT", before);
+                                   uint16_t set = DosSetAttr("C:\\F.TXT", DosAttrHidden);
+                                   DosGetAttr("C:\\F.TXT", after);
+                                   return "keeps=" + std::to_string(HostKeepsDosAttr(disk + "/F.TXT")) +
+                                          " before=" + std::to_string(before) + " set=" + std::to_string(set) +
+                                          " after=" + std::to_string(after);
+                                 });
   SKIP_IF_ISOLATION_FAILED(text);
   EXPECT_EQ(text, "keeps=0 before=32 set=0 after=32");
 }
@@ -164,8 +166,8 @@ TEST(DosDateTime, PackingAndClamping) {
       {{1980, 1, 1, 0, 0, 0}, 0x00210000},
       {{1979, 12, 31, 23, 59, 59}, 0x00210000},  // before DOS time: its first moment
       {{2107, 12, 31, 23, 59, 58}, 0xFF9FBF7D},
-      {{2108, 1, 1, 0, 0, 0}, 0xFF9FBF7D},       // past it: its last moment
-      {{1993, 6, 15, 13, 45, 31}, 0x1ACF6DAF},   // odd seconds drop to the two-second step
+      {{2108, 1, 1, 0, 0, 0}, 0xFF9FBF7D},      // past it: its last moment
+      {{1993, 6, 15, 13, 45, 31}, 0x1ACF6DAF},  // odd seconds drop to the two-second step
   };
   for (const Case& c : cases) EXPECT_EQ(DosPackDateTime(c.In), c.Packed) << c.In.Year;
   DosDateTime d = DosUnpackDateTime(0x1ACF6DAF);
@@ -177,15 +179,18 @@ TEST(DosDateTime, HostTimesAreLocalAndClamped) {
   std::string oldTz = getenv("TZ") ? getenv("TZ") : "";
   setenv("TZ", "UTC0", 1);
   tzset();
-  EXPECT_EQ(DosTimeFromHost(0), 0x00210000u);                 // 1970
-  EXPECT_EQ(DosTimeFromHost(7258118400LL), 0xFF9FBF7Du);      // 2200
-  EXPECT_EQ(DosTimeFromHost(315532800), 0x00210000u);         // 1980-01-01 00:00:00 exactly
-  time_t t = 740152011;                                       // 1993-06-15 13:46:51
+  EXPECT_EQ(DosTimeFromHost(0), 0x00210000u);             // 1970
+  EXPECT_EQ(DosTimeFromHost(7258118400LL), 0xFF9FBF7Du);  // 2200
+  EXPECT_EQ(DosTimeFromHost(315532800), 0x00210000u);     // 1980-01-01 00:00:00 exactly
+  time_t t = 740152011;                                   // 1993-06-15 13:46:51
   EXPECT_EQ(HostTimeFromDos(DosTimeFromHost(t)), t - 1);
   setenv("TZ", "CET-1", 1);
   tzset();
   EXPECT_EQ(DosUnpackDateTime(DosTimeFromHost(t)).Hour, 14);  // local time, not UTC
-  if (oldTz.empty()) unsetenv("TZ"); else setenv("TZ", oldTz.c_str(), 1);
+  if (oldTz.empty())
+    unsetenv("TZ");
+  else
+    setenv("TZ", oldTz.c_str(), 1);
   tzset();
 }
 

@@ -31,16 +31,19 @@ TEST_F(HostTest, FreeSpaceInTheDosForm) {
 
 TEST_F(HostTest, SmallDiskUsesTheHostBlockAsCluster) {
   std::string disk = Dir("small");
-  std::string text = RunIsolated([&] { return MountPrivateTmpfs(disk, 0, "size=1m"); }, [&] {
-    DosInitHostWith("C=" + disk, "", 'C');
-    struct statvfs vfs;
-    statvfs(disk.c_str(), &vfs);
-    DosDiskSpace s{};
-    if (!DosGetDiskFree(0, s)) return std::string("failed");
-    return "cluster=" + std::to_string(s.SectorsPerCluster * s.BytesPerSector) + "/" + std::to_string(vfs.f_frsize) +
-           " total=" + std::to_string(s.TotalClusters) + "/" + std::to_string(vfs.f_blocks) +
-           " free=" + std::to_string(s.FreeClusters) + "/" + std::to_string(vfs.f_bavail);
-  });
+  std::string text = RunIsolated([&] { return MountPrivateTmpfs(disk, 0, "size=1m"); },
+                                 [&] {
+                                   DosInitHostWith("C=" + disk, "", 'C');
+                                   struct statvfs vfs;
+                                   statvfs(disk.c_str(), &vfs);
+                                   DosDiskSpace s{};
+                                   if (!DosGetDiskFree(0, s)) return std::string("failed");
+                                   return "cluster=" + std::to_string(s.SectorsPerCluster * s.BytesPerSector) + "/" +
+                                          std::to_string(vfs.f_frsize) + " total=" + std::to_string(s.TotalClusters) +
+                                          "/" + std::to_string(vfs.f_blocks) +
+                                          " free=" + std::to_string(s.FreeClusters) + "/" +
+                                          std::to_string(vfs.f_bavail);
+                                 });
   SKIP_IF_ISOLATION_FAILED(text);
   // tmpfs of 1 MB in 4 KB pages: 256 clusters of one page each, all free.
   EXPECT_EQ(text, "cluster=4096/4096 total=256/256 free=256/256");
@@ -48,9 +51,8 @@ TEST_F(HostTest, SmallDiskUsesTheHostBlockAsCluster) {
 
 TEST_F(HostTest, DriveParameterBlockTellsFixedDisks) {
   std::string floppy = Dir("floppy");
-  ASSERT_TRUE(DosInitHostWith("A=" + floppy + ":removable;B=" + Root + "/absent:removable;C=" + C +
-                                  ";Z=/:network",
-                              "", 'C'));
+  ASSERT_TRUE(
+      DosInitHostWith("A=" + floppy + ":removable;B=" + Root + "/absent:removable;C=" + C + ";Z=/:network", "", 'C'));
   auto media = [](int drive) {
     DosDriveParams p{};
     if (DosGetDriveParams(drive, p) != 0) return -1;
@@ -59,9 +61,9 @@ TEST_F(HostTest, DriveParameterBlockTellsFixedDisks) {
   EXPECT_EQ(media(3), 0xF8);
   EXPECT_EQ(media(0), 0xF8);  // the current drive
   EXPECT_EQ(media(1), 0xF0);
-  EXPECT_EQ(media(2), -1);    // removable without its medium
-  EXPECT_EQ(media(26), -1);   // network: no parameter block
-  EXPECT_EQ(media(4), -1);    // not mapped
+  EXPECT_EQ(media(2), -1);   // removable without its medium
+  EXPECT_EQ(media(26), -1);  // network: no parameter block
+  EXPECT_EQ(media(4), -1);   // not mapped
   EXPECT_FALSE(DosCritErrorPending());
   // Reading from the removable drive without its medium: drive not ready.
   uint16_t h;

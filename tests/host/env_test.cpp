@@ -118,7 +118,8 @@ std::map<std::string, std::string> RunProbe(const std::string& commandLine) {
   if (rc == 0) waitpid(pid, &status, 0);
   std::map<std::string, std::string> lines;
   std::istringstream in(out);
-  for (std::string line; std::getline(in, line);) lines[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
+  for (std::string line; std::getline(in, line);)
+    lines[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
   return lines;
 }
 
@@ -130,7 +131,7 @@ TEST_F(HostTest, ChildResolvesTheSameDosPaths) {
   ASSERT_EQ(DosChDir("C:\\WORK"), DosOk);
   ASSERT_EQ(DosChDir("D:\\DATA"), DosOk);
   std::vector<std::string> paths = {"README.TXT", "README~1.TXT", "LONGRE~1.DOC", "C:NEW.TXT",
-                                    "D:OUT.ZIP", "..\\UP.TXT", "\\ROOT.TXT", "Q:\\X"};
+                                    "D:OUT.ZIP",  "..\\UP.TXT",   "\\ROOT.TXT",   "Q:\\X"};
   std::string line;
   for (const std::string& p : paths) line += p + " ";
   auto got = RunProbe(line);

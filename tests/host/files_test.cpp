@@ -161,9 +161,8 @@ TEST(DosErrors, HostErrnoTable) {
     uint16_t Error;
     int Critical;
   } cases[] = {
-      {ENOENT, 2, -1},  {ENOTDIR, 3, -1}, {EMFILE, 4, -1},   {EACCES, 5, -1},
-      {EPERM, 5, -1},   {EBADF, 6, -1},   {EXDEV, 17, -1},   {EEXIST, 80, -1},
-      {EBUSY, 16, -1},  {EROFS, 150, 0},  {ENOMEDIUM, 152, 2}, {EIO, 162, 12},
+      {ENOENT, 2, -1}, {ENOTDIR, 3, -1}, {EMFILE, 4, -1}, {EACCES, 5, -1}, {EPERM, 5, -1},      {EBADF, 6, -1},
+      {EXDEV, 17, -1}, {EEXIST, 80, -1}, {EBUSY, 16, -1}, {EROFS, 150, 0}, {ENOMEDIUM, 152, 2}, {EIO, 162, 12},
   };
   for (const Case& c : cases) {
     DosErrnoMeaning m = DosErrnoToDos(c.Errno);
@@ -227,18 +226,20 @@ TEST_F(HostTest, ReadOnlyFileSystemIsAWriteProtectedDisk) {
 
 TEST_F(HostTest, FullDiskGivesTheShortWrite) {
   std::string disk = Dir("small");
-  std::string text = RunIsolated([&] { return MountPrivateTmpfs(disk, 0, "size=64k"); }, [&] {
-    DosInitHostWith("C=" + disk, "", 'C');
-    uint16_t h;
-    if (DosCreate("C:\\BIG.DAT", 0, h) != DosOk) return std::string("create failed");
-    std::string block(1 << 20, 'x');
-    size_t done = 0;
-    uint16_t err = DosWrite(h, block.data(), block.size(), done);
-    std::string out = "write=" + std::to_string(err) + " short=" + std::to_string(done < block.size() && done > 0) +
-                      " flag=" + std::to_string(DosWriteWasShort()) + " io=" + std::to_string(DosTakeIoResult());
-    DosClose(h);
-    return out;
-  });
+  std::string text = RunIsolated(
+      [&] { return MountPrivateTmpfs(disk, 0, "size=64k"); },
+      [&] {
+        DosInitHostWith("C=" + disk, "", 'C');
+        uint16_t h;
+        if (DosCreate("C:\\BIG.DAT", 0, h) != DosOk) return std::string("create failed");
+        std::string block(1 << 20, 'x');
+        size_t done = 0;
+        uint16_t err = DosWrite(h, block.data(), block.size(), done);
+        std::string out = "write=" + std::to_string(err) + " short=" + std::to_string(done < block.size() && done > 0) +
+                          " flag=" + std::to_string(DosWriteWasShort()) + " io=" + std::to_string(DosTakeIoResult());
+        DosClose(h);
+        return out;
+      });
   SKIP_IF_ISOLATION_FAILED(text);
   EXPECT_EQ(text, "write=0 short=1 flag=1 io=101");
 }

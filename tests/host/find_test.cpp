@@ -14,14 +14,21 @@ TEST(DosWildcards, EightThreeMatching) {
     const char* Name;
     bool Matches;
   } cases[] = {
-      {"*.*", "README", true},       {"*.*", "A.TXT", true},
-      {"*", "README", true},         {"*", "A.TXT", false},        // "*" leaves the extension blank
-      {"*.PAS", "UNIT.PAS", true},   {"*.pas", "UNIT.PAS", true},
-      {"*.PAS", "UNIT.PA", false},   {"README.", "README", true},
-      {"README.", "README.TXT", false}, {"?.TXT", "A.TXT", true},
-      {"?.TXT", "AB.TXT", false},    {"???", "AB", true},          // "?" also matches the blank end
-      {"A*B.*", "AXYZ.TXT", true},   // "*" fills the rest of the name part; the B is never looked at
-      {"*.T", "A.TXT", false},       {"LONGNAME9.TXT", "LONGNAME.TXT", true},  // parts are cut at 8 and 3
+      {"*.*", "README", true},
+      {"*.*", "A.TXT", true},
+      {"*", "README", true},
+      {"*", "A.TXT", false},  // "*" leaves the extension blank
+      {"*.PAS", "UNIT.PAS", true},
+      {"*.pas", "UNIT.PAS", true},
+      {"*.PAS", "UNIT.PA", false},
+      {"README.", "README", true},
+      {"README.", "README.TXT", false},
+      {"?.TXT", "A.TXT", true},
+      {"?.TXT", "AB.TXT", false},
+      {"???", "AB", true},          // "?" also matches the blank end
+      {"A*B.*", "AXYZ.TXT", true},  // "*" fills the rest of the name part; the B is never looked at
+      {"*.T", "A.TXT", false},
+      {"LONGNAME9.TXT", "LONGNAME.TXT", true},  // parts are cut at 8 and 3
   };
   for (const Case& c : cases) EXPECT_EQ(DosNameMatches(c.Pattern, c.Name), c.Matches) << c.Pattern << " " << c.Name;
 }
@@ -102,7 +109,7 @@ TEST_F(FindTest, Errors) {
     uint16_t Error;
   } cases[] = {
       {"C:\\DIR\\*.XYZ", 0, DosErrFileNotFound},
-      {"C:\\DIR\\.hidden", 0, DosErrFileNotFound},  // hidden, and not asked for
+      {"C:\\DIR\\.hidden", 0, DosErrFileNotFound},          // hidden, and not asked for
       {"C:\\DIR\\*.*", DosAttrVolume, DosErrFileNotFound},  // no volume label
       {"C:\\NOPE\\*.*", 0, DosErrPathNotFound},
       {"C:\\TOP.TXT\\*.*", 0, DosErrPathNotFound},

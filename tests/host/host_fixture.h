@@ -46,8 +46,7 @@ class HostTest : public ::testing::Test {
     if (Root.empty()) return;
     (void)!chdir("/");
     std::error_code ec;
-    for (auto& e : std::filesystem::recursive_directory_iterator(Root, ec))
-      chmod(e.path().c_str(), 0755);
+    for (auto& e : std::filesystem::recursive_directory_iterator(Root, ec)) chmod(e.path().c_str(), 0755);
     kstr_test::RemoveScratchFolder(Root);
     Root.clear();
   }

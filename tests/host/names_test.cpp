@@ -24,15 +24,15 @@ TEST(DosNames, PlainNamesAndAliases) {
     const char* Dos;
   } cases[] = {
       {"README.TXT", "README.TXT"},
-      {"readme.txt", "README~1.TXT"},      // case variant of the one above
+      {"readme.txt", "README~1.TXT"},  // case variant of the one above
       {"Makefile", "MAKEFILE"},
       {"a long name.html", "ALONGN~1.HTM"},
-      {".bashrc", "BASHRC~1"},             // a leading dot is not an extension
+      {".bashrc", "BASHRC~1"},  // a leading dot is not an extension
       {"archive.tar.gz", "ARCHIV~1.GZ"},
       {"\xe6\x97\xa5\xe6\x9c\xac.txt", "_~1.TXT"},  // no usable character in the name part
       {"caf\xc3\xa9.doc", "CAF~1.DOC"},
       {"KSTRRESP.$!$", "KSTRRESP.$!$"},
-      {"name.", "NAME~1"},                 // a trailing dot is no valid 8.3 name
+      {"name.", "NAME~1"},  // a trailing dot is no valid 8.3 name
   };
   std::vector<std::string> hosts;
   for (const Case& c : cases) hosts.push_back(c.Host);
@@ -43,8 +43,7 @@ TEST(DosNames, PlainNamesAndAliases) {
 TEST(DosNames, NumberingIsStableAndSkipsTakenNames) {
   // A literal host name that looks like an alias keeps its plain form; the long names are
   // numbered in byte order around it, whatever order they come in.
-  std::vector<std::string> hosts = {"longfilename-c.txt", "LONGFI~1.TXT", "longfilename-a.txt",
-                                    "longfilename-b.txt"};
+  std::vector<std::string> hosts = {"longfilename-c.txt", "LONGFI~1.TXT", "longfilename-a.txt", "longfilename-b.txt"};
   auto first = NamesOf(hosts);
   std::reverse(hosts.begin(), hosts.end());
   EXPECT_EQ(NamesOf(hosts), first);
@@ -70,10 +69,14 @@ TEST_F(HostTest, LookupsAcceptEitherFormInAnyCase) {
     const char* Dos;
     const char* HostName;
   } cases[] = {
-      {"C:\\README.TXT", "README.TXT"}, {"C:\\readme.TXT", "README.TXT"},
-      {"C:\\README~1.TXT", "readme.txt"}, {"C:\\readme~1.txt", "readme.txt"},
-      {"C:\\ALONGN~1.HTM", "a long name.html"}, {"C:\\a long name.html", "a long name.html"},
-      {"C:\\A LONG NAME.HTML", "a long name.html"}, {"C:\\PROFIL~1", ".profile"},
+      {"C:\\README.TXT", "README.TXT"},
+      {"C:\\readme.TXT", "README.TXT"},
+      {"C:\\README~1.TXT", "readme.txt"},
+      {"C:\\readme~1.txt", "readme.txt"},
+      {"C:\\ALONGN~1.HTM", "a long name.html"},
+      {"C:\\a long name.html", "a long name.html"},
+      {"C:\\A LONG NAME.HTML", "a long name.html"},
+      {"C:\\PROFIL~1", ".profile"},
   };
   for (const Case& c : cases) {
     std::string host;
@@ -187,8 +190,9 @@ bool SameNames(const std::vector<DosNamedEntry>& a, const std::vector<DosNamedEn
 TEST_F(HostTest, OwnChangesKeepEveryNameAsAFreshReadingGivesIt) {
   // Names that lean on each other: case variants, literal names that look like aliases, a
   // group past nine aliases (where a shorter head starts to share them) and plain names.
-  std::vector<std::string> pool = {"README.TXT", "readme.txt", "ReadMe.txt", "LONGNA~1.TXT", "LONGNA~3.TXT",
-                                   "longna~2.txt", "LONGN~10.TXT", "longn.txt", "a.b.c", "Makefile", "MAKEFILE"};
+  std::vector<std::string> pool = {"README.TXT",   "readme.txt",   "ReadMe.txt",   "LONGNA~1.TXT",
+                                   "LONGNA~3.TXT", "longna~2.txt", "LONGN~10.TXT", "longn.txt",
+                                   "a.b.c",        "Makefile",     "MAKEFILE"};
   for (int i = 0; i < 14; ++i) pool.push_back("longname-" + std::string(1, char('a' + i)) + ".txt");
   for (int i = 0; i < 12; ++i) pool.push_back("longn" + std::to_string(i) + "xyz.txt");
   for (int i = 0; i < 6; ++i) pool.push_back("F" + std::to_string(i) + ".DAT");

@@ -17,11 +17,16 @@ TEST_F(HostTest, RelativePathsResolveAgainstTheDrivesCurrentDirectory) {
     const char* Dos;
     std::string Host;
   } cases[] = {
-      {"FILE.TXT", C + "/WORK/FILE.TXT"},   {"C:FILE", C + "/WORK/FILE"},
-      {"\\FILE", C + "/FILE"},              {"..\\X", C + "/X"},
-      {"SUB\\..\\.\\Y", C + "/WORK/Y"},     {"c:/work/sub/z", C + "/WORK/SUB/z"},
-      {"D:FILE", D + "/FILE"},              {"C:\\WORK\\SUB\\", C + "/WORK/SUB"},
-      {"", C + "/WORK"},                    {"C:", C + "/WORK"},
+      {"FILE.TXT", C + "/WORK/FILE.TXT"},
+      {"C:FILE", C + "/WORK/FILE"},
+      {"\\FILE", C + "/FILE"},
+      {"..\\X", C + "/X"},
+      {"SUB\\..\\.\\Y", C + "/WORK/Y"},
+      {"c:/work/sub/z", C + "/WORK/SUB/z"},
+      {"D:FILE", D + "/FILE"},
+      {"C:\\WORK\\SUB\\", C + "/WORK/SUB"},
+      {"", C + "/WORK"},
+      {"C:", C + "/WORK"},
   };
   for (const Case& c : cases) {
     std::string host;
@@ -42,11 +47,16 @@ TEST_F(HostTest, PathErrorsAreTheOnesDosGives) {
     bool MustExist;
     uint16_t Error;
   } cases[] = {
-      {"Q:\\X", false, DosErrInvalidDrive},        {"1:\\X", false, DosErrInvalidDrive},
-      {"C:\\NOPE\\X", false, DosErrPathNotFound},  {"C:\\NOPE.TXT", true, DosErrFileNotFound},
-      {"C:\\NOPE.TXT", false, DosOk},              {longPath, false, DosErrPathNotFound},
-      {"C:\\..", false, DosErrPathNotFound},       {"C:\\README.TXT\\X", false, DosErrPathNotFound},
-      {"C:\\W*\\X", false, DosErrPathNotFound},    {"C:\\WORK\\..\\..\\X", false, DosErrPathNotFound},
+      {"Q:\\X", false, DosErrInvalidDrive},
+      {"1:\\X", false, DosErrInvalidDrive},
+      {"C:\\NOPE\\X", false, DosErrPathNotFound},
+      {"C:\\NOPE.TXT", true, DosErrFileNotFound},
+      {"C:\\NOPE.TXT", false, DosOk},
+      {longPath, false, DosErrPathNotFound},
+      {"C:\\..", false, DosErrPathNotFound},
+      {"C:\\README.TXT\\X", false, DosErrPathNotFound},
+      {"C:\\W*\\X", false, DosErrPathNotFound},
+      {"C:\\WORK\\..\\..\\X", false, DosErrPathNotFound},
   };
   for (const Case& c : cases) {
     std::string host;
@@ -161,12 +171,16 @@ class CacheHome {
     const char* was = getenv("XDG_CACHE_HOME");
     had_ = was != nullptr;
     if (had_) was_ = was;
-    if (value) setenv("XDG_CACHE_HOME", value, 1);
-    else unsetenv("XDG_CACHE_HOME");
+    if (value)
+      setenv("XDG_CACHE_HOME", value, 1);
+    else
+      unsetenv("XDG_CACHE_HOME");
   }
   ~CacheHome() {
-    if (had_) setenv("XDG_CACHE_HOME", was_.c_str(), 1);
-    else unsetenv("XDG_CACHE_HOME");
+    if (had_)
+      setenv("XDG_CACHE_HOME", was_.c_str(), 1);
+    else
+      unsetenv("XDG_CACHE_HOME");
   }
 
  private:

@@ -121,7 +121,8 @@ TEST(LauncherDrives, MissingFoldersAndLettersMappedTwiceAreLeftOutAndNamed) {
       {"", "", {}},
       {"C=" + a + ";Z=/:network", "C=" + a + ";Z=/:network", {}},
       {"C=" + gone, "", {"C=" + gone, "does not exist"}},
-      {"C=" + a + ";D=" + gone + ":network;E=" + file, "C=" + a,
+      {"C=" + a + ";D=" + gone + ":network;E=" + file,
+       "C=" + a,
        {"D=" + gone + ":network", "does not exist", "E=" + file, "is not a folder"}},
       {"C=" + a + ";c=" + b, "c=" + b, {"C=" + a, "C: is mapped again, by \"c=" + b + "\""}},
       // The later entry left out for its missing folder: the earlier one holds.
@@ -173,8 +174,10 @@ TEST(LauncherDrives, AFolderTooDeepForDosGetsADriveOfItsOwn) {
   const fs::path& root = scratch.Path();
   const fs::path deep = root / "aaaaaaaa" / "bbbbbbbb" / "cccccccc" / "dddddddd" / "eeeeeeee" / "ffffffff" / "gggggggg";
   const fs::path deeper = deep / "hhhhhhhh" / "iiiiiiii" / "jjjjjjjj" / "kkkkkkkk" / "llllllll" / "mmmmmmmm";
-  const fs::path colon = root / "aaaaaaaa" / "bbbbbbbb" / "cccccccc" / "dddddddd" / "eeeeeeee" / "ffffffff" / "with:colon";
-  const fs::path semicolon = root / "aaaaaaaa" / "bbbbbbbb" / "cccccccc" / "dddddddd" / "eeeeeeee" / "ffffffff" / "semi;colon";
+  const fs::path colon =
+      root / "aaaaaaaa" / "bbbbbbbb" / "cccccccc" / "dddddddd" / "eeeeeeee" / "ffffffff" / "with:colon";
+  const fs::path semicolon =
+      root / "aaaaaaaa" / "bbbbbbbb" / "cccccccc" / "dddddddd" / "eeeeeeee" / "ffffffff" / "semi;colon";
   for (const fs::path& p : {deeper, colon, semicolon}) fs::create_directories(p);
   const std::string c = "C=" + root.string();
   std::string full = c;  // every letter from D: on taken
@@ -270,7 +273,8 @@ TEST(StartupArguments, WordsTheStartCannotUseAreNamed) {
       {{"C:\\WORK\\PACK.ZIP"}, {"pack.zip"}, {}},
       {{"M"}, {}, {}},
       {{"Z:\\NONEXIST"}, {"/nonexistent"}, {"/nonexistent does not exist: ignored."}},
-      {{"C:\\WORK\\NOTES.TXT", "C:\\MISSING.ZIP"}, {"notes.txt", "missing.zip"},
+      {{"C:\\WORK\\NOTES.TXT", "C:\\MISSING.ZIP"},
+       {"notes.txt", "missing.zip"},
        {"notes.txt is neither a folder nor an archive Kestrelon reads: ignored.", "missing.zip does not exist"}},
       {{"C:\\WORK\\SRC.TAR"}, {"src.tar"}, {}},
       {{root.parent_path().string()}, {}, {root.parent_path().string() + " lies outside every drive"}},
@@ -294,8 +298,8 @@ TEST(StartupArguments, HostPathsTakeTheirDrivesAndDosWordsStay) {
   std::vector<std::string> words = DosFormOfArguments(
       {(root / "work").string(), "work/sub", "m", "-e", "C:\\WORK", "\\WORK", "missing", "/nowhere/at/all"},
       root.string());
-  EXPECT_EQ(words, (std::vector<std::string>{"C:\\WORK", "C:\\WORK\\SUB", "m", "-e", "C:\\WORK", "\\WORK",
-                                             "missing", "/nowhere/at/all"}));
+  EXPECT_EQ(words, (std::vector<std::string>{"C:\\WORK", "C:\\WORK\\SUB", "m", "-e", "C:\\WORK", "\\WORK", "missing",
+                                             "/nowhere/at/all"}));
 }
 
 }  // namespace

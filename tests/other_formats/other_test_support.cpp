@@ -96,7 +96,10 @@ std::string UstarRecord(const std::string& name, char type, const std::string& d
   Octal(header, 136, 12, static_cast<unsigned long long>(mtime));
   header[156] = type;
   std::memcpy(&header[157], link.data(), std::min<size_t>(link.size(), 100));
-  std::memcpy(&header[257], "ustar\0" "00", 8);
+  std::memcpy(&header[257],
+              "ustar\0"
+              "00",
+              8);
   std::memset(&header[148], ' ', 8);
   unsigned sum = 0;
   for (unsigned char c : header) sum += c;
@@ -136,18 +139,18 @@ std::string StoredRar(const std::vector<std::pair<std::string, std::string>>& fi
   rar += RarBlock(main);
   for (const auto& [name, data] : files) {
     std::string head;
-    Put(head, 0x74, 1);                   // file header
-    Put(head, 0x8000, 2);                 // flags: the data's size follows
-    Put(head, 32 + name.size(), 2);       // header size
-    Put(head, data.size(), 4);            // packed size
-    Put(head, data.size(), 4);            // unpacked size
-    Put(head, 3, 1);                      // made on Unix
+    Put(head, 0x74, 1);              // file header
+    Put(head, 0x8000, 2);            // flags: the data's size follows
+    Put(head, 32 + name.size(), 2);  // header size
+    Put(head, data.size(), 4);       // packed size
+    Put(head, data.size(), 4);       // unpacked size
+    Put(head, 3, 1);                 // made on Unix
     Put(head, crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())), 4);
     Put(head, dosDateTime, 4);
-    Put(head, 20, 1);                     // version needed: 2.0
-    Put(head, 0x30, 1);                   // method: stored
+    Put(head, 20, 1);    // version needed: 2.0
+    Put(head, 0x30, 1);  // method: stored
     Put(head, name.size(), 2);
-    Put(head, 0100644, 4);                // Unix mode
+    Put(head, 0100644, 4);  // Unix mode
     head += name;
     rar += RarBlock(head) + data;
   }

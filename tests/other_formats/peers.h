@@ -6,13 +6,13 @@
 #include <vector>
 
 struct PeerArchive {
-  const char* label;         // the test's name for it
-  const char* tool;          // the program that must be installed
+  const char* label;                 // the test's name for it
+  const char* tool;                  // the program that must be installed
   std::vector<std::string> command;  // run in the tree's folder; writes ../<archive>
-  const char* archive;       // the file it makes beside the tree
-  const char* method;        // the reader's method text
-  bool symlinks;             // keeps symbolic links as links
-  bool folders;              // holds folder entries
+  const char* archive;               // the file it makes beside the tree
+  const char* method;                // the reader's method text
+  bool symlinks;                     // keeps symbolic links as links
+  bool folders;                      // holds folder entries
 };
 
 inline void PrintTo(const PeerArchive& peer, std::ostream* os) { *os << peer.label; }
@@ -29,7 +29,13 @@ inline const std::vector<PeerArchive>& PeerArchives() {
       {"BsdtarXz", "bsdtar", {"bsdtar", "-cJf", "../s.btxz", "."}, "s.btxz", "tar.xz", true, true},
       {"SevenZip", "7zz", {"7zz", "a", "-bd", "-bso0", "-snl", "../s.7z", "."}, "s.7z", "7z", true, true},
       {"CpioNewc", "cpio", {"sh", "-c", "find . | cpio --quiet -o -H newc > ../s.cpio"}, "s.cpio", "cpio", true, true},
-      {"IsoRockRidge", "genisoimage", {"genisoimage", "-quiet", "-R", "-J", "-o", "../s.iso", "."}, "s.iso", "iso", true, true},
+      {"IsoRockRidge",
+       "genisoimage",
+       {"genisoimage", "-quiet", "-R", "-J", "-o", "../s.iso", "."},
+       "s.iso",
+       "iso",
+       true,
+       true},
   };
   return peers;
 }

@@ -32,10 +32,13 @@ const OtherMember* Find(const OtherListing& listing, const std::string& path, si
 
 std::string Streamed(const std::string& path, size_t index, bool* ok = nullptr, std::string* error = nullptr) {
   std::string data, problem;
-  bool done = StreamOtherMember(path, index, [&](const void* p, size_t n) {
-    data.append(static_cast<const char*>(p), n);
-    return true;
-  }, problem);
+  bool done = StreamOtherMember(
+      path, index,
+      [&](const void* p, size_t n) {
+        data.append(static_cast<const char*>(p), n);
+        return true;
+      },
+      problem);
   if (ok != nullptr) *ok = done;
   if (error != nullptr) *error = problem;
   EXPECT_TRUE(ok != nullptr || done) << problem;
@@ -47,7 +50,8 @@ std::string Streamed(const std::string& path, size_t index, bool* ok = nullptr, 
   if (got == wanted) return ::testing::AssertionSuccess();
   size_t at = 0;
   while (at < got.size() && at < wanted.size() && got[at] == wanted[at]) ++at;
-  return ::testing::AssertionFailure() << got.size() << " bytes where " << wanted.size() << " were wanted, first difference at " << at;
+  return ::testing::AssertionFailure() << got.size() << " bytes where " << wanted.size()
+                                       << " were wanted, first difference at " << at;
 }
 
 class ReaderTest : public OtherFormatsTest {};
@@ -113,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(Peers, PeerReaderTest, ::testing::ValuesIn(PeerArchives
 TEST_F(ReaderTest, CabinetFilesKeepTheirFoldersAndTimes) {
   if (!ToolInstalled("gcab")) GTEST_SKIP() << "gcab is not installed";
   MakeTree("tree", false);
-  ASSERT_TRUE(Tool({"gcab", "-c", "-z", "../s.cab", "readme.txt", "docs/guide.txt", "docs/deep/data.bin"}, Host("tree")));
+  ASSERT_TRUE(
+      Tool({"gcab", "-c", "-z", "../s.cab", "readme.txt", "docs/guide.txt", "docs/deep/data.bin"}, Host("tree")));
   OtherListing listing;
   ASSERT_TRUE(ListOtherArchive(Host("s.cab"), listing)) << listing.Error;
   EXPECT_TRUE(listing.Complete);
@@ -245,7 +250,8 @@ TEST_F(ReaderTest, DamageEndsTheWalkWithItsName) {
   badCrc[badCrc.size() - 8] ^= 0x55;
   std::string badLength = tgz;
   badLength[badLength.size() - 1] ^= 0x01;
-  const std::string plainTar = UstarRecord("first.txt", '0', "first") + UstarRecord("big.bin", '0', std::string(600, 'b'), 5000);
+  const std::string plainTar =
+      UstarRecord("first.txt", '0', "first") + UstarRecord("big.bin", '0', std::string(600, 'b'), 5000);
   struct Case {
     const char* label;
     std::string bytes;

@@ -168,9 +168,9 @@ TEST_F(XtractTest, ExactNamesTakeTheStoredMemberAlone) {
     int status;
   };
   const Case cases[] = {
-      {"s.tar a.c", "top\n", 0},        {"s.tar src/a.c", "src\n", 0}, {"s.tar *.c", "star\n", 0},
-      {"s.tar end:", "colon\n", 0},     {"s.tar end\\", "backslash\n", 0},
-      {"s.tar src", "", 1},             {"s.tar A.C", "", 1},          {"s.tar src\\a.c", "", 1},
+      {"s.tar a.c", "top\n", 0},    {"s.tar src/a.c", "src\n", 0},     {"s.tar *.c", "star\n", 0},
+      {"s.tar end:", "colon\n", 0}, {"s.tar end\\", "backslash\n", 0}, {"s.tar src", "", 1},
+      {"s.tar A.C", "", 1},         {"s.tar src\\a.c", "", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words);
@@ -194,7 +194,7 @@ TEST_F(XtractTest, OverwritesOnlyAsItsSwitchesSay) {
     bool replaced;
   };
   const Case cases[] = {
-      {"-o", 1250000000, "", true},  {"-n", 1250000000, "", false}, {"-n", 650000000, "", true},
+      {"-o", 1250000000, "", true},   {"-n", 1250000000, "", false}, {"-n", 650000000, "", true},
       {"", 1250000000, "n\n", false}, {"", 1250000000, "y\n", true},
   };
   for (const Case& c : cases) {
@@ -274,17 +274,16 @@ TEST_F(XtractTest, TheConsoleFormIntoAPipeTakesOneMemberAndEndsWithItsFailure) {
     const char* end;  // what the stream ends with; "" for the data alone
   };
   const Case cases[] = {
-      {"n.tar README", "top\n", ""},
-      {"n.tar docs/README", "docs\n", ""},
-      {"n.tar @names.lst", "odd\n", ""},
-      {"n.tar none.txt", "", "No member matching none.txt"},
+      {"n.tar README", "top\n", ""},          {"n.tar docs/README", "docs\n", ""},
+      {"n.tar @names.lst", "odd\n", ""},      {"n.tar none.txt", "", "No member matching none.txt"},
       {"bad.tar big.bin", "bbbb", "damaged"},
   };
   const std::string xtract = std::string(KSTR_DOS_DIR) + "/XTRACT.EXE";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words);
     ProgramRun run;
-    ASSERT_TRUE(Tool({"sh", "-c", "KSTRDRIVES=C=" + drive_ + " '" + xtract + "' -c " + c.words + " | cat"}, drive_, &run));
+    ASSERT_TRUE(
+        Tool({"sh", "-c", "KSTRDRIVES=C=" + drive_ + " '" + xtract + "' -c " + c.words + " | cat"}, drive_, &run));
     EXPECT_EQ(run.out.rfind(c.out, 0), 0u) << run.out;
     if (*c.end == 0) {
       EXPECT_EQ(run.out, c.out);
@@ -388,8 +387,8 @@ TEST_F(XtractTest, DamagedArchivesAreNamedAndLeaveNoHalfFiles) {
       {"truncated tar.gz", tgz.substr(0, tgz.size() * 2 / 3), "truncated gzip data"},
       {"truncated tar.xz", txz.substr(0, txz.size() * 2 / 3), "damaged"},
       {"gzip CRC", badCrc, "gzip CRC error"},
-      {"size that lies", UstarRecord("readme.txt", '0', "ok") + UstarRecord("big.bin", '0', std::string(3000, 'b'), 900000),
-       "damaged"},
+      {"size that lies",
+       UstarRecord("readme.txt", '0', "ok") + UstarRecord("big.bin", '0', std::string(3000, 'b'), 900000), "damaged"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

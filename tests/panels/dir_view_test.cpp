@@ -58,7 +58,6 @@ bool SetImmutable(const fs::path& path, bool on) {
   return ok;
 }
 
-
 class DirViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -192,8 +191,8 @@ TEST_F(DirViewTest, WholeDriveIsListedSortedAndWrittenToTheCatalogue) {
   File("alpha/readme.txt");
   Start();
   F5();
-  const Texts expected = {"ROOT", "C:\\ALPHA", "C:\\ALPHA-X", "C:\\ALPHA\\ONE", "C:\\ALPHA\\ONE\\DEEP",
-                          "C:\\ALPHA\\TWO", "C:\\LEFT", "C:\\RIGHT"};
+  const Texts expected = {"ROOT",           "C:\\ALPHA", "C:\\ALPHA-X", "C:\\ALPHA\\ONE", "C:\\ALPHA\\ONE\\DEEP",
+                          "C:\\ALPHA\\TWO", "C:\\LEFT",  "C:\\RIGHT"};
   EXPECT_TRUE(DirectoryView);
   EXPECT_FALSE(FileView);
   EXPECT_EQ(ActiveCount, expected.size());
@@ -220,7 +219,8 @@ TEST_F(DirViewTest, DeepPathsKeepTheirEndCutInTheMiddle) {
   }();
   const Texts ends = {"\\Q1\\DEEP ", "\\DEEP\\DEEPER ", "\\DEEPER\\DEEPEST "};
   for (const std::string& end : ends) {
-    auto line = std::find_if(shown.begin(), shown.end(), [&](const std::string& r) { return r.find(end) != std::string::npos; });
+    auto line = std::find_if(shown.begin(), shown.end(),
+                             [&](const std::string& r) { return r.find(end) != std::string::npos; });
     ASSERT_NE(line, shown.end()) << end;
     EXPECT_EQ(line->substr(0, 6), "C:\\...") << *line;
     EXPECT_EQ(static_cast<std::uint8_t>(line->back()), 0xB3) << *line;  // the frame
@@ -246,11 +246,19 @@ TEST_F(DirViewTest, WalkIsDepthFirstAndSkipsWhatDosWouldNotList) {
   ScanTree("C:");
   Texts walked;
   for (std::uint16_t n = 1; n <= ActiveDirCount; ++n) walked.emplace_back(SlotText(ActiveDirList, n));
-  Texts expected = {"0", "C:\\AAAAAAAA", "C:\\AAAAAAAA\\BBBBBBBB", "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC",
+  Texts expected = {"0",
+                    "C:\\AAAAAAAA",
+                    "C:\\AAAAAAAA\\BBBBBBBB",
+                    "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC",
                     "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD",
                     "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE",
                     "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF",
-                    "C:\\ALPHA", "C:\\ALPHA\\ONE", "C:\\ALPHA\\ONE\\DEEP", "C:\\ALPHA-X", "C:\\LEFT", "C:\\RIGHT"};
+                    "C:\\ALPHA",
+                    "C:\\ALPHA\\ONE",
+                    "C:\\ALPHA\\ONE\\DEEP",
+                    "C:\\ALPHA-X",
+                    "C:\\LEFT",
+                    "C:\\RIGHT"};
   if (!attrsKept) expected.insert(expected.begin() + 11, "C:\\BETA");  // hidden bit not kept
   EXPECT_EQ(walked, expected);
 
@@ -308,18 +316,22 @@ const CatalogueCase ShortOrDamagedCataloguesCases[] = {
     {"empty file", {}, "", nullptr, {}},
     {"less than one slot", {}, std::string(30, 'j'), nullptr, {}},
     {"partial last slot dropped", {"ROOT", "C:\\GHOST"}, std::string(20, 'j'), nullptr, {"ROOT", "C:\\GHOST"}},
-    {"length past the slot cut to 64", {"ROOT", longName}, "",
-     [](std::string& b) { b[65] = static_cast<char>(200); }, {"ROOT", longName}},
+    {"length past the slot cut to 64",
+     {"ROOT", longName},
+     "",
+     [](std::string& b) { b[65] = static_cast<char>(200); },
+     {"ROOT", longName}},
     // Junk behind a length must not decide the order: a directory before its children.
-    {"junk behind a length", {"ROOT", "C:\\B\\C", "C:\\B"}, "",
+    {"junk behind a length",
+     {"ROOT", "C:\\B\\C", "C:\\B"},
+     "",
      [](std::string& b) { b.replace(2 * 65 + 1 + 4, 60, std::string(60, 'z')); },
      {"ROOT", "C:\\B", "C:\\B\\C"}},
 };
 
 void PrintTo(const CatalogueCase& c, std::ostream* os) { *os << (c.what); }
 
-class ShortOrDamagedCataloguesTest
-    : public DirViewTest, public ::testing::WithParamInterface<CatalogueCase> {};
+class ShortOrDamagedCataloguesTest : public DirViewTest, public ::testing::WithParamInterface<CatalogueCase> {};
 
 TEST_P(ShortOrDamagedCataloguesTest, Case) {
   const auto& c = GetParam();
@@ -340,8 +352,8 @@ TEST_P(ShortOrDamagedCataloguesTest, Case) {
   EXPECT_EQ(ErrorBoxes, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(DirViewTest, ShortOrDamagedCataloguesTest,
-                         ::testing::ValuesIn(ShortOrDamagedCataloguesCases), kstr_test::CaseName());
+INSTANTIATE_TEST_SUITE_P(DirViewTest, ShortOrDamagedCataloguesTest, ::testing::ValuesIn(ShortOrDamagedCataloguesCases),
+                         kstr_test::CaseName());
 
 TEST_F(DirViewTest, CatalogueReadBackOnALaterRunAndRewrittenByCtrlR) {
   Folder("old");
@@ -437,8 +449,8 @@ TEST_F(DirViewTest, ListFollowsTheDriveAndTheExchangedWindows) {
   EXPECT_EQ(CatalogSlots(Catalogue('D', d)), (Texts{"ROOT", "D:\\DDIR"}));
   EXPECT_FALSE(fs::exists(d / "KSTRDIR.CAT"));
   F5();
-  Key(ScanF4);      // the exchange
-  MainLoopTurn();   // and the switch it asks for
+  Key(ScanF4);     // the exchange
+  MainLoopTurn();  // and the switch it asks for
   ASSERT_FALSE(RightWindowActive);
   ASSERT_EQ(Settings.LeftPathSpec.View().substr(0, 2), "C:");
   F5();
@@ -481,8 +493,8 @@ const EnterCase EnterMovesTheWindowToTheChosenDirectoryCases[] = {
 
 void PrintTo(const EnterCase& c, std::ostream* os) { *os << (c.slot); }
 
-class EnterMovesTheWindowToTheChosenDirectoryTest
-    : public DirViewTest, public ::testing::WithParamInterface<EnterCase> {};
+class EnterMovesTheWindowToTheChosenDirectoryTest : public DirViewTest,
+                                                    public ::testing::WithParamInterface<EnterCase> {};
 
 TEST_P(EnterMovesTheWindowToTheChosenDirectoryTest, Case) {
   const auto& c = GetParam();
@@ -540,13 +552,10 @@ const DelCase DelRemovesAnEmptyDirectoryAndOpensOneThatCannotBeRemovedCases[] = 
     {"ROOT", false, "C:\\*.*", 1},
 };
 
-void PrintTo(const DelCase& c, std::ostream* os) {
-  *os << (c.slot);
-}
+void PrintTo(const DelCase& c, std::ostream* os) { *os << (c.slot); }
 
-class DelRemovesAnEmptyDirectoryAndOpensOneThatCannotBeRemovedTest
-    : public DirViewTest,
-      public ::testing::WithParamInterface<DelCase> {};
+class DelRemovesAnEmptyDirectoryAndOpensOneThatCannotBeRemovedTest : public DirViewTest,
+                                                                     public ::testing::WithParamInterface<DelCase> {};
 
 TEST_P(DelRemovesAnEmptyDirectoryAndOpensOneThatCannotBeRemovedTest, Case) {
   const auto& c = GetParam();

@@ -36,7 +36,8 @@ class HostNameRowTest : public ::testing::Test {
 
   void Start(int cols = 80, int rows = 25) {
     Settings = kstr_test::HeadlessSettings();
-    std::uint16_t count = kstr_test::StartHeadless({.Drives = "C=" + (root_ / "c").string(), .Cols = cols, .Rows = rows});
+    std::uint16_t count =
+        kstr_test::StartHeadless({.Drives = "C=" + (root_ / "c").string(), .Cols = cols, .Rows = rows});
     MainLoopStart(0, count);
     MainLoopTurn();
   }
@@ -48,13 +49,12 @@ class HostNameRowTest : public ::testing::Test {
   // Row 25 from column 3 to 41 as a UTF-8 terminal shows it, blanks at the end dropped.
   static std::string NameRow() {
     std::string row = ScreenRowUtf8(25);
-    std::string part = row.substr(2, row.find("  ", 2) == std::string::npos ? std::string::npos : row.find("  ", 2) - 2);
+    std::string part =
+        row.substr(2, row.find("  ", 2) == std::string::npos ? std::string::npos : row.find("  ", 2) - 2);
     return part;
   }
   // The name the active window's bar shows: 8 + blank + 3 characters, after the line's first blank.
-  static std::string BarName(bool right) {
-    return ScreenRowText(3 + PanelRowOfCursor()).substr(right ? 44 : 4, 12);
-  }
+  static std::string BarName(bool right) { return ScreenRowText(3 + PanelRowOfCursor()).substr(right ? 44 : 4, 12); }
   static int PanelRowOfCursor() { return (CursorIndex - 1) % 15 + 1; }
 
   fs::path root_;
@@ -67,8 +67,10 @@ TEST_F(HostNameRowTest, TheFileUnderTheCursorIsShownByItsHostNameWhileTheWindowS
       {"r\xC3\xA9sum\xC3\xA9.pdf", "r\xC3\xA9sum\xC3\xA9.pdf"},
       {"affs_hardblocks.h", "affs_hardblocks.h"},
       {"README.TXT", "README.TXT"},
-      {"\xC5\x81\xC3\xB3" "d\xC5\xBA plan of the whole team for 2026.txt",
-       "\xC5\x81\xC3\xB3" "d\xC5\xBA plan of the whole team for 2026.t\xC2\xBB"},
+      {"\xC5\x81\xC3\xB3"
+       "d\xC5\xBA plan of the whole team for 2026.txt",
+       "\xC5\x81\xC3\xB3"
+       "d\xC5\xBA plan of the whole team for 2026.t\xC2\xBB"},
       {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt"},
   };
   for (const auto& [host, row] : shown) File("left", host);
@@ -116,7 +118,8 @@ TEST_F(HostNameRowTest, TheRowFollowsTheActiveWindowAndIsBlankWithoutAFile) {
 // name cut with the mark), the date, size and archive mark after it as an 80-column line has
 // them; the tag column stays where it was; a resize to another wide size widens the column again.
 TEST_F(HostNameRowTest, AWideWindowShowsItsFilesByTheirHostNames) {
-  const std::string longName = "A very long file name that the name column of a window cannot hold at all, not even at 200.txt";
+  const std::string longName =
+      "A very long file name that the name column of a window cannot hold at all, not even at 200.txt";
   const std::vector<std::string> names = {"Meeting Notes 2026.txt", "r\xC3\xA9sum\xC3\xA9.pdf", "README.TXT",
                                           "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt", longName};
   for (const std::string& name : names) {
@@ -128,7 +131,8 @@ TEST_F(HostNameRowTest, AWideWindowShowsItsFilesByTheirHostNames) {
     std::size_t NameCells;  // the name column of each window
     std::string LongShown;  // what the long name's line shows of it
   };
-  const Wide sizes[] = {{200, 60, 72, longName.substr(0, 71) + "\xC2\xBB"}, {132, 43, 38, longName.substr(0, 37) + "\xC2\xBB"}};
+  const Wide sizes[] = {{200, 60, 72, longName.substr(0, 71) + "\xC2\xBB"},
+                        {132, 43, 38, longName.substr(0, 37) + "\xC2\xBB"}};
   Start(sizes[0].Cols, sizes[0].Rows);
   Key(ScanF6);  // every file tagged
   for (const Wide& size : sizes) {
@@ -156,7 +160,8 @@ TEST_F(HostNameRowTest, AWideWindowShowsItsFilesByTheirHostNames) {
         const std::size_t at = utf8.find(" " + shown + " ");
         if (at == std::string::npos) continue;
         found = true;
-        EXPECT_NE(utf8.find(" " + shown + " ", at + 1), std::string::npos) << "the right window's line " << k << ": " << utf8;
+        EXPECT_NE(utf8.find(" " + shown + " ", at + 1), std::string::npos)
+            << "the right window's line " << k << ": " << utf8;
       }
       EXPECT_TRUE(found) << utf8;
     }
@@ -193,4 +198,3 @@ TEST_F(HostNameRowTest, AScrolledWideWindowShowsEachFileByItsOwnName) {
 }
 
 }  // namespace
-

@@ -144,10 +144,8 @@ TEST_F(PanelRedrawTest, IncludeHiddenFilesReadsAndRedrawsBothWindows) {
   Files("c/left", 3, "H");
   Files("c/right", 5, "S");
   ASSERT_TRUE(DosInitHostWith("C=" + (root_ / "c").string()));
-  for (int i = 1; i <= 3; ++i)
-    ASSERT_EQ(DosSetAttr("C:\\LEFT\\H0" + std::to_string(i) + ".DAT", 0x02), 0);
-  for (int i = 1; i <= 5; ++i)
-    ASSERT_EQ(DosSetAttr("C:\\RIGHT\\S0" + std::to_string(i) + ".DAT", 0x02), 0);
+  for (int i = 1; i <= 3; ++i) ASSERT_EQ(DosSetAttr("C:\\LEFT\\H0" + std::to_string(i) + ".DAT", 0x02), 0);
+  for (int i = 1; i <= 5; ++i) ASSERT_EQ(DosSetAttr("C:\\RIGHT\\S0" + std::to_string(i) + ".DAT", 0x02), 0);
   Start();
   ExpectOnly(false, 4);
   ExpectOnly(true, 2);
@@ -223,8 +221,11 @@ TEST_F(PanelRedrawTest, ThePageLabelLeavesTheFrameWhole) {
   Start();
   auto frame = [] { return ScreenRowText(19).substr(15, 12); };
   const std::string line(2, static_cast<char>(0xCD));
-  struct Step { std::uint16_t Key; const char* Label; } steps[] = {
-      {ScanEnd, " Page 11 "}, {ScanHome, " Page 1 "}, {ScanEnd, " Page 11 "}, {ScanPgUp, " Page 10 "},
+  struct Step {
+    std::uint16_t Key;
+    const char* Label;
+  } steps[] = {
+      {ScanEnd, " Page 11 "}, {ScanHome, " Page 1 "},  {ScanEnd, " Page 11 "}, {ScanPgUp, " Page 10 "},
       {ScanPgUp, " Page 9 "}, {ScanPgDn, " Page 10 "}, {ScanHome, " Page 1 "},
   };
   for (const Step& s : steps) {

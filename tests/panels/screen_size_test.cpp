@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Size {
-  int Cols, Rows;      // the terminal's
+  int Cols, Rows;              // the terminal's
   int ScreenCols, ScreenRows;  // the screen the program lays out
 };
 
@@ -70,7 +70,8 @@ class ScreenFixture : public ::testing::Test {
 
   void Start(int cols, int rows) {
     Settings = kstr_test::HeadlessSettings();
-    std::uint16_t count = kstr_test::StartHeadless({.Drives = "C=" + (root_ / "c").string(), .Cols = cols, .Rows = rows});
+    std::uint16_t count =
+        kstr_test::StartHeadless({.Drives = "C=" + (root_ / "c").string(), .Cols = cols, .Rows = rows});
     ForgetCommandBar();
     MainLoopStart(0, count);
     MainLoopTurn();  // the first turn: the left window active

@@ -123,8 +123,7 @@ TEST(Clock, MillisecondsSinceMidnightFollowTheHostClock) {
     clock_gettime(CLOCK_REALTIME, &now);
     tm local{};
     localtime_r(&now.tv_sec, &local);
-    return std::int64_t(local.tm_hour) * 3600000 + local.tm_min * 60000 + local.tm_sec * 1000 +
-           now.tv_nsec / 1000000;
+    return std::int64_t(local.tm_hour) * 3600000 + local.tm_min * 60000 + local.tm_sec * 1000 + now.tv_nsec / 1000000;
   };
   std::int64_t before = hostMs();
   std::int64_t ms = ClockMs();

@@ -34,7 +34,8 @@ class ProgramInTmux : public ::testing::Test {
     ASSERT_FALSE(root_.empty());
     fs::create_directories(root_ / "src");
     fs::create_directories(root_ / "dest");
-    for (int i = 1; i <= 5; ++i) std::ofstream(root_ / "src" / ("file" + std::to_string(i) + ".txt")) << "hello " << i << "\n";
+    for (int i = 1; i <= 5; ++i)
+      std::ofstream(root_ / "src" / ("file" + std::to_string(i) + ".txt")) << "hello " << i << "\n";
   }
   void TearDown() override { kstr_test::RemoveScratchFolder(root_); }
 
@@ -80,8 +81,8 @@ class ProgramInTmux : public ::testing::Test {
   fs::path root_;
 };
 
-#define LAUNCH(...)                                                   \
-  auto k = Launch(__VA_ARGS__);                                       \
+#define LAUNCH(...)             \
+  auto k = Launch(__VA_ARGS__); \
   if (!k) GTEST_SKIP() << "tmux is not installed";
 
 // Below 80 x 24 the message is up and no key acts: tagging all and deleting the tagged files,
@@ -107,7 +108,9 @@ TEST_F(ProgramInTmux, KeysTypedOnATooSmallTerminalDoNothing) {
 // The last row tells the host's own name of the file under the cursor, in its own characters,
 // whether the terminal shows video rows 1 to 25 or 2 to 25; the window keeps its 8.3 name.
 TEST_F(ProgramInTmux, TheLastRowShowsTheHostNameAt80x24And80x25) {
-  const std::string name = "\xC5\x81\xC3\xB3" "d\xC5\xBA r\xC3\xA9sum\xC3\xA9 \xE6\x97\xA5 notes.txt";
+  const std::string name =
+      "\xC5\x81\xC3\xB3"
+      "d\xC5\xBA r\xC3\xA9sum\xC3\xA9 \xE6\x97\xA5 notes.txt";
   fs::create_directories(root_ / "names");
   std::ofstream(root_ / "names" / name) << "x";
   for (int rows : {24, 25}) {
@@ -514,7 +517,7 @@ TEST_F(ProgramInTmux, EverySizeShowsTheWindowsTheStatusPanelAMenuAndADialogInPla
     std::ofstream(root_ / "many" / name) << "x";
   }
   const std::string longName = "A long name of a file that not even the name column of a 200 column window holds.txt";
-  std::ofstream(root_ / "many" / longName) << "x";              // AL... : the first entry
+  std::ofstream(root_ / "many" / longName) << "x";                  // AL... : the first entry
   std::ofstream(root_ / "many" / "Meeting Notes 2026.txt") << "x";  // MEETIN~1.TXT: the second
   LAUNCH(80, 24, {}, {"C:\\MANY", "C:\\MANY"});
   auto waitGone = [&](const std::string& text) {
@@ -545,9 +548,11 @@ TEST_F(ProgramInTmux, EverySizeShowsTheWindowsTheStatusPanelAMenuAndADialogInPla
     char lastName[24];
     std::snprintf(lastName, sizeof lastName, last, screenRows - 10 - 2);
     EXPECT_EQ(count(k->Row(bottom - 1), lastName), 2) << k->Capture();
-    EXPECT_EQ(k->Row(statusTop + 2).find("Slash (/ or \\) key for menu"), static_cast<std::size_t>(half + 2)) << k->Capture();
+    EXPECT_EQ(k->Row(statusTop + 2).find("Slash (/ or \\) key for menu"), static_cast<std::size_t>(half + 2))
+        << k->Capture();
     // The second entry by its host name where the window is wide, else by its 8.3 name.
-    EXPECT_EQ(count(k->Row(top + 2), size.HostNames ? " Meeting Notes 2026.txt " : " MEETIN~1 TXT "), 2) << k->Capture();
+    EXPECT_EQ(count(k->Row(top + 2), size.HostNames ? " Meeting Notes 2026.txt " : " MEETIN~1 TXT "), 2)
+        << k->Capture();
     k->SendKeys({"/"});
     ASSERT_TRUE(k->WaitForRow(statusTop + 1, "Kestrelon Commands")) << k->Capture();
     k->SendKeys({"Escape"});

@@ -135,8 +135,7 @@ TEST_F(CommandCom, HostProgramGetsHostPathsForDosPaths) {
 
 TEST_F(CommandCom, CommandTextReachesDosProgramsPrivately) {
   // A DOS program of ours records how its command line arrived.
-  WriteFile(root_ / "REC.COM",
-            "#!/bin/sh\nprintf '%s|%s' \"$KSTRCMDLINE\" \"$#\" > \"$HOME/rec.out\"\n", true);
+  WriteFile(root_ / "REC.COM", "#!/bin/sh\nprintf '%s|%s' \"$KSTRCMDLINE\" \"$#\" > \"$HOME/rec.out\"\n", true);
   Result r = Run("/C REC -a  C:\\WORK.ZIP @C:\\KSTRRESP.$!$");
   EXPECT_EQ(r.Status, 0) << r.Err;
   EXPECT_EQ(kstr_test::ReadAll(root_ / "rec.out"), "-a  C:\\WORK.ZIP @C:\\KSTRRESP.$!$|0");

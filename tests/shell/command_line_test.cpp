@@ -17,11 +17,19 @@ TEST(CommandLine, SplitsStagesAndRedirections) {
       {"PKZIP -u  -EB2 C:\\A.ZIP", {{"PKZIP", "-u", "-EB2", "C:\\A.ZIP"}}, {"-u  -EB2 C:\\A.ZIP"}, "", "", false},
       {"ECHO hi>OUT.TXT", {{"ECHO", "hi"}}, {"hi"}, "", "OUT.TXT", false},
       {"SORT<IN.TXT >>LOG", {{"SORT"}}, {""}, "IN.TXT", "LOG", true},
-      {"PKUNZIP -c A.ZIP X.TXT | LIST.COM /S", {{"PKUNZIP", "-c", "A.ZIP", "X.TXT"}, {"LIST.COM", "/S"}},
-       {"-c A.ZIP X.TXT", "/S"}, "", "", false},
+      {"PKUNZIP -c A.ZIP X.TXT | LIST.COM /S",
+       {{"PKUNZIP", "-c", "A.ZIP", "X.TXT"}, {"LIST.COM", "/S"}},
+       {"-c A.ZIP X.TXT", "/S"},
+       "",
+       "",
+       false},
       // A quoted word is one word, its blanks and operators inside it; the tail keeps the quotes.
-      {"ARCE A.ARC \"MY FILE.TXT\" C:\\R", {{"ARCE", "A.ARC", "\"MY FILE.TXT\"", "C:\\R"}},
-       {"A.ARC \"MY FILE.TXT\" C:\\R"}, "", "", false},
+      {"ARCE A.ARC \"MY FILE.TXT\" C:\\R",
+       {{"ARCE", "A.ARC", "\"MY FILE.TXT\"", "C:\\R"}},
+       {"A.ARC \"MY FILE.TXT\" C:\\R"},
+       "",
+       "",
+       false},
       {"ECHO \"a|b >c\">OUT", {{"ECHO", "\"a|b >c\""}}, {"\"a|b >c\""}, "", "OUT", false},
   };
   for (const ParseCase& c : cases) {

@@ -18,8 +18,7 @@ TEST(AskYesNo, AnswersFromStandardInputWhenItIsNotATerminal) {
   struct Case {
     const char* input;
     const char* answer;
-  } cases[] = {{"y\n", "[yes]"}, {"Yes\r\n", "[yes]"}, {"\n\n  n\n", "[no]"}, {"", "[no]"},
-               {"q\n", "[no]"}};
+  } cases[] = {{"y\n", "[yes]"}, {"Yes\r\n", "[yes]"}, {"\n\n  n\n", "[no]"}, {"", "[no]"}, {"q\n", "[no]"}};
   for (const Case& c : cases) {
     ChildResult r = RunChild(TOOLCOMMON_PROBE, {"ask", "Overwrite X.TXT (Y/N)? "}, {}, c.input);
     EXPECT_EQ(r.status, 0);
@@ -29,8 +28,7 @@ TEST(AskYesNo, AnswersFromStandardInputWhenItIsNotATerminal) {
 }
 
 TEST(ReadConsoleLine, CutsAtTheLimitAndSeesTheEnd) {
-  EXPECT_NE(RunChild(TOOLCOMMON_PROBE, {"line", "5"}, {}, "abcdefgh\r\n").out.find("[got:abcde]"),
-            std::string::npos);
+  EXPECT_NE(RunChild(TOOLCOMMON_PROBE, {"line", "5"}, {}, "abcdefgh\r\n").out.find("[got:abcde]"), std::string::npos);
   EXPECT_NE(RunChild(TOOLCOMMON_PROBE, {"line", "5"}, {}, "").out.find("[eof:]"), std::string::npos);
 }
 
@@ -45,7 +43,8 @@ class PrinterTest : public ::testing::Test {
 };
 
 TEST_F(PrinterTest, DefaultDestinationIsMadeWithItsFolderAndAppended) {
-  std::vector<std::pair<std::string, std::string>> env{{"HOME", dir.string()}, {"KSTRLPT1", ""}, {"XDG_STATE_HOME", ""}};
+  std::vector<std::pair<std::string, std::string>> env{
+      {"HOME", dir.string()}, {"KSTRLPT1", ""}, {"XDG_STATE_HOME", ""}};
   fs::path file = dir / ".local/state/kestrelon/lpt1.txt";
   EXPECT_EQ(RunChild(TOOLCOMMON_PROBE, {"status"}, env).out, "90\n");
   EXPECT_FALSE(fs::exists(file));  // asking the status creates nothing
@@ -61,8 +60,7 @@ TEST_F(PrinterTest, DefaultDestinationIsMadeWithItsFolderAndAppended) {
 TEST_F(PrinterTest, UnwritableFileIsNotReady) {
   // A plain file where the folder should be: not writable whatever rights the test has.
   std::ofstream(dir / "plain") << "x";
-  std::vector<std::pair<std::string, std::string>> env{
-      {"KSTRLPT1", (dir / "plain" / "out.prn").string()}};
+  std::vector<std::pair<std::string, std::string>> env{{"KSTRLPT1", (dir / "plain" / "out.prn").string()}};
   EXPECT_EQ(RunChild(TOOLCOMMON_PROBE, {"status"}, env).out, "08\n");
   ChildResult r = RunChild(TOOLCOMMON_PROBE, {"print", "x"}, env);
   EXPECT_EQ(r.out, "failed\n");
@@ -74,8 +72,7 @@ TEST_F(PrinterTest, PipeRunsTheCommandDirectlyWithoutAShell) {
   std::string word = (dir / "out>redir").string();
   std::vector<std::pair<std::string, std::string>> env{{"KSTRLPT1", "|tee " + word}};
   EXPECT_EQ(RunChild(TOOLCOMMON_PROBE, {"status"}, env).out, "90\n");
-  EXPECT_EQ(RunChild(TOOLCOMMON_PROBE, {"print", "line 1", "$(echo x)"}, env, "", dir.string()).out,
-            "printed\n");
+  EXPECT_EQ(RunChild(TOOLCOMMON_PROBE, {"print", "line 1", "$(echo x)"}, env, "", dir.string()).out, "printed\n");
   EXPECT_EQ(kstr_test::ReadAll(word), "line 1\r\n$(echo x)\r\n");
   EXPECT_FALSE(fs::exists(dir / "redir"));
   EXPECT_FALSE(fs::exists(dir / "out"));

@@ -18,8 +18,7 @@ class FileArgsTest : public ::testing::Test {
   void SetUp() override {
     dir = kstr_test::MakeScratchFolder("toolcommon_files");
     fs::create_directories(dir / "SUB.TXT");  // a folder that matches the pattern
-    for (const char* name : {"B.TXT", "a.txt", "C.DOC", ".hidden.txt"})
-      std::ofstream(dir / name) << name;
+    for (const char* name : {"B.TXT", "a.txt", "C.DOC", ".hidden.txt"}) std::ofstream(dir / name) << name;
     ASSERT_TRUE(DosInitHostWith("C=" + dir.string(), "C:\\", 'C'));
   }
   void TearDown() override { kstr_test::RemoveScratchFolder(dir); }

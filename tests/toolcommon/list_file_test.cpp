@@ -14,7 +14,9 @@ TEST(ParseListText, OneNamePerLineWithEitherLineEnd) {
   EXPECT_EQ(ParseListText("A.TXT\r\nB.TXT\r\n"), (Names{"A.TXT", "B.TXT"}));
   EXPECT_EQ(ParseListText("A.TXT\nB.TXT"), (Names{"A.TXT", "B.TXT"}));
   EXPECT_EQ(ParseListText("\r\n\nA.TXT\r\n  \r\n\tB.TXT \r\n\n"), (Names{"A.TXT", "B.TXT"}));
-  EXPECT_EQ(ParseListText("A.TXT\r\n\x1a" "B.TXT\r\n"), (Names{"A.TXT"}));
+  EXPECT_EQ(ParseListText("A.TXT\r\n\x1a"
+                          "B.TXT\r\n"),
+            (Names{"A.TXT"}));
   EXPECT_EQ(ParseListText(""), Names{});
 }
 

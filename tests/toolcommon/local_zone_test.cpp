@@ -28,16 +28,20 @@ TEST(LocalZone, NamesTheSystemZoneOnlyWhenNoneIsSet) {
     const char* After;
   } cases[] = {{nullptr, ":/etc/localtime"}, {"EST5EDT", "EST5EDT"}};
   for (const Case& c : cases) {
-    if (c.Set) setenv("TZ", c.Set, 1);
-    else unsetenv("TZ");
+    if (c.Set)
+      setenv("TZ", c.Set, 1);
+    else
+      unsetenv("TZ");
     std::string clock = LocalClock();
     NameLocalZone();
     ASSERT_NE(std::getenv("TZ"), nullptr);
     EXPECT_STREQ(std::getenv("TZ"), c.After);
     EXPECT_EQ(LocalClock(), clock) << "the same zone, named";
   }
-  if (saved) setenv("TZ", before.c_str(), 1);
-  else unsetenv("TZ");
+  if (saved)
+    setenv("TZ", before.c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
 }
 

@@ -29,8 +29,7 @@ TEST(CheckMemberName, RefusesNamesThatLeaveTheTarget) {
       {"SUB/", true, MemberNameCheck::Empty},
   };
   for (const NameCase& c : cases)
-    EXPECT_EQ(CheckMemberName(c.name, c.allowFolders), c.expected)
-        << c.name << " folders=" << c.allowFolders;
+    EXPECT_EQ(CheckMemberName(c.name, c.allowFolders), c.expected) << c.name << " folders=" << c.allowFolders;
 }
 
 TEST(FlattenMemberName, KeepsThePartAfterTheLastSeparator) {

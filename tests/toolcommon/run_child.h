@@ -87,8 +87,10 @@ inline ChildResult RunChild(const std::string& program, const std::vector<std::s
     for (int k = 0; k < 2; ++k) {
       if (!(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       ssize_t n = read(fds[k].fd, buffer, sizeof buffer);
-      if (n > 0) (k == 0 ? result.out : result.err).append(buffer, static_cast<size_t>(n));
-      else (k == 0 ? outOpen : errOpen) = false;
+      if (n > 0)
+        (k == 0 ? result.out : result.err).append(buffer, static_cast<size_t>(n));
+      else
+        (k == 0 ? outOpen : errOpen) = false;
     }
   }
   if (in[1] >= 0) close(in[1]);

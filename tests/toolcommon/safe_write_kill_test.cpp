@@ -24,11 +24,11 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Updater {
-  const char* Program;     // in the DOS folder
-  const char* Archive;     // its name in the archive folder
-  const char* Update;      // command line run in WORK
-  const char* Test;        // its own test command
-  const char* PeerTest;    // a peer's test program, found in PATH, run as "<peer> t|-t <archive>"
+  const char* Program;   // in the DOS folder
+  const char* Archive;   // its name in the archive folder
+  const char* Update;    // command line run in WORK
+  const char* Test;      // its own test command
+  const char* PeerTest;  // a peer's test program, found in PATH, run as "<peer> t|-t <archive>"
   const char* PeerSwitch;
 };
 
@@ -76,7 +76,9 @@ class KilledUpdate : public ::testing::TestWithParam<Updater> {
   void TearDown() override { kstr_test::RemoveScratchFolder(root); }
 
   std::vector<std::pair<std::string, std::string>> Env(const std::string& commandLine) const {
-    return {{"KSTRDRIVES", "C=" + root.string()}, {"KSTRDOSDIRS", "C:\\WORK"}, {"KSTRDOSDRIVE", "C"},
+    return {{"KSTRDRIVES", "C=" + root.string()},
+            {"KSTRDOSDIRS", "C:\\WORK"},
+            {"KSTRDOSDRIVE", "C"},
             {"KSTRCMDLINE", commandLine}};
   }
   std::string ProgramPath() const { return std::string(KSTR_DOS_DIR) + "/" + GetParam().Program; }

@@ -295,8 +295,7 @@ TEST_F(SafeWriteTest, NamedTemporariesSayWhoseTheyAreAndGoWithTheirProcess) {
     SafeWrite w;
     ASSERT_TRUE(BeginSafeWrite(w, file));
     // The folder refuses unnamed files (as told): the temporary name carries our process id.
-    EXPECT_EQ(fs::path(w.temp).filename().string().rfind(".kstr-" + std::to_string(getpid()) + "-", 0), 0u)
-        << w.temp;
+    EXPECT_EQ(fs::path(w.temp).filename().string().rfind(".kstr-" + std::to_string(getpid()) + "-", 0), 0u) << w.temp;
     SafeWriteBytes(w, "new", 3);
     if (commit) {
       EXPECT_TRUE(CommitSafeWrite(w));
@@ -370,19 +369,23 @@ TEST_F(SafeWriteTest, AKillBetweenTheTwoNamesLeavesNothingPastTheNextLookAtTheFo
     const char* Name;
     void (*Run)(const std::string& folder);
   } looks[] = {
-      {"listing", [](const std::string& folder) {
+      {"listing",
+       [](const std::string& folder) {
          std::vector<DosNamedEntry> entries;
          EXPECT_EQ(ListDosFolder(folder, entries), 0);
          for (const DosNamedEntry& e : entries) EXPECT_EQ(e.HostName.rfind(".kstr-", 0), std::string::npos);
        }},
-      {"search", [](const std::string& folder) {
+      {"search",
+       [](const std::string& folder) {
          int err = 0;
          auto snapshot = SnapshotDosFolder(folder, err);
          ASSERT_NE(snapshot, nullptr);
          DosNamedEntry e;
-         for (size_t i = 0; DosFolderEntryAt(*snapshot, i, e); ++i) EXPECT_EQ(e.HostName.rfind(".kstr-", 0), std::string::npos);
+         for (size_t i = 0; DosFolderEntryAt(*snapshot, i, e); ++i)
+           EXPECT_EQ(e.HostName.rfind(".kstr-", 0), std::string::npos);
        }},
-      {"lookup", [](const std::string& folder) {
+      {"lookup",
+       [](const std::string& folder) {
          DosNamedEntry e;
          EXPECT_FALSE(FindDosEntry(folder, "missing-name.txt", e));
        }},
@@ -439,8 +442,10 @@ TEST_F(SafeWriteTest, ScratchFilesAreNeverListed) {
   const std::string saved = outer ? outer : "";
   setenv("TMPDIR", dir.c_str(), 1);
   int fd = OpenScratchFile();
-  if (outer) setenv("TMPDIR", saved.c_str(), 1);
-  else unsetenv("TMPDIR");
+  if (outer)
+    setenv("TMPDIR", saved.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
   ASSERT_GE(fd, 0);
   EXPECT_EQ(write(fd, "spill", 5), 5);
   EXPECT_EQ(EntryCount(), 0u);

@@ -37,8 +37,8 @@ TEST(AskYesNoOnATerminal, OneKeyAnswersAndTheTerminalIsRestored) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       // Prints the terminal's line mode after the answer, so the parent sees it was restored.
-      execl("/bin/sh", "sh", "-c", "\"$0\" ask 'Sure? ' && stty -a | grep -o -- '-\\?icanon'",
-            TOOLCOMMON_PROBE, static_cast<char*>(nullptr));
+      execl("/bin/sh", "sh", "-c", "\"$0\" ask 'Sure? ' && stty -a | grep -o -- '-\\?icanon'", TOOLCOMMON_PROBE,
+            static_cast<char*>(nullptr));
       _exit(127);
     }
     std::string seen = ReadUntil(master, "Sure? ");

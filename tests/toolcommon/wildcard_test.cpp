@@ -15,12 +15,12 @@ TEST(MatchDosPattern, FollowsDosFieldRules) {
       {"*.*", "README", true},
       {"*.*", "A.TXT", true},
       {"*", "README", true},
-      {"*", "A.TXT", false},       // "*" alone leaves the extension blank
+      {"*", "A.TXT", false},  // "*" alone leaves the extension blank
       {"*.TXT", "notes.txt", true},
       {"*.TXT", "NOTES.DOC", false},
       {"A*.T*", "ABC.TXT", true},
       {"A*B.TXT", "AXYZ.TXT", true},  // the name field ends at "*": the "B" is never compared
-      {"???.TXT", "AB.TXT", true},  // "?" also matches the blank padding
+      {"???.TXT", "AB.TXT", true},    // "?" also matches the blank padding
       {"???.TXT", "ABCD.TXT", false},
       {"LICENSE", "LICENSE", true},
       {"LICENSE", "LICENSE.TXT", false},

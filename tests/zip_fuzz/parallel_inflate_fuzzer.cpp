@@ -26,10 +26,13 @@ Outcome Read(const std::string& archive, const ZipEntry& entry, const MemberInfl
   ZipLayout layout;
   layout.FileSize = archive.size();
   Outcome o;
-  o.status = ReadMemberData(input, layout, entry, [&](const uint8_t* data, size_t size) {
-    o.out.append(reinterpret_cast<const char*>(data), size);
-    return true;
-  }, o.problem, nullptr, how);
+  o.status = ReadMemberData(
+      input, layout, entry,
+      [&](const uint8_t* data, size_t size) {
+        o.out.append(reinterpret_cast<const char*>(data), size);
+        return true;
+      },
+      o.problem, nullptr, how);
   return o;
 }
 
@@ -73,11 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Declared as what one thread made of it, and a little less.
   for (uint64_t declared : {static_cast<uint64_t>(whole.out.size()), whole.out.size() * 3 / 4}) {
     entry.Size = declared;
-    entry.Crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(whole.out.data()),
-                                            static_cast<uInt>(declared)));
+    entry.Crc =
+        static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(whole.out.data()), static_cast<uInt>(declared)));
     Outcome one = Read(archive, entry, {.parallelFrom = UINT64_MAX});
     Outcome many = Read(archive, entry, {.parallelFrom = 0, .chunkSize = chunk, .threads = 3});
-    if (many.status != one.status || (many.problem != one.problem && !OverrunOrDamage(many.problem, one.problem))) std::abort();
+    if (many.status != one.status || (many.problem != one.problem && !OverrunOrDamage(many.problem, one.problem)))
+      std::abort();
     if (many.out.size() > declared) std::abort();
     if (many.status == ZipReadStatus::Ok && many.out != one.out) std::abort();
     if (whole.out.compare(0, many.out.size(), many.out) != 0) std::abort();

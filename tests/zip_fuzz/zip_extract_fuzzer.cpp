@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   ZipReader reader;
-  if (ftruncate(ArchiveFd, 0) != 0 || (size > 0 && pwrite(ArchiveFd, data, size, 0) != static_cast<ssize_t>(size))) std::abort();
+  if (ftruncate(ArchiveFd, 0) != 0 || (size > 0 && pwrite(ArchiveFd, data, size, 0) != static_cast<ssize_t>(size)))
+    std::abort();
   reader.Input = FileInput(ArchiveFd, size);
   std::string problem;
   if (ReadZipLayout(reader.Input, reader.Layout, problem) != ZipLayoutStatus::Ok) return 0;
@@ -115,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     struct stat st;
     bool there = lstat((Scratch + "/" + tasks[t].Name).c_str(), &st) == 0;
     if (results[t].Ok != there) {
-      fprintf(stderr, "task %zu name [%s] ok %d there %d problem %s\n", t, tasks[t].Name.c_str(), results[t].Ok, there, results[t].Problem.c_str());
+      fprintf(stderr, "task %zu name [%s] ok %d there %d problem %s\n", t, tasks[t].Name.c_str(), results[t].Ok, there,
+              results[t].Problem.c_str());
       std::abort();
     }
     if (there && static_cast<uint64_t>(st.st_size) != layout.Entries[tasks[t].Entry].Size) std::abort();

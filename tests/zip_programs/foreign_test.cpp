@@ -62,9 +62,9 @@ class ForeignArchiveTest : public ZipProgramTest {
 TEST_F(ForeignArchiveTest, StubsAndPaddingAreReadAsInfoZipReadsThem) {
   const std::string plain = RawZip(RawMembers());
   const std::string stub = BinaryData(30000, 9);
-  WriteFile("SFX.ZIP", stub + plain);                           // offsets not adjusted
-  WriteFile("PADDED.ZIP", RawZip(RawMembers(), 37, true));      // offsets count the padding
-  WriteFile("SHORT.ZIP", RawZip(RawMembers(), 37, false));      // offsets miss it: headers searched
+  WriteFile("SFX.ZIP", stub + plain);                       // offsets not adjusted
+  WriteFile("PADDED.ZIP", RawZip(RawMembers(), 37, true));  // offsets count the padding
+  WriteFile("SHORT.ZIP", RawZip(RawMembers(), 37, false));  // offsets miss it: headers searched
   ExpectReadsWhole("SFX.ZIP", 1);
   ExpectReadsWhole("PADDED.ZIP", 0);
   ExpectReadsWhole("SHORT.ZIP", 1);
@@ -74,7 +74,8 @@ TEST_F(ForeignArchiveTest, StubsAndPaddingAreReadAsInfoZipReadsThem) {
     ASSERT_EQ(z.status, 0) << z.out;
     ExpectReadsWhole("ADJ.ZIP", 0);
     // Methods our reader leaves to libzip (bzip2) are read shifted the same way.
-    RunResult b = Shell({"/usr/bin/zip", "-q", "-Z", "bzip2", Host("BZ.ZIP"), "alpha.txt", "noise.bin", "empty.dat"}, Host("SRC"));
+    RunResult b = Shell({"/usr/bin/zip", "-q", "-Z", "bzip2", Host("BZ.ZIP"), "alpha.txt", "noise.bin", "empty.dat"},
+                        Host("SRC"));
     if (b.status == 0) {
       WriteFile("BZSFX.ZIP", stub + ReadFile("BZ.ZIP"));
       ExpectReadsWhole("BZSFX.ZIP", 1);
@@ -95,7 +96,8 @@ TEST_F(ForeignArchiveTest, TheWarningForUncountedBytesNamesWhereTheyAre) {
   const size_t second = shortPadded.find("PK\x03\x04", 4) - 37;
   // 37 bytes between the last member and the directory, which the end record does not count.
   const size_t end = plain.rfind("PK\x05\x06");
-  const size_t directory = static_cast<unsigned char>(plain[end + 16]) | static_cast<unsigned char>(plain[end + 17]) << 8 |
+  const size_t directory = static_cast<unsigned char>(plain[end + 16]) |
+                           static_cast<unsigned char>(plain[end + 17]) << 8 |
                            static_cast<unsigned char>(plain[end + 18]) << 16;
   std::string beforeDirectory = plain;
   beforeDirectory.insert(directory, std::string(37, '\x5A'));
@@ -106,7 +108,8 @@ TEST_F(ForeignArchiveTest, TheWarningForUncountedBytesNamesWhereTheyAre) {
   } cases[] = {
       {"SFX.ZIP", BinaryData(30000, 9) + plain, "has 30000 bytes in front of its first record"},
       {"SHORT.ZIP", shortPadded,
-       "has 111 bytes its offsets do not count, the first at offset " + std::to_string(second) + " after member alpha.txt"},
+       "has 111 bytes its offsets do not count, the first at offset " + std::to_string(second) +
+           " after member alpha.txt"},
       {"TAIL.ZIP", beforeDirectory, "has 37 bytes between its last member and its central directory"},
   };
   for (const auto& c : cases) {
@@ -204,8 +207,8 @@ TEST_F(ForeignArchiveTest, UnixPermissionsTravelBothWays) {
     EXPECT_EQ(ModeOf(Host("OUT2/run.sh")), 0750 & ~mask);
   }
   // setuid, setgid and sticky never come from an archive; DOS members get the default mode.
-  WriteFile("RAW.ZIP", RawZip({{"SUID", "x", false, 0, 3, (0106777u << 16) | 0x20},
-                               {"DOSFILE", "y", false, 0, 0, 0x20}}));
+  WriteFile("RAW.ZIP",
+            RawZip({{"SUID", "x", false, 0, 3, (0106777u << 16) | 0x20}, {"DOSFILE", "y", false, 0, 0, 0x20}}));
   ASSERT_EQ(Unzip("-o C:\\RAW.ZIP C:\\OUT").status, 0);
   EXPECT_EQ(ModeOf(Host("OUT/SUID")), 0777 & ~mask);
   EXPECT_EQ(ModeOf(Host("OUT/DOSFILE")), 0666 & ~mask);
@@ -238,7 +241,8 @@ TEST_F(ForeignArchiveTest, HostileNamesPrintNoControlBytes) {
     options.env = {{"LC_ALL", locale}};
     std::filesystem::remove_all(Host("OUT"));
     std::filesystem::create_directory(Host("OUT"));
-    for (const char* command : {"-t C:\\ESC.ZIP", "-v C:\\ESC.ZIP", "-o C:\\ESC.ZIP C:\\OUT", "-d -o C:\\ESC.ZIP C:\\OUT"}) {
+    for (const char* command :
+         {"-t C:\\ESC.ZIP", "-v C:\\ESC.ZIP", "-o C:\\ESC.ZIP C:\\OUT", "-d -o C:\\ESC.ZIP C:\\OUT"}) {
       RunResult r = Unzip(command, options);
       EXPECT_EQ(r.status, 0) << command << "\n" << r.out;
       for (char c : r.out + r.err) {
@@ -257,7 +261,9 @@ TEST_F(ForeignArchiveTest, HostileNamesPrintNoControlBytes) {
   // A name flagged UTF-8 with a letter beyond ASCII and a C1 control (CSI): glyphs only in a
   // UTF-8 locale, and elsewhere nothing but printable ASCII (an 8-bit terminal reads the bytes
   // of a glyph as C1 controls).
-  WriteFile("C1.ZIP", RawZip({{"na\xc3\xafve\xc2\x9b" "2J.txt", "x", false, 0x800}}));
+  WriteFile("C1.ZIP", RawZip({{"na\xc3\xafve\xc2\x9b"
+                               "2J.txt",
+                               "x", false, 0x800}}));
   const std::pair<const char*, const char*> forms[] = {{"C", "na\\u00EFve\\u009B2J.txt"},
                                                        {"POSIX", "na\\u00EFve\\u009B2J.txt"},
                                                        {"C.UTF-8", "na\xc3\xafve\\u009B2J.txt"}};
@@ -269,7 +275,8 @@ TEST_F(ForeignArchiveTest, HostileNamesPrintNoControlBytes) {
       EXPECT_NE(r.out.find(shown), std::string::npos) << locale << " " << command << "\n" << r.out;
       if (std::string(locale) == "C.UTF-8") continue;
       for (char c : r.out + r.err) {
-        ASSERT_TRUE((c >= 0x20 && c < 0x7F) || c == '\n') << locale << " " << command << ": byte " << int(c) << "\n" << r.out;
+        ASSERT_TRUE((c >= 0x20 && c < 0x7F) || c == '\n') << locale << " " << command << ": byte " << int(c) << "\n"
+                                                          << r.out;
       }
     }
   }
@@ -279,7 +286,8 @@ TEST_F(ForeignArchiveTest, LinksInTheTargetFolderAreNeverFollowed) {
   std::filesystem::create_directories(Host("ELSEWHERE"));
   std::filesystem::create_directories(Host("OUT"));
   std::filesystem::create_directory_symlink(Host("ELSEWHERE"), Host("OUT/sub"));
-  WriteFile("L.ZIP", RawZip({{"sub/x.txt", "through the link", false}, {"sub/deeper/y.txt", "y", false},
+  WriteFile("L.ZIP", RawZip({{"sub/x.txt", "through the link", false},
+                             {"sub/deeper/y.txt", "y", false},
                              {"plain.txt", "plain", false}}));
   RunResult r = Unzip("-d -o C:\\L.ZIP C:\\OUT");
   EXPECT_NE(r.status, 0) << r.out;
@@ -344,8 +352,9 @@ namespace {
 
 // A NUL would cut the host name short: "..\0x" must not open "..".
 TEST_F(ForeignArchiveTest, NamesWithNulAreRefused) {
-  WriteFile("ZERO.ZIP", RawZip({{std::string("..\0x/evil.txt", 14), "out", false}, {std::string("ok\0.txt", 7), "x", false},
-                               {"fine.txt", "fine", false}}));
+  WriteFile("ZERO.ZIP", RawZip({{std::string("..\0x/evil.txt", 14), "out", false},
+                                {std::string("ok\0.txt", 7), "x", false},
+                                {"fine.txt", "fine", false}}));
   std::filesystem::create_directory(Host("OUT"));
   for (const char* command : {"-d -o C:\\ZERO.ZIP C:\\OUT", "-o C:\\ZERO.ZIP C:\\OUT"}) {
     RunResult r = Unzip(command);
@@ -373,8 +382,8 @@ TEST_F(ForeignArchiveTest, AFailedMemberOfAnotherMethodLeavesTheNextOnesReadable
   std::string longer = whole;
   const size_t central = longer.find("PK\x01\x02");
   longer.replace(central + 24, 4, std::string("\x64\0\0\0", 4));  // alpha.txt declares 100 bytes
-  for (const auto& [archive, bytes, problem] : {std::tuple{"DAMAGED.ZIP", damaged, ""},
-                                                std::tuple{"LONGER.ZIP", longer, "larger than its declared size"}}) {
+  for (const auto& [archive, bytes, problem] :
+       {std::tuple{"DAMAGED.ZIP", damaged, ""}, std::tuple{"LONGER.ZIP", longer, "larger than its declared size"}}) {
     WriteFile(archive, bytes);
     RunResult r = Unzip(std::string("-t C:\\") + archive);
     EXPECT_EQ(r.status, 3) << archive << "\n" << r.out;

@@ -87,7 +87,9 @@ TEST_F(MemberTimeTest, AReplacedMemberCarriesTheNewFilesTime) {
     const std::string old = std::to_string(OldTime);
     EXPECT_NE(fields.find("B.TXT 5455,7875 " + old + " "), std::string::npos) << action << "\n" << fields;
     EXPECT_TRUE(fields.find("7875,5455 " + old + "\n") != std::string::npos ||
-                fields.find("5455,7875 " + old + "\n") != std::string::npos) << action << "\n" << fields;
+                fields.find("5455,7875 " + old + "\n") != std::string::npos)
+        << action << "\n"
+        << fields;
     EXPECT_NE(InUtc("unzip -l " + Host("X.ZIP")).find("2024-06-07 08:09   A.TXT"), std::string::npos) << action;
     if (Have("bsdtar")) {
       EXPECT_NE(InUtc("bsdtar -tvf " + Host("X.ZIP")).find("Jun  7  2024 A.TXT"), std::string::npos) << action;
@@ -123,7 +125,8 @@ TEST_F(MemberTimeTest, NewerIsJudgedByTheRealTimesAcrossZones) {
     const char* action;
     const RunOptions& packedIn;
     const RunOptions& updatedIn;
-  } cases[] = {{"-u", InTokyo, InDenver}, {"-f", InTokyo, InDenver}, {"-u", InDenver, InTokyo}, {"-f", InDenver, InTokyo}};
+  } cases[] = {
+      {"-u", InTokyo, InDenver}, {"-f", InTokyo, InDenver}, {"-u", InDenver, InTokyo}, {"-f", InDenver, InTokyo}};
   for (const auto& c : cases) {
     std::filesystem::remove_all(Host("SRC"));
     std::filesystem::remove(Host("Z.ZIP"));
@@ -147,9 +150,11 @@ TEST_F(MemberTimeTest, PkunzipSetsAndListsTheTimeField) {
                           "import struct, sys, zipfile\n"
                           "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
                           "    a = zipfile.ZipInfo('A.TXT', (2021, 3, 4, 23, 15, 0))\n"
-                          "    a.extra = struct.pack('<HHBi', 0x5455, 5, 1, " + std::to_string(MadeAt) + ")\n"
-                          "    z.writestr(a, 'made in Tokyo\\n')\n"
-                          "    z.writestr(zipfile.ZipInfo('B.TXT', (2021, 3, 4, 10, 0, 0)), 'no time field\\n')\n",
+                          "    a.extra = struct.pack('<HHBi', 0x5455, 5, 1, " +
+                              std::to_string(MadeAt) +
+                              ")\n"
+                              "    z.writestr(a, 'made in Tokyo\\n')\n"
+                              "    z.writestr(zipfile.ZipInfo('B.TXT', (2021, 3, 4, 10, 0, 0)), 'no time field\\n')\n",
                           Host("E.ZIP")});
   ASSERT_EQ(made.status, 0) << made.out << made.err;
   RunResult v = Unzip("-v C:\\E.ZIP", InDenver);

@@ -17,6 +17,7 @@ using Names = std::vector<std::string>;
 
 // A home folder's names: blanks, UTF-8, mixed case, names differing only in case, long
 // names, dot-files.
+// clang-format off
 const Names HomeNames = {
     "Meeting Notes 2026.txt",
     "r\xC3\xA9sum\xC3\xA9.pdf",
@@ -31,6 +32,7 @@ const Names HomeNames = {
     "MixedCase.Md",
     "PLAIN.TXT",
 };
+// clang-format on
 
 Names Sorted(Names names) {
   std::sort(names.begin(), names.end());
@@ -56,7 +58,9 @@ std::string UnicodePathField(const std::string& madeFor, const std::string& utf8
   put(0x7075, 2);
   put(static_cast<uint32_t>(5 + utf8.size()), 2);
   put(1, 1);
-  put(static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(madeFor.data()), static_cast<uInt>(madeFor.size()))), 4);
+  put(static_cast<uint32_t>(
+          crc32(0, reinterpret_cast<const Bytef*>(madeFor.data()), static_cast<uInt>(madeFor.size()))),
+      4);
   return field + utf8;
 }
 
@@ -108,7 +112,8 @@ TEST_F(ZipNamesTest, HomeNamesGoInThroughDosNamesAndComeBackWhole) {
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(Sorted(ArchiveNames(Host("HOME.ZIP"))), Sorted(HomeNames));
   for (const LocalHeader& h : ReadLocalHeaders(Host("HOME.ZIP"))) {
-    const bool ascii = std::all_of(h.name.begin(), h.name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii =
+        std::all_of(h.name.begin(), h.name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     EXPECT_EQ((h.flags & 0x800) != 0, !ascii) << h.name;
   }
   ExpectPeersList("HOME.ZIP", Sorted(HomeNames));
@@ -137,13 +142,16 @@ TEST_F(ZipNamesTest, FreshenUpdateAndDeleteMatchHostNamesThenDosNames) {
   // Written now: newer than the members of 2025.
   for (const char* name : {"README.TXT", "readme.txt", "Readme.txt", "Meeting Notes.txt", "notes.md"})
     WriteFile(std::string("SRC/") + name, std::string("new ") + name);
-  WriteFile("DOS.ZIP", RawZip({{"README.TXT", "old upper", false}, {"readme.txt", "old lower", false, 0, 3},
-                               {"MEETIN~1.TXT", "old alias", false}, {"NOTES.MD", "old upper-cased", false}}));
+  WriteFile("DOS.ZIP", RawZip({{"README.TXT", "old upper", false},
+                               {"readme.txt", "old lower", false, 0, 3},
+                               {"MEETIN~1.TXT", "old alias", false},
+                               {"NOTES.MD", "old upper-cased", false}}));
   RunOptions inSrc;
   inSrc.cwdSub = "SRC";
   RunResult r = Zip("-f C:\\DOS.ZIP", inSrc);
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(Sorted(ArchiveNames(Host("DOS.ZIP"))), Sorted({"README.TXT", "readme.txt", "Meeting Notes.txt", "notes.md"}));
+  EXPECT_EQ(Sorted(ArchiveNames(Host("DOS.ZIP"))),
+            Sorted({"README.TXT", "readme.txt", "Meeting Notes.txt", "notes.md"}));
   for (const char* name : {"README.TXT", "readme.txt", "Meeting Notes.txt", "notes.md"})
     EXPECT_EQ(ArchiveMemberData(Host("DOS.ZIP"), name), std::string("new ") + name) << name;
 
@@ -161,7 +169,7 @@ TEST_F(ZipNamesTest, FreshenUpdateAndDeleteMatchHostNamesThenDosNames) {
     Names left;
   } deletes[] = {
       {"readme.txt", {"Meeting Notes.txt", "README.TXT", "Readme.txt", "notes.md"}},  // exactly that one
-      {"meeting notes.txt", {"README.TXT", "Readme.txt", "notes.md"}},              // no exact name: any case
+      {"meeting notes.txt", {"README.TXT", "Readme.txt", "notes.md"}},                // no exact name: any case
       {"NOTES.MD", {"README.TXT", "Readme.txt"}},
   };
   for (const Case& c : deletes) {
@@ -174,13 +182,18 @@ TEST_F(ZipNamesTest, FreshenUpdateAndDeleteMatchHostNamesThenDosNames) {
 // -P stores the folders a name was given through, under their host names, whatever DOS form
 // (alias, drive, root, "..") the command used.
 TEST_F(ZipNamesTest, WithPathsTheFoldersGoInUnderTheirHostNames) {
-  WriteFile("My Docs/Sub Folder/\xC3\x9C" "ber.txt", "deep");
+  WriteFile(
+      "My Docs/Sub Folder/\xC3\x9C"
+      "ber.txt",
+      "deep");
   WriteFile("My Docs/plain.txt", "plain");
   struct Case {
     const char* names;  // as a command gives them
     Names stored;
   } cases[] = {
-      {"MYDOCS~1\\SUBFOL~1\\*.*", {"My Docs/Sub Folder/\xC3\x9C" "ber.txt"}},
+      {"MYDOCS~1\\SUBFOL~1\\*.*",
+       {"My Docs/Sub Folder/\xC3\x9C"
+        "ber.txt"}},
       {"C:\\MYDOCS~1\\PLAIN.TXT", {"My Docs/plain.txt"}},
       {"MYDOCS~1\\SUBFOL~1\\..\\PLAIN.TXT .\\MYDOCS~1\\PLAIN.TXT", {"My Docs/plain.txt"}},
   };
@@ -196,11 +209,18 @@ TEST_F(ZipNamesTest, WithPathsTheFoldersGoInUnderTheirHostNames) {
   utf8.env = {{"LC_ALL", "C.UTF-8"}};
   RunResult r = Zip("-a -P C:\\P.ZIP MYDOCS~1\\SUBFOL~1\\*.*", utf8);
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("Updating: My Docs/Sub Folder/\xC3\x9C" "ber.txt"), std::string::npos) << r.out;
-  EXPECT_EQ(Sorted(ArchiveNames(Host("P.ZIP"))), Sorted({"My Docs/plain.txt", "My Docs/Sub Folder/\xC3\x9C" "ber.txt"}));
+  EXPECT_NE(r.out.find("Updating: My Docs/Sub Folder/\xC3\x9C"
+                       "ber.txt"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(Sorted(ArchiveNames(Host("P.ZIP"))), Sorted({"My Docs/plain.txt",
+                                                         "My Docs/Sub Folder/\xC3\x9C"
+                                                         "ber.txt"}));
   std::filesystem::create_directories(Host("OUT"));
   ASSERT_EQ(Unzip("-d -o C:\\P.ZIP C:\\OUT").status, 0);
-  EXPECT_EQ(ReadFile("OUT/My Docs/Sub Folder/\xC3\x9C" "ber.txt"), "deep");
+  EXPECT_EQ(ReadFile("OUT/My Docs/Sub Folder/\xC3\x9C"
+                     "ber.txt"),
+            "deep");
   EXPECT_EQ(ReadFile("OUT/My Docs/plain.txt"), "plain");
 }
 
@@ -208,9 +228,10 @@ TEST_F(ZipNamesTest, WithPathsTheFoldersGoInUnderTheirHostNames) {
 // the target folder.
 TEST_F(ZipNamesTest, TheUnicodePathFieldIsCheckedLikeAnyName) {
   ASSERT_FALSE(Exists("evil.txt"));
-  WriteFile("UP.ZIP", RawZip({{"safe.txt", "escape", false, 0, 3, 0x20, -1, UnicodePathField("safe.txt", "../evil.txt")},
-                              {"abs.txt", "absolute", false, 0, 3, 0x20, -1, UnicodePathField("abs.txt", "/tmp/evil.txt")},
-                              {"flat.txt", "deep", false, 0, 3, 0x20, -1, UnicodePathField("flat.txt", "sub/inner.txt")}}));
+  WriteFile("UP.ZIP",
+            RawZip({{"safe.txt", "escape", false, 0, 3, 0x20, -1, UnicodePathField("safe.txt", "../evil.txt")},
+                    {"abs.txt", "absolute", false, 0, 3, 0x20, -1, UnicodePathField("abs.txt", "/tmp/evil.txt")},
+                    {"flat.txt", "deep", false, 0, 3, 0x20, -1, UnicodePathField("flat.txt", "sub/inner.txt")}}));
   for (const char* command : {"-o C:\\UP.ZIP C:\\OUT", "-d -o C:\\UP.ZIP C:\\OUT"}) {
     std::filesystem::remove_all(Host("OUT"));
     std::filesystem::create_directories(Host("OUT"));
@@ -226,8 +247,14 @@ TEST_F(ZipNamesTest, TheUnicodePathFieldIsCheckedLikeAnyName) {
 // Archives the peers make on Linux, and the Unicode Path field that writers on other systems
 // add: PKUNZIP writes the names unzip and bsdtar write.
 TEST_F(ZipNamesTest, PkunzipWritesTheNamesPeersWrite) {
-  const Names tree = {"caf\xC3\xA9.txt", "\xC3\x9Cn\xC3\xAF" "c\xC3\xB8" "d\xC3\xA9 name.txt", "\xE6\x97\xA5\xE6\x9C\xAC.txt",
-                      "plain.txt", "MiXed.TXT", ".hidden"};
+  const Names tree = {"caf\xC3\xA9.txt",
+                      "\xC3\x9Cn\xC3\xAF"
+                      "c\xC3\xB8"
+                      "d\xC3\xA9 name.txt",
+                      "\xE6\x97\xA5\xE6\x9C\xAC.txt",
+                      "plain.txt",
+                      "MiXed.TXT",
+                      ".hidden"};
   for (const std::string& name : tree) WriteFile("SRC/" + name, name);
   struct Writer {
     const char* archive;
@@ -245,9 +272,10 @@ TEST_F(ZipNamesTest, PkunzipWritesTheNamesPeersWrite) {
   };
   // What writers elsewhere store: a code-page name with its UTF-8 form in the field, a field
   // that a later rename made stale, a Unix name with the field.
-  WriteFile("FIELD.ZIP", RawZip({{"caf\x82.txt", "dos", false, 0, 0, 0x20, -1, UnicodePathField("caf\x82.txt", "caf\xC3\xA9.txt")},
-                                 {"old.txt", "stale", false, 0, 3, 0x20, -1, UnicodePathField("other.txt", "new.txt")},
-                                 {"n_ive.txt", "unix", false, 0, 3, 0x20, -1, UnicodePathField("n_ive.txt", "na\xC3\xAFve.txt")}}));
+  WriteFile("FIELD.ZIP",
+            RawZip({{"caf\x82.txt", "dos", false, 0, 0, 0x20, -1, UnicodePathField("caf\x82.txt", "caf\xC3\xA9.txt")},
+                    {"old.txt", "stale", false, 0, 3, 0x20, -1, UnicodePathField("other.txt", "new.txt")},
+                    {"n_ive.txt", "unix", false, 0, 3, 0x20, -1, UnicodePathField("n_ive.txt", "na\xC3\xAFve.txt")}}));
   const Names field = {"caf\xC3\xA9.txt", "na\xC3\xAFve.txt", "old.txt"};
   for (const Writer& w : writers) {
     if (!Installed(w.program)) continue;
@@ -263,7 +291,8 @@ TEST_F(ZipNamesTest, PkunzipWritesTheNamesPeersWrite) {
       std::filesystem::remove_all(Host("PEER"));
       std::filesystem::create_directories(Host("PEER"));
       const std::string archive = "'" + Host(w.archive) + "' ", into = "'" + Host("PEER") + "'";
-      Listed(std::string(peer) == "/usr/bin/unzip" ? "unzip -q " + archive + "-d " + into : "bsdtar -xf " + archive + "-C " + into);
+      Listed(std::string(peer) == "/usr/bin/unzip" ? "unzip -q " + archive + "-d " + into
+                                                   : "bsdtar -xf " + archive + "-C " + into);
       EXPECT_EQ(FolderNames("PEER"), Sorted(tree)) << peer << " on " << w.archive;
     }
   }
@@ -302,9 +331,9 @@ TEST_F(ZipNamesTest, TheAddingColumnIsPaddedByTheCellsANameTakes) {
     size_t Blanks;  // to fill twelve cells
   } cases[] = {
       {"A.TXT", 7},
-      {"\xC3\xBCn\xC3\xAF.txt", 5},              // two accented letters: two bytes, one cell each
-      {"\xE6\x97\xA5\xE6\x9C\xAC.txt", 4},       // two wide characters: three bytes, two cells each
-      {"e\xCC\x81te.txt", 5},                    // e and a combining acute: one cell
+      {"\xC3\xBCn\xC3\xAF.txt", 5},         // two accented letters: two bytes, one cell each
+      {"\xE6\x97\xA5\xE6\x9C\xAC.txt", 4},  // two wide characters: three bytes, two cells each
+      {"e\xCC\x81te.txt", 5},               // e and a combining acute: one cell
   };
   for (const auto& c : cases) WriteFile(std::string("COL/") + c.Name, "x");
   RunOptions utf8;

@@ -30,7 +30,8 @@ Member MakeMember(const std::string& stream, const std::string& data) {
   m.entry.Method = 8;
   m.entry.CompressedSize = stream.size();
   m.entry.Size = data.size();
-  m.entry.Crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+  m.entry.Crc =
+      static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
   m.layout.FileSize = m.bytes.size();
   return m;
 }
@@ -46,10 +47,13 @@ Outcome Read(const Member& m, const MemberInflate& how) {
   input.memory = reinterpret_cast<const uint8_t*>(m.bytes.data());
   input.size = m.bytes.size();
   Outcome o;
-  o.status = ReadMemberData(input, m.layout, m.entry, [&](const uint8_t* data, size_t size) {
-    o.out.append(reinterpret_cast<const char*>(data), size);
-    return true;
-  }, o.problem, nullptr, how);
+  o.status = ReadMemberData(
+      input, m.layout, m.entry,
+      [&](const uint8_t* data, size_t size) {
+        o.out.append(reinterpret_cast<const char*>(data), size);
+        return true;
+      },
+      o.problem, nullptr, how);
   return o;
 }
 
@@ -68,7 +72,9 @@ std::string RepeatedText(size_t size) {
 std::string Mixed(size_t size, unsigned seed) {
   std::string out;
   for (unsigned i = 0; out.size() < size; ++i) {
-    out += i % 3 == 0 ? TextData(150000, seed + i) : i % 3 == 1 ? StructuredBinary(90000, seed + i) : BinaryData(40000, seed + i);
+    out += i % 3 == 0   ? TextData(150000, seed + i)
+           : i % 3 == 1 ? StructuredBinary(90000, seed + i)
+                        : BinaryData(40000, seed + i);
   }
   out.resize(size);
   return out;
@@ -94,10 +100,11 @@ TEST_F(ForeignStreams, ParallelInflateIsByteExact) {
   WriteFile("IN/data.bin", mixed);
   RunResult zipped = Shell({"/bin/sh", "-c", "zip -q -1 ../INFOZIP.ZIP data.bin"}, Host("IN"));
   ASSERT_EQ(zipped.status, 0) << zipped.out << zipped.err;
-  RunResult python = Shell({"/bin/sh", "-c",
-                            "python3 -c \"import zipfile\n"
-                            "with zipfile.ZipFile('../PYTHON.ZIP', 'w', zipfile.ZIP_DEFLATED) as z: z.write('data.bin')\""},
-                           Host("IN"));
+  RunResult python =
+      Shell({"/bin/sh", "-c",
+             "python3 -c \"import zipfile\n"
+             "with zipfile.ZipFile('../PYTHON.ZIP', 'w', zipfile.ZIP_DEFLATED) as z: z.write('data.bin')\""},
+            Host("IN"));
   ASSERT_EQ(python.status, 0) << python.out << python.err;
   // A stored block that every chunk boundary cuts: zlib's level 0 packs 64 KB blocks.
   std::string runs = mixed.substr(0, 1 << 20) + std::string(8 << 20, '\0') + mixed.substr(1 << 20);
@@ -147,7 +154,8 @@ TEST(ParallelInflate, ChunksOutgrowingTheirShareComeOutWhole) {
     stream.resize(d.total_out);
     deflateEnd(&d);
   }
-  const uint32_t wantedCrc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(runs.data()), static_cast<uInt>(runs.size())));
+  const uint32_t wantedCrc =
+      static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(runs.data()), static_cast<uInt>(runs.size())));
   CompressedReader read = [&](uint64_t offset, uint8_t* to, size_t n) {
     if (offset > stream.size() || n > stream.size() - offset) return false;
     std::memcpy(to, stream.data() + offset, n);
@@ -161,8 +169,9 @@ TEST(ParallelInflate, ChunksOutgrowingTheirShareComeOutWhole) {
       out.append(reinterpret_cast<const char*>(data), size);
       return true;
     };
-    ZipReadStatus status = ParallelInflate(read, stream.size(), runs.size(), sink,
-                                           {.chunkSize = 1 << 14, .threads = 4, .memoryBudget = budget}, written, crc, problem);
+    ZipReadStatus status =
+        ParallelInflate(read, stream.size(), runs.size(), sink,
+                        {.chunkSize = 1 << 14, .threads = 4, .memoryBudget = budget}, written, crc, problem);
     EXPECT_EQ(status, ZipReadStatus::Ok) << budget << ": " << problem;
     EXPECT_TRUE(out == runs) << budget << ": " << out.size() << " of " << runs.size() << " bytes";
     EXPECT_EQ(written, runs.size());
@@ -211,7 +220,8 @@ TEST(BlockSearch, FindsEveryDynamicAndStoredBlockBoundary) {
       EXPECT_EQ(storedData(found.bit), storedData(boundaries[next])) << "block " << i;
       ++stored;
     } else {
-      EXPECT_EQ(found.bit, boundaries[next]) << "block " << i << " type " << typeAt(boundaries[next]) << " then " << (next + 1 < boundaries.size() ? typeAt(boundaries[next + 1]) : 9);
+      EXPECT_EQ(found.bit, boundaries[next]) << "block " << i << " type " << typeAt(boundaries[next]) << " then "
+                                             << (next + 1 < boundaries.size() ? typeAt(boundaries[next + 1]) : 9);
     }
   }
   EXPECT_GT(stored, 0u) << "the fixture must hold stored blocks";
@@ -291,7 +301,8 @@ TEST(ParallelInflate, DamagedDataEndAsOnOneThread) {
       EXPECT_EQ(many.problem, one.problem) << name;
       EXPECT_NE(many.status, ZipReadStatus::Ok) << name;
       EXPECT_LE(many.out.size(), member.entry.Size) << name;
-      EXPECT_TRUE(base.data.compare(0, many.out.size(), many.out) == 0 || name.find("flipped") != std::string::npos) << name;
+      EXPECT_TRUE(base.data.compare(0, many.out.size(), many.out) == 0 || name.find("flipped") != std::string::npos)
+          << name;
     }
   }
 }
@@ -302,7 +313,8 @@ TEST(ParallelInflate, DamagedDataEndAsOnOneThread) {
 // chunks.
 TEST(ParallelInflate, OutputEndingAtAStepComesOutWhole) {
   constexpr size_t Step = 1 << 18;
-  const MemberInflate ways[] = {Sequential, {.parallelFrom = 0, .chunkSize = 1 << 14, .threads = 4},
+  const MemberInflate ways[] = {Sequential,
+                                {.parallelFrom = 0, .chunkSize = 1 << 14, .threads = 4},
                                 {.parallelFrom = 0, .chunkSize = 1 << 15, .threads = 3}};
   for (const std::string& head : {std::string(), BinaryData(150000, 31)}) {
     for (DataEnding ending : {DataEnding::Run, DataEnding::RandomBytes, DataEnding::Text}) {
@@ -313,9 +325,10 @@ TEST(ParallelInflate, OutputEndingAtAStepComesOutWhole) {
           Member m = MakeMember(RawDeflate(data, 6), data);
           for (const MemberInflate& how : ways) {
             Outcome o = Read(m, how);
-            std::string which = std::string("ending in ") + DataEndingName(ending) + (head.empty() ? "" : " after random bytes") +
-                                ", " + std::to_string(size) + " bytes, " +
-                                (how.parallelFrom == 0 ? "chunks of " + std::to_string(how.chunkSize) : std::string("one thread"));
+            std::string which =
+                std::string("ending in ") + DataEndingName(ending) + (head.empty() ? "" : " after random bytes") +
+                ", " + std::to_string(size) + " bytes, " +
+                (how.parallelFrom == 0 ? "chunks of " + std::to_string(how.chunkSize) : std::string("one thread"));
             EXPECT_EQ(o.status, ZipReadStatus::Ok) << which << ": " << o.problem;
             EXPECT_TRUE(o.out == data) << which << ": " << o.out.size() << " bytes";
           }

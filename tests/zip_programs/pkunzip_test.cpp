@@ -41,7 +41,8 @@ void CraftArchive(const std::string& hostPath, const std::vector<Member>& member
 
 std::vector<std::string> AllFilesUnder(const std::string& root) {
   std::vector<std::string> files;
-  for (auto& e : std::filesystem::recursive_directory_iterator(root)) files.push_back(e.path().string().substr(root.size()));
+  for (auto& e : std::filesystem::recursive_directory_iterator(root))
+    files.push_back(e.path().string().substr(root.size()));
   std::sort(files.begin(), files.end());
   return files;
 }
@@ -96,12 +97,8 @@ TEST_F(PkunzipTest, OverwriteAndNewerDecideOverExistingFiles) {
     const char* answer;
     const char* expected;
   } cases[] = {
-      {"-n", t - 3600, "", "from archive"},
-      {"-n", t + 3600, "", "on disk"},
-      {"-n", 0, "", "from archive"},
-      {"-o", t + 3600, "", "from archive"},
-      {"-x", t - 3600, "n\n", "on disk"},
-      {"-x", t - 3600, "y\n", "from archive"},
+      {"-n", t - 3600, "", "from archive"}, {"-n", t + 3600, "", "on disk"},    {"-n", 0, "", "from archive"},
+      {"-o", t + 3600, "", "from archive"}, {"-x", t - 3600, "n\n", "on disk"}, {"-x", t - 3600, "y\n", "from archive"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(Host("OUT"));
@@ -161,11 +158,8 @@ TEST_F(PkunzipTest, MembersFlatteningToOneNameAreJudgedLikeExistingFiles) {
     const char* answer;
     const char* expected;
   } cases[] = {
-      {t, t + 3600, "-o", "", "second"},
-      {t, t + 3600, "-n", "", "second"},
-      {t + 3600, t, "-n", "", "first"},
-      {t, t, "-x", "n\n", "first"},
-      {t, t, "-x", "y\n", "second"},
+      {t, t + 3600, "-o", "", "second"}, {t, t + 3600, "-n", "", "second"}, {t + 3600, t, "-n", "", "first"},
+      {t, t, "-x", "n\n", "first"},      {t, t, "-x", "y\n", "second"},
   };
   for (const Case& c : cases) {
     CraftArchive(Host("TWO.ZIP"), {{"A/X.TXT", "first", c.firstTime}, {"B/X.TXT", "second", c.secondTime}});
@@ -255,7 +249,9 @@ TEST_F(PkunzipTest, MembersEndingAtAnInflateStepTestAndExtractWhole) {
     std::vector<size_t> steps;
     std::vector<int> offsets;
   } table[] = {
-      {{DataEnding::Run, DataEnding::RandomBytes, DataEnding::Text}, {1, 3}, {-1, 0, 1, 2, 5, 40, 100, 120, 156, 258, 259, 444, 600}},
+      {{DataEnding::Run, DataEnding::RandomBytes, DataEnding::Text},
+       {1, 3},
+       {-1, 0, 1, 2, 5, 40, 100, 120, 156, 258, 259, 444, 600}},
       {{DataEnding::Run}, {256}, {0, 156, 258}},
   };
   std::vector<RawMember> members;
@@ -267,7 +263,8 @@ TEST_F(PkunzipTest, MembersEndingAtAnInflateStepTestAndExtractWhole) {
           size_t size = steps * Step + offset;
           char name[16];
           std::snprintf(name, sizeof name, "%c%07zu.DAT", "RBT"[static_cast<int>(ending)], size % 10000000);
-          members.push_back({.name = name, .data = DataEndingIn(ending, size, static_cast<unsigned>(size)), .deflate = true});
+          members.push_back(
+              {.name = name, .data = DataEndingIn(ending, size, static_cast<unsigned>(size)), .deflate = true});
           kinds.push_back(std::string(DataEndingName(ending)) + ", " + std::to_string(size) + " bytes");
         }
       }
@@ -348,12 +345,9 @@ TEST_F(PkunzipTest, BadInputIsReportedAndLosesNothing) {
     int status;
     const char* message;
   } cases[] = {
-      {"-q C:\\G.ZIP C:\\OUT", -1, 2, "Unknown switch"},
-      {"-x C:\\NONE.ZIP C:\\OUT", -1, 3, "NONE.ZIP"},
-      {"-x C:\\JUNK.ZIP C:\\OUT", -1, 3, "JUNK.ZIP"},
-      {"-x C:\\HALF.ZIP C:\\OUT", -1, 3, "HALF.ZIP"},
-      {"-x C:\\G.ZIP C:\\NOPE\\", -1, 2, "not found"},
-      {"-o C:\\G.ZIP BIG.BIN C:\\OUT", 100000, 4, "disk full"},
+      {"-q C:\\G.ZIP C:\\OUT", -1, 2, "Unknown switch"}, {"-x C:\\NONE.ZIP C:\\OUT", -1, 3, "NONE.ZIP"},
+      {"-x C:\\JUNK.ZIP C:\\OUT", -1, 3, "JUNK.ZIP"},    {"-x C:\\HALF.ZIP C:\\OUT", -1, 3, "HALF.ZIP"},
+      {"-x C:\\G.ZIP C:\\NOPE\\", -1, 2, "not found"},   {"-o C:\\G.ZIP BIG.BIN C:\\OUT", 100000, 4, "disk full"},
   };
   for (const Case& c : cases) {
     RunOptions options;

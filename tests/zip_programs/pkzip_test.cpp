@@ -130,7 +130,8 @@ TEST_F(PkzipTest, TakesThreeHundredNamesFromAResponseFile) {
 }
 
 TEST_F(PkzipTest, WildcardsSelectByDosNameAndNeverTakeTheArchiveItself) {
-  for (const char* name : {"A.TXT", "B.TXT", "AB.DAT", "C.DAT", "X.C", "LONG-NAME.TXT"}) WriteFile(std::string("W/") + name, name);
+  for (const char* name : {"A.TXT", "B.TXT", "AB.DAT", "C.DAT", "X.C", "LONG-NAME.TXT"})
+    WriteFile(std::string("W/") + name, name);
   struct Case {
     const char* command;
     const char* archive;
@@ -423,9 +424,11 @@ TEST_F(PkzipTest, LargeFilesAreStreamedInPiecesAndExtractTheSameBytes) {
 // Every factor: every member comes back byte for byte (text, compressible binary, noise, one
 // byte, empty), noise is stored, and a higher factor never packs the compressible files larger.
 TEST_F(PkzipTest, EveryFactorRoundTripsAndHigherFactorsPackSmaller) {
-  const std::map<std::string, std::string> files = {
-      {"PROSE.DOC", TextData(300000, 21)}, {"TABLE.DAT", StructuredBinary(200000, 22)},
-      {"NOISE.BIN", BinaryData(40000, 23)}, {"ONE.TXT", "x"}, {"EMPTY.TXT", ""}};
+  const std::map<std::string, std::string> files = {{"PROSE.DOC", TextData(300000, 21)},
+                                                    {"TABLE.DAT", StructuredBinary(200000, 22)},
+                                                    {"NOISE.BIN", BinaryData(40000, 23)},
+                                                    {"ONE.TXT", "x"},
+                                                    {"EMPTY.TXT", ""}};
   for (const auto& [name, data] : files) WriteFile("F/" + name, data);
   std::map<std::string, uint32_t> previous;
   for (int factor = 1; factor <= 4; ++factor) {

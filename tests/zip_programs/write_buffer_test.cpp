@@ -35,15 +35,24 @@ TEST(ArchiveWriteBufferTest, LeavesTheBytesPlainWritesWould) {
   constexpr int64_t Big = (1 << 20) + 17;  // past what is held at once
   const Case cases[] = {
       {"header, data, back to the header, on to the end",
-       {{true, 30, 0, 'h'}, {true, 500, 0, 'd'}, {false, 0}, {true, 30, 0, 'H'}, {false, 0, SEEK_END}, {true, 5, 0, 'e'}}},
+       {{true, 30, 0, 'h'},
+        {true, 500, 0, 'd'},
+        {false, 0},
+        {true, 30, 0, 'H'},
+        {false, 0, SEEK_END},
+        {true, 5, 0, 'e'}}},
       {"back into a stretch already written out",
-       {{true, Big, 0, 'a'}, {true, 100, 0, 'b'}, {false, 10}, {true, 20, 0, 'c'}, {false, 0, SEEK_END}, {true, 3, 0, 'z'}}},
+       {{true, Big, 0, 'a'},
+        {true, 100, 0, 'b'},
+        {false, 10},
+        {true, 20, 0, 'c'},
+        {false, 0, SEEK_END},
+        {true, 3, 0, 'z'}}},
       {"a write larger than the buffer after held bytes",
        {{true, 7, 0, 'p'}, {true, Big, 0, 'q'}, {false, -3, SEEK_CUR}, {true, 6, 0, 'r'}}},
       {"back within what is held, the write running past its end",
        {{true, 40, 0, 'a'}, {false, 30}, {true, 25, 0, 'b'}, {true, 2, 0, 'c'}}},
-      {"a seek past the end leaves a gap of zeros",
-       {{true, 4, 0, 'a'}, {false, 10, SEEK_END}, {true, 4, 0, 'b'}}},
+      {"a seek past the end leaves a gap of zeros", {{true, 4, 0, 'a'}, {false, 10, SEEK_END}, {true, 4, 0, 'b'}}},
       {"the stub's end as the start", {{true, 8, 0, 's'}, {false, 12}, {true, 2, 0, 'S'}}, true},
   };
   const auto folder = kstr_test::MakeScratchFolder("kstr-wbuf");

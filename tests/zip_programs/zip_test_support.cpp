@@ -24,8 +24,10 @@
 namespace {
 
 uint32_t Le32(const std::string& d, size_t at) {
-  return static_cast<uint32_t>(static_cast<uint8_t>(d[at])) | static_cast<uint32_t>(static_cast<uint8_t>(d[at + 1])) << 8 |
-         static_cast<uint32_t>(static_cast<uint8_t>(d[at + 2])) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(d[at + 3])) << 24;
+  return static_cast<uint32_t>(static_cast<uint8_t>(d[at])) |
+         static_cast<uint32_t>(static_cast<uint8_t>(d[at + 1])) << 8 |
+         static_cast<uint32_t>(static_cast<uint8_t>(d[at + 2])) << 16 |
+         static_cast<uint32_t>(static_cast<uint8_t>(d[at + 3])) << 24;
 }
 uint16_t Le16(const std::string& d, size_t at) {
   return static_cast<uint16_t>(static_cast<uint8_t>(d[at]) | static_cast<uint8_t>(d[at + 1]) << 8);
@@ -84,8 +86,9 @@ void ZipProgramTest::TearDown() {
   std::error_code ec;
   std::filesystem::permissions(root_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
   for (auto& entry : std::filesystem::recursive_directory_iterator(root_, ec)) {
-    if (entry.is_directory()) std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                                           std::filesystem::perm_options::add, ec);
+    if (entry.is_directory())
+      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                   ec);
   }
   kstr_test::RemoveScratchFolder(root_);
 }
@@ -94,7 +97,8 @@ RunResult ZipProgramTest::Run(const std::string& program, const std::string& com
   std::vector<std::string> argv{std::string(KSTR_DOS_DIR) + "/" + program};
   std::vector<std::string> env{"PATH=/usr/bin:/bin", "HOME=" + root_, "KSTRDRIVES=C=" + drive_};
   // A zone the test gives wins over the one it runs in.
-  const bool zoneGiven = std::any_of(options.env.begin(), options.env.end(), [](const auto& v) { return v.first == "TZ"; });
+  const bool zoneGiven =
+      std::any_of(options.env.begin(), options.env.end(), [](const auto& v) { return v.first == "TZ"; });
   if (const char* tz = std::getenv("TZ"); tz != nullptr && !zoneGiven) env.push_back(std::string("TZ=") + tz);
   if (options.privateChannel) {
     env.push_back("KSTRCMDLINE=" + commandLine);
@@ -130,7 +134,8 @@ bool ZipProgramTest::Exists(const std::string& relative) const {
 
 std::vector<std::string> ZipProgramTest::FolderNames(const std::string& relative) const {
   std::vector<std::string> names;
-  for (auto& entry : std::filesystem::directory_iterator(Host(relative))) names.push_back(entry.path().filename().string());
+  for (auto& entry : std::filesystem::directory_iterator(Host(relative)))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -140,7 +145,8 @@ std::vector<std::string> ArchiveNames(const std::string& hostArchive) {
   int code = 0;
   zip_t* z = zip_open(hostArchive.c_str(), ZIP_RDONLY, &code);
   if (z == nullptr) return names;
-  for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) names.push_back(zip_get_name(z, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW));
+  for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i)
+    names.push_back(zip_get_name(z, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW));
   zip_discard(z);
   return names;
 }
@@ -183,8 +189,8 @@ std::vector<LocalHeader> ReadLocalHeaders(const std::string& hostArchive) {
 }
 
 std::string TextData(size_t size, unsigned seed) {
-  static const char* words[] = {"archive", "member", "DOS", "window", "panel", "file", "compress", "the", "of",
-                                "directory", "PKZIP", "text", "line", "and", "record", "42", "1989"};
+  static const char* words[] = {"archive",   "member", "DOS",  "window", "panel", "file",   "compress", "the", "of",
+                                "directory", "PKZIP",  "text", "line",   "and",   "record", "42",       "1989"};
   std::mt19937 rng(seed);
   std::string text;
   while (text.size() < size) {
@@ -206,7 +212,8 @@ std::string StructuredBinary(size_t size, unsigned seed) {
   std::mt19937 rng(seed);
   std::string data;
   while (data.size() < size) {
-    uint32_t record[4] = {static_cast<uint32_t>(data.size()), static_cast<uint32_t>(rng() % 512), 0, static_cast<uint32_t>(rng() % 7)};
+    uint32_t record[4] = {static_cast<uint32_t>(data.size()), static_cast<uint32_t>(rng() % 512), 0,
+                          static_cast<uint32_t>(rng() % 7)};
     data.append(reinterpret_cast<const char*>(record), sizeof record);
   }
   data.resize(size);

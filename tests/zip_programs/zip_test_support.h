@@ -22,10 +22,10 @@ struct RunResult {
 struct RunOptions {
   std::string input;                                     // standard input
   std::vector<std::pair<std::string, std::string>> env;  // extra variables
-  bool privateChannel = false;   // pass the command line in KSTRCMDLINE instead of argv
-  long fileSizeLimit = -1;       // RLIMIT_FSIZE in bytes: a disk that fills up
-  long openFileLimit = -1;       // RLIMIT_NOFILE: descriptors the program may hold
-  std::string cwdSub;            // host folder below the drive to run in ("" = its root)
+  bool privateChannel = false;                           // pass the command line in KSTRCMDLINE instead of argv
+  long fileSizeLimit = -1;                               // RLIMIT_FSIZE in bytes: a disk that fills up
+  long openFileLimit = -1;                               // RLIMIT_NOFILE: descriptors the program may hold
+  std::string cwdSub;                                    // host folder below the drive to run in ("" = its root)
 };
 
 // One local header as the main program's directory reader walks them.
@@ -66,8 +66,12 @@ class ZipProgramTest : public ::testing::Test {
   // Host path of a DOS-relative location on drive C: ("OUT/A.ZIP").
   std::string Host(const std::string& relative) const { return drive_ + "/" + relative; }
   RunResult Run(const std::string& program, const std::string& commandLine, const RunOptions& options = {});
-  RunResult Zip(const std::string& commandLine, const RunOptions& options = {}) { return Run("PKZIP.EXE", commandLine, options); }
-  RunResult Unzip(const std::string& commandLine, const RunOptions& options = {}) { return Run("PKUNZIP.EXE", commandLine, options); }
+  RunResult Zip(const std::string& commandLine, const RunOptions& options = {}) {
+    return Run("PKZIP.EXE", commandLine, options);
+  }
+  RunResult Unzip(const std::string& commandLine, const RunOptions& options = {}) {
+    return Run("PKUNZIP.EXE", commandLine, options);
+  }
   // A host command run directly (Info-ZIP): status and combined output.
   RunResult Shell(const std::vector<std::string>& argv, const std::string& cwd = "");
 
@@ -92,7 +96,7 @@ using kstr_test::RawZip;
 
 // Deterministic test contents.
 std::string TextData(size_t size, unsigned seed);
-std::string BinaryData(size_t size, unsigned seed);  // incompressible bytes
+std::string BinaryData(size_t size, unsigned seed);        // incompressible bytes
 std::string StructuredBinary(size_t size, unsigned seed);  // compressible, with NUL bytes
 
 // Data of size bytes whose last part is of one kind: a long run of one byte after a shorter

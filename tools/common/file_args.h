@@ -7,11 +7,11 @@
 #include <vector>
 
 struct DosFileMatch {
-  std::string DosPath;   // the pattern's folder part and the 8.3 name
+  std::string DosPath;  // the pattern's folder part and the 8.3 name
   std::string HostPath;
-  std::string Name;      // 8.3 name as DOS shows it
+  std::string Name;  // 8.3 name as DOS shows it
   uint8_t Attr = 0;
-  uint32_t DateTime = 0; // packed: date high, time low
+  uint32_t DateTime = 0;  // packed: date high, time low
   uint32_t Size = 0;
 };
 

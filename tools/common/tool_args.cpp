@@ -57,8 +57,8 @@ std::string NewFileDosPath(const std::string& typedWord, const std::string& dosF
 std::string WithDefaultExtension(const std::string& path, const std::string& upperExtension) {
   size_t start = path.find_last_of("\\:/");
   start = start == std::string::npos ? 0 : start + 1;
-  const bool lower = std::any_of(path.begin() + static_cast<long>(start), path.end(),
-                                 [](char c) { return c >= 'a' && c <= 'z'; });
+  const bool lower =
+      std::any_of(path.begin() + static_cast<long>(start), path.end(), [](char c) { return c >= 'a' && c <= 'z'; });
   std::string extension = upperExtension;
   if (lower) {
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

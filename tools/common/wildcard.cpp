@@ -40,9 +40,7 @@ bool MatchGlob(std::string_view p, std::string_view s) {
 
 }  // namespace
 
-bool HasWildcard(std::string_view pattern) {
-  return pattern.find_first_of("*?") != std::string_view::npos;
-}
+bool HasWildcard(std::string_view pattern) { return pattern.find_first_of("*?") != std::string_view::npos; }
 
 bool MatchDosPattern(std::string_view pattern, std::string_view name) {
   if (FitsDosName(name)) return DosNameMatches(std::string(pattern), std::string(name));

@@ -28,8 +28,7 @@ void WaitForKeyOnTerminal() {
   if (!isatty(0)) return;
   std::fputs("Press Enter to continue...", stdout);
   std::fflush(stdout);
-  for (int c; (c = std::getchar()) != EOF && c != '\n';) {
-  }
+  for (int c; (c = std::getchar()) != EOF && c != '\n';) {}
 }
 
 }  // namespace

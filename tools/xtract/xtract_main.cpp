@@ -49,8 +49,8 @@ enum class Overwrite { Ask, Always, WhenNewer };
 struct Request {
   Action action = Action::Extract;
   Overwrite overwrite = Overwrite::Ask;
-  bool folders = false;            // -d: restore stored folders under the target
-  bool exact = false;              // -e: names are stored names, compared byte for byte
+  bool folders = false;  // -d: restore stored folders under the target
+  bool exact = false;    // -e: names are stored names, compared byte for byte
   std::string archive;
   std::vector<std::string> names;  // as members are matched; empty: every member
   std::string target;              // DOS folder; empty: the current directory
@@ -63,11 +63,13 @@ struct SwitchRow {
   Overwrite overwrite;
 };
 
+// clang-format off
 constexpr SwitchRow Switches[] = {
     {"-x", false, Action::Extract, Overwrite::Ask},     {"-o", false, Action::Extract, Overwrite::Always},
     {"-n", false, Action::Extract, Overwrite::WhenNewer}, {"-t", true, Action::Test, Overwrite::Ask},
     {"-v", true, Action::View, Overwrite::Ask},         {"-c", true, Action::Console, Overwrite::Ask},
 };
+// clang-format on
 
 // Messages of the console form go to the error stream: standard output carries the member.
 FILE* Messages = stdout;
@@ -198,8 +200,7 @@ struct Chooser {
     if (names.empty()) return true;
     bool taken = false;
     for (size_t i = 0; i < names.size(); ++i) {
-      const bool chooses =
-          exact || (whole && !HasWildcard(names[i])) ? names[i] == path : NameChooses(names[i], path);
+      const bool chooses = exact || (whole && !HasWildcard(names[i])) ? names[i] == path : NameChooses(names[i], path);
       if (chooses) taken = used[i] = true;
     }
     return taken;
@@ -222,7 +223,8 @@ std::string LocalDate(const OtherMember& m) {
   struct tm local {};
   localtime_r(&t, &local);
   char text[32];
-  std::snprintf(text, sizeof text, "%02d-%02d-%02d", local.tm_mon + 1, local.tm_mday, (local.tm_year % 100 + 100) % 100);
+  std::snprintf(text, sizeof text, "%02d-%02d-%02d", local.tm_mon + 1, local.tm_mday,
+                (local.tm_year % 100 + 100) % 100);
   return text;
 }
 
@@ -252,7 +254,8 @@ const char* DeviceWord(std::uint32_t) { return "a device, pipe or socket"; }
 // The archive's damage as a message says it, once, after the members read before it.
 int SayDamage(const OtherArchive& archive, const std::string& shownArchive, size_t members) {
   if (!archive.Recognised()) {
-    std::fprintf(Messages, "XTRACT: %s: not an archive XTRACT reads (%s)\n", shownArchive.c_str(), archive.Error().c_str());
+    std::fprintf(Messages, "XTRACT: %s: not an archive XTRACT reads (%s)\n", shownArchive.c_str(),
+                 archive.Error().c_str());
     return ExitArchive;
   }
   std::fprintf(Messages, "XTRACT: %s is damaged after %zu members: %s\n", shownArchive.c_str(), members,
@@ -310,16 +313,25 @@ int RunView(OtherArchive& archive, Chooser& chooser, const std::string& shownArc
       std::string problem;
       bool damaged = false;
       std::int64_t counted = 0;
-      if (PourMember(archive, [&](const void*, size_t n) { counted += static_cast<std::int64_t>(n); return true; },
-                     problem, damaged)) {
+      if (PourMember(
+              archive,
+              [&](const void*, size_t n) {
+                counted += static_cast<std::int64_t>(n);
+                return true;
+              },
+              problem, damaged)) {
         size = counted;
       }
     }
     char sizeText[24], packedText[24];
-    if (size >= 0) std::snprintf(sizeText, sizeof sizeText, "%7lld", static_cast<long long>(size));
-    else std::snprintf(sizeText, sizeof sizeText, "%7s", "-");
-    if (m.PackedSize >= 0) std::snprintf(packedText, sizeof packedText, "%9lld", static_cast<long long>(m.PackedSize));
-    else std::snprintf(packedText, sizeof packedText, "%9s", "-");
+    if (size >= 0)
+      std::snprintf(sizeText, sizeof sizeText, "%7lld", static_cast<long long>(size));
+    else
+      std::snprintf(sizeText, sizeof sizeText, "%7s", "-");
+    if (m.PackedSize >= 0)
+      std::snprintf(packedText, sizeof packedText, "%9lld", static_cast<long long>(m.PackedSize));
+    else
+      std::snprintf(packedText, sizeof packedText, "%9s", "-");
     std::string name = Shown(path);
     if (m.Type == OtherEntryType::Symlink) name += " -> " + Shown(m.LinkTarget);
     if (m.Type == OtherEntryType::Hardlink) name += " == " + Shown(MemberPath(m.LinkTarget));
@@ -351,7 +363,8 @@ int RunTest(OtherArchive& archive, Chooser& chooser, const std::string& shownArc
     if (path.empty() || !HasData(m) || !chooser.Takes(path)) continue;
     std::string problem;
     bool damaged = false;
-    bool ok = PourMember(archive, [](const void*, size_t) { return true; }, problem, damaged);
+    bool ok = PourMember(
+        archive, [](const void*, size_t) { return true; }, problem, damaged);
     std::printf("Testing: %s %s\n", Padded(Shown(path), 24).c_str(), ok ? "OK" : ("damaged: " + problem).c_str());
     ++tested;
     if (!ok) {
@@ -410,7 +423,8 @@ int SecondPass(const std::string& archiveHost, std::vector<PendingLink>& pending
   return status;
 }
 
-int RunConsole(OtherArchive& archive, Chooser& chooser, const std::string& archiveHost, const std::string& shownArchive) {
+int RunConsole(OtherArchive& archive, Chooser& chooser, const std::string& archiveHost,
+               const std::string& shownArchive) {
   int status = ExitOk;
   size_t walked = 0;
   std::vector<PendingLink> pending;
@@ -448,29 +462,31 @@ int RunConsole(OtherArchive& archive, Chooser& chooser, const std::string& archi
     }
   }
   if (!pending.empty() && status == ExitOk) {
-    status = SecondPass(archiveHost, pending, [&](OtherArchive& again, const std::vector<size_t>& links, std::vector<PendingLink>&) {
-      int result = ExitOk;
-      std::string problem;
-      bool damaged = false;
-      // Every link shows the same bytes: read once, and kept aside for the links after the first.
-      FILE* kept = links.size() > 1 ? std::tmpfile() : nullptr;
-      if (links.size() > 1 && kept == nullptr) return ExitWrite;
-      auto outAndKept = [&](const void* data, size_t size) {
-        return out(data, size) && (kept == nullptr || std::fwrite(data, 1, size, kept) == size);
-      };
-      if (!PourMember(again, outAndKept, problem, damaged)) result = damaged ? ExitArchive : ExitWrite;
-      for (size_t n = 1; kept != nullptr && result == ExitOk && n < links.size(); ++n) {
-        std::rewind(kept);
-        char buffer[1 << 16];
-        size_t got = 0;
-        while (result == ExitOk && (got = std::fread(buffer, 1, sizeof buffer, kept)) > 0) {
-          if (!out(buffer, got)) result = ExitWrite;
-        }
-        if (std::ferror(kept)) result = ExitWrite;
-      }
-      if (kept != nullptr) std::fclose(kept);
-      return result;
-    });
+    status = SecondPass(archiveHost, pending,
+                        [&](OtherArchive& again, const std::vector<size_t>& links, std::vector<PendingLink>&) {
+                          int result = ExitOk;
+                          std::string problem;
+                          bool damaged = false;
+                          // Every link shows the same bytes: read once, and kept aside for the links after the first.
+                          FILE* kept = links.size() > 1 ? std::tmpfile() : nullptr;
+                          if (links.size() > 1 && kept == nullptr) return ExitWrite;
+                          auto outAndKept = [&](const void* data, size_t size) {
+                            return out(data, size) && (kept == nullptr || std::fwrite(data, 1, size, kept) == size);
+                          };
+                          if (!PourMember(again, outAndKept, problem, damaged))
+                            result = damaged ? ExitArchive : ExitWrite;
+                          for (size_t n = 1; kept != nullptr && result == ExitOk && n < links.size(); ++n) {
+                            std::rewind(kept);
+                            char buffer[1 << 16];
+                            size_t got = 0;
+                            while (result == ExitOk && (got = std::fread(buffer, 1, sizeof buffer, kept)) > 0) {
+                              if (!out(buffer, got)) result = ExitWrite;
+                            }
+                            if (std::ferror(kept)) result = ExitWrite;
+                          }
+                          if (kept != nullptr) std::fclose(kept);
+                          return result;
+                        });
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) status = ExitWrite;
   if (status == ExitOk && chooser.ReportUnused() > 0) status = ExitWarning;
@@ -536,12 +552,15 @@ struct Extraction {
     }
     // A device, a pipe or a socket is never replaced by a file.
     if (!S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) {
-      Warn("Skipped", shown, S_ISFIFO(existing.st_mode) ? "a pipe of that name exists"
-                             : S_ISSOCK(existing.st_mode) ? "a socket of that name exists" : "a device of that name exists");
+      Warn("Skipped", shown,
+           S_ISFIFO(existing.st_mode)   ? "a pipe of that name exists"
+           : S_ISSOCK(existing.st_mode) ? "a socket of that name exists"
+                                        : "a device of that name exists");
       return false;
     }
     uint8_t attr = 0;
-    if (S_ISREG(existing.st_mode) && HostGetDosAttr(targetHost + "/" + relative, attr) == 0 && (attr & DosAttrReadOnly) != 0) {
+    if (S_ISREG(existing.st_mode) && HostGetDosAttr(targetHost + "/" + relative, attr) == 0 &&
+        (attr & DosAttrReadOnly) != 0) {
       Warn("Skipped", shown, "the file is read-only");
       return false;
     }
@@ -610,21 +629,22 @@ struct Extraction {
     if (dirFd >= 0 && (WrittenThisRun(relative) || MayWrite(dirFd, name, relative, shown, time, replaces))) {
       replaces = replaces || WrittenThisRun(relative);
       bool damaged = false;
-      ok = WriteFile(relative, shown, mode, replaces, time, hasTime, dirFd, name,
-                     [&](const std::function<bool(const void*, size_t)>& sink, std::string& problem, bool&) {
-                       static char buffer[1 << 16];
-                       for (;;) {
-                         ssize_t n = read(in, buffer, sizeof buffer);
-                         if (n < 0 && errno == EINTR) continue;
-                         if (n < 0) {
-                           problem = WriteProblem(errno);
-                           return false;
-                         }
-                         if (n == 0) return true;
-                         if (!sink(buffer, static_cast<size_t>(n))) return false;
-                       }
-                     },
-                     damaged);
+      ok = WriteFile(
+          relative, shown, mode, replaces, time, hasTime, dirFd, name,
+          [&](const std::function<bool(const void*, size_t)>& sink, std::string& problem, bool&) {
+            static char buffer[1 << 16];
+            for (;;) {
+              ssize_t n = read(in, buffer, sizeof buffer);
+              if (n < 0 && errno == EINTR) continue;
+              if (n < 0) {
+                problem = WriteProblem(errno);
+                return false;
+              }
+              if (n == 0) return true;
+              if (!sink(buffer, static_cast<size_t>(n))) return false;
+            }
+          },
+          damaged);
     }
     close(in);
     return ok;
@@ -701,22 +721,24 @@ struct Extraction {
     bool damaged = false;
     if (m.Type == OtherEntryType::Symlink) {
       // The DOS view has no links: the file holds the link's target, as a ZIP member's link does.
-      if (!WriteFile(relative, shown, 0666, replaces, m.ModifiedTime, m.HasTime, dirFd, name,
-                     [&](const std::function<bool(const void*, size_t)>& sink, std::string&, bool&) {
-                       return sink(m.LinkTarget.data(), m.LinkTarget.size());
-                     },
-                     damaged)) {
+      if (!WriteFile(
+              relative, shown, 0666, replaces, m.ModifiedTime, m.HasTime, dirFd, name,
+              [&](const std::function<bool(const void*, size_t)>& sink, std::string&, bool&) {
+                return sink(m.LinkTarget.data(), m.LinkTarget.size());
+              },
+              damaged)) {
         return true;  // said by WriteFile
       }
       std::printf("Extracting: %s (a symbolic link to %s)\n", shown.c_str(), Shown(m.LinkTarget).c_str());
       ++counts.symlinks;
       return true;
     }
-    bool ok = WriteFile(relative, shown, mode, replaces, m.ModifiedTime, m.HasTime, dirFd, name,
-                        [&](const std::function<bool(const void*, size_t)>& sink, std::string& p, bool& d) {
-                          return PourMember(archive, sink, p, d);
-                        },
-                        damaged);
+    bool ok = WriteFile(
+        relative, shown, mode, replaces, m.ModifiedTime, m.HasTime, dirFd, name,
+        [&](const std::function<bool(const void*, size_t)>& sink, std::string& p, bool& d) {
+          return PourMember(archive, sink, p, d);
+        },
+        damaged);
     if (damaged) return false;
     if (!ok) return true;
     std::printf("Extracting: %s\n", shown.c_str());
@@ -786,45 +808,48 @@ int RunExtract(const Request& request, OtherArchive& archive, Chooser& chooser, 
     }
   }
   if (!x.pending.empty() && status == ExitOk) {
-    status = SecondPass(archiveHost, x.pending, [&](OtherArchive& again, const std::vector<size_t>& links,
-                                                     std::vector<PendingLink>& pending) {
-      int result = ExitOk;
-      // The data go to the first link that may be made; one the rules keep back (said by
-      // Place or MayWrite) leaves the others theirs.
-      std::unordered_set<std::string> tried;
-      std::string name;
-      int dirFd = -1;
-      bool replaces = false;
-      size_t chosen = links.size();
-      for (size_t n = 0; n < links.size() && chosen == links.size(); ++n) {
-        const PendingLink& link = pending[links[n]];
-        if (!tried.insert(link.relative).second) continue;
-        dirFd = x.Place(link.relative, Shown(link.path), name);
-        if (dirFd >= 0 && x.MayWrite(dirFd, name, link.relative, Shown(link.path), link.time, replaces)) chosen = n;
-      }
-      if (chosen == links.size()) return result;
-      const PendingLink& first = pending[links[chosen]];
-      const std::string shown = Shown(first.path);
-      bool damaged = false;
-      if (!x.WriteFile(first.relative, shown, first.mode, replaces, first.time, first.hasTime, dirFd, name,
-                       [&](const std::function<bool(const void*, size_t)>& sink, std::string& p, bool& d) {
-                         return PourMember(again, sink, p, d);
-                       },
-                       damaged)) {
-        return damaged ? ExitArchive : ExitOk;
-      }
-      std::printf("Extracting: %s (a copy of %s)\n", shown.c_str(), Shown(first.target).c_str());
-      ++x.counts.hardlinks;
-      for (size_t n = chosen + 1; n < links.size(); ++n) {
-        const PendingLink& other = pending[links[n]];
-        if (tried.count(other.relative) != 0) continue;
-        if (x.CopyWritten(first.relative, other.relative, Shown(other.path), other.mode, other.time, other.hasTime)) {
-          std::printf("Extracting: %s (a copy of %s)\n", Shown(other.path).c_str(), Shown(other.target).c_str());
+    status = SecondPass(
+        archiveHost, x.pending,
+        [&](OtherArchive& again, const std::vector<size_t>& links, std::vector<PendingLink>& pending) {
+          int result = ExitOk;
+          // The data go to the first link that may be made; one the rules keep back (said by
+          // Place or MayWrite) leaves the others theirs.
+          std::unordered_set<std::string> tried;
+          std::string name;
+          int dirFd = -1;
+          bool replaces = false;
+          size_t chosen = links.size();
+          for (size_t n = 0; n < links.size() && chosen == links.size(); ++n) {
+            const PendingLink& link = pending[links[n]];
+            if (!tried.insert(link.relative).second) continue;
+            dirFd = x.Place(link.relative, Shown(link.path), name);
+            if (dirFd >= 0 && x.MayWrite(dirFd, name, link.relative, Shown(link.path), link.time, replaces)) chosen = n;
+          }
+          if (chosen == links.size()) return result;
+          const PendingLink& first = pending[links[chosen]];
+          const std::string shown = Shown(first.path);
+          bool damaged = false;
+          if (!x.WriteFile(
+                  first.relative, shown, first.mode, replaces, first.time, first.hasTime, dirFd, name,
+                  [&](const std::function<bool(const void*, size_t)>& sink, std::string& p, bool& d) {
+                    return PourMember(again, sink, p, d);
+                  },
+                  damaged)) {
+            return damaged ? ExitArchive : ExitOk;
+          }
+          std::printf("Extracting: %s (a copy of %s)\n", shown.c_str(), Shown(first.target).c_str());
           ++x.counts.hardlinks;
-        }
-      }
-      return result;
-    });
+          for (size_t n = chosen + 1; n < links.size(); ++n) {
+            const PendingLink& other = pending[links[n]];
+            if (tried.count(other.relative) != 0) continue;
+            if (x.CopyWritten(first.relative, other.relative, Shown(other.path), other.mode, other.time,
+                              other.hasTime)) {
+              std::printf("Extracting: %s (a copy of %s)\n", Shown(other.path).c_str(), Shown(other.target).c_str());
+              ++x.counts.hardlinks;
+            }
+          }
+          return result;
+        });
   }
   x.SetFolderTimes();
   close(x.folders.targetFd);
@@ -832,10 +857,12 @@ int RunExtract(const Request& request, OtherArchive& archive, Chooser& chooser, 
   const ExtractCounts& c = x.counts;
   std::string summary = Counted(c.files, "file", "files") + " extracted";
   if (c.symlinks > 0) {
-    summary += "; " + Counted(c.symlinks, "symbolic link as a file holding its target", "symbolic links as files holding their targets");
+    summary += "; " + Counted(c.symlinks, "symbolic link as a file holding its target",
+                              "symbolic links as files holding their targets");
   }
   if (c.hardlinks > 0) summary += "; " + Counted(c.hardlinks, "hard link as a copy", "hard links as copies");
-  if (c.devices > 0) summary += "; " + Counted(c.devices, "device, pipe or socket skipped", "devices, pipes or sockets skipped");
+  if (c.devices > 0)
+    summary += "; " + Counted(c.devices, "device, pipe or socket skipped", "devices, pipes or sockets skipped");
   if (c.nameTaken > 0) {
     summary += "; " + Counted(c.nameTaken, "member refused: its name was taken (-d keeps the folders)",
                               "members refused: their names were taken (-d keeps the folders)");
@@ -890,7 +917,8 @@ int RunRequest(const Request& request) {
   }
   OtherArchive archive;
   if (!archive.Open(archiveHost) && !archive.Recognised()) {
-    std::fprintf(Messages, "XTRACT: %s: not an archive XTRACT reads (%s)\n", shownArchive.c_str(), archive.Error().c_str());
+    std::fprintf(Messages, "XTRACT: %s: not an archive XTRACT reads (%s)\n", shownArchive.c_str(),
+                 archive.Error().c_str());
     return ExitArchive;
   }
   Chooser chooser(request.names, request.action == Action::Console, request.exact);
@@ -905,4 +933,3 @@ int RunRequest(const Request& request) {
 }
 
 }  // namespace
-

@@ -39,7 +39,8 @@ bool NameChooses(const std::string& name, const std::string& path) {
   if (HasWildcard(name)) return MatchDosPattern(name, path) || MatchDosPattern(name, flat);
   if (strcasecmp(name.c_str(), path.c_str()) == 0 || strcasecmp(name.c_str(), flat.c_str()) == 0) return true;
   // A folder's name takes what lies in it.
-  return path.size() > name.size() && path[name.size()] == '/' && strncasecmp(name.c_str(), path.c_str(), name.size()) == 0;
+  return path.size() > name.size() && path[name.size()] == '/' &&
+         strncasecmp(name.c_str(), path.c_str(), name.size()) == 0;
 }
 
 bool PlanXtractTarget(const std::string& path, bool isFolder, bool folders, std::string& relative,

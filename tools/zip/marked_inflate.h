@@ -34,8 +34,7 @@ enum class MarkedStop {
 // Decodes whole blocks of data[0, size) from bit on, appending to out, until one of the stops
 // (Full past cap values or out's capacity); bit is left at the block boundary reached
 // (meaningful for Clean, Limit, Final and Full: out then holds the whole blocks before it).
-MarkedStop DecodeMarked(const uint8_t* data, size_t size, uint64_t& bit, uint64_t limit, size_t cap,
-                        MarkedOutput& out);
+MarkedStop DecodeMarked(const uint8_t* data, size_t size, uint64_t& bit, uint64_t limit, size_t cap, MarkedOutput& out);
 
 // How a block may begin at a bit.
 struct BlockStart {

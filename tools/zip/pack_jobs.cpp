@@ -227,9 +227,7 @@ zip_int64_t PackedSourceCallback(void* userdata, void* data, zip_uint64_t length
   auto* state = static_cast<SourceState*>(userdata);
   PackJob& job = state->pool->jobs[state->index];
   switch (cmd) {
-    case ZIP_SOURCE_OPEN:
-      state->offset = 0;
-      return 0;
+    case ZIP_SOURCE_OPEN: state->offset = 0; return 0;
     case ZIP_SOURCE_READ: {
       uint64_t left = job.data.size() - state->offset;
       uint64_t n = std::min<uint64_t>(left, length);
@@ -237,14 +235,12 @@ zip_int64_t PackedSourceCallback(void* userdata, void* data, zip_uint64_t length
       state->offset += n;
       return static_cast<zip_int64_t>(n);
     }
-    case ZIP_SOURCE_CLOSE:
-      return 0;
+    case ZIP_SOURCE_CLOSE: return 0;
     case ZIP_SOURCE_STAT: {
       zip_stat_t* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &state->error);
       if (st == nullptr) return -1;
       zip_stat_init(st);
-      st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
-                  ZIP_STAT_ENCRYPTION_METHOD;
+      st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_ENCRYPTION_METHOD;
       st->size = job.size;
       st->comp_size = job.data.size();
       st->comp_method = job.method;
@@ -256,28 +252,23 @@ zip_int64_t PackedSourceCallback(void* userdata, void* data, zip_uint64_t length
       auto* attributes = ZIP_SOURCE_GET_ARGS(zip_file_attributes_t, data, length, &state->error);
       if (attributes == nullptr) return -1;
       attributes->valid = ZIP_FILE_ATTRIBUTES_HOST_SYSTEM | ZIP_FILE_ATTRIBUTES_ASCII |
-                          ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES |
-                          ZIP_FILE_ATTRIBUTES_VERSION_NEEDED;
+                          ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES | ZIP_FILE_ATTRIBUTES_VERSION_NEEDED;
       attributes->host_system = state->hostSystem;
       attributes->ascii = job.isText ? 1 : 0;
       attributes->external_file_attributes = state->externalAttributes;
       attributes->version_needed = job.method == ZIP_CM_DEFLATE ? 20 : 10;
       return sizeof(zip_file_attributes_t);
     }
-    case ZIP_SOURCE_ERROR:
-      return zip_error_to_data(&state->error, data, length);
+    case ZIP_SOURCE_ERROR: return zip_error_to_data(&state->error, data, length);
     case ZIP_SOURCE_FREE:
       ReleaseJob(*state->pool, state->index);
       zip_error_fini(&state->error);
       delete state;
       return 0;
     case ZIP_SOURCE_SUPPORTS:
-      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                            ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
-                                            ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
-    default:
-      zip_error_set(&state->error, ZIP_ER_OPNOTSUPP, 0);
-      return -1;
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                            ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
+    default: zip_error_set(&state->error, ZIP_ER_OPNOTSUPP, 0); return -1;
   }
 }
 
@@ -295,7 +286,7 @@ struct Piece {
   int errorNumber = 0;  // read failure
   bool shrunk = false;  // the file ended early
   uint32_t crc = 0;
-  size_t size = 0;      // input bytes
+  size_t size = 0;  // input bytes
   std::vector<uint8_t> out;
 };
 
@@ -319,7 +310,7 @@ struct StreamState {
   uint64_t readPiece = 0;     // next to hand to libzip
   size_t readOffset = 0;      // within it
   bool stopping = false;
-  bool failed = false;        // a worker could not start
+  bool failed = false;  // a worker could not start
   std::vector<std::thread> workers;
   uint32_t crc = 0;
   uint64_t size = 0;
@@ -468,13 +459,9 @@ zip_int64_t ReadPieces(StreamState& s, uint8_t* to, uint64_t length) {
 zip_int64_t StreamedSourceCallback(void* userdata, void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
   auto* s = static_cast<StreamState*>(userdata);
   switch (cmd) {
-    case ZIP_SOURCE_OPEN:
-      return StartPieceWorkers(*s) ? 0 : -1;
-    case ZIP_SOURCE_READ:
-      return ReadPieces(*s, static_cast<uint8_t*>(data), length);
-    case ZIP_SOURCE_CLOSE:
-      StopPieceWorkers(*s);
-      return 0;
+    case ZIP_SOURCE_OPEN: return StartPieceWorkers(*s) ? 0 : -1;
+    case ZIP_SOURCE_READ: return ReadPieces(*s, static_cast<uint8_t*>(data), length);
+    case ZIP_SOURCE_CLOSE: StopPieceWorkers(*s); return 0;
     case ZIP_SOURCE_STAT: {
       zip_stat_t* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &s->error);
       if (st == nullptr) return -1;
@@ -490,15 +477,14 @@ zip_int64_t StreamedSourceCallback(void* userdata, void* data, zip_uint64_t leng
     case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
       auto* attributes = ZIP_SOURCE_GET_ARGS(zip_file_attributes_t, data, length, &s->error);
       if (attributes == nullptr) return -1;
-      attributes->valid = ZIP_FILE_ATTRIBUTES_HOST_SYSTEM | ZIP_FILE_ATTRIBUTES_ASCII |
-                          ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES;
+      attributes->valid =
+          ZIP_FILE_ATTRIBUTES_HOST_SYSTEM | ZIP_FILE_ATTRIBUTES_ASCII | ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES;
       attributes->host_system = s->hostSystem;
       attributes->ascii = s->isText ? 1 : 0;
       attributes->external_file_attributes = s->externalAttributes;
       return sizeof(zip_file_attributes_t);
     }
-    case ZIP_SOURCE_ERROR:
-      return zip_error_to_data(&s->error, data, length);
+    case ZIP_SOURCE_ERROR: return zip_error_to_data(&s->error, data, length);
     case ZIP_SOURCE_FREE:
       StopPieceWorkers(*s);
       ReleaseJob(*s->pool, s->index);
@@ -506,12 +492,9 @@ zip_int64_t StreamedSourceCallback(void* userdata, void* data, zip_uint64_t leng
       delete s;
       return 0;
     case ZIP_SOURCE_SUPPORTS:
-      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                            ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
-                                            ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
-    default:
-      zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
-      return -1;
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                            ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
+    default: zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0); return -1;
   }
 }
 

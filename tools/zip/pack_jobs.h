@@ -31,16 +31,16 @@ struct PackJob {
   std::string hostPath;
   // Results, valid once done is set.
   bool done = false;
-  bool inMemory = false;     // data holds the member's bytes; otherwise MakeStreamedSource packs it
-  int errorNumber = 0;       // errno of a read failure (done with no data)
+  bool inMemory = false;  // data holds the member's bytes; otherwise MakeStreamedSource packs it
+  int errorNumber = 0;    // errno of a read failure (done with no data)
   bool isText = false;
-  int level = 6;             // the level chosen for this file
+  int level = 6;  // the level chosen for this file
   uint16_t method = ZIP_CM_STORE;
   uint32_t crc = 0;
   uint64_t size = 0;
-  uint32_t hostMode = 0;     // st_mode of the file (0: not known)
-  int64_t hostTime = 0;      // its modification time (when hostMode is known)
-  uint64_t reserved = 0;     // bytes of the memory budget this job holds until released
+  uint32_t hostMode = 0;      // st_mode of the file (0: not known)
+  int64_t hostTime = 0;       // its modification time (when hostMode is known)
+  uint64_t reserved = 0;      // bytes of the memory budget this job holds until released
   std::vector<uint8_t> data;  // deflated stream or the stored bytes
 };
 

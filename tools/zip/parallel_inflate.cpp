@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr size_t Piece = 1 << 18;     // zlib's input and output steps
+constexpr size_t Piece = 1 << 18;  // zlib's input and output steps
 // The budget is what the chunks in flight hold together, whatever the member's size and the
 // workers' number: each slot gets its share, and the chunks are cut so that a chunk a little
 // above the member's average ratio fits in one. A chunk that outgrows its share is used to its
@@ -24,7 +24,7 @@ constexpr size_t Piece = 1 << 18;     // zlib's input and output steps
 // result.
 constexpr double RatioMargin = 1.3;
 constexpr size_t SmallestChunk = 64u << 10;
-constexpr unsigned MaxGuesses = 16;    // block starts tried per chunk before the writer takes over
+constexpr unsigned MaxGuesses = 16;  // block starts tried per chunk before the writer takes over
 
 // How a run of whole blocks ended.
 enum class RunEnd { Limit, Final, Damaged, Short, ReadError, NoMemory, Stopped };
@@ -53,8 +53,7 @@ struct Held {
 // before it).
 RunEnd RunZlib(const CompressedReader& read, uint64_t compressedSize, Held held, uint64_t startBit,
                const std::vector<uint8_t>& window, uint64_t limit,
-               const std::function<bool(const uint8_t*, size_t)>& emit, uint64_t& endBit,
-               uint64_t* kept = nullptr) {
+               const std::function<bool(const uint8_t*, size_t)>& emit, uint64_t& endBit, uint64_t* kept = nullptr) {
   thread_local std::vector<uint8_t> in(Piece), out(Piece);
   z_stream z{};
   if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return RunEnd::NoMemory;
@@ -132,7 +131,7 @@ RunEnd RunZlib(const CompressedReader& read, uint64_t compressedSize, Held held,
 
 // One chunk as a worker decoded it.
 struct Chunk {
-  bool usable = false;  // decoded from a guessed block start to the chunk's end
+  bool usable = false;   // decoded from a guessed block start to the chunk's end
   bool partial = false;  // to a block boundary before its end only: its share was full
   bool final = false;
   uint64_t startBit = 0, endBit = 0;
@@ -142,17 +141,22 @@ struct Chunk {
   // The slot's share of the budget: the values decoded before zlib took over, then the bytes
   // zlib gave after them, so that the two together never hold more than the share.
   std::unique_ptr<uint16_t[]> room;
-  MarkedOutput marked;                // at the start of room
-  uint8_t* plain = nullptr;           // plainSize bytes right after the marked values
+  MarkedOutput marked;       // at the start of room
+  uint8_t* plain = nullptr;  // plainSize bytes right after the marked values
   size_t plainSize = 0;
   uint32_t plainCrc = 0;
 };
 
 struct Run {
   Run(const CompressedReader& reader, uint64_t size, size_t chunkBytes, unsigned workers, size_t budget)
-      : read(reader), compressedSize(size), chunkSize(chunkBytes), memoryBudget(budget),
+      : read(reader),
+        compressedSize(size),
+        chunkSize(chunkBytes),
+        memoryBudget(budget),
         chunks(static_cast<size_t>(std::max<uint64_t>(1, (size + chunkBytes - 1) / chunkBytes))),
-        slots(workers + 1), chunk(slots), ready(slots, 0) {
+        slots(workers + 1),
+        chunk(slots),
+        ready(slots, 0) {
     // Reserved once, at the cap: pages are taken only as far as output reaches, and nothing is
     // allocated or given back chunk by chunk (the allocator would keep what it was given back).
     for (Chunk& c : chunk) {
@@ -168,16 +172,14 @@ struct Run {
   size_t memoryBudget;
   size_t chunks;
   size_t slots;
-  std::vector<Chunk> chunk;  // chunk k in slot k % slots
-  std::vector<size_t> ready; // k + 1 once chunk k is in its slot
-  size_t next = 0, done = 0; // next chunk to take; chunks the writer is through with
+  std::vector<Chunk> chunk;   // chunk k in slot k % slots
+  std::vector<size_t> ready;  // k + 1 once chunk k is in its slot
+  size_t next = 0, done = 0;  // next chunk to take; chunks the writer is through with
   bool stop = false;
   std::mutex mutex;
   std::condition_variable changed;
 
-  uint64_t Limit(size_t k) const {
-    return k + 1 == chunks ? UINT64_MAX : static_cast<uint64_t>(k + 1) * chunkSize * 8;
-  }
+  uint64_t Limit(size_t k) const { return k + 1 == chunks ? UINT64_MAX : static_cast<uint64_t>(k + 1) * chunkSize * 8; }
 
   void Decode(size_t k, Chunk& c, std::vector<uint8_t>& held) {
     c.usable = c.partial = c.final = c.storedStart = false;
@@ -243,8 +245,9 @@ struct Run {
       const uint64_t startBit = base * 8 + start.bit;
       if (how != MarkedStop::Clean) {
         c.endBit = base * 8 + bit;
-        static constexpr std::pair<MarkedStop, RunEnd> Ends[] = {
-            {MarkedStop::Final, RunEnd::Final}, {MarkedStop::Limit, RunEnd::Limit}, {MarkedStop::Full, RunEnd::Stopped}};
+        static constexpr std::pair<MarkedStop, RunEnd> Ends[] = {{MarkedStop::Final, RunEnd::Final},
+                                                                 {MarkedStop::Limit, RunEnd::Limit},
+                                                                 {MarkedStop::Full, RunEnd::Stopped}};
         for (const auto& [marked, run] : Ends) {
           if (how == marked) finish(run, startBit);
         }
@@ -356,9 +359,9 @@ struct Writer {
     auto emit = [&](const uint8_t* data, size_t size) { return Deliver(data, size, nullptr); };
     RunEnd how = RunZlib(read, compressedSize, {}, end, window, limit, emit, end);
     static const std::pair<RunEnd, const char*> Problems[] = {{RunEnd::Damaged, "damaged data"},
-                                                               {RunEnd::Short, "damaged: the data end early"},
-                                                               {RunEnd::ReadError, "read error"},
-                                                               {RunEnd::NoMemory, "not enough memory"}};
+                                                              {RunEnd::Short, "damaged: the data end early"},
+                                                              {RunEnd::ReadError, "read error"},
+                                                              {RunEnd::NoMemory, "not enough memory"}};
     for (const auto& [kind, text] : Problems) {
       if (how == kind) {
         problem = text;
@@ -426,7 +429,8 @@ ZipReadStatus ParallelInflate(const CompressedReader& read, uint64_t compressedS
       writer.TakeChunk(c);
       end = c.endBit;
       finished = c.final;
-      if (c.partial && writer.status == ZipReadStatus::Ok) finished = writer.InflateStretch(read, compressedSize, end, run.Limit(k));
+      if (c.partial && writer.status == ZipReadStatus::Ok)
+        finished = writer.InflateStretch(read, compressedSize, end, run.Limit(k));
     } else {
       finished = writer.InflateStretch(read, compressedSize, end, run.Limit(k));
     }

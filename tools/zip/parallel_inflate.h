@@ -19,9 +19,9 @@
 using CompressedReader = std::function<bool(uint64_t offset, uint8_t* to, size_t n)>;
 
 struct ParallelInflateOptions {
-  size_t chunkSize = 2u << 20;        // compressed bytes per chunk, at most
-  unsigned threads = 2;               // workers
-  size_t memoryBudget = 32u << 20;    // output the chunks in flight hold together, at most
+  size_t chunkSize = 2u << 20;      // compressed bytes per chunk, at most
+  unsigned threads = 2;             // workers
+  size_t memoryBudget = 32u << 20;  // output the chunks in flight hold together, at most
 };
 
 // Inflates the raw deflate stream of compressedSize bytes to sink, in order and never past

@@ -46,10 +46,10 @@ enum class Overwrite { Ask, Always, WhenNewer };
 struct UnzipRequest {
   UnzipAction action = UnzipAction::Extract;
   Overwrite overwrite = Overwrite::Ask;
-  bool folders = false;                // -d: restore stored folders under the target
+  bool folders = false;  // -d: restore stored folders under the target
   std::string archive;
-  std::vector<std::string> names;      // member names or patterns; empty: every member
-  std::string target;                  // DOS folder; empty: the current directory
+  std::vector<std::string> names;  // member names or patterns; empty: every member
+  std::string target;              // DOS folder; empty: the current directory
 };
 
 struct SwitchRow {
@@ -60,14 +60,10 @@ struct SwitchRow {
 };
 
 constexpr SwitchRow Switches[] = {
-    {"-x", false, UnzipAction::Extract, Overwrite::Ask},
-    {"-o", false, UnzipAction::Extract, Overwrite::Always},
-    {"-n", false, UnzipAction::Extract, Overwrite::WhenNewer},
-    {"-t", true, UnzipAction::Test, Overwrite::Ask},
-    {"-v", true, UnzipAction::View, Overwrite::Ask},
-    {"-c", true, UnzipAction::Console, Overwrite::Ask},
-    {"-pa", true, UnzipAction::PrintText, Overwrite::Ask},
-    {"-pb", true, UnzipAction::PrintBinary, Overwrite::Ask},
+    {"-x", false, UnzipAction::Extract, Overwrite::Ask},       {"-o", false, UnzipAction::Extract, Overwrite::Always},
+    {"-n", false, UnzipAction::Extract, Overwrite::WhenNewer}, {"-t", true, UnzipAction::Test, Overwrite::Ask},
+    {"-v", true, UnzipAction::View, Overwrite::Ask},           {"-c", true, UnzipAction::Console, Overwrite::Ask},
+    {"-pa", true, UnzipAction::PrintText, Overwrite::Ask},     {"-pb", true, UnzipAction::PrintBinary, Overwrite::Ask},
 };
 
 // Messages of the console form go to the error stream: standard output carries the member.
@@ -189,7 +185,8 @@ MemberList SelectMembers(const Members& members, const std::vector<std::string>&
   std::vector<bool> exact(names.size(), false);
   for (uint32_t m = 0; m < count; ++m) {
     std::vector<std::string> known = MemberNames(members, m);
-    for (size_t i = 0; i < names.size(); ++i) exact[i] = exact[i] || (!HasWildcard(names[i]) && NamedExactly(known, names[i]));
+    for (size_t i = 0; i < names.size(); ++i)
+      exact[i] = exact[i] || (!HasWildcard(names[i]) && NamedExactly(known, names[i]));
   }
   std::vector<bool> used(names.size(), false);
   for (uint32_t m = 0; m < count; ++m) {
@@ -217,7 +214,8 @@ MemberList SelectMembers(const Members& members, const std::vector<std::string>&
 
 // By the member's real time where the archive has one, else in DOS's two-second steps.
 bool MemberNewerThan(const ZipEntry& member, time_t fileTime) {
-  return member.HasUnixTime ? member.UnixTime > static_cast<int64_t>(fileTime) : member.DosDateTime > DosTimeFromHost(fileTime);
+  return member.HasUnixTime ? member.UnixTime > static_cast<int64_t>(fileTime)
+                            : member.DosDateTime > DosTimeFromHost(fileTime);
 }
 
 // Members whose bytes other entries claim too (a zip bomb, a damaged directory) are never
@@ -234,7 +232,9 @@ size_t RefuseOverlapping(const Members& members, MemberList& chosen, bool refuse
       continue;
     }
     ++count;
-    if (refuse) std::fprintf(Messages, "Refused: %s (its bytes overlap another member's: a zip bomb or a damaged archive)\n", members.Shown(i).c_str());
+    if (refuse)
+      std::fprintf(Messages, "Refused: %s (its bytes overlap another member's: a zip bomb or a damaged archive)\n",
+                   members.Shown(i).c_str());
   }
   if (refuse) chosen = std::move(kept);
   return count;
@@ -258,7 +258,10 @@ const char* MethodText(uint16_t method) {
   switch (method) {
     case ZIP_CM_STORE: return "Stored";
     case ZIP_CM_SHRINK: return "Shrunk";
-    case ZIP_CM_REDUCE_1: case ZIP_CM_REDUCE_2: case ZIP_CM_REDUCE_3: case ZIP_CM_REDUCE_4: return "Reduced";
+    case ZIP_CM_REDUCE_1:
+    case ZIP_CM_REDUCE_2:
+    case ZIP_CM_REDUCE_3:
+    case ZIP_CM_REDUCE_4: return "Reduced";
     case ZIP_CM_IMPLODE: return "Imploded";
     case ZIP_CM_DEFLATE: return "Deflated";
     case ZIP_CM_DEFLATE64: return "Deflat64";
@@ -276,11 +279,12 @@ int RunView(const Members& members, const MemberList& chosen, const std::string&
   for (uint32_t i : chosen) {
     const ZipEntry entry = members.At(i);
     const ZipEntry* m = &entry;
-    unsigned ratio = m->Size > 0 && m->CompressedSize < m->Size
-                         ? static_cast<unsigned>(100 - m->CompressedSize * 100 / m->Size) : 0;
+    unsigned ratio =
+        m->Size > 0 && m->CompressedSize < m->Size ? static_cast<unsigned>(100 - m->CompressedSize * 100 / m->Size) : 0;
     std::printf("%7llu  %-8s %7llu  %3u%%  %s  %s  %08x  %s\n", static_cast<unsigned long long>(m->Size),
                 MethodText(m->Method), static_cast<unsigned long long>(m->CompressedSize), ratio,
-                DateText(MemberLocalDosTime(*m)).c_str(), TimeText(MemberLocalDosTime(*m)).c_str(), m->Crc, members.Shown(i).c_str());
+                DateText(MemberLocalDosTime(*m)).c_str(), TimeText(MemberLocalDosTime(*m)).c_str(), m->Crc,
+                members.Shown(i).c_str());
     total += m->Size;
     totalPacked += m->CompressedSize;
   }
@@ -310,7 +314,8 @@ int RunTest(ZipReader& reader, const Members& members, const MemberList& chosen,
     std::vector<TaskResult> results = TestMembers(reader, batch);
     for (size_t r = 0; r < batch.size(); ++r) {
       const TaskResult& result = results[r];
-      std::printf("Testing: %s %s\n", Padded(members.Shown(batch[r]), 24).c_str(), result.Ok ? "OK" : result.Problem.c_str());
+      std::printf("Testing: %s %s\n", Padded(members.Shown(batch[r]), 24).c_str(),
+                  result.Ok ? "OK" : result.Problem.c_str());
       if (!result.Ok) ++errors;
     }
     tested += batch.size();
@@ -439,7 +444,9 @@ bool JudgeExistingFile(const UnzipRequest& request, const Members& members, uint
   // A device, a pipe or a socket is never replaced by a file.
   if (!S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) {
     std::printf("Skipped: %s (%s of that name exists)\n", shown.c_str(),
-                S_ISFIFO(existing.st_mode) ? "a pipe" : S_ISSOCK(existing.st_mode) ? "a socket" : "a device");
+                S_ISFIFO(existing.st_mode)   ? "a pipe"
+                : S_ISSOCK(existing.st_mode) ? "a socket"
+                                             : "a device");
     ++warnings;
     return false;
   }
@@ -473,9 +480,11 @@ void JudgeSameTarget(const UnzipRequest& request, const Members& members, uint32
                      size_t planned, ExtractPlan& plan) {
   const uint32_t earlier = plan.taskMembers[planned];
   const std::string shown = members.Shown(i);
-  bool replace = request.overwrite == Overwrite::Always ||
-                 (request.overwrite == Overwrite::WhenNewer && MemberHostTime(members.At(i)) > MemberHostTime(members.At(earlier))) ||
-                 (request.overwrite == Overwrite::Ask && AskYesNo(ShownText(relative, true) + " exists. Overwrite (y/n)? "));
+  bool replace =
+      request.overwrite == Overwrite::Always ||
+      (request.overwrite == Overwrite::WhenNewer &&
+       MemberHostTime(members.At(i)) > MemberHostTime(members.At(earlier))) ||
+      (request.overwrite == Overwrite::Ask && AskYesNo(ShownText(relative, true) + " exists. Overwrite (y/n)? "));
   if (replace) {
     std::printf("Replacing %s by %s\n", members.Shown(earlier).c_str(), shown.c_str());
     plan.tasks[planned].Entry = i;
@@ -545,7 +554,8 @@ void PlanMember(const UnzipRequest& request, const Members& members, uint32_t i,
 }
 
 // Says how each task went; the status of the whole run.
-int ReportExtract(const Members& members, const ExtractPlan& plan, const std::vector<TaskResult>& results, int warnings) {
+int ReportExtract(const Members& members, const ExtractPlan& plan, const std::vector<TaskResult>& results,
+                  int warnings) {
   int failures = 0;
   int failureStatus = ExitArchive;
   for (size_t t = 0; t < plan.tasks.size(); ++t) {
@@ -606,11 +616,15 @@ void WarnOfUncountedBytes(const ZipReader& reader, const Members& members, const
     if (offset < at && (before == layout.Entries.size() || offset >= layout.Entries[before].LocalOffset)) before = i;
   }
   if (before == layout.Entries.size()) {
-    std::fprintf(Messages, "Warning: %s has %llu bytes in front of its first record; its offsets are read shifted by them.\n",
+    std::fprintf(Messages,
+                 "Warning: %s has %llu bytes in front of its first record; its offsets are read shifted by them.\n",
                  archive.c_str(), bytes);
   } else {
-    std::fprintf(Messages, "Warning: %s has %llu bytes its offsets do not count, the first at offset %llu after member %s; the members from there on were found past them.\n",
-                 archive.c_str(), bytes, static_cast<unsigned long long>(at), members.Shown(static_cast<uint32_t>(before)).c_str());
+    std::fprintf(
+        Messages,
+        "Warning: %s has %llu bytes its offsets do not count, the first at offset %llu after member %s; the members from there on were found past them.\n",
+        archive.c_str(), bytes, static_cast<unsigned long long>(at),
+        members.Shown(static_cast<uint32_t>(before)).c_str());
   }
 }
 
@@ -659,7 +673,8 @@ int main(int argc, char** argv) {
   }
   if (overlaps > 0) {
     if (request.action == UnzipAction::View) {
-      std::fprintf(Messages, "Warning: %zu members share their bytes with other members; no other form reads them.\n", overlaps);
+      std::fprintf(Messages, "Warning: %zu members share their bytes with other members; no other form reads them.\n",
+                   overlaps);
     } else {
       std::fprintf(Messages, "%zu members refused: their bytes overlap other members'.\n", overlaps);
     }

@@ -43,8 +43,8 @@ struct SwitchRow {
 };
 
 constexpr SwitchRow ActionSwitches[] = {
-    {"-A", ZipAction::Add},       {"-F", ZipAction::Freshen},         {"-U", ZipAction::Update},
-    {"-I", ZipAction::Changed},   {"-M", ZipAction::Move},            {"-MF", ZipAction::MoveFreshen},
+    {"-A", ZipAction::Add},         {"-F", ZipAction::Freshen}, {"-U", ZipAction::Update},
+    {"-I", ZipAction::Changed},     {"-M", ZipAction::Move},    {"-MF", ZipAction::MoveFreshen},
     {"-MU", ZipAction::MoveUpdate}, {"-D", ZipAction::Delete},
 };
 
@@ -127,7 +127,8 @@ struct ArchiveIdentity {
 
 // The files a name or wildcard pattern names, as DOS find lists them (no folders or system
 // files; hidden files, a host's dot-files, only when named whole).
-void FindFiles(const std::string& pattern, const ArchiveIdentity& archive, std::vector<DosFileMatch>& found, int& warnings) {
+void FindFiles(const std::string& pattern, const ArchiveIdentity& archive, std::vector<DosFileMatch>& found,
+               int& warnings) {
   std::vector<DosFileMatch> matches;
   int error = ExpandFileSpec(pattern, matches);
   if (error != 0) {
@@ -141,7 +142,8 @@ void FindFiles(const std::string& pattern, const ArchiveIdentity& archive, std::
 }
 
 bool AskComment(const std::string& archive, const std::string& current, std::string& comment) {
-  if (!current.empty()) std::printf("Current comment of %s:\n%s\n", archive.c_str(), ShownText(current, false, true).c_str());
+  if (!current.empty())
+    std::printf("Current comment of %s:\n%s\n", archive.c_str(), ShownText(current, false, true).c_str());
   std::printf("Enter the comment for %s (an empty line ends it; none keeps the old one):\n", archive.c_str());
   std::string line;
   comment.clear();
@@ -168,7 +170,8 @@ int RunDelete(const ZipRequest& request, zip_t* archive, const std::string& arch
   std::set<uint64_t> chosen;
   for (const std::string& name : request.names) {
     bool any = false;
-    const bool exact = std::any_of(members.begin(), members.end(), [&](const ZipMember& m) { return NamedExactly(m, name); });
+    const bool exact =
+        std::any_of(members.begin(), members.end(), [&](const ZipMember& m) { return NamedExactly(m, name); });
     for (const ZipMember& m : members) {
       bool match = HasWildcard(name) ? MatchDosPattern(name, m.Name) || MatchDosPattern(name, m.HostName)
                    : exact           ? NamedExactly(m, name)
@@ -214,15 +217,11 @@ bool FileNewerThanMember(const DosFileMatch& file, const ZipMember& member) {
 bool TakesFile(ZipAction action, const DosFileMatch& file, const ZipMember* member) {
   switch (action) {
     case ZipAction::Freshen:
-    case ZipAction::MoveFreshen:
-      return member != nullptr && FileNewerThanMember(file, *member);
+    case ZipAction::MoveFreshen: return member != nullptr && FileNewerThanMember(file, *member);
     case ZipAction::Update:
-    case ZipAction::MoveUpdate:
-      return member == nullptr || FileNewerThanMember(file, *member);
-    case ZipAction::Changed:
-      return (file.Attr & DosAttrArchive) != 0;
-    default:
-      return true;
+    case ZipAction::MoveUpdate: return member == nullptr || FileNewerThanMember(file, *member);
+    case ZipAction::Changed: return (file.Attr & DosAttrArchive) != 0;
+    default: return true;
   }
 }
 
@@ -263,7 +262,8 @@ std::string StoredName(const DosFileMatch& file, bool paths) {
 // the file is stored under; in an archive of DOS names, also when it holds the file's DOS name.
 // Every member is one file's at most, and a member of the file's own name goes to it before any
 // DOS name.
-std::vector<const ZipMember*> MatchMembers(const std::vector<DosFileMatch>& files, const std::vector<std::string>& names,
+std::vector<const ZipMember*> MatchMembers(const std::vector<DosFileMatch>& files,
+                                           const std::vector<std::string>& names,
                                            const std::vector<ZipMember>& members) {
   std::map<std::string, const ZipMember*> byHostName, byDosName;
   for (const ZipMember& m : members) {
@@ -302,8 +302,8 @@ struct AddPlan {
 
 // The files the action takes, each once under its stored name, matched to the member it
 // replaces. found must outlive the plan.
-AddPlan PlanAdds(const ZipRequest& request, const std::vector<DosFileMatch>& found, const std::vector<ZipMember>& members,
-                 int& warnings) {
+AddPlan PlanAdds(const ZipRequest& request, const std::vector<DosFileMatch>& found,
+                 const std::vector<ZipMember>& members, int& warnings) {
   AddPlan plan;
   ZipChanges& changes = plan.changes;
   changes.Levels.text = LevelForFactor(request.textFactor);
@@ -341,7 +341,8 @@ AddPlan PlanAdds(const ZipRequest& request, const std::vector<DosFileMatch>& fou
 
 // Says how each file went; once the archive is safely written a moved file goes and an
 // archived file's bit is cleared.
-void FinishAdds(const ZipRequest& request, const AddPlan& plan, const std::vector<AddOutcome>& outcomes, int& warnings) {
+void FinishAdds(const ZipRequest& request, const AddPlan& plan, const std::vector<AddOutcome>& outcomes,
+                int& warnings) {
   for (size_t i = 0; i < plan.changes.Adds.size(); ++i) {
     const MemberAdd& add = plan.changes.Adds[i];
     const AddOutcome& outcome = outcomes[i];
@@ -451,8 +452,9 @@ int main(int argc, char** argv) {
   }
   std::printf("Archive: %s\n", request.archive.c_str());
   if (unadjusted > 0) {
-    std::printf("Warning: %s has %llu bytes in front of its first record; they are kept, and the new offsets count them.\n",
-                request.archive.c_str(), static_cast<unsigned long long>(unadjusted));
+    std::printf(
+        "Warning: %s has %llu bytes in front of its first record; they are kept, and the new offsets count them.\n",
+        request.archive.c_str(), static_cast<unsigned long long>(unadjusted));
   }
   int status = request.action == ZipAction::Delete ? RunDelete(request, archive, archiveHost)
                                                    : RunAdd(request, archive, archiveHost);

@@ -39,7 +39,7 @@ std::string OpenErrorText(int code) {
 #pragma pack(push, 1)
 // End of central directory record, little-endian as stored (x86 order).
 struct ZipEndRecord {
-  uint8_t Signature[4];      // "PK" 5 6
+  uint8_t Signature[4];  // "PK" 5 6
   uint16_t DiskNumber;
   uint16_t DirectoryDisk;
   uint16_t DiskEntries;
@@ -80,8 +80,8 @@ struct StubSource {
   uint64_t length = 0;      // bytes libzip sees
   uint64_t stubLength = 0;  // bytes copied in front of the new archive
   uint64_t position = 0;
-  SafeWrite out;             // the new archive
-  ArchiveWriteBuffer buffer; // its bytes on their way, from the stub's end on
+  SafeWrite out;              // the new archive
+  ArchiveWriteBuffer buffer;  // its bytes on their way, from the stub's end on
   zip_error_t error;
 };
 
@@ -124,9 +124,7 @@ zip_int64_t StubSourceCallback(void* userdata, void* data, zip_uint64_t length, 
     return -1;
   };
   switch (cmd) {
-    case ZIP_SOURCE_OPEN:
-      s->position = 0;
-      return 0;
+    case ZIP_SOURCE_OPEN: s->position = 0; return 0;
     case ZIP_SOURCE_READ: {
       uint64_t n = std::min<uint64_t>(length, s->length - std::min(s->position, s->length));
       ZipInput input{s->fd, nullptr, s->shift + s->length, 0};
@@ -134,16 +132,14 @@ zip_int64_t StubSourceCallback(void* userdata, void* data, zip_uint64_t length, 
       s->position += n;
       return static_cast<zip_int64_t>(n);
     }
-    case ZIP_SOURCE_CLOSE:
-      return 0;
+    case ZIP_SOURCE_CLOSE: return 0;
     case ZIP_SOURCE_SEEK: {
       zip_int64_t at = zip_source_seek_compute_offset(s->position, s->length, data, length, &s->error);
       if (at < 0) return -1;
       s->position = static_cast<uint64_t>(at);
       return 0;
     }
-    case ZIP_SOURCE_TELL:
-      return static_cast<zip_int64_t>(s->position);
+    case ZIP_SOURCE_TELL: return static_cast<zip_int64_t>(s->position);
     case ZIP_SOURCE_STAT: {
       zip_stat_t* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &s->error);
       if (st == nullptr) return -1;
@@ -152,10 +148,10 @@ zip_int64_t StubSourceCallback(void* userdata, void* data, zip_uint64_t length, 
       st->size = s->length;
       return sizeof(zip_stat_t);
     }
-    case ZIP_SOURCE_BEGIN_WRITE:
-      return BeginStubWrite(*s) ? 0 : fail(ZIP_ER_TMPOPEN);
+    case ZIP_SOURCE_BEGIN_WRITE: return BeginStubWrite(*s) ? 0 : fail(ZIP_ER_TMPOPEN);
     case ZIP_SOURCE_WRITE: {
-      return BufferArchiveBytes(s->out, s->buffer, data, length) ? static_cast<zip_int64_t>(length) : fail(ZIP_ER_WRITE);
+      return BufferArchiveBytes(s->out, s->buffer, data, length) ? static_cast<zip_int64_t>(length)
+                                                                 : fail(ZIP_ER_WRITE);
     }
     case ZIP_SOURCE_SEEK_WRITE: {
       // Offsets of the new archive are file positions: the stub counts.
@@ -163,17 +159,11 @@ zip_int64_t StubSourceCallback(void* userdata, void* data, zip_uint64_t length, 
       if (args == nullptr) return -1;
       return SeekArchiveBuffer(s->buffer, args->offset, args->whence) ? 0 : fail(ZIP_ER_SEEK);
     }
-    case ZIP_SOURCE_TELL_WRITE:
-      return static_cast<zip_int64_t>(s->buffer.position);
-    case ZIP_SOURCE_COMMIT_WRITE:
-      return CommitStubWrite(*s) ? 0 : fail(ZIP_ER_RENAME);
-    case ZIP_SOURCE_ROLLBACK_WRITE:
-      RollbackStubWrite(*s);
-      return 0;
-    case ZIP_SOURCE_REMOVE:
-      return unlink(s->path.c_str()) == 0 ? 0 : fail(ZIP_ER_REMOVE);
-    case ZIP_SOURCE_ERROR:
-      return zip_error_to_data(&s->error, data, length);
+    case ZIP_SOURCE_TELL_WRITE: return static_cast<zip_int64_t>(s->buffer.position);
+    case ZIP_SOURCE_COMMIT_WRITE: return CommitStubWrite(*s) ? 0 : fail(ZIP_ER_RENAME);
+    case ZIP_SOURCE_ROLLBACK_WRITE: RollbackStubWrite(*s); return 0;
+    case ZIP_SOURCE_REMOVE: return unlink(s->path.c_str()) == 0 ? 0 : fail(ZIP_ER_REMOVE);
+    case ZIP_SOURCE_ERROR: return zip_error_to_data(&s->error, data, length);
     case ZIP_SOURCE_FREE:
       RollbackStubWrite(*s);
       if (s->fd >= 0) close(s->fd);
@@ -181,14 +171,11 @@ zip_int64_t StubSourceCallback(void* userdata, void* data, zip_uint64_t length, 
       delete s;
       return 0;
     case ZIP_SOURCE_SUPPORTS:
-      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_SEEK,
-                                            ZIP_SOURCE_TELL, ZIP_SOURCE_STAT, ZIP_SOURCE_BEGIN_WRITE,
-                                            ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE,
-                                            ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_REMOVE,
-                                            ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-    default:
-      zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
-      return -1;
+      return zip_source_make_command_bitmap(
+          ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_STAT,
+          ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE,
+          ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_REMOVE, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default: zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0); return -1;
   }
 }
 
@@ -225,9 +212,7 @@ StubKind FindStub(const std::string& hostPath, uint64_t& shift, uint64_t& stubLe
 
 // A host name beyond ASCII is stored as UTF-8 with the UTF-8 flag (libzip sets it for a name
 // it is told is UTF-8); bytes that are not UTF-8 are stored as they are.
-zip_flags_t NameEncoding(const std::string& name) {
-  return IsUtf8Text(name) ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_RAW;
-}
+zip_flags_t NameEncoding(const std::string& name) { return IsUtf8Text(name) ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_RAW; }
 
 }  // namespace
 
@@ -371,8 +356,8 @@ bool WriteZipChanges(zip_t* archive, const std::string& hostPath, const ZipChang
   for (uint64_t index : changes.Deletes) {
     if (zip_delete(archive, index) == 0) --survivors;
   }
-  if (changes.SetComment &&
-      zip_set_archive_comment(archive, changes.Comment.data(), static_cast<zip_uint16_t>(changes.Comment.size())) != 0) {
+  if (changes.SetComment && zip_set_archive_comment(archive, changes.Comment.data(),
+                                                    static_cast<zip_uint16_t>(changes.Comment.size())) != 0) {
     message = ZipErrorText(archive);
     zip_discard(archive);
     return false;
@@ -412,7 +397,8 @@ bool WriteZipChanges(zip_t* archive, const std::string& hostPath, const ZipChang
       if (zip_file_replace(archive, static_cast<zip_uint64_t>(index), source, 0) != 0) index = -1;
       // A member stored under a DOS name takes the file's own name.
       const char* old = index >= 0 ? zip_get_name(archive, static_cast<zip_uint64_t>(index), ZIP_FL_ENC_RAW) : nullptr;
-      if (old != nullptr && add.Name != old) zip_file_rename(archive, static_cast<zip_uint64_t>(index), add.Name.c_str(), encoding);
+      if (old != nullptr && add.Name != old)
+        zip_file_rename(archive, static_cast<zip_uint64_t>(index), add.Name.c_str(), encoding);
     } else {
       index = zip_file_add(archive, add.Name.c_str(), source, encoding);
     }

@@ -11,9 +11,9 @@
 #include "zip/pack_jobs.h"
 
 struct ZipMember {
-  uint64_t Index = 0;        // libzip's index: central-directory order
-  std::string Name;          // stored name, folders and "/" included
-  std::string HostName;      // the name the archive holds it to be, in UTF-8 (as PKUNZIP writes it)
+  uint64_t Index = 0;    // libzip's index: central-directory order
+  std::string Name;      // stored name, folders and "/" included
+  std::string HostName;  // the name the archive holds it to be, in UTF-8 (as PKUNZIP writes it)
   uint64_t Size = 0;
   uint64_t CompressedSize = 0;
   uint16_t Method = 0;
@@ -47,12 +47,12 @@ struct MemberAdd {
   std::string Name;
   uint32_t DosDateTime = 0;
   uint8_t DosAttributes = 0x20;
-  int64_t ReplaceIndex = -1;   // member it replaces, or -1 for a new member; it takes Name
+  int64_t ReplaceIndex = -1;  // member it replaces, or -1 for a new member; it takes Name
 };
 
 struct AddOutcome {
   bool Added = false;
-  int ErrorNumber = 0;         // errno when the file could not be read
+  int ErrorNumber = 0;  // errno when the file could not be read
   uint16_t Method = 0;
   bool IsText = false;
   int Level = 0;

@@ -8,10 +8,10 @@
 
 // Exit statuses: the drivers do not look at them, scripts and tests do.
 inline constexpr int ExitOk = 0;
-inline constexpr int ExitWarning = 1;    // something was skipped or refused; the rest was done
-inline constexpr int ExitUsage = 2;      // bad command line
-inline constexpr int ExitArchive = 3;    // archive missing or damaged
-inline constexpr int ExitWrite = 4;      // the archive or a file could not be written
+inline constexpr int ExitWarning = 1;  // something was skipped or refused; the rest was done
+inline constexpr int ExitUsage = 2;    // bad command line
+inline constexpr int ExitArchive = 3;  // archive missing or damaged
+inline constexpr int ExitWrite = 4;    // the archive or a file could not be written
 
 bool IsSwitchWord(const std::string& word);
 std::string UpperCase(std::string text);

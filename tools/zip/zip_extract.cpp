@@ -99,19 +99,22 @@ TaskResult ExtractOne(ZipReader& reader, int dirFd, const ExtractTask& task) {
   };
   int writeError = 0;
   std::string problem;
-  bool copied = CopyMember(reader, task.Entry, [&](const uint8_t* data, size_t size) {
-    while (size > 0) {
-      ssize_t n = write(fd, data, size);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        writeError = n < 0 ? errno : ENOSPC;
-        return false;
-      }
-      data += n;
-      size -= static_cast<size_t>(n);
-    }
-    return true;
-  }, problem);
+  bool copied = CopyMember(
+      reader, task.Entry,
+      [&](const uint8_t* data, size_t size) {
+        while (size > 0) {
+          ssize_t n = write(fd, data, size);
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0) {
+            writeError = n < 0 ? errno : ENOSPC;
+            return false;
+          }
+          data += n;
+          size -= static_cast<size_t>(n);
+        }
+        return true;
+      },
+      problem);
   if (!copied) {
     result.Damaged = writeError == 0;
     return abandon(writeError != 0 ? WriteProblem(writeError) : problem);
@@ -208,13 +211,14 @@ void CloseZipReader(ZipReader& reader) {
 bool CopyMember(ZipReader& reader, uint32_t entry, const std::function<bool(const uint8_t*, size_t)>& sink,
                 std::string& problem) {
   bool moved = false;
-  ZipReadStatus status = ReadMemberData(reader.Input, reader.Layout, reader.Layout.Entries[entry], sink, problem, &moved);
+  ZipReadStatus status =
+      ReadMemberData(reader.Input, reader.Layout, reader.Layout.Entries[entry], sink, problem, &moved);
   if (moved) reader.SawMovedHeader = true;
   if (status == ZipReadStatus::Unsupported) {
     const ZipLayout& layout = reader.Layout;
     const ZipEntry member = layout.Entries[entry];
-    return CopyThroughMethodsHelper(reader.Input.identity, reader.HostPath, layout.Shift, layout.FileSize - layout.Shift,
-                                    entry, member.Size, member.Crc, sink, problem);
+    return CopyThroughMethodsHelper(reader.Input.identity, reader.HostPath, layout.Shift,
+                                    layout.FileSize - layout.Shift, entry, member.Size, member.Crc, sink, problem);
   }
   if (status == ZipReadStatus::SinkFailed) problem = "write failed";
   return status == ZipReadStatus::Ok;
@@ -251,14 +255,16 @@ int OpenFolderBelow(int baseFd, const std::string& relative, bool create, std::s
   return fd;
 }
 
-bool PlanMemberTarget(const std::string& name, bool isFolder, bool folders, std::string& relative, std::string& problem) {
+bool PlanMemberTarget(const std::string& name, bool isFolder, bool folders, std::string& relative,
+                      std::string& problem) {
   // A NUL would cut the host name short: "..\0x" would open "..".
   if (name.find('\0') != std::string::npos) {
     problem = "a NUL byte in the name";
     return false;
   }
   MemberNameCheck check = CheckMemberName(name, true);
-  if (isFolder && check == MemberNameCheck::Empty && name.size() > 1) check = CheckMemberName(name.substr(0, name.size() - 1), true);
+  if (isFolder && check == MemberNameCheck::Empty && name.size() > 1)
+    check = CheckMemberName(name.substr(0, name.size() - 1), true);
   if (check != MemberNameCheck::Ok) {
     problem = MemberNameProblemText(check);
     return false;
@@ -345,9 +351,13 @@ std::vector<TaskResult> TestMembers(ZipReader& reader, const std::vector<uint32_
   for (uint32_t e : entries) bytes += reader.Layout.Entries[e].CompressedSize;
   unsigned most = static_cast<unsigned>(std::min<uint64_t>(UINT_MAX, 1 + bytes / BytesPerThread));
   struct NoState {};
-  RunParallel<NoState>(entries.size(), [&](NoState&, size_t i) {
-    results[i].Ok = CopyMember(reader, entries[i], [](const uint8_t*, size_t) { return true; }, results[i].Problem);
-    results[i].Damaged = !results[i].Ok;
-  }, most);
+  RunParallel<NoState>(
+      entries.size(),
+      [&](NoState&, size_t i) {
+        results[i].Ok = CopyMember(
+            reader, entries[i], [](const uint8_t*, size_t) { return true; }, results[i].Problem);
+        results[i].Damaged = !results[i].Ok;
+      },
+      most);
   return results;
 }

@@ -30,18 +30,18 @@ void CloseZipReader(ZipReader& reader);
 size_t FolderCacheLimit(unsigned users);
 
 struct ExtractTask {
-  uint32_t Entry = 0;    // index into the reader's entries
-  std::string Folder;    // host folder below the target, "/" between parts ("" the target itself)
-  std::string Name;      // host file name in that folder
-  bool Replaces = false; // an existing file is replaced: synced before it takes the name
-  mode_t Mode = 0666;    // permission bits; the umask applies unless KeepMode
-  bool KeepMode = false; // Mode is an existing file's, given back exactly
+  uint32_t Entry = 0;     // index into the reader's entries
+  std::string Folder;     // host folder below the target, "/" between parts ("" the target itself)
+  std::string Name;       // host file name in that folder
+  bool Replaces = false;  // an existing file is replaced: synced before it takes the name
+  mode_t Mode = 0666;     // permission bits; the umask applies unless KeepMode
+  bool KeepMode = false;  // Mode is an existing file's, given back exactly
 };
 
 struct TaskResult {
   bool Ok = false;
-  std::string Problem;  // why it failed ("CRC error", "disk full", ...)
-  bool Damaged = false; // the member's data was bad, not the writing
+  std::string Problem;   // why it failed ("CRC error", "disk full", ...)
+  bool Damaged = false;  // the member's data was bad, not the writing
 };
 
 // Writes each member to its target below targetHost; an existing target is replaced only by
@@ -63,7 +63,8 @@ int OpenFolderBelow(int baseFd, const std::string& relative, bool create, std::s
 // UTF-8); folders: the stored folders are kept, else the name is flattened ("" for a folder
 // entry: nothing to write). False with the reason when the name would leave the target, name
 // the target itself, or carry a NUL byte.
-bool PlanMemberTarget(const std::string& name, bool isFolder, bool folders, std::string& relative, std::string& problem);
+bool PlanMemberTarget(const std::string& name, bool isFolder, bool folders, std::string& relative,
+                      std::string& problem);
 
 // The permission bits a member asks for: its Unix mode when a Unix writer recorded one (never
 // setuid, setgid or sticky), otherwise 0666; the umask applies as for any new file.

@@ -120,7 +120,8 @@ struct ReadAhead {
 
 bool ReadThroughWindow(const ZipInput& input, uint64_t offset, uint8_t* buffer, size_t size) {
   constexpr size_t Stretch = 256 << 10;
-  if (input.memory != nullptr || input.identity == 0 || size >= Stretch / 2) return ReadZipInput(input, offset, buffer, size);
+  if (input.memory != nullptr || input.identity == 0 || size >= Stretch / 2)
+    return ReadZipInput(input, offset, buffer, size);
   static thread_local ReadAhead window;
   if (window.owner != input.identity || offset < window.start || offset - window.start + size > window.bytes.size()) {
     if (offset > input.size || input.size - offset < size) return false;
@@ -145,9 +146,11 @@ bool LocateAndRead(const ZipInput& input, const ZipLayout& layout, const ZipEntr
   uint64_t at = recorded + layout.Shift;
   auto readFrom = [&](uint64_t where) {
     if (where >= input.size) return false;
-    held = static_cast<size_t>(std::min<uint64_t>(input.size - where,
+    held = static_cast<size_t>(std::min<uint64_t>(
+        input.size - where,
         std::min<uint64_t>(buffer.size(), LocalSize + entry.NameLength + 512 + entry.CompressedSize)));
-    return held >= LocalSize && ReadThroughWindow(input, where, buffer.data(), held) && Le32(buffer.data()) == ZipLocalSignature;
+    return held >= LocalSize && ReadThroughWindow(input, where, buffer.data(), held) &&
+           Le32(buffer.data()) == ZipLocalSignature;
   };
   if (at < recorded || !readFrom(at)) {
     // An archive adjusted by its writer has offsets counted from the file's start already.
@@ -176,9 +179,8 @@ bool LocateAndRead(const ZipInput& input, const ZipLayout& layout, const ZipEntr
 size_t FirstDisplacedEntry(const ZipInput& input, const ZipLayout& layout) {
   std::vector<size_t> order(layout.Entries.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    return layout.Entries[a].LocalOffset < layout.Entries[b].LocalOffset;
-  });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return layout.Entries[a].LocalOffset < layout.Entries[b].LocalOffset; });
   for (size_t i : order)
     if (!HasSignature(input, layout.Entries[i].LocalOffset, ZipLocalSignature)) return i;
   return layout.Entries.size();
@@ -266,7 +268,6 @@ class Handoff {
   std::thread consumer_;
 };
 
-
 // One member's data on their way to the sink: the bytes read with its header come first,
 // then the rest from the input; what reached the sink is counted and its CRC kept.
 struct MemberRead {
@@ -337,7 +338,8 @@ ZipReadStatus InflateOnOneThread(MemberRead& r) {
   ZipReadStatus status = ZipReadStatus::Ok;
   int rc = Z_OK;
   std::unique_ptr<Handoff> handoff;
-  if (r.entry.Size >= (64u << 20) && UsableProcessors() > 1) handoff = std::make_unique<Handoff>(MemberRead::Chunk, r.sink);
+  if (r.entry.Size >= (64u << 20) && UsableProcessors() > 1)
+    handoff = std::make_unique<Handoff>(MemberRead::Chunk, r.sink);
   // Output past the declared size is refused anyway: room for that much is enough.
   GrowBuffer(out, std::min<uint64_t>(r.entry.Size, MemberRead::Chunk) + 1);
   const size_t room = handoff ? MemberRead::Chunk : out.size();
@@ -423,8 +425,8 @@ ZipReadStatus InflateInChunks(MemberRead& r, uint64_t dataStart, const MemberInf
 }  // namespace
 
 ZipReadStatus ReadMemberData(const ZipInput& input, const ZipLayout& layout, const ZipEntry& entry,
-                             const std::function<bool(const uint8_t*, size_t)>& sink, std::string& problem,
-                             bool* moved, const MemberInflate& how) {
+                             const std::function<bool(const uint8_t*, size_t)>& sink, std::string& problem, bool* moved,
+                             const MemberInflate& how) {
   if ((entry.Flags & 1) != 0) {
     problem = "encrypted member";
     return ZipReadStatus::Damaged;
@@ -435,7 +437,8 @@ ZipReadStatus ReadMemberData(const ZipInput& input, const ZipLayout& layout, con
   uint64_t headerAt = 0, dataStart = 0;
   size_t held = 0;
   bool wasMoved = false;
-  if (!LocateAndRead(input, layout, entry, in, headerAt, held, dataStart, wasMoved, problem)) return ZipReadStatus::Damaged;
+  if (!LocateAndRead(input, layout, entry, in, headerAt, held, dataStart, wasMoved, problem))
+    return ZipReadStatus::Damaged;
   if (moved != nullptr) *moved = wasMoved;
   MemberRead r{input, entry, sink, problem, in};
   r.skip = static_cast<size_t>(std::min<uint64_t>(held, dataStart - headerAt));

@@ -23,15 +23,14 @@ constexpr const char* HelperName = "pkunzip-methods";
 struct MethodsHelper {
   uint64_t owner = 0;  // the archive's identity
   pid_t pid = -1;
-  int socket = -1;     // both ways: requests out, frames in
+  int socket = -1;  // both ways: requests out, frames in
 
   // abandon: a member was left half read, so the helper is ended rather than waited for.
   void Stop(bool abandon = false) {
     if (socket >= 0) close(socket);
     if (pid > 0) {
       if (abandon) kill(pid, SIGTERM);
-      while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-      }
+      while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
     }
     owner = 0;
     pid = -1;

@@ -21,7 +21,8 @@ std::vector<bool> FindOverlappingEntries(const ZipEntries& entries) {
   // Writers keep the directory in file order: then no order of the entries is made (four
   // bytes a member, held beside the whole directory).
   bool inOrder = true;
-  for (size_t i = 1; i < entries.size() && inOrder; ++i) inOrder = entries.LocalOffsetOf(i - 1) <= entries.LocalOffsetOf(i);
+  for (size_t i = 1; i < entries.size() && inOrder; ++i)
+    inOrder = entries.LocalOffsetOf(i - 1) <= entries.LocalOffsetOf(i);
   std::vector<uint32_t> order;
   if (!inOrder) {
     order.resize(entries.size());

@@ -36,8 +36,8 @@ zip_int64_t Run(void* userdata, void* data, zip_uint64_t length, zip_source_cmd_
       return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
                                             ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
                                             ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_WRITE,
-                                            ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE,
-                                            ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_REMOVE, -1);
+                                            ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_SEEK_WRITE,
+                                            ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_REMOVE, -1);
     case ZIP_SOURCE_OPEN:
       if (s.ReadFd < 0 && (s.ReadFd = open(s.Path.c_str(), O_RDONLY | O_CLOEXEC)) < 0)
         return Fail(s, ZIP_ER_OPEN, errno);
@@ -69,8 +69,8 @@ zip_int64_t Run(void* userdata, void* data, zip_uint64_t length, zip_source_cmd_
       delete &s;
       return 0;
     case ZIP_SOURCE_SEEK: {
-      zip_int64_t at = zip_source_seek_compute_offset(s.Offset, static_cast<zip_uint64_t>(s.Stat.st_size), data,
-                                                      length, &s.Error);
+      zip_int64_t at =
+          zip_source_seek_compute_offset(s.Offset, static_cast<zip_uint64_t>(s.Stat.st_size), data, length, &s.Error);
       if (at < 0) return -1;
       s.Offset = static_cast<zip_uint64_t>(at);
       return 0;

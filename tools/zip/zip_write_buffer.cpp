@@ -62,8 +62,9 @@ bool BufferArchiveBytes(SafeWrite& w, ArchiveWriteBuffer& b, const void* data, s
 }
 
 bool SeekArchiveBuffer(ArchiveWriteBuffer& b, int64_t offset, int whence) {
-  const int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<int64_t>(b.position)
-                                                                   : static_cast<int64_t>(b.end);
+  const int64_t base = whence == SEEK_SET   ? 0
+                       : whence == SEEK_CUR ? static_cast<int64_t>(b.position)
+                                            : static_cast<int64_t>(b.end);
   if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return false;
   if (offset < -base) return false;
   b.position = static_cast<uint64_t>(base + offset);

@@ -12,8 +12,8 @@
 struct ArchiveWriteBuffer {
   std::vector<uint8_t> held;  // bytes from heldAt on, not yet in the file
   uint64_t heldAt = 0;
-  uint64_t position = 0;      // where the next write goes
-  uint64_t end = 0;           // the archive's length so far, held bytes included
+  uint64_t position = 0;  // where the next write goes
+  uint64_t end = 0;       // the archive's length so far, held bytes included
 };
 
 // Starts at the file's offset at: what lies before is already written.

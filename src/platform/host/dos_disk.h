@@ -19,24 +19,24 @@ bool DosGetDiskFree(int drive, DosDiskSpace& out);
 #pragma pack(push, 1)
 // Drive parameter block, DOS 3 layout (function 32h).
 struct DosDriveParams {
-  uint8_t Drive;              // 00h 0 = A
-  uint8_t Unit;               // 01h
-  uint16_t BytesPerSector;    // 02h
-  uint8_t ClusterMask;        // 04h sectors per cluster - 1
-  uint8_t ClusterShift;       // 05h
-  uint16_t ReservedSectors;   // 06h
-  uint8_t FatCount;           // 08h
-  uint16_t RootEntries;       // 09h
-  uint16_t FirstDataSector;   // 0Bh
-  uint16_t HighestCluster;    // 0Dh clusters + 1
-  uint8_t SectorsPerFat;      // 0Fh
-  uint16_t FirstDirSector;    // 10h
-  uint32_t DeviceHeader;      // 12h
-  uint8_t Media;              // 16h F8h fixed disk, F0h removable
-  uint8_t Accessed;           // 17h
-  uint32_t NextBlock;         // 18h
-  uint16_t FreeSearchStart;   // 1Ch
-  uint16_t FreeClusters;      // 1Eh FFFFh unknown
+  uint8_t Drive;             // 00h 0 = A
+  uint8_t Unit;              // 01h
+  uint16_t BytesPerSector;   // 02h
+  uint8_t ClusterMask;       // 04h sectors per cluster - 1
+  uint8_t ClusterShift;      // 05h
+  uint16_t ReservedSectors;  // 06h
+  uint8_t FatCount;          // 08h
+  uint16_t RootEntries;      // 09h
+  uint16_t FirstDataSector;  // 0Bh
+  uint16_t HighestCluster;   // 0Dh clusters + 1
+  uint8_t SectorsPerFat;     // 0Fh
+  uint16_t FirstDirSector;   // 10h
+  uint32_t DeviceHeader;     // 12h
+  uint8_t Media;             // 16h F8h fixed disk, F0h removable
+  uint8_t Accessed;          // 17h
+  uint32_t NextBlock;        // 18h
+  uint16_t FreeSearchStart;  // 1Ch
+  uint16_t FreeClusters;     // 1Eh FFFFh unknown
 };
 #pragma pack(pop)
 static_assert(sizeof(DosDriveParams) == 0x20);

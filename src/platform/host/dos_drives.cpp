@@ -27,9 +27,9 @@ constexpr size_t MaxCurDirPath = DosMaxDirPath;
 
 struct DriveSlot {
   DosDriveKind Kind = DosDriveKind::None;
-  std::string Folder;     // as mapped, normalised, no trailing slash (except "/")
-  std::string RealFolder; // the same with symbolic links resolved (empty when absent)
-  std::string CurDir;     // DOS form without the drive: "\" or "\WORK\SUB"
+  std::string Folder;      // as mapped, normalised, no trailing slash (except "/")
+  std::string RealFolder;  // the same with symbolic links resolved (empty when absent)
+  std::string CurDir;      // DOS form without the drive: "\" or "\WORK\SUB"
 };
 
 std::array<DriveSlot, 27> Drives;  // index 1 = A ... 26 = Z
@@ -157,15 +157,11 @@ std::string HostToDosPathNormal(const std::string& path) {
 
 }  // namespace
 
-bool DosDriveMapped(int drive) {
-  return drive >= 1 && drive <= 26 && Drives[drive].Kind != DosDriveKind::None;
-}
+bool DosDriveMapped(int drive) { return drive >= 1 && drive <= 26 && Drives[drive].Kind != DosDriveKind::None; }
 
 int DosCurrentDriveNumber() { return CurrentDrive; }
 
-DosDriveKind DosDriveKindOf(int drive) {
-  return DosDriveMapped(drive) ? Drives[drive].Kind : DosDriveKind::None;
-}
+DosDriveKind DosDriveKindOf(int drive) { return DosDriveMapped(drive) ? Drives[drive].Kind : DosDriveKind::None; }
 
 std::string DosDriveFolder(int drive) { return DosDriveMapped(drive) ? Drives[drive].Folder : std::string(); }
 

@@ -23,8 +23,8 @@ constexpr std::size_t DosMaxDirPath = 64;
 // Kinds of drive in the map.
 enum class DosDriveKind : uint8_t { None, Fixed, Removable, Network };
 
-DosDriveKind DosDriveKindOf(int drive);        // drive 1 = A ... 26 = Z
-std::string DosDriveFolder(int drive);         // host folder of drive 1 = A ...; empty when none
+DosDriveKind DosDriveKindOf(int drive);  // drive 1 = A ... 26 = Z
+std::string DosDriveFolder(int drive);   // host folder of drive 1 = A ...; empty when none
 
 // The host file that keeps a drive's directory catalogue (KSTRDIR.CAT), out of the drive's
 // folder: in the cache folder (platform/host/cache_file.h), one per drive letter and mapped
@@ -55,12 +55,12 @@ std::string CurrentDosPath(const std::string& hostPath);
 // Current directory of a drive (0 = current, 1 = A ...) as a full path "C:\WORK" (at most
 // 64 characters); 0, or 15 for a drive that maps nowhere.
 uint16_t DosGetCurDir(int drive, std::string& dir);
-std::string DosCurDirOf(int drive);            // the same, empty on error
+std::string DosCurDirOf(int drive);  // the same, empty on error
 
 // Changes the current directory of the path's drive (not the current drive): 0, 3, 15.
 uint16_t DosChDir(const std::string& dosPath);
 
-int DosGetCurrentDrive();                      // 0 = A, 1 = B ...
+int DosGetCurrentDrive();  // 0 = A, 1 = B ...
 // Selects the current drive (0 = A); a drive that maps nowhere leaves it unchanged, as DOS
 // does. Returns the number of drive letters (26), as DOS function 0Eh does.
 int DosSelectDrive(int drive);

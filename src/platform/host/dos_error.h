@@ -41,11 +41,11 @@ DosErrnoMeaning DosErrnoToDos(int hostErrno);
 uint16_t DosErrorFromErrno(int hostErrno);
 
 // Critical-error state, as the interrupt 24h handler would leave it.
-void DosRaiseCritError(uint8_t number);        // occurred := true, number := number
-bool DosTakeCritError(uint8_t& number);        // true when one occurred since the last call; clears
-bool DosCritErrorPending();                    // peek without clearing
+void DosRaiseCritError(uint8_t number);  // occurred := true, number := number
+bool DosTakeCritError(uint8_t& number);  // true when one occurred since the last call; clears
+bool DosCritErrorPending();              // peek without clearing
 
 // Run-time I/O result of the last file operation (open, create, read, write, seek, close,
 // delete, rename, directory calls): 0 when it succeeded.
 void DosSetIoResult(uint16_t result);
-uint16_t DosTakeIoResult();                    // reads and clears
+uint16_t DosTakeIoResult();  // reads and clears

@@ -164,7 +164,8 @@ uint16_t DosSeek(uint16_t handle, int64_t offset, uint8_t origin, int64_t& posit
 }
 
 uint16_t DosClose(uint16_t handle) {
-  if (close(handle) != 0 && errno != EINTR) return Done(errno == EBADF ? DosErrInvalidHandle : DosErrorFromErrno(errno));
+  if (close(handle) != 0 && errno != EINTR)
+    return Done(errno == EBADF ? DosErrInvalidHandle : DosErrorFromErrno(errno));
   return Done(DosOk);
 }
 
@@ -192,9 +193,9 @@ uint16_t DosRename(const std::string& oldPath, const std::string& newPath) {
   if (to.IsRoot || to.Exists) return Done(DosErrAccessDenied);
   // Never over an existing name, even one that appeared since the lookup.
   bool sameFolder = from.HostDir == to.HostDir;
-  bool renamed = EditFolder(from.HostDir, HostNameOf(from.HostPath), sameFolder ? HostNameOf(to.HostPath) : std::string(), [&] {
-    return renameat2(AT_FDCWD, from.HostPath.c_str(), AT_FDCWD, to.HostPath.c_str(), RENAME_NOREPLACE) == 0;
-  });
+  bool renamed = EditFolder(
+      from.HostDir, HostNameOf(from.HostPath), sameFolder ? HostNameOf(to.HostPath) : std::string(),
+      [&] { return renameat2(AT_FDCWD, from.HostPath.c_str(), AT_FDCWD, to.HostPath.c_str(), RENAME_NOREPLACE) == 0; });
   if (!renamed) {
     if (errno == EEXIST) return Done(DosErrAccessDenied);
     return FromErrno();

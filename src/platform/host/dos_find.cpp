@@ -111,8 +111,7 @@ uint16_t DosFindFirst(const std::string& spec, uint8_t attr, DosSearchRec& rec) 
   std::string pattern = cut == std::string::npos ? spec : spec.substr(cut + 1);
   if (pattern.empty()) return DosErrPathNotFound;
   // The folder part keeps its backslash so that "\" and "C:\" name the root.
-  if (folder.size() > 1 && folder.back() != ':' && !(folder.size() == 3 && folder[1] == ':'))
-    folder.pop_back();
+  if (folder.size() > 1 && folder.back() != ':' && !(folder.size() == 3 && folder[1] == ':')) folder.pop_back();
   DosResolved dir;
   uint16_t err = DosResolvePath(folder.empty() ? "." : folder, dir, true);
   if (err == DosErrFileNotFound) err = DosErrPathNotFound;

@@ -8,13 +8,13 @@ struct DosFindState;  // private: the folder snapshot and the position in it
 
 // The search record (the DTA as the caller sees it).
 struct DosSearchRec {
-  uint8_t Attr = 0;     // attribute byte as found
-  uint16_t Time = 0;    // packed time of last write
-  uint16_t Date = 0;    // packed date of last write
-  uint32_t Size = 0;    // saturates at FFFFFFFFh
+  uint8_t Attr = 0;       // attribute byte as found
+  uint16_t Time = 0;      // packed time of last write
+  uint16_t Date = 0;      // packed date of last write
+  uint32_t Size = 0;      // saturates at FFFFFFFFh
   uint64_t HostSize = 0;  // the host's size, which Size holds only below 4 GiB
-  char Name[13] = {};   // 8.3 name as DOS returns it, zero-terminated ("README.TXT", "README")
-  std::string HostPath;  // the host path of the entry found, for callers on the host side
+  char Name[13] = {};     // 8.3 name as DOS returns it, zero-terminated ("README.TXT", "README")
+  std::string HostPath;   // the host path of the entry found, for callers on the host side
   std::shared_ptr<DosFindState> State;
 };
 

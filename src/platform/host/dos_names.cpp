@@ -138,7 +138,7 @@ namespace {
 // numbers: the plain 8.3 names of the whole folder are known from the start (they are taken
 // before any alias), and the aliases of the first entries need only the entries before them.
 struct Slot {
-  std::string Host, Dos;  // Dos empty until worked out
+  std::string Host, Dos;    // Dos empty until worked out
   uint32_t UpperCount = 0;  // for the holder of an upper-case form: host names that have it
 };
 
@@ -317,9 +317,7 @@ void BuildUpper(FolderNames& f) {
 }
 
 // The holder of an upper-case form, or -1.
-int64_t HolderOf(const FolderNames& f, std::string_view upper) {
-  return f.ByUpper.Find(upper, f.Slots);
-}
+int64_t HolderOf(const FolderNames& f, std::string_view upper) { return f.ByUpper.Find(upper, f.Slots); }
 
 // Whether a DOS name is taken by a plain name (an upper-case form that is itself 8.3).
 bool PlainTaken(const FolderNames& f, const std::string& dosName) { return HolderOf(f, dosName) >= 0; }

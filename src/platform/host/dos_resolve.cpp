@@ -59,8 +59,7 @@ uint16_t ParseDosPath(const std::string& path, int& drive, std::vector<std::stri
         continue;
       }
       // DOS ignores the dot of an empty extension: "README." is README.
-      while (part.size() > 1 && part.back() == '.' && part.find_first_not_of('.') != std::string::npos)
-        part.pop_back();
+      while (part.size() > 1 && part.back() == '.' && part.find_first_not_of('.') != std::string::npos) part.pop_back();
       comps.push_back(part);
     }
     return true;

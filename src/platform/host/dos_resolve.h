@@ -4,20 +4,20 @@
 #include <string>
 
 struct DosResolved {
-  int Drive = 0;             // 1 = A ...
-  std::string HostPath;      // host path of the whole DOS path
-  std::string HostDir;       // host folder holding the last component (the path itself for a root)
-  std::string FullPath;      // DOS form "C:\WORK\FILE.TXT", existing components by their DOS names
-  std::string LastName;      // the last component as given (empty for a root)
+  int Drive = 0;         // 1 = A ...
+  std::string HostPath;  // host path of the whole DOS path
+  std::string HostDir;   // host folder holding the last component (the path itself for a root)
+  std::string FullPath;  // DOS form "C:\WORK\FILE.TXT", existing components by their DOS names
+  std::string LastName;  // the last component as given (empty for a root)
   bool IsRoot = false;
-  bool Exists = false;       // the last component exists on the host
-  bool IsDevice = false;     // NUL or CON: a device in every folder, never a file to change
+  bool Exists = false;    // the last component exists on the host
+  bool IsDevice = false;  // NUL or CON: a device in every folder, never a file to change
 };
 
 // How the last component may look.
 enum class DosLastPart : uint8_t {
-  Name,      // a plain name: wildcards make it not found
-  Pattern,   // a search pattern: wildcards kept, never looked up
+  Name,     // a plain name: wildcards make it not found
+  Pattern,  // a search pattern: wildcards kept, never looked up
 };
 
 // 0; 3 path not found (a folder on the way missing, a wildcard in a folder, past 79

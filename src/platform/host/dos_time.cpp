@@ -104,7 +104,7 @@ uint16_t DosSetPathTime(const std::string& dosPath, uint32_t packed) {
 }
 
 void DosGetTime(int& hour, int& minute, int& second, int& hundredths) {
-  timeval tv {};
+  timeval tv{};
   gettimeofday(&tv, nullptr);
   time_t t = tv.tv_sec;
   struct tm tm {};

@@ -5,9 +5,9 @@
 #include <string>
 
 struct DosDateTime {
-  int Year;    // 1980 ... 2107
-  int Month;   // 1 ... 12
-  int Day;     // 1 ... 31
+  int Year;   // 1980 ... 2107
+  int Month;  // 1 ... 12
+  int Day;    // 1 ... 31
   int Hour;
   int Minute;
   int Second;  // even: DOS keeps two-second steps

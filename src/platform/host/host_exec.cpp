@@ -48,9 +48,8 @@ std::string FindHostProgram(const std::string& name) {
   }
 }
 
-int StartHostProgram(const std::string& path, const std::vector<std::string>& argv,
-                     const std::vector<std::string>& env, const std::string& dir,
-                     const ChildStreams& streams, const std::vector<int>& closeInChild) {
+int StartHostProgram(const std::string& path, const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                     const std::string& dir, const ChildStreams& streams, const std::vector<int>& closeInChild) {
   std::vector<char*> args = CStrings(argv);
   std::vector<char*> envp = CStrings(env);
   // The child reports a failed exec through this pipe, so the caller gets a real error.
@@ -85,8 +84,7 @@ int StartHostProgram(const std::string& path, const std::vector<std::string>& ar
   close(report[1]);
   int error = 0;
   ssize_t n;
-  while ((n = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
-  }
+  while ((n = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {}
   close(report[0]);
   if (n == static_cast<ssize_t>(sizeof error)) {
     WaitHostProgram(pid);

@@ -18,9 +18,8 @@ struct ChildStreams {
 // Starts the program (argv[0] names it) in the host folder `dir` (empty: the current one) with
 // the environment `env`; returns its process id, or -1 with errno set when it cannot be
 // started (the program missing or not executable, the folder missing).
-int StartHostProgram(const std::string& path, const std::vector<std::string>& argv,
-                     const std::vector<std::string>& env, const std::string& dir,
-                     const ChildStreams& streams, const std::vector<int>& closeInChild);
+int StartHostProgram(const std::string& path, const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                     const std::string& dir, const ChildStreams& streams, const std::vector<int>& closeInChild);
 
 // Waits for the process; its exit status, 128 + the signal when it was killed, -1 on error.
 int WaitHostProgram(int pid);

@@ -20,8 +20,8 @@ namespace {
 struct PrinterChannel {
   bool bound = false;
   bool isPipe = false;
-  std::string path;                   // file destination
-  std::vector<std::string> command;   // pipe destination, split on blanks
+  std::string path;                  // file destination
+  std::vector<std::string> command;  // pipe destination, split on blanks
   int fd = -1;
   pid_t child = -1;
 };
@@ -75,8 +75,7 @@ bool ProgramRunnable(const std::string& name) {
     std::string dir(dirs.substr(start, end - start));
     std::string full = (dir.empty() ? std::string(".") : dir) + "/" + name;
     struct stat st;
-    if (stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(full.c_str(), X_OK) == 0)
-      return true;
+    if (stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(full.c_str(), X_OK) == 0) return true;
     start = end + 1;
   }
   return false;
@@ -90,8 +89,7 @@ bool FileWritable(const std::string& path) {
   for (;;) {
     size_t cut = end == 0 ? std::string::npos : path.rfind('/', end - 1);
     std::string folder = cut == std::string::npos ? std::string(".") : path.substr(0, cut == 0 ? 1 : cut);
-    if (stat(folder.c_str(), &st) == 0)
-      return S_ISDIR(st.st_mode) && access(folder.c_str(), W_OK | X_OK) == 0;
+    if (stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode) && access(folder.c_str(), W_OK | X_OK) == 0;
     if (cut == std::string::npos || cut == 0) return false;
     end = cut;
   }
@@ -151,8 +149,7 @@ void ClosePrinterChannel() {
   Channel.fd = -1;
   if (Channel.child > 0) {
     int status = 0;
-    while (waitpid(Channel.child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(Channel.child, &status, 0) < 0 && errno == EINTR) {}
   }
   Channel.child = -1;
   Channel.bound = false;

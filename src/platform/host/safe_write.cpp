@@ -153,8 +153,8 @@ int OwnProcFds() {
   int fd = ProcFds.load(std::memory_order_acquire);
   if (fd != -2) return fd;
   static const bool hooked = pthread_atfork(nullptr, nullptr, [] {
-    if (int inherited = ProcFds.exchange(-2); inherited >= 0) close(inherited);
-  }) == 0;
+                               if (int inherited = ProcFds.exchange(-2); inherited >= 0) close(inherited);
+                             }) == 0;
   (void)hooked;
   int opened = open("/proc/self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (ProcFds.compare_exchange_strong(fd, opened, std::memory_order_acq_rel)) return opened;
@@ -209,8 +209,14 @@ int FolderFdOf(const SafeWrite& w) { return w.followLink ? -1 : w.folderFd; }
 }  // namespace
 
 SafeWrite::SafeWrite(SafeWrite&& other) noexcept
-    : target(std::move(other.target)), temp(std::move(other.temp)), fd(other.fd), failed(other.failed),
-      existed(other.existed), sync(other.sync), followLink(other.followLink), folderFd(other.folderFd),
+    : target(std::move(other.target)),
+      temp(std::move(other.temp)),
+      fd(other.fd),
+      failed(other.failed),
+      existed(other.existed),
+      sync(other.sync),
+      followLink(other.followLink),
+      folderFd(other.folderFd),
       replaceCameSince(other.replaceCameSince) {
   other.fd = -1;
   other.temp.clear();
@@ -250,7 +256,7 @@ bool BeginSafeWrite(SafeWrite& w, const std::string& hostTarget, SafeWriteTarget
   const int folderFd = FolderFdOf(w);
   struct stat old;
   w.existed = known == SafeWriteTarget::Look &&
-              (w.followLink                 ? stat(w.target.c_str(), &old)
+              (w.followLink    ? stat(w.target.c_str(), &old)
                : folderFd >= 0 ? fstatat(folderFd, NameOf(w.target).c_str(), &old, AT_SYMLINK_NOFOLLOW)
                                : lstat(w.target.c_str(), &old)) == 0;
   const bool keepsOwnerAndMode = w.existed && S_ISREG(old.st_mode);
@@ -262,7 +268,7 @@ bool BeginSafeWrite(SafeWrite& w, const std::string& hostTarget, SafeWriteTarget
   // made with the mode a new file gets here, as no one sees it before it is complete.
   static const bool CanName = access("/proc/self/fd", F_OK) == 0;
   bool named = NamedOnly || !CanName;
-  int fd = named            ? -1
+  int fd = named           ? -1
            : folderFd >= 0 ? openat(folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666)
                            : open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (named || (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))) {
@@ -318,7 +324,8 @@ bool CommitSafeWrite(SafeWrite& w) {
     // A new target takes the name directly; an existing one is replaced through a name of
     // our own, since a link cannot replace.
     const int folderFd = FolderFdOf(w);
-    bool linked = !replacing && (folderFd >= 0 ? LinkUnnamed(w.fd, folderFd, name.c_str()) : LinkUnnamed(w.fd, w.target));
+    bool linked =
+        !replacing && (folderFd >= 0 ? LinkUnnamed(w.fd, folderFd, name.c_str()) : LinkUnnamed(w.fd, w.target));
     // A target that came since is replaced after all, synced as any replaced one is.
     bool cameSince = !linked && !replacing && errno == EEXIST;
     if (cameSince && !w.replaceCameSince) {

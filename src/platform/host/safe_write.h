@@ -28,7 +28,7 @@ struct SafeWrite {
   std::string target;  // host path of the file being made or replaced
   std::string temp;    // host path of the named temporary file; empty for an unnamed one
   int fd = -1;
-  bool failed = false;  // a write went wrong: commit refuses
+  bool failed = false;   // a write went wrong: commit refuses
   bool existed = false;  // the target was there when the write began
   SafeWriteSync sync = SafeWriteSync::Always;
   // A symbolic link at the target stays, and the file it leads to is replaced (an archive

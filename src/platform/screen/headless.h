@@ -26,7 +26,7 @@ void StartHeadlessScreen(bool colour = true, int cols = 80, int rows = 25);
 void ResizeHeadlessTerminal(int cols, int rows);
 
 void QueueKey(std::uint16_t code, std::uint8_t shift = 0);
-void QueueKeys(std::string_view characters);  // ordinary keys, each with its scan code
+void QueueKeys(std::string_view characters);      // ordinary keys, each with its scan code
 void QueueTerminalBytes(std::string_view bytes);  // decoded as terminal input
 // Ctrl-Break as the terminal's interrupt key delivers it.
 void QueueCtrlBreak();

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 // Scan codes of the PC keyboard BIOS (interrupt 16h, standard function).
+// clang-format off
 enum ScanCode : std::uint8_t {
     ScanEsc = 0x01, ScanBackspace = 0x0E, ScanTab = 0x0F, ScanEnter = 0x1C, ScanSpace = 0x39,
     ScanSlash = 0x35, ScanGreyStar = 0x37, ScanGreyMinus = 0x4A, ScanGreyPlus = 0x4E,
@@ -28,8 +29,10 @@ enum ScanCode : std::uint8_t {
     ScanA = 0x1E, ScanS, ScanD, ScanF, ScanG, ScanH, ScanJ, ScanK, ScanL,
     ScanZ = 0x2C, ScanX, ScanC, ScanV, ScanB, ScanN, ScanM,
 };
+// clang-format on
 
 // One-byte key codes of the menus: the character of an ordinary key, 128 + scan code otherwise.
+// clang-format off
 enum MenuKey : std::uint8_t {
     KeyBackspace = 8, KeyTab = 9, KeyEnter = 13, KeyEsc = 27, KeySpace = 32,
     KeyCtrlBackspace = 127,
@@ -39,6 +42,7 @@ enum MenuKey : std::uint8_t {
     KeyAltX = 173,
     KeyCtrlLeft = 243, KeyCtrlRight = 244, KeyCtrlEnd = 245, KeyCtrlHome = 247,
 };
+// clang-format on
 
 // Shift byte (BIOS data 0040:0017).
 constexpr std::uint8_t ShiftRight = 0x01;
@@ -47,6 +51,6 @@ constexpr std::uint8_t ShiftCtrl = 0x04;
 constexpr std::uint8_t ShiftAlt = 0x08;
 
 constexpr std::uint16_t MakeKeyCode(std::uint8_t scan, std::uint8_t ch) {
-    return static_cast<std::uint16_t>(scan << 8 | ch);
+  return static_cast<std::uint16_t>(scan << 8 | ch);
 }
 constexpr std::uint16_t CtrlBreakCode = 0x0000;

@@ -16,38 +16,38 @@
 #include <vector>
 
 enum class TerminalFamily : std::uint8_t {
-    Xterm,  // xterm and its kin: tmux, screen, rxvt, most emulators
-    Linux,  // the Linux console: its keypad in application mode clashes with xterm's F1-F4
+  Xterm,  // xterm and its kin: tmux, screen, rxvt, most emulators
+  Linux,  // the Linux console: its keypad in application mode clashes with xterm's F1-F4
 };
 TerminalFamily FamilyOfTerm(std::string_view term);
 
 struct MouseReport {
-    enum Action : std::uint8_t { Press, Release, ReleaseAll, Motion, WheelUp, WheelDown };
-    std::uint8_t Column;  // 1-based terminal cell
-    std::uint8_t Row;
-    std::uint8_t Button;  // 0 left, 1 middle, 2 right (Press and Release)
-    Action What;
+  enum Action : std::uint8_t { Press, Release, ReleaseAll, Motion, WheelUp, WheelDown };
+  std::uint8_t Column;  // 1-based terminal cell
+  std::uint8_t Row;
+  std::uint8_t Button;  // 0 left, 1 middle, 2 right (Press and Release)
+  Action What;
 };
 
 struct InputEvent {
-    enum Kind : std::uint8_t { Key, CtrlBreak, Mouse };
-    Kind What;
-    std::uint16_t Code;   // Key: scan code high, character low
-    std::uint8_t Shift;   // Key: shift byte (ShiftLeft, ShiftCtrl, ShiftAlt)
-    MouseReport Pointer;  // Mouse
+  enum Kind : std::uint8_t { Key, CtrlBreak, Mouse };
+  Kind What;
+  std::uint16_t Code;   // Key: scan code high, character low
+  std::uint8_t Shift;   // Key: shift byte (ShiftLeft, ShiftCtrl, ShiftAlt)
+  MouseReport Pointer;  // Mouse
 };
 
 // A key sequence taken from the terminal's description.
 struct TermKey {
-    std::string Bytes;
-    std::uint16_t Code;
-    std::uint8_t Shift;
+  std::string Bytes;
+  std::uint16_t Code;
+  std::uint8_t Shift;
 };
 
 struct KeyDecoder {
-    TerminalFamily Family = TerminalFamily::Xterm;
-    std::string Held;  // bytes of a sequence not yet complete
-    std::vector<TermKey> TermKeys;  // matched before the built-in table, longest first
+  TerminalFamily Family = TerminalFamily::Xterm;
+  std::string Held;               // bytes of a sequence not yet complete
+  std::vector<TermKey> TermKeys;  // matched before the built-in table, longest first
 };
 
 // The key capabilities a terminal description may give (kf1.., khome, kcuu1, kLFT...), for the

@@ -17,14 +17,14 @@
 extern bool BreakCheck;
 // BreakCheck off for the life of the guard (Ctrl-Break only cancels what runs), then as it was.
 class BreakCheckOff {
-public:
-    BreakCheckOff() : Saved(BreakCheck) { BreakCheck = false; }
-    ~BreakCheckOff() { BreakCheck = Saved; }
-    BreakCheckOff(const BreakCheckOff&) = delete;
-    BreakCheckOff& operator=(const BreakCheckOff&) = delete;
+ public:
+  BreakCheckOff() : Saved(BreakCheck) { BreakCheck = false; }
+  ~BreakCheckOff() { BreakCheck = Saved; }
+  BreakCheckOff(const BreakCheckOff&) = delete;
+  BreakCheckOff& operator=(const BreakCheckOff&) = delete;
 
-private:
-    bool Saved;
+ private:
+  bool Saved;
 };
 // What ending on Ctrl-Break does; the default restores the terminal and exits. Tests replace it.
 extern void (*BreakTermination)();

@@ -16,13 +16,13 @@ std::uint16_t MouseDriverStatus(std::uint16_t& x, std::uint16_t& y);
 // Function 5 for every button at once: the buttons pressed since it was last asked, whether
 // still down or released again; asking clears them.
 std::uint16_t MouseDriverTakePresses();
-void MouseDriverSetPosition(std::uint16_t x, std::uint16_t y);        // function 4
+void MouseDriverSetPosition(std::uint16_t x, std::uint16_t y);               // function 4
 void MouseDriverSetSpeed(std::uint16_t horizontal, std::uint16_t vertical);  // function 0Fh
 void MouseDriverSpeed(std::uint16_t& horizontal, std::uint16_t& vertical);
-std::uint16_t MouseDriverStateSize();                 // function 15h
-void MouseDriverSaveState(std::uint8_t* buffer);      // function 16h
+std::uint16_t MouseDriverStateSize();                      // function 15h
+void MouseDriverSaveState(std::uint8_t* buffer);           // function 16h
 void MouseDriverRestoreState(const std::uint8_t* buffer);  // function 17h: reporting off again
-void ResetMouseDriver();  // start of a run: nothing known, reporting off
+void ResetMouseDriver();                                   // start of a run: nothing known, reporting off
 // Mouse reporting comes back after a child program had the terminal: a release made meanwhile
 // was never reported, so every button starts released.
 void MouseReportingResumed();

@@ -16,8 +16,8 @@
 #include "platform/strings.h"
 
 struct ScreenCell {
-    std::uint8_t Char;
-    std::uint8_t Attr;
+  std::uint8_t Char;
+  std::uint8_t Attr;
 };
 static_assert(sizeof(ScreenCell) == 2);
 static_assert(offsetof(ScreenCell, Attr) == 1);
@@ -31,26 +31,26 @@ constexpr int MaxScreenCols = 255;
 constexpr int MaxScreenRows = 100;
 extern ScreenCell VideoRam[MaxScreenCols * MaxScreenRows];
 
-extern std::uint16_t ScreenCols;   // 80, or the terminal's width when wider
-extern std::uint16_t ScreenRows;   // 25, or the terminal's height when taller
-extern std::uint16_t VideoMode;    // low byte the BIOS mode (3 colour, 7 monochrome); bit 8 tall screen
-extern std::uint8_t AdapterType;   // 0 MDA, 1 CGA, 2 MCGA, 3 EGA, 4 VGA, 5 Hercules InColor
-extern std::uint8_t CurrentAttr;   // standard output, clearing and scrolling
+extern std::uint16_t ScreenCols;        // 80, or the terminal's width when wider
+extern std::uint16_t ScreenRows;        // 25, or the terminal's height when taller
+extern std::uint16_t VideoMode;         // low byte the BIOS mode (3 colour, 7 monochrome); bit 8 tall screen
+extern std::uint8_t AdapterType;        // 0 MDA, 1 CGA, 2 MCGA, 3 EGA, 4 VGA, 5 Hercules InColor
+extern std::uint8_t CurrentAttr;        // standard output, clearing and scrolling
 extern std::uint8_t StartupScreenAttr;  // CurrentAttr as InitScreen found it, kept unchanged
-extern bool RetraceWait;           // snow avoidance; no counterpart on a terminal, kept for the option
-extern bool AttrMapping;           // MapAttr acts only when on
-extern bool BiosScroll;            // clearing and scrolling "through the BIOS" (same result either way)
-extern bool ShadowDetect;          // ask for a multitasker's shadow buffer at DetectVideo (none here)
+extern bool RetraceWait;                // snow avoidance; no counterpart on a terminal, kept for the option
+extern bool AttrMapping;                // MapAttr acts only when on
+extern bool BiosScroll;                 // clearing and scrolling "through the BIOS" (same result either way)
+extern bool ShadowDetect;               // ask for a multitasker's shadow buffer at DetectVideo (none here)
 
 // The text window, 0-based as the screen layer holds it. In memory it is the two words
 // upper-left and lower-right, column in the low byte and row in the high byte, the layout that
 // windows keep in their state block; they save and restore it directly (without moving the
 // cursor).
 struct WindowCorners {
-    std::uint8_t Left;
-    std::uint8_t Top;
-    std::uint8_t Right;
-    std::uint8_t Bottom;
+  std::uint8_t Left;
+  std::uint8_t Top;
+  std::uint8_t Right;
+  std::uint8_t Bottom;
 };
 static_assert(sizeof(WindowCorners) == 4);
 static_assert(offsetof(WindowCorners, Left) == 0 && offsetof(WindowCorners, Top) == 1);
@@ -59,12 +59,12 @@ extern WindowCorners ScreenWindow;
 
 // Six frame characters: upper-left, lower-left, upper-right, lower-right, horizontal, vertical.
 struct FrameSet {
-    std::uint8_t UpperLeft;
-    std::uint8_t LowerLeft;
-    std::uint8_t UpperRight;
-    std::uint8_t LowerRight;
-    std::uint8_t Horizontal;
-    std::uint8_t Vertical;
+  std::uint8_t UpperLeft;
+  std::uint8_t LowerLeft;
+  std::uint8_t UpperRight;
+  std::uint8_t LowerRight;
+  std::uint8_t Horizontal;
+  std::uint8_t Vertical;
 };
 static_assert(sizeof(FrameSet) == 6);
 static_assert(offsetof(FrameSet, Horizontal) == 4 && offsetof(FrameSet, Vertical) == 5);
@@ -98,14 +98,14 @@ std::uint8_t MapAttr(std::uint8_t attr);
 // Moves the cursor to the window-relative (column, row). A text longer than width is written
 // whole at the cursor in longAttr; otherwise the variable is padded with blanks to width (at
 // most 79 characters) and written at (column, row) in padAttr.
-void PutField(std::uint8_t width, std::uint8_t padAttr, std::uint8_t column, std::uint8_t row,
-              std::uint8_t longAttr, std::string& text);
+void PutField(std::uint8_t width, std::uint8_t padAttr, std::uint8_t column, std::uint8_t row, std::uint8_t longAttr,
+              std::string& text);
 template <std::size_t N>
-void PutField(std::uint8_t width, std::uint8_t padAttr, std::uint8_t column, std::uint8_t row,
-              std::uint8_t longAttr, PString<N>& text) {
-    std::string value = text.Str();
-    PutField(width, padAttr, column, row, longAttr, value);
-    text = value;
+void PutField(std::uint8_t width, std::uint8_t padAttr, std::uint8_t column, std::uint8_t row, std::uint8_t longAttr,
+              PString<N>& text) {
+  std::string value = text.Str();
+  PutField(width, padAttr, column, row, longAttr, value);
+  text = value;
 }
 
 // Rectangles (absolute corners) saved row by row, two bytes per cell: (X2-X1+1)*(Y2-Y1+1)*2.
@@ -113,8 +113,7 @@ void PutField(std::uint8_t width, std::uint8_t padAttr, std::uint8_t column, std
 // block is too small); without, the buffer must be large enough. release frees it (GetMem size)
 // and sets the variable to null.
 std::uint32_t RectBytes(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2);
-bool SaveRect(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2, bool allocate,
-              std::uint8_t*& buffer);
+bool SaveRect(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2, bool allocate, std::uint8_t*& buffer);
 void RestoreRect(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2, bool release,
                  std::uint8_t*& buffer);
 // count cells between video memory and a buffer, or within video memory; overlapping is safe.
@@ -124,24 +123,24 @@ ScreenCell* CellAt(std::uint8_t column, std::uint8_t row);
 
 // Frames.
 void SelectFrameSet(const FrameSet& frames);
-void DrawFrame(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2,
-               std::uint8_t frameAttr, std::uint8_t titleAttr, std::string_view title);
+void DrawFrame(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2, std::uint8_t frameAttr,
+               std::uint8_t titleAttr, std::string_view title);
 
 // Text window, cursor position, lines.
 void SetWindow(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2);
 void ClearWindow();
-void MoveCursor(std::uint8_t column, std::uint8_t row);  // window-relative; ignored outside it
-void PlaceCursor(std::uint8_t column, std::uint8_t row); // absolute, untested
+void MoveCursor(std::uint8_t column, std::uint8_t row);   // window-relative; ignored outside it
+void PlaceCursor(std::uint8_t column, std::uint8_t row);  // absolute, untested
 std::uint8_t CursorColumn();
 std::uint8_t CursorRow();
 void InsertLine();
 void DeleteLine();
 // The video BIOS scroll functions on an absolute rectangle: lines 0, or more than its height,
 // blanks it all; new lines are blanks in attr.
-void ScrollRectUp(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2,
-                  std::uint8_t lines, std::uint8_t attr);
-void ScrollRectDown(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2,
-                    std::uint8_t lines, std::uint8_t attr);
+void ScrollRectUp(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2, std::uint8_t lines,
+                  std::uint8_t attr);
+void ScrollRectDown(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2, std::uint8_t lines,
+                    std::uint8_t attr);
 
 // Cursor shape in scan lines; a start line with bit 5 set hides the cursor.
 void SetCursorShape(std::uint8_t startLine, std::uint8_t endLine);
@@ -156,19 +155,19 @@ void SaveCursor(std::uint16_t& position, std::uint16_t& shape);
 void RestoreCursor(std::uint16_t position, std::uint16_t shape);
 // The cursor as it was, put back when the guard goes (an early return included) or at Restore.
 class CursorKept {
-public:
-    CursorKept() { SaveCursor(Position, Shape); }
-    ~CursorKept() { Restore(); }
-    CursorKept(const CursorKept&) = delete;
-    CursorKept& operator=(const CursorKept&) = delete;
-    void Restore() {
-        if (Kept) RestoreCursor(Position, Shape);
-        Kept = false;
-    }
+ public:
+  CursorKept() { SaveCursor(Position, Shape); }
+  ~CursorKept() { Restore(); }
+  CursorKept(const CursorKept&) = delete;
+  CursorKept& operator=(const CursorKept&) = delete;
+  void Restore() {
+    if (Kept) RestoreCursor(Position, Shape);
+    Kept = false;
+  }
 
-private:
-    std::uint16_t Position = 0, Shape = 0;
-    bool Kept = true;
+ private:
+  std::uint16_t Position = 0, Shape = 0;
+  bool Kept = true;
 };
 
 // The character writer the program's standard output goes through: at the cursor, inside the

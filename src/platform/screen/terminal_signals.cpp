@@ -28,74 +28,74 @@ struct sigaction SavedActions[sizeof FatalSignals / sizeof FatalSignals[0]];
 struct sigaction SavedWinch;
 
 void RestoreFromSignal(int sig) {
-    if ((sig == SIGINT || sig == SIGQUIT) && ChildOwnsTerminal) return;  // the child's to act on
-    RemoveHeldFiles();  // a hang-up leaves none of the program's own files behind
-    if (SignalOutFd >= 0 && SignalRestoreLength > 0) {
-        ssize_t ignored = write(SignalOutFd, SignalRestoreBytes, SignalRestoreLength);
-        (void)ignored;
-    }
-    if (SignalTermiosValid) tcsetattr(SignalInFd, TCSANOW, &SignalTermios);
-    signal(sig, SIG_DFL);
-    raise(sig);
+  if ((sig == SIGINT || sig == SIGQUIT) && ChildOwnsTerminal) return;  // the child's to act on
+  RemoveHeldFiles();  // a hang-up leaves none of the program's own files behind
+  if (SignalOutFd >= 0 && SignalRestoreLength > 0) {
+    ssize_t ignored = write(SignalOutFd, SignalRestoreBytes, SignalRestoreLength);
+    (void)ignored;
+  }
+  if (SignalTermiosValid) tcsetattr(SignalInFd, TCSANOW, &SignalTermios);
+  signal(sig, SIG_DFL);
+  raise(sig);
 }
 
 void OnWinch(int) {
-    Resized = 1;
-    if (WakePipe[1] >= 0) {
-        char b = 1;
-        ssize_t ignored = write(WakePipe[1], &b, 1);
-        (void)ignored;
-    }
+  Resized = 1;
+  if (WakePipe[1] >= 0) {
+    char b = 1;
+    ssize_t ignored = write(WakePipe[1], &b, 1);
+    (void)ignored;
+  }
 }
 
 }  // namespace
 
 void KeepTerminalModes(int inFd, int outFd) {
-    SignalTermiosValid = tcgetattr(inFd, &SignalTermios) == 0;
-    SignalInFd = inFd;
-    SignalOutFd = outFd;
+  SignalTermiosValid = tcgetattr(inFd, &SignalTermios) == 0;
+  SignalInFd = inFd;
+  SignalOutFd = outFd;
 }
 
 void SetSignalRestoreBytes(std::string_view bytes) {
-    SignalRestoreLength = std::min(bytes.size(), sizeof SignalRestoreBytes);
-    std::memcpy(SignalRestoreBytes, bytes.data(), SignalRestoreLength);
+  SignalRestoreLength = std::min(bytes.size(), sizeof SignalRestoreBytes);
+  std::memcpy(SignalRestoreBytes, bytes.data(), SignalRestoreLength);
 }
 
 void InstallTerminalSignals() {
-    if (WakePipe[0] < 0 && pipe(WakePipe) == 0) {
-        for (int fd : WakePipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    }
-    struct sigaction sa{};
-    sa.sa_handler = RestoreFromSignal;
-    sigemptyset(&sa.sa_mask);
-    for (std::size_t i = 0; i < sizeof FatalSignals / sizeof FatalSignals[0]; ++i)
-        sigaction(FatalSignals[i], &sa, &SavedActions[i]);
-    struct sigaction winch{};
-    winch.sa_handler = OnWinch;
-    sigemptyset(&winch.sa_mask);
-    sigaction(SIGWINCH, &winch, &SavedWinch);
+  if (WakePipe[0] < 0 && pipe(WakePipe) == 0) {
+    for (int fd : WakePipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  }
+  struct sigaction sa {};
+  sa.sa_handler = RestoreFromSignal;
+  sigemptyset(&sa.sa_mask);
+  for (std::size_t i = 0; i < sizeof FatalSignals / sizeof FatalSignals[0]; ++i)
+    sigaction(FatalSignals[i], &sa, &SavedActions[i]);
+  struct sigaction winch {};
+  winch.sa_handler = OnWinch;
+  sigemptyset(&winch.sa_mask);
+  sigaction(SIGWINCH, &winch, &SavedWinch);
 }
 
 void RemoveTerminalSignals() {
-    for (std::size_t i = 0; i < sizeof FatalSignals / sizeof FatalSignals[0]; ++i)
-        sigaction(FatalSignals[i], &SavedActions[i], nullptr);
-    sigaction(SIGWINCH, &SavedWinch, nullptr);
-    SignalRestoreLength = 0;
-    ChildOwnsTerminal = 0;
+  for (std::size_t i = 0; i < sizeof FatalSignals / sizeof FatalSignals[0]; ++i)
+    sigaction(FatalSignals[i], &SavedActions[i], nullptr);
+  sigaction(SIGWINCH, &SavedWinch, nullptr);
+  SignalRestoreLength = 0;
+  ChildOwnsTerminal = 0;
 }
 
 void SetChildOwnsTerminal(bool owns) { ChildOwnsTerminal = owns ? 1 : 0; }
 
 bool TakeResizeSignal() {
-    if (!Resized) return false;
-    Resized = 0;
-    return true;
+  if (!Resized) return false;
+  Resized = 0;
+  return true;
 }
 
 int ResizeWakeFd() { return WakePipe[0]; }
 
 void DrainResizeWake() {
-    char drain[64];
-    ssize_t ignored = read(WakePipe[0], drain, sizeof drain);
-    (void)ignored;
+  char drain[64];
+  ssize_t ignored = read(WakePipe[0], drain, sizeof drain);
+  (void)ignored;
 }

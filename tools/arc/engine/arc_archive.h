@@ -52,10 +52,10 @@ enum class TrailerKind : uint8_t { None, Pak, Pkpak };
 
 // What a few members carry beyond their header: PAK records and PKPAK comments.
 struct MemberNotes {
-  std::string Remark;           // PAK remark record, if any
-  std::string Path;             // PAK path record: a directory for the member's name
-  bool HasPath = false;         // a path record exists (PAK 2 writes empty ones)
-  std::string Comment;          // PKPAK file comment, blanks trimmed
+  std::string Remark;    // PAK remark record, if any
+  std::string Path;      // PAK path record: a directory for the member's name
+  bool HasPath = false;  // a path record exists (PAK 2 writes empty ones)
+  std::string Comment;   // PKPAK file comment, blanks trimmed
 };
 
 // One member as the directory holds it: its header (the name is in it) and where it lies,
@@ -63,11 +63,13 @@ struct MemberNotes {
 // (48 bytes a member).
 struct ArcMember {
   MemberHeader Header{};
-  uint64_t HeaderOffset = 0;    // where the 1Ah of its header is
+  uint64_t HeaderOffset = 0;  // where the 1Ah of its header is
 
   ArcMember() = default;
-  ArcMember(const ArcMember& other) : Header(other.Header), HeaderOffset(other.HeaderOffset),
-      notes_(other.notes_ ? new MemberNotes(*other.notes_) : nullptr) {}
+  ArcMember(const ArcMember& other)
+      : Header(other.Header),
+        HeaderOffset(other.HeaderOffset),
+        notes_(other.notes_ ? new MemberNotes(*other.notes_) : nullptr) {}
   ArcMember(ArcMember&& other) noexcept = default;
   ArcMember& operator=(ArcMember other) noexcept {
     Header = other.Header;
@@ -103,12 +105,12 @@ static_assert(sizeof(ArcMember) == 48);
 struct ArcDirectory {
   std::vector<ArcMember> Members;
   uint64_t FileSize = 0;
-  uint64_t EndOffset = 0;       // the end marker's 1Ah (= FileSize when it is missing)
+  uint64_t EndOffset = 0;  // the end marker's 1Ah (= FileSize when it is missing)
   bool HasEndMarker = false;
-  bool PakVersion2 = false;     // the archive starts 1Ah 0Bh
+  bool PakVersion2 = false;  // the archive starts 1Ah 0Bh
   TrailerKind Trailer = TrailerKind::None;
-  std::string ArchiveRemark;    // PAK record for file 0
-  std::string ArchiveComment;   // PKPAK archive comment, blanks trimmed
+  std::string ArchiveRemark;                // PAK record for file 0
+  std::string ArchiveComment;               // PKPAK archive comment, blanks trimmed
   std::vector<TrailerRecord> OtherRecords;  // PAK records other than remarks and paths
   // Read with keepWholeMembers: whether the file breaks off in a header or a member's data,
   // the offset of that member, and its name when its header is whole.
@@ -141,10 +143,8 @@ void CloseArcArchive(ArcArchive& archive);
 // than the header says (output stops at that size), BadCrc when the data decode but the CRC differs; a
 // wrong password shows as one of the last three. The sink has then received the bad bytes: a caller writing a file
 // uses ExtractMemberToFile.
-ArcError ExtractMember(const ArcArchive& archive, size_t index, const ByteSink& sink,
-                       std::string_view password = {});
-ArcError ExtractMemberToFd(const ArcArchive& archive, size_t index, int fd,
-                           std::string_view password = {});
+ArcError ExtractMember(const ArcArchive& archive, size_t index, const ByteSink& sink, std::string_view password = {});
+ArcError ExtractMemberToFd(const ArcArchive& archive, size_t index, int fd, std::string_view password = {});
 ArcError ExtractMemberToStream(const ArcArchive& archive, size_t index, std::ostream& out,
                                std::string_view password = {});
 // Writes the member to a temporary file beside hostPath and renames it into place only when it
@@ -163,10 +163,9 @@ struct ArcDecodedFile {
   SafeWrite Output;  // closed once placed or dropped
   ArcError Error = ArcError::None;
 };
-ArcDecodedFile DecodeMemberToTemp(const ArcArchive& archive, size_t index,
-                                  const std::string& hostPath, std::string_view password = {},
-                                  SafeWriteTarget known = SafeWriteTarget::Look, int folderFd = -1,
-                                  bool replaceCameSince = true);
+ArcDecodedFile DecodeMemberToTemp(const ArcArchive& archive, size_t index, const std::string& hostPath,
+                                  std::string_view password = {}, SafeWriteTarget known = SafeWriteTarget::Look,
+                                  int folderFd = -1, bool replaceCameSince = true);
 ArcError PlaceDecodedFile(ArcDecodedFile& file);
 
 using ::UsableProcessors;
@@ -176,15 +175,15 @@ ArcError TestMember(const ArcArchive& archive, size_t index, std::string_view pa
 
 // Writing. The caller builds a plan (normally from the old archive), changes it, and commits it.
 struct ArcWriteEntry {
-  bool FromOld = false;      // copy member OldIndex of the old archive unchanged
+  bool FromOld = false;  // copy member OldIndex of the old archive unchanged
   size_t OldIndex = 0;
-  std::string HostPath;      // otherwise: the file to add
-  std::string Name;          // member name (for old members: their stored name)
+  std::string HostPath;         // otherwise: the file to add
+  std::string Name;             // member name (for old members: their stored name)
   uint16_t Date = 0, Time = 0;  // new members: DOS date and time; 0 and 0 take the file's
-  std::string Remark;        // PAK remark for this member (written when Trailer is Pak)
-  std::string Path;          // PAK path record
+  std::string Remark;           // PAK remark for this member (written when Trailer is Pak)
+  std::string Path;             // PAK path record
   bool HasPath = false;
-  std::string Comment;       // PKPAK file comment (written when Trailer is Pkpak; 32 bytes max)
+  std::string Comment;  // PKPAK file comment (written when Trailer is Pkpak; 32 bytes max)
 };
 
 struct ArcWritePlan {
@@ -192,10 +191,10 @@ struct ArcWritePlan {
   unsigned Methods = kClassicMethods;  // candidate methods for new members (store always allowed)
   std::string Password;                // garbles new members; upper-cased as ARC does
   TrailerKind Trailer = TrailerKind::None;
-  std::string ArchiveRemark;           // PAK
-  std::string ArchiveComment;          // PKPAK (32 bytes max)
+  std::string ArchiveRemark;                // PAK
+  std::string ArchiveComment;               // PKPAK (32 bytes max)
   std::vector<TrailerRecord> OtherRecords;  // further PAK records, written as given
-  bool PakVersion2 = false;            // write 1Ah 0Bh style: an empty path record per member
+  bool PakVersion2 = false;                 // write 1Ah 0Bh style: an empty path record per member
 };
 
 // A plan that rewrites old unchanged (members, remarks, paths, comments). Archive-wide PAK
@@ -215,7 +214,7 @@ long PlanFind(const ArcWritePlan& plan, std::string_view name);
 struct ArcWriteNote {
   size_t EntryIndex = 0;
   const ArcWriteEntry* Entry = nullptr;
-  MemberHeader Header{};     // as written (method chosen, sizes, CRC)
+  MemberHeader Header{};  // as written (method chosen, sizes, CRC)
 };
 using ArcWriteProgress = std::function<void(const ArcWriteNote& note)>;
 
@@ -226,9 +225,8 @@ using ArcWriteProgress = std::function<void(const ArcWriteNote& note)>;
 // it may be archivePath itself. On failure the temporary file is removed and archivePath is
 // untouched; failedEntry (if given) receives the index of the entry that failed, or SIZE_MAX.
 // For each new member the smallest of plan.Methods is kept; stored when no method is smaller.
-ArcError CommitArcWrite(const ArcWritePlan& plan, const ArcArchive* old,
-                        const std::string& archivePath, const ArcWriteProgress& progress = {},
-                        size_t* failedEntry = nullptr);
+ArcError CommitArcWrite(const ArcWritePlan& plan, const ArcArchive* old, const std::string& archivePath,
+                        const ArcWriteProgress& progress = {}, size_t* failedEntry = nullptr);
 
 // Encodes one file as a member (no archive around it): chooses the method, writes header and
 // data to sink. Used by CommitArcWrite; exposed for tools that stream.

@@ -49,8 +49,8 @@ constexpr ErrorText kErrorTexts[] = {
 };
 
 constexpr const char* kMethodNames[] = {
-    "End",      "Stored",   "Stored",  "Packed",  "Squeezed",  "Crunched",
-    "Crunched", "Crunched", "Crunched", "Squashed", "Crushed", "Distilled",
+    "End",      "Stored",   "Stored",   "Packed",   "Squeezed", "Crunched",
+    "Crunched", "Crunched", "Crunched", "Squashed", "Crushed",  "Distilled",
 };
 
 }  // namespace
@@ -59,9 +59,8 @@ uint16_t ArcCrc16(const uint8_t* data, size_t size, uint16_t crc) {
   const auto& t = kCrcTables;
   for (; size >= 8; data += 8, size -= 8) {
     unsigned lead = crc ^ (data[0] | data[1] << 8);
-    crc = static_cast<uint16_t>(t[7][lead & 0xFF] ^ t[6][lead >> 8] ^ t[5][data[2]] ^
-                                t[4][data[3]] ^ t[3][data[4]] ^ t[2][data[5]] ^ t[1][data[6]] ^
-                                t[0][data[7]]);
+    crc = static_cast<uint16_t>(t[7][lead & 0xFF] ^ t[6][lead >> 8] ^ t[5][data[2]] ^ t[4][data[3]] ^ t[3][data[4]] ^
+                                t[2][data[5]] ^ t[1][data[6]] ^ t[0][data[7]]);
   }
   for (size_t i = 0; i < size; ++i) crc = (crc >> 8) ^ t[0][(crc ^ data[i]) & 0xFF];
   return crc;
@@ -86,8 +85,6 @@ bool CanDecodeMethod(unsigned method) { return method >= 1 && method <= 11; }
 
 bool CanEncodeMethod(unsigned method) { return (kEncodableMethods & MethodBit(method)) != 0; }
 
-const char* MethodName(unsigned method) {
-  return method < std::size(kMethodNames) ? kMethodNames[method] : "Unknown";
-}
+const char* MethodName(unsigned method) { return method < std::size(kMethodNames) ? kMethodNames[method] : "Unknown"; }
 
 }  // namespace arc

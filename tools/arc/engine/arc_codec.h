@@ -40,27 +40,26 @@ enum ArcMethod : uint8_t {
   MethodEnd = 0,
   MethodStoredOld = 1,  // 25-byte header
   MethodStored = 2,
-  MethodPacked = 3,     // RLE90
-  MethodSqueezed = 4,   // RLE90 + Huffman
-  MethodCrunched5 = 5,  // static 12-bit LZW
-  MethodCrunched6 = 6,  // static 12-bit LZW, then RLE90
-  MethodCrunched7 = 7,  // static 12-bit LZW, other hash, then RLE90
-  MethodCrunched = 8,   // RLE90 + dynamic LZW 9..12 bits
-  MethodSquashed = 9,   // dynamic LZW 9..13 bits
-  MethodCrushed = 10,   // PAK
-  MethodDistilled = 11, // PAK 2
+  MethodPacked = 3,      // RLE90
+  MethodSqueezed = 4,    // RLE90 + Huffman
+  MethodCrunched5 = 5,   // static 12-bit LZW
+  MethodCrunched6 = 6,   // static 12-bit LZW, then RLE90
+  MethodCrunched7 = 7,   // static 12-bit LZW, other hash, then RLE90
+  MethodCrunched = 8,    // RLE90 + dynamic LZW 9..12 bits
+  MethodSquashed = 9,    // dynamic LZW 9..13 bits
+  MethodCrushed = 10,    // PAK
+  MethodDistilled = 11,  // PAK 2
 };
 
 // The method set a writer may choose from, as bits (1u << method).
 constexpr unsigned MethodBit(unsigned method) { return 1u << method; }
 constexpr unsigned kClassicMethods =  // what the classic ARC writer tries
-    MethodBit(MethodStored) | MethodBit(MethodPacked) | MethodBit(MethodSqueezed) |
-    MethodBit(MethodCrunched);
+    MethodBit(MethodStored) | MethodBit(MethodPacked) | MethodBit(MethodSqueezed) | MethodBit(MethodCrunched);
 constexpr unsigned kEncodableMethods = kClassicMethods | MethodBit(MethodSquashed);
 
-bool CanDecodeMethod(unsigned method);  // 1..11
-bool CanEncodeMethod(unsigned method);  // 2, 3, 4, 8, 9
-const char* MethodName(unsigned method); // "Stored", "Packed", "Squeezed", ...; "Unknown"
+bool CanDecodeMethod(unsigned method);    // 1..11
+bool CanEncodeMethod(unsigned method);    // 2, 3, 4, 8, 9
+const char* MethodName(unsigned method);  // "Stored", "Packed", "Squeezed", ...; "Unknown"
 
 // CRC-16/ARC: reflected polynomial A001h, initial 0, no final XOR. Chain by passing the
 // previous value as crc.
@@ -85,14 +84,15 @@ struct DecodeResult {
 // originalSize bounds the output: nothing past it reaches the sink, and data that would go on
 // past it are SizeMismatch, as soon as the first byte too many comes out. The CRC is computed
 // but not compared: the caller compares it with the header's.
-DecodeResult DecodeMember(unsigned method, const ByteSource& source, uint64_t originalSize,
-                          const ByteSink& sink);
+DecodeResult DecodeMember(unsigned method, const ByteSource& source, uint64_t originalSize, const ByteSink& sink);
 
 // A push encoder for one method. Put plain bytes in order, then Finish; the compressed bytes
 // go to the sink given at creation. Memory stays bounded; squeezing keeps its intermediate
 // stream in an unnamed temporary file.
 struct ArcEncoder;
-struct ArcEncoderDeleter { void operator()(ArcEncoder* encoder) const; };
+struct ArcEncoderDeleter {
+  void operator()(ArcEncoder* encoder) const;
+};
 using ArcEncoderPtr = std::unique_ptr<ArcEncoder, ArcEncoderDeleter>;
 
 // Null for a method that cannot be encoded.

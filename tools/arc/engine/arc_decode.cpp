@@ -33,8 +33,7 @@ ArcError DecodeStored(InputBuffer& in, DecodedOutput& out) {
   return ArcError::None;
 }
 
-DecodeResult DecodeMember(unsigned method, const ByteSource& source, uint64_t originalSize,
-                          const ByteSink& sink) {
+DecodeResult DecodeMember(unsigned method, const ByteSource& source, uint64_t originalSize, const ByteSink& sink) {
   DecodeResult result;
   InputBuffer in(source);
   OutputStage stage(sink, originalSize);

@@ -69,8 +69,7 @@ ArcError DecodeDistilled(InputBuffer& in, DecodedOutput& out) {
   long count = bits.GetBits(16);
   long width = bits.GetBits(8);
   if (count < 0 || width < 0) return ArcError::CorruptData;
-  if (count < 2 || count > kMaxTreeEntries || (count & 1) || (width != 9 && width != 10))
-    return ArcError::CorruptData;
+  if (count < 2 || count > kMaxTreeEntries || (count & 1) || (width != 9 && width != 10)) return ArcError::CorruptData;
   std::array<uint16_t, kMaxTreeEntries> tree{};
   for (long i = 0; i < count; ++i) {
     long v = bits.GetBits(static_cast<int>(width));

@@ -24,9 +24,12 @@ void ArcEncoderDeleter::operator()(ArcEncoder* encoder) const { delete encoder; 
 namespace {
 
 void SendOn(ArcEncoder& e, const uint8_t* data, size_t size) {
-  if (e.lzw) e.lzw->Put(data, size);
-  else if (e.squeeze) e.squeeze->Put(data, size);
-  else e.out.Put(data, size);
+  if (e.lzw)
+    e.lzw->Put(data, size);
+  else if (e.squeeze)
+    e.squeeze->Put(data, size);
+  else
+    e.out.Put(data, size);
 }
 
 }  // namespace
@@ -65,9 +68,7 @@ bool ArcEncoderFinish(ArcEncoder& e) {
     SendOn(e, e.packed.data(), e.packed.size());
   }
   if (e.lzw) e.lzw->Finish();
-  if (e.squeeze &&
-      !e.squeeze->Emit([&e](const uint8_t* data, size_t size) { e.out.Put(data, size); }))
-    return false;
+  if (e.squeeze && !e.squeeze->Emit([&e](const uint8_t* data, size_t size) { e.out.Put(data, size); })) return false;
   return e.out.Flush();
 }
 

@@ -104,9 +104,15 @@ class LzwEncoder {
   // classicTable: the strings are found as the classic 12-bit crunchers find them (see
   // ClassicTable), so that the stream, and where the ratio falls, are theirs byte for byte.
   LzwEncoder(EncodedOutput& out, int maxBits, uint64_t checkGap, bool keepOnEqual = false, bool classicTable = false)
-      : out_(out), maxBits_(maxBits), maxMaxCode_(1L << maxBits), checkGap_(checkGap),
-        checkpoint_(checkGap), keepOnEqual_(keepOnEqual), hashBits_(maxBits + 2),
-        hashMask_((size_t{1} << hashBits_) - 1), table_(classicTable ? 0 : size_t{1} << hashBits_),
+      : out_(out),
+        maxBits_(maxBits),
+        maxMaxCode_(1L << maxBits),
+        checkGap_(checkGap),
+        checkpoint_(checkGap),
+        keepOnEqual_(keepOnEqual),
+        hashBits_(maxBits + 2),
+        hashMask_((size_t{1} << hashBits_) - 1),
+        table_(classicTable ? 0 : size_t{1} << hashBits_),
         bytesOut_(out.Size()) {
     if (classicTable) classic_ = std::make_unique<ClassicTable>();
   }
@@ -127,8 +133,7 @@ class LzwEncoder {
     }
     // Key and code side by side, one cache line per probe; a slot of an older table
     // generation counts as empty, so clearing the table costs nothing.
-    uint32_t tag = ((static_cast<uint32_t>(c) << maxBits_) + static_cast<uint32_t>(ent_)) |
-                   (generation_ << kKeyBits);
+    uint32_t tag = ((static_cast<uint32_t>(c) << maxBits_) + static_cast<uint32_t>(ent_)) | (generation_ << kKeyBits);
     size_t at = (tag * 2654435761u) >> (32 - hashBits_);
     for (Slot slot; ((slot = table_[at]).Tag ^ tag) >> kKeyBits == 0; at = (at + 1) & hashMask_)
       if (slot.Tag == tag) {

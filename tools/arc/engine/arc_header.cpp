@@ -33,9 +33,7 @@ size_t EncodeMemberHeader(const MemberHeader& header, uint8_t* bytes) {
   return kHeaderSize;
 }
 
-std::string MemberName(const MemberHeader& header) {
-  return std::string(header.Name, ArcNameLength(header));
-}
+std::string MemberName(const MemberHeader& header) { return std::string(header.Name, ArcNameLength(header)); }
 
 bool SetMemberName(MemberHeader& header, std::string_view name) {
   if (name.empty() || name.size() > kMaxMemberName) return false;
@@ -65,8 +63,7 @@ void HostTimeToDos(int64_t unixSeconds, uint16_t& date, uint16_t& time) {
     time = static_cast<uint16_t>((23 << 11) | (59 << 5) | 29);
     return;
   }
-  date = static_cast<uint16_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) |
-                               local.tm_mday);
+  date = static_cast<uint16_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
   time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
 }
 

@@ -91,8 +91,7 @@ void SqueezeBuilder::Put(const uint8_t* data, size_t size) {
   plain_.Write(data, size);
 }
 
-uint64_t SqueezedSize(const SqueezeTree& tree,
-                      const std::array<uint64_t, kSqueezeSymbols>& weights) {
+uint64_t SqueezedSize(const SqueezeTree& tree, const std::array<uint64_t, kSqueezeSymbols>& weights) {
   uint64_t bits = tree.length[kSqueezeSymbols - 1];
   for (int s = 0; s < kSqueezeSymbols - 1; ++s) bits += weights[s] * tree.length[s];
   return 2 + 4 * uint64_t{tree.nodes.size()} + (bits + 7) / 8;

@@ -15,7 +15,7 @@ constexpr int kSqueezeSymbols = 257;  // 0..255 and the end code
 constexpr int kMaxSqueezeBits = 16;
 
 struct SqueezeTree {
-  std::vector<std::array<int16_t, 2>> nodes;  // node 0 is the root; < 0 is leaf -(symbol + 1)
+  std::vector<std::array<int16_t, 2>> nodes;     // node 0 is the root; < 0 is leaf -(symbol + 1)
   std::array<uint32_t, kSqueezeSymbols> code{};  // first bit in bit 0
   std::array<uint8_t, kSqueezeSymbols> length{};
 };

@@ -97,7 +97,7 @@ struct LzwTables {
   LzwEntry* Entries;
   uint16_t* Prefix;
   uint8_t* Suffix;
-  size_t MaxSteps;  // chain guard: longer is corrupt
+  size_t MaxSteps;              // chain guard: longer is corrupt
   std::vector<uint8_t>* Stack;  // for walks that cannot go back to front; seldom needed
 };
 
@@ -223,8 +223,8 @@ struct WalkedString {
 // chain. Apart from the decoding loop, which copies nearly every string, so that the loop
 // keeps its values in registers.
 [[gnu::noinline]] WalkedString WalkString(const LzwTables t, const uint8_t* w, long prevCode, size_t prevAt,
-                                          size_t prevSize, bool prevCopies, uint8_t prevFirst, long code,
-                                          long freeEnt, uint8_t* at) {
+                                          size_t prevSize, bool prevCopies, uint8_t prevFirst, long code, long freeEnt,
+                                          uint8_t* at) {
   if (code > freeEnt) return {0, prevFirst};
   if (code < freeEnt) {
     size_t size = WalkChain(t, code, at, t.MaxSteps);

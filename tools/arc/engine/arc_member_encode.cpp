@@ -90,8 +90,7 @@ void EncodeMember(const std::string& hostPath, unsigned methods, EncodedMember& 
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return fail(ArcError::OpenFailed);
   uint64_t expected = static_cast<uint64_t>(st.st_size);
   if (expected > kMaxMemberSize) return fail(ArcError::TooLarge);
-  if (header.Date == 0 && header.Time == 0)
-    HostTimeToDos(static_cast<int64_t>(st.st_mtime), header.Date, header.Time);
+  if (header.Date == 0 && header.Time == 0) HostTimeToDos(static_cast<int64_t>(st.st_mtime), header.Date, header.Time);
 
   // An empty file is always stored.
   auto wants = [&](unsigned method) { return expected > 0 && (methods & MethodBit(method)); };
@@ -126,8 +125,10 @@ void EncodeMember(const std::string& hostPath, unsigned methods, EncodedMember& 
     crc = ArcCrc16(block.data(), static_cast<size_t>(got), crc);
     if (useRle) {
       rle.Block.clear();
-      if (ended) rle.Packer.Finish(rle.Block);
-      else rle.Packer.Encode(block.data(), static_cast<size_t>(got), rle.Block);
+      if (ended)
+        rle.Packer.Finish(rle.Block);
+      else
+        rle.Packer.Encode(block.data(), static_cast<size_t>(got), rle.Block);
       rle.Take(expected, packing);
       crunch.Put(rle.Block.data(), rle.Block.size(), expected);
       crunchKeeping.Put(rle.Block.data(), rle.Block.size(), expected);

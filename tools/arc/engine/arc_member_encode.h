@@ -14,9 +14,9 @@ namespace arc {
 
 struct EncodedMember {
   ArcError Error = ArcError::None;
-  MemberHeader Header{};      // method, sizes, CRC, date and time; the name as the caller set it
+  MemberHeader Header{};              // method, sizes, CRC, date and time; the name as the caller set it
   std::unique_ptr<SpillStream> Data;  // the chosen method's bytes, rewound; null when stored
-  int SourceFd = -1;          // stored: the input, read again when the member is written
+  int SourceFd = -1;                  // stored: the input, read again when the member is written
   EncodedMember() = default;
   EncodedMember(const EncodedMember&) = delete;
   EncodedMember& operator=(const EncodedMember&) = delete;

@@ -36,17 +36,17 @@ void ParallelEncoder::Encode(size_t job) {
   auto member = std::make_unique<EncodedMember>();
   member->Header.Date = entry.Date;
   member->Header.Time = entry.Time;
-  if (!SetMemberName(member->Header, entry.Name)) member->Error = ArcError::BadName;
-  else EncodeMember(entry.HostPath, plan_.Methods, *member);
+  if (!SetMemberName(member->Header, entry.Name))
+    member->Error = ArcError::BadName;
+  else
+    EncodeMember(entry.HostPath, plan_.Methods, *member);
   members_[job] = std::move(member);
 }
 
 void ParallelEncoder::Work() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] {
-      return stop_ || next_ >= jobEntry_.size() || next_ < released_ + window_;
-    });
+    changed_.wait(lock, [this] { return stop_ || next_ >= jobEntry_.size() || next_ < released_ + window_; });
     if (stop_ || next_ >= jobEntry_.size()) return;
     size_t job = next_++;
     lock.unlock();

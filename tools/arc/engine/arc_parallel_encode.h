@@ -31,8 +31,8 @@ class ParallelEncoder {
   void Work();
 
   const ArcWritePlan& plan_;
-  std::vector<size_t> jobEntry_;    // entry index of each new member, in plan order
-  std::vector<long> entryJob_;      // job of each entry, -1 for an old member
+  std::vector<size_t> jobEntry_;  // entry index of each new member, in plan order
+  std::vector<long> entryJob_;    // job of each entry, -1 for an old member
   std::vector<std::unique_ptr<EncodedMember>> members_;
   std::vector<bool> done_;
   size_t next_ = 0, released_ = 0, window_ = 0;

@@ -187,8 +187,8 @@ bool ReadMemberBytes(const ArcArchive& archive, uint64_t at, uint8_t* data, size
   if (want > WindowedReads) return ReadUpTo(archive.Fd, at, data, want, got);
   thread_local ReadWindow window;
   uint64_t opening = Openings.load(std::memory_order_relaxed);
-  bool inside = window.Archive == &archive && window.Fd == archive.Fd && window.Opening == opening && at >= window.Start &&
-                at + want <= window.Start + window.Size;
+  bool inside = window.Archive == &archive && window.Fd == archive.Fd && window.Opening == opening &&
+                at >= window.Start && at + want <= window.Start + window.Size;
   if (!inside) {
     window.Bytes.resize(WindowBytes);
     window.Archive = nullptr;
@@ -234,8 +234,7 @@ void CloseArcArchive(ArcArchive& archive) {
   archive.Directory = ArcDirectory{};
 }
 
-ArcError ExtractMember(const ArcArchive& archive, size_t index, const ByteSink& sink,
-                       std::string_view password) {
+ArcError ExtractMember(const ArcArchive& archive, size_t index, const ByteSink& sink, std::string_view password) {
   if (archive.Fd < 0 || index >= archive.Directory.Members.size()) return ArcError::ReadFailed;
   const ArcMember& member = archive.Directory.Members[index];
   if (!CanDecodeMethod(member.Header.Method)) return ArcError::UnknownMethod;
@@ -260,27 +259,24 @@ ArcError ExtractMember(const ArcArchive& archive, size_t index, const ByteSink& 
   return ArcError::None;
 }
 
-ArcError ExtractMemberToFd(const ArcArchive& archive, size_t index, int fd,
-                           std::string_view password) {
-  return ExtractMember(archive, index,
-                       [fd](const uint8_t* data, size_t size) { return WriteAll(fd, data, size); },
-                       password);
+ArcError ExtractMemberToFd(const ArcArchive& archive, size_t index, int fd, std::string_view password) {
+  return ExtractMember(
+      archive, index, [fd](const uint8_t* data, size_t size) { return WriteAll(fd, data, size); }, password);
 }
 
-ArcError ExtractMemberToStream(const ArcArchive& archive, size_t index, std::ostream& out,
-                               std::string_view password) {
-  return ExtractMember(archive, index,
-                       [&out](const uint8_t* data, size_t size) {
-                         out.write(reinterpret_cast<const char*>(data),
-                                   static_cast<std::streamsize>(size));
-                         return static_cast<bool>(out);
-                       },
-                       password);
+ArcError ExtractMemberToStream(const ArcArchive& archive, size_t index, std::ostream& out, std::string_view password) {
+  return ExtractMember(
+      archive, index,
+      [&out](const uint8_t* data, size_t size) {
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        return static_cast<bool>(out);
+      },
+      password);
 }
 
-ArcDecodedFile DecodeMemberToTemp(const ArcArchive& archive, size_t index,
-                                  const std::string& hostPath, std::string_view password,
-                                  SafeWriteTarget known, int folderFd, bool replaceCameSince) {
+ArcDecodedFile DecodeMemberToTemp(const ArcArchive& archive, size_t index, const std::string& hostPath,
+                                  std::string_view password, SafeWriteTarget known, int folderFd,
+                                  bool replaceCameSince) {
   ArcDecodedFile file;
   file.HostPath = hostPath;
   if (archive.Fd < 0 || index >= archive.Directory.Members.size()) {
@@ -318,7 +314,8 @@ ArcError ExtractMemberToFile(const ArcArchive& archive, size_t index, const std:
 }
 
 ArcError TestMember(const ArcArchive& archive, size_t index, std::string_view password) {
-  return ExtractMember(archive, index, [](const uint8_t*, size_t) { return true; }, password);
+  return ExtractMember(
+      archive, index, [](const uint8_t*, size_t) { return true; }, password);
 }
 
 }  // namespace arc

@@ -161,9 +161,7 @@ class OutputStage {
   uint16_t Crc() const { return crc_; }
 
  private:
-  void SetRoom() {
-    room_ = failed_ ? 0 : static_cast<size_t>(std::min<uint64_t>(kStreamBlock, limit_ - flushed_));
-  }
+  void SetRoom() { room_ = failed_ ? 0 : static_cast<size_t>(std::min<uint64_t>(kStreamBlock, limit_ - flushed_)); }
   // The buffer reached room_: at the block's end it goes to the sink.
   bool AfterFull() {
     if (Full()) return true;

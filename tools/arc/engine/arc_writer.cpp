@@ -43,8 +43,7 @@ class FdWriter {
     return !failed_;
   }
   bool Flush() {
-    if (!failed_ && !buffer_.empty() && !WriteAll(fd_, buffer_.data(), buffer_.size()))
-      failed_ = true;
+    if (!failed_ && !buffer_.empty() && !WriteAll(fd_, buffer_.data(), buffer_.size())) failed_ = true;
     buffer_.clear();
     return !failed_;
   }
@@ -59,8 +58,7 @@ class FdWriter {
 };
 
 bool WriteRecord(FdWriter& out, uint8_t type, size_t fileNumber, std::string_view data) {
-  uint8_t head[8] = {kPakRecordMarker, type, static_cast<uint8_t>(fileNumber),
-                     static_cast<uint8_t>(fileNumber >> 8)};
+  uint8_t head[8] = {kPakRecordMarker, type, static_cast<uint8_t>(fileNumber), static_cast<uint8_t>(fileNumber >> 8)};
   uint32_t length = static_cast<uint32_t>(data.size());
   for (int i = 0; i < 4; ++i) head[4 + i] = static_cast<uint8_t>(length >> (8 * i));
   return out.Write(head, sizeof head) && out.Write(data.data(), data.size());
@@ -75,15 +73,13 @@ bool WriteSlot(FdWriter& out, std::string_view text) {
 
 bool WriteTrailers(const ArcWritePlan& plan, FdWriter& out, uint64_t trailerStart) {
   if (plan.Trailer == TrailerKind::Pak) {
-    if (!plan.ArchiveRemark.empty() && !WriteRecord(out, PakRemark, 0, plan.ArchiveRemark))
-      return false;
+    if (!plan.ArchiveRemark.empty() && !WriteRecord(out, PakRemark, 0, plan.ArchiveRemark)) return false;
     for (const TrailerRecord& record : plan.OtherRecords)
       if (!WriteRecord(out, record.Type, record.FileNumber, record.Data)) return false;
     for (size_t i = 0; i < plan.Entries.size(); ++i) {
       const ArcWriteEntry& entry = plan.Entries[i];
       if (!entry.Remark.empty() && !WriteRecord(out, PakRemark, i + 1, entry.Remark)) return false;
-      if ((entry.HasPath || plan.PakVersion2) && !WriteRecord(out, PakPath, i + 1, entry.Path))
-        return false;
+      if ((entry.HasPath || plan.PakVersion2) && !WriteRecord(out, PakPath, i + 1, entry.Path)) return false;
     }
     const uint8_t end[2] = {kPakRecordMarker, 0};
     return out.Write(end, sizeof end);
@@ -106,8 +102,7 @@ bool WriteTrailers(const ArcWritePlan& plan, FdWriter& out, uint64_t trailerStar
 
 // Copies an old member: header (method 1's short header becomes a full method 2 header, the
 // form every directory walker reads) and data, unchanged.
-ArcError CopyOldMember(const ArcArchive& old, const ArcMember& member, FdWriter& out,
-                       MemberHeader& written) {
+ArcError CopyOldMember(const ArcArchive& old, const ArcMember& member, FdWriter& out, MemberHeader& written) {
   written = member.Header;
   if (written.Method == MethodStoredOld) {
     written.Method = MethodStored;
@@ -211,9 +206,8 @@ size_t PlanRemove(ArcWritePlan& plan, std::string_view name) {
   return before - plan.Entries.size();
 }
 
-ArcError CommitArcWrite(const ArcWritePlan& plan, const ArcArchive* old,
-                        const std::string& archivePath, const ArcWriteProgress& progress,
-                        size_t* failedEntry) {
+ArcError CommitArcWrite(const ArcWritePlan& plan, const ArcArchive* old, const std::string& archivePath,
+                        const ArcWriteProgress& progress, size_t* failedEntry) {
   if (failedEntry) *failedEntry = SIZE_MAX;
   SafeWrite temp;
   temp.followLink = true;  // an archive reached through a link: the link stays
@@ -240,8 +234,7 @@ ArcError CommitArcWrite(const ArcWritePlan& plan, const ArcArchive* old,
       } else {
         const ArcMember& member = old->Directory.Members[entry.OldIndex];
         error = CopyOldMember(*old, member, out, note.Header);
-        written += (member.Header.Method == MethodStoredOld ? kHeaderSize
-                                                            : member.DataOffset() - member.HeaderOffset) +
+        written += (member.Header.Method == MethodStoredOld ? kHeaderSize : member.DataOffset() - member.HeaderOffset) +
                    member.Header.CompressedSize;
       }
     } else {
@@ -258,8 +251,7 @@ ArcError CommitArcWrite(const ArcWritePlan& plan, const ArcArchive* old,
   }
   const uint8_t end[2] = {kArcMarker, MethodEnd};
   if (error == ArcError::None && !out.Write(end, sizeof end)) error = ArcError::WriteFailed;
-  if (error == ArcError::None && !WriteTrailers(plan, out, written + sizeof end))
-    error = ArcError::WriteFailed;
+  if (error == ArcError::None && !WriteTrailers(plan, out, written + sizeof end)) error = ArcError::WriteFailed;
   if (error == ArcError::None && !out.Flush()) error = ArcError::WriteFailed;
   if (error == ArcError::None && !CommitSafeWrite(temp)) error = ArcError::RenameFailed;
   AbandonSafeWrite(temp);

@@ -14,8 +14,8 @@ struct Family {
   std::vector<unsigned> methods;
 };
 const Family kFamilies[] = {
-    {"stored", {1, 2, 3}}, {"squeezed", {4}},  {"oldcrunch", {5, 6, 7}}, {"lzw", {8, 9}},
-    {"crushed", {10}},     {"distilled", {11}},
+    {"stored", {1, 2, 3}}, {"squeezed", {4}}, {"oldcrunch", {5, 6, 7}},
+    {"lzw", {8, 9}},       {"crushed", {10}}, {"distilled", {11}},
 };
 
 }  // namespace
@@ -38,12 +38,10 @@ int main(int argc, char** argv) {
       for (const Family& family : kFamilies) {
         for (size_t k = 0; k < family.methods.size(); ++k) {
           if (family.methods[k] != member.Header.Method) continue;
-          std::string out = corpus + "/" + family.name + "/seed" + std::to_string(i) + "_" +
-                            std::to_string(m);
+          std::string out = corpus + "/" + family.name + "/seed" + std::to_string(i) + "_" + std::to_string(m);
           std::ofstream file(out, std::ios::binary);
           if (family.methods.size() > 1) file.put(static_cast<char>(k));
-          file.write(bytes.data() + member.DataOffset(),
-                     static_cast<std::streamsize>(member.Header.CompressedSize));
+          file.write(bytes.data() + member.DataOffset(), static_cast<std::streamsize>(member.Header.CompressedSize));
         }
       }
     }

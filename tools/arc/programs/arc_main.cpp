@@ -48,9 +48,7 @@ int main(int argc, char** argv) {
     case 'p':
     case 't': {
       ExtractRequest request;
-      request.Mode = command == 'p' ? ExtractMode::ToStdout
-                     : command == 't' ? ExtractMode::Test
-                                      : ExtractMode::ToFiles;
+      request.Mode = command == 'p' ? ExtractMode::ToStdout : command == 't' ? ExtractMode::Test : ExtractMode::ToFiles;
       request.Policy = options.find('o') != std::string::npos ? Overwrite::Always : Overwrite::Ask;
       request.Password = password;
       if (!SortExtractWords(names, request)) return ExitFatal;

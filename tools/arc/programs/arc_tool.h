@@ -23,7 +23,7 @@ const char* ProgramName();
 void Complain(const std::string& text);
 
 struct ArchiveName {
-  std::string DosPath;   // as resolved, with the extension
+  std::string DosPath;  // as resolved, with the extension
   std::string HostPath;
   bool Exists = false;
 };
@@ -33,8 +33,8 @@ struct ArchiveName {
 // Returns 0 or a DOS error (2 archive not found when mustExist, 3 path not found, 15 drive),
 // or ArchiveWordIsOption for a word that begins with "--".
 constexpr int ArchiveWordIsOption = -1;
-int ResolveArchive(const std::string& word, const char* defaultExt, bool mustExist,
-                   ArchiveName& out, const char* alsoTry = nullptr);
+int ResolveArchive(const std::string& word, const char* defaultExt, bool mustExist, ArchiveName& out,
+                   const char* alsoTry = nullptr);
 
 // A member template of an extract command, possibly with the folder the members go to
 // ("C:\OUT\*.*", "C:\OUT\README.TXT").
@@ -52,7 +52,7 @@ struct ExtractRequest {
   std::string TargetDos;                // empty: the current directory
   Overwrite Policy = Overwrite::Ask;
   std::string Password;
-  bool RemoveAfter = false;             // move out: delete the extracted members afterwards
+  bool RemoveAfter = false;  // move out: delete the extracted members afterwards
   bool Quiet = false;
 };
 
@@ -82,9 +82,9 @@ struct AddRequest {
   unsigned Methods = arc::kClassicMethods;
   std::string Password;
   arc::TrailerKind Trailer = arc::TrailerKind::None;  // of a new archive
-  bool AskArchiveComment = false;      // PKPAK -ax
-  bool AskFileComments = false;        // PKPAK -ac
-  bool AskRemarks = false;             // PAK /R
+  bool AskArchiveComment = false;                     // PKPAK -ax
+  bool AskFileComments = false;                       // PKPAK -ac
+  bool AskRemarks = false;                            // PAK /R
 };
 
 int RunAdd(const ArchiveName& archive, const AddRequest& request);

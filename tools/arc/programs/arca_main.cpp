@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
   AddRequest request;
   request.Append = true;
   // Crunched or packed (or stored when neither helps), never squeezed.
-  request.Methods = arc::MethodBit(arc::MethodStored) | arc::MethodBit(arc::MethodPacked) |
-                    arc::MethodBit(arc::MethodCrunched);
+  request.Methods =
+      arc::MethodBit(arc::MethodStored) | arc::MethodBit(arc::MethodPacked) | arc::MethodBit(arc::MethodCrunched);
   for (const std::string& s : switches) {
     if (UpperText(s) == "/D") {
       request.Move = true;

@@ -17,17 +17,21 @@ const char* const Usage =
 
 int main(int argc, char** argv) {
   std::vector<std::string> words, switches;
-  if (int end = StartArcProgram("ARCE", Usage, 1, argc, argv, words, &switches, {"/R", "/P", "/T", "/Q"});
-      end != GoOn)
+  if (int end = StartArcProgram("ARCE", Usage, 1, argc, argv, words, &switches, {"/R", "/P", "/T", "/Q"}); end != GoOn)
     return end;
   ExtractRequest request;
   for (const std::string& s : switches) {
     std::string upper = UpperText(s);
-    if (upper == "/R") request.Policy = Overwrite::Always;
-    else if (upper == "/P") request.Mode = ExtractMode::ToStdout;
-    else if (upper == "/T") request.Mode = ExtractMode::Test;
-    else if (upper == "/Q") request.Quiet = true;
-    else if (upper.rfind("/G", 0) == 0) request.Password = s.substr(2);
+    if (upper == "/R")
+      request.Policy = Overwrite::Always;
+    else if (upper == "/P")
+      request.Mode = ExtractMode::ToStdout;
+    else if (upper == "/T")
+      request.Mode = ExtractMode::Test;
+    else if (upper == "/Q")
+      request.Quiet = true;
+    else if (upper.rfind("/G", 0) == 0)
+      request.Password = s.substr(2);
     else {
       Complain("unknown switch " + s);
       std::cout << Usage;

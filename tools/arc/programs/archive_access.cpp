@@ -45,8 +45,7 @@ bool CommitPlan(const arc::ArcWritePlan& plan, const arc::ArcArchive* old, const
 
 std::string DosDateText(uint16_t date) {
   char text[16];
-  std::snprintf(text, sizeof text, "%02u-%02u-%02u", (date >> 5) & 15u, date & 31u,
-                (1980u + (date >> 9)) % 100u);
+  std::snprintf(text, sizeof text, "%02u-%02u-%02u", (date >> 5) & 15u, date & 31u, (1980u + (date >> 9)) % 100u);
   return text;
 }
 

@@ -58,8 +58,10 @@ bool CameAsLinuxPath(const std::string& word) { return LinuxPathWords.count(word
 std::vector<std::string> TakeSlashSwitches(std::vector<std::string>& words) {
   std::vector<std::string> switches, rest;
   for (std::string& word : words) {
-    if (word.size() >= 2 && word[0] == '/') switches.push_back(std::move(word));
-    else rest.push_back(std::move(word));
+    if (word.size() >= 2 && word[0] == '/')
+      switches.push_back(std::move(word));
+    else
+      rest.push_back(std::move(word));
   }
   words = std::move(rest);
   return switches;

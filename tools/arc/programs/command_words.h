@@ -31,8 +31,8 @@ constexpr int GoOn = -1;
 // (ExitFatal) or when the first word asks for help (ExitOk). Any other result than GoOn is the
 // program's exit status.
 int StartArcProgram(const char* name, const char* usage, size_t minWords, int argc, char** argv,
-                  std::vector<std::string>& words, std::vector<std::string>* switchesOut = nullptr,
-                  std::initializer_list<std::string_view> switches = {});
+                    std::vector<std::string>& words, std::vector<std::string>* switchesOut = nullptr,
+                    std::initializer_list<std::string_view> switches = {});
 
 // Complains about an archive word that ResolveArchive refused (with the usage when the word
 // is a Linux option) and returns ExitFatal.

@@ -14,10 +14,8 @@ constexpr uint64_t kSmallMember = 1u << 10;
 
 }  // namespace
 
-ExtractQueue::ExtractQueue(const arc::ArcArchive& archive, std::string_view password,
-                           PlacedFn placed)
-    : archive_(archive), password_(password), placed_(std::move(placed)),
-      limit_(arc::UsableProcessors()) {}
+ExtractQueue::ExtractQueue(const arc::ArcArchive& archive, std::string_view password, PlacedFn placed)
+    : archive_(archive), password_(password), placed_(std::move(placed)), limit_(arc::UsableProcessors()) {}
 
 ExtractQueue::~ExtractQueue() {
   Drain();
@@ -68,13 +66,11 @@ void ExtractQueue::Submit(size_t member, const std::string& hostPath, SafeWriteT
 bool ExtractQueue::HoldsName(std::string_view name) const {
   auto same = [](std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-      return std::toupper(static_cast<unsigned char>(x)) ==
-             std::toupper(static_cast<unsigned char>(y));
+      return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
     });
   };
-  return std::any_of(jobs_.begin(), jobs_.end(), [&](const Job& job) {
-    return same(archive_.Directory.Members[job.Member].Name(), name);
-  });
+  return std::any_of(jobs_.begin(), jobs_.end(),
+                     [&](const Job& job) { return same(archive_.Directory.Members[job.Member].Name(), name); });
 }
 
 void ExtractQueue::PlaceOldest() {

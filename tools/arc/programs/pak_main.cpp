@@ -37,11 +37,16 @@ int main(int argc, char** argv) {
   Overwrite policy = Overwrite::Ask;
   for (const std::string& s : switches) {
     std::string upper = UpperText(s);
-    if (upper == "/R") remarks = true;
-    else if (upper.rfind("/G", 0) == 0) password = s.substr(2);
-    else if (upper == "/WP") policy = Overwrite::Ask;
-    else if (upper == "/WO") policy = Overwrite::IfNewer;
-    else if (upper == "/WA") policy = Overwrite::Always;
+    if (upper == "/R")
+      remarks = true;
+    else if (upper.rfind("/G", 0) == 0)
+      password = s.substr(2);
+    else if (upper == "/WP")
+      policy = Overwrite::Ask;
+    else if (upper == "/WO")
+      policy = Overwrite::IfNewer;
+    else if (upper == "/WA")
+      policy = Overwrite::Always;
     else {
       Complain("unknown switch " + s);
       std::cout << Usage;
@@ -70,9 +75,7 @@ int main(int argc, char** argv) {
     case 'T':
     case 'P': {
       ExtractRequest request;
-      request.Mode = command == 'T' ? ExtractMode::Test
-                     : command == 'P' ? ExtractMode::ToStdout
-                                      : ExtractMode::ToFiles;
+      request.Mode = command == 'T' ? ExtractMode::Test : command == 'P' ? ExtractMode::ToStdout : ExtractMode::ToFiles;
       request.Policy = policy;
       request.Password = password;
       request.RemoveAfter = command == 'X';

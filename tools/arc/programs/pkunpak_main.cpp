@@ -46,8 +46,7 @@ int main(int argc, char** argv) {
     case 't': request.Mode = ExtractMode::Test; break;
     case 'c': request.Mode = ExtractMode::ToStdout; break;
     case 'p':
-      request.Mode = letters.find('b') != std::string::npos ? ExtractMode::ToPrinterBinary
-                                                            : ExtractMode::ToPrinterText;
+      request.Mode = letters.find('b') != std::string::npos ? ExtractMode::ToPrinterBinary : ExtractMode::ToPrinterText;
       break;
     default:
       Complain("unknown switch " + words[0]);

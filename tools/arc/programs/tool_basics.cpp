@@ -19,9 +19,7 @@ namespace {
 
 const char* CurrentProgram = "ARC";
 
-bool HasExtension(const std::string& dosPath) {
-  return DosNamePart(dosPath).find('.') != std::string::npos;
-}
+bool HasExtension(const std::string& dosPath) { return DosNamePart(dosPath).find('.') != std::string::npos; }
 
 // "C:\OUT\" looks itself up as "C:\OUT"; a root keeps its backslash.
 std::string FolderForLookup(std::string folder) {
@@ -57,8 +55,8 @@ bool StartTool(const char* name) {
   return true;
 }
 
-int ResolveArchive(const std::string& word, const char* defaultExt, bool mustExist,
-                   ArchiveName& out, const char* alsoTry) {
+int ResolveArchive(const std::string& word, const char* defaultExt, bool mustExist, ArchiveName& out,
+                   const char* alsoTry) {
   if (IsLongOptionWord(word)) return ArchiveWordIsOption;
   std::vector<std::string> candidates;
   if (HasExtension(word)) {

@@ -27,8 +27,7 @@ namespace arctool {
 namespace {
 
 std::string WithBackslash(const std::string& folder) {
-  if (folder.empty() || folder.back() == '\\' || folder.back() == '/' || folder.back() == ':')
-    return folder;
+  if (folder.empty() || folder.back() == '\\' || folder.back() == '/' || folder.back() == ':') return folder;
   return folder + "\\";
 }
 
@@ -63,8 +62,7 @@ bool PrintText(PrinterTextState& state, const uint8_t* data, size_t size) {
 
 std::string FailureText(arc::ArcError error, bool withPassword) {
   std::string text = arc::ArcErrorText(error);
-  if (error == arc::ArcError::BadCrc || error == arc::ArcError::CorruptData ||
-      error == arc::ArcError::SizeMismatch)
+  if (error == arc::ArcError::BadCrc || error == arc::ArcError::CorruptData || error == arc::ArcError::SizeMismatch)
     text += withPassword ? " (wrong password?)" : " (damaged, or garbled with a password)";
   return text;
 }
@@ -78,9 +76,7 @@ bool MayReplace(const ExtractRequest& request, const arc::MemberHeader& header, 
   }
   switch (request.Policy) {
     case Overwrite::Always: return true;
-    case Overwrite::Never:
-      std::cout << ShownText(dosPath) << " exists: skipped\n";
-      return false;
+    case Overwrite::Never: std::cout << ShownText(dosPath) << " exists: skipped\n"; return false;
     case Overwrite::IfNewer: {
       uint32_t member = static_cast<uint32_t>(header.Date) << 16 | header.Time;
       if (member > DosTimeFromHost(st.st_mtime)) return true;
@@ -188,12 +184,10 @@ class PrinterSink : public MemberSink {
     if (text_) {
       PrinterTextState state;
       error = arc::ExtractMember(
-          archive_, i, [&state](const uint8_t* d, size_t n) { return PrintText(state, d, n); },
-          request_.Password);
+          archive_, i, [&state](const uint8_t* d, size_t n) { return PrintText(state, d, n); }, request_.Password);
     } else {
       error = arc::ExtractMember(
-          archive_, i, [](const uint8_t* d, size_t n) { return PrinterWrite(d, n); },
-          request_.Password);
+          archive_, i, [](const uint8_t* d, size_t n) { return PrinterWrite(d, n); }, request_.Password);
     }
     tally_.Settle(i, error);
   }
@@ -208,8 +202,7 @@ class PrinterSink : public MemberSink {
 class FileSink : public MemberSink {
  public:
   FileSink(const arc::ArcArchive& archive, const ExtractRequest& request, ExtractTally& tally)
-      : MemberSink(archive, request, tally),
-        queue_(archive, request.Password, [this](size_t i, arc::ArcError error) {
+      : MemberSink(archive, request, tally), queue_(archive, request.Password, [this](size_t i, arc::ArcError error) {
           if (!request_.Quiet)
             std::cout << "Extracting " << ShownText(placing_.front()) << " ... "
                       << (error == arc::ArcError::None ? "OK\n" : "failed\n");
@@ -244,8 +237,7 @@ class FileSink : public MemberSink {
     bool seenIt = !seen.HostName.empty() && hostPath == JoinHost(folderHost_, seen.HostName) &&
                   !(seen.There && S_ISLNK(st.st_mode));
     bool there = seenIt ? seen.There : stat(hostPath.c_str(), &st) == 0;
-    SafeWriteTarget known =
-        !there && (seenIt || errno == ENOENT) ? SafeWriteTarget::Absent : SafeWriteTarget::Look;
+    SafeWriteTarget known = !there && (seenIt || errno == ENOENT) ? SafeWriteTarget::Absent : SafeWriteTarget::Look;
     if (there) queue_.Drain();  // MayReplace may speak or ask
     // "NUL" or a pipe of the member's name: nothing is written there, nothing renamed over it.
     if (const char* kind = there ? SpecialFileKind(hostPath) : nullptr) {
@@ -266,8 +258,8 @@ class FileSink : public MemberSink {
   // The host path of folderDos + name, as DosToHostPath finds it; the folder is looked up once
   // for all its members, so that each member costs a look at its own name only. inFolder: the
   // path is a name in the folder held open (folder_).
-  bool HostPathOf(const std::string& folderDos, const std::string& name, std::string& hostPath,
-                  DosEntrySeen& seen, bool& inFolder) {
+  bool HostPathOf(const std::string& folderDos, const std::string& name, std::string& hostPath, DosEntrySeen& seen,
+                  bool& inFolder) {
     // Devices, patterns and a dot the lookup would drop take the whole path's way.
     bool plain = !name.empty() && name.back() != '.' && !IsDosDeviceName(name) && !HasDosWildcard(name) &&
                  name.find_first_of("\\/") == std::string::npos;
@@ -309,9 +301,9 @@ class FileSink : public MemberSink {
   bool checkedFits_ = false;
   std::string folderDos_, folderHost_;  // the last target folder looked up
   bool folderLooked_ = false, folderFound_ = false;
-  FolderHandle folder_;  // before the queue, which is drained first
+  FolderHandle folder_;              // before the queue, which is drained first
   std::deque<std::string> placing_;  // of the members submitted and not yet placed, in order
-  ExtractQueue queue_;  // last: its callback reads placing_
+  ExtractQueue queue_;               // last: its callback reads placing_
 };
 
 std::unique_ptr<MemberSink> SinkFor(const arc::ArcArchive& archive, const ExtractRequest& request,
@@ -327,8 +319,7 @@ std::unique_ptr<MemberSink> SinkFor(const arc::ArcArchive& archive, const Extrac
 }
 
 // Takes the extracted members out of the archive (move out).
-bool RemoveExtracted(const arc::ArcArchive& archive, const ExtractTally& tally,
-                     const ArchiveName& name) {
+bool RemoveExtracted(const arc::ArcArchive& archive, const ExtractTally& tally, const ArchiveName& name) {
   arc::ArcWritePlan plan = arc::PlanFromArchive(archive);
   std::vector<arc::ArcWriteEntry> kept;
   for (const arc::ArcWriteEntry& entry : plan.Entries)
@@ -336,8 +327,8 @@ bool RemoveExtracted(const arc::ArcArchive& archive, const ExtractTally& tally,
   plan.Entries = std::move(kept);
   if (!CommitPlan(plan, &archive, name)) return false;
   size_t removed = tally.ExtractedCount;
-  std::cout << removed << (removed == 1 ? " member" : " members")
-            << " removed from " << ShownText(name.DosPath) << "\n";
+  std::cout << removed << (removed == 1 ? " member" : " members") << " removed from " << ShownText(name.DosPath)
+            << "\n";
   return true;
 }
 
@@ -367,8 +358,8 @@ int RunExtract(const ArchiveName& name, const ExtractRequest& request) {
     if (which >= 0 && !request.Patterns.empty()) patternUsed[static_cast<size_t>(which)] = true;
     if (which >= 0) tally.Fail();
     Complain(name.DosPath + ": " + arc::ArcErrorText(arc::ArcError::Truncated) + "; the member at byte " +
-             std::to_string(archive.Directory.CutAt) + (cutName.empty() ? "" : ", " + cutName + ",") +
-             " is cut off" + (which >= 0 ? " and left out" : ""));
+             std::to_string(archive.Directory.CutAt) + (cutName.empty() ? "" : ", " + cutName + ",") + " is cut off" +
+             (which >= 0 ? " and left out" : ""));
   }
   for (size_t p = 0; p < request.Patterns.size(); ++p) {
     if (patternUsed[p]) continue;

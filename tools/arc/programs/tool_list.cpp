@@ -42,12 +42,12 @@ int RunList(const ArchiveName& name, const std::vector<std::string>& words, List
   bool verbose = style != ListStyle::Brief;
   char heading[160];
   if (verbose)
-    std::snprintf(heading, sizeof heading, "%-12s  %8s  %-9s  %8s  %4s  %-8s  %-5s  %s\n%s\n", "Name",
-                  "Length", "Method", "Size", "Save", "Date", "Time", "CRC",
+    std::snprintf(heading, sizeof heading, "%-12s  %8s  %-9s  %8s  %4s  %-8s  %-5s  %s\n%s\n", "Name", "Length",
+                  "Method", "Size", "Save", "Date", "Time", "CRC",
                   "------------  --------  ---------  --------  ----  --------  -----  ----");
   else
-    std::snprintf(heading, sizeof heading, "%-12s  %8s  %-8s  %-5s\n%s\n", "Name", "Length", "Date",
-                  "Time", "------------  --------  --------  -----");
+    std::snprintf(heading, sizeof heading, "%-12s  %8s  %-8s  %-5s\n%s\n", "Name", "Length", "Date", "Time",
+                  "------------  --------  --------  -----");
   std::cout << heading;
   uint64_t totalOriginal = 0, totalCompressed = 0;
   size_t count = 0;
@@ -56,10 +56,9 @@ int RunList(const ArchiveName& name, const std::vector<std::string>& words, List
     const arc::MemberHeader& h = member.Header;
     char line[160];
     if (verbose)
-      std::snprintf(line, sizeof line, "  %8u  %-9s  %8u  %s  %s  %s  %04X", h.OriginalSize,
-                    arc::MethodName(h.Method), h.CompressedSize,
-                    Ratio(h.OriginalSize, h.CompressedSize).c_str(),
-                    DosDateText(h.Date).c_str(), DosTimeText(h.Time).c_str(), h.Crc);
+      std::snprintf(line, sizeof line, "  %8u  %-9s  %8u  %s  %s  %s  %04X", h.OriginalSize, arc::MethodName(h.Method),
+                    h.CompressedSize, Ratio(h.OriginalSize, h.CompressedSize).c_str(), DosDateText(h.Date).c_str(),
+                    DosTimeText(h.Time).c_str(), h.Crc);
     else
       std::snprintf(line, sizeof line, "  %8u  %s  %s", h.OriginalSize, DosDateText(h.Date).c_str(),
                     DosTimeText(h.Time).c_str());
@@ -75,14 +74,11 @@ int RunList(const ArchiveName& name, const std::vector<std::string>& words, List
   char total[120];
   if (verbose)
     std::snprintf(total, sizeof total, "%-12s  %8llu             %8llu  %s", "Total",
-                  static_cast<unsigned long long>(totalOriginal),
-                  static_cast<unsigned long long>(totalCompressed),
+                  static_cast<unsigned long long>(totalOriginal), static_cast<unsigned long long>(totalCompressed),
                   Ratio(totalOriginal, totalCompressed).c_str());
   else
-    std::snprintf(total, sizeof total, "%-12s  %8llu", "Total",
-                  static_cast<unsigned long long>(totalOriginal));
-  std::cout << "------------  --------\n" << total << "  (" << count
-            << (count == 1 ? " member)\n" : " members)\n");
+    std::snprintf(total, sizeof total, "%-12s  %8llu", "Total", static_cast<unsigned long long>(totalOriginal));
+  std::cout << "------------  --------\n" << total << "  (" << count << (count == 1 ? " member)\n" : " members)\n");
   if (!patterns.empty() && count == 0) {
     Complain("no member matches");
     return ExitSomeFailed;

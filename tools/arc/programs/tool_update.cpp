@@ -28,9 +28,7 @@ constexpr size_t RemarkLength = 255;
 struct FileId {
   dev_t Device = 0;
   ino_t Inode = 0;
-  bool operator<(const FileId& o) const {
-    return Device != o.Device ? Device < o.Device : Inode < o.Inode;
-  }
+  bool operator<(const FileId& o) const { return Device != o.Device ? Device < o.Device : Inode < o.Inode; }
 };
 
 bool IdOf(const std::string& hostPath, FileId& id) {
@@ -40,9 +38,7 @@ bool IdOf(const std::string& hostPath, FileId& id) {
   return true;
 }
 
-uint32_t MemberDateTime(const arc::MemberHeader& h) {
-  return static_cast<uint32_t>(h.Date) << 16 | h.Time;
-}
+uint32_t MemberDateTime(const arc::MemberHeader& h) { return static_cast<uint32_t>(h.Date) << 16 | h.Time; }
 
 bool HasWildcard(const std::string& spec) { return spec.find_first_of("*?") != std::string::npos; }
 
@@ -54,8 +50,7 @@ std::string HostNameOf(const std::string& hostPath) {
 // Every name the patterns give is a member: a file reached under two names (a hard link) is
 // stored under each, and a name that cannot be taken is named and counted as a failure. A
 // name given twice is taken once; a pattern that sweeps over the archive passes it by.
-std::vector<DosFileMatch> CollectFiles(const AddRequest& request, const ArchiveName& archive,
-                                       bool& someMissing) {
+std::vector<DosFileMatch> CollectFiles(const AddRequest& request, const ArchiveName& archive, bool& someMissing) {
   std::vector<std::string> specs = request.FileSpecs;
   if (specs.empty()) specs.push_back("*.*");
   FileId archiveId;
@@ -70,8 +65,8 @@ std::vector<DosFileMatch> CollectFiles(const AddRequest& request, const ArchiveN
     std::vector<DosFileMatch> found;
     int error = ExpandFileSpec(spec, found);
     if (error != 0) {
-      Complain(error == 2 ? "no file matches " + spec : "cannot search " + spec + " (DOS error " +
-                                                            std::to_string(error) + ")");
+      Complain(error == 2 ? "no file matches " + spec
+                          : "cannot search " + spec + " (DOS error " + std::to_string(error) + ")");
       someMissing = true;
       continue;
     }
@@ -110,7 +105,8 @@ class PlanAdder {
  public:
   PlanAdder(arc::ArcWritePlan& plan, bool sorted) : plan_(plan), sorted_(sorted) {
     if (!sorted_) return;
-    for (size_t i = 0; i < plan_.Entries.size(); ++i) index_.try_emplace(UpperText(plan_.Entries[i].Name), Slot{false, i});
+    for (size_t i = 0; i < plan_.Entries.size(); ++i)
+      index_.try_emplace(UpperText(plan_.Entries[i].Name), Slot{false, i});
   }
 
   // The entry of that name so far, or null (always null when appending).
@@ -157,9 +153,9 @@ class PlanAdder {
     std::vector<std::pair<size_t, size_t>> order;  // (old entry it goes before, new entry)
     order.reserve(added_.size());
     for (size_t i = 0; i < added_.size(); ++i)
-      order.emplace_back(static_cast<size_t>(std::upper_bound(greatest.begin(), greatest.end(), added_[i].Name) -
-                                             greatest.begin()),
-                         i);
+      order.emplace_back(
+          static_cast<size_t>(std::upper_bound(greatest.begin(), greatest.end(), added_[i].Name) - greatest.begin()),
+          i);
     std::sort(order.begin(), order.end(), [this](const auto& a, const auto& b) {
       return a.first != b.first ? a.first < b.first : added_[a.second].Name < added_[b.second].Name;
     });
@@ -167,7 +163,8 @@ class PlanAdder {
     merged.reserve(plan_.Entries.size() + added_.size());
     size_t next = 0;
     for (size_t i = 0; i <= plan_.Entries.size(); ++i) {
-      for (; next < order.size() && order[next].first == i; ++next) merged.push_back(std::move(added_[order[next].second]));
+      for (; next < order.size() && order[next].first == i; ++next)
+        merged.push_back(std::move(added_[order[next].second]));
       if (i < plan_.Entries.size()) merged.push_back(std::move(plan_.Entries[i]));
     }
     plan_.Entries = std::move(merged);
@@ -177,7 +174,7 @@ class PlanAdder {
 
  private:
   struct Slot {
-    bool Added;    // in added_ rather than in the plan
+    bool Added;  // in added_ rather than in the plan
     size_t Index;
   };
   arc::ArcWriteEntry& At(const Slot& slot) { return slot.Added ? added_[slot.Index] : plan_.Entries[slot.Index]; }
@@ -188,11 +185,10 @@ class PlanAdder {
   arc::ArcWritePlan& plan_;
   bool sorted_;
   std::unordered_map<std::string, Slot> index_;  // by upper-cased name
-  std::vector<arc::ArcWriteEntry> added_;       // new entries in the order they came
+  std::vector<arc::ArcWriteEntry> added_;        // new entries in the order they came
 };
 
-bool Wanted(const AddRequest& request, const PlanAdder& adder, const arc::ArcArchive* old,
-            const DosFileMatch& file) {
+bool Wanted(const AddRequest& request, const PlanAdder& adder, const arc::ArcArchive* old, const DosFileMatch& file) {
   const arc::ArcWriteEntry* e = adder.Find(file.Name);
   uint32_t memberTime = 0;
   if (e) {
@@ -265,11 +261,11 @@ int RunAdd(const ArchiveName& name, const AddRequest& request) {
     }
     arc::ArcWriteEntry& placed = *added;
     std::string text;
-    if (request.AskFileComments &&
-        ReadConsoleLine("Comment for " + ShownText(file.Name) + ": ", CommentLength, text) && !text.empty())
+    if (request.AskFileComments && ReadConsoleLine("Comment for " + ShownText(file.Name) + ": ", CommentLength, text) &&
+        !text.empty())
       placed.Comment = text;
-    if (request.AskRemarks &&
-        ReadConsoleLine("Remark for " + ShownText(file.Name) + ": ", RemarkLength, text) && !text.empty())
+    if (request.AskRemarks && ReadConsoleLine("Remark for " + ShownText(file.Name) + ": ", RemarkLength, text) &&
+        !text.empty())
       placed.Remark = text;
     chosen.push_back(file);
   }
@@ -279,14 +275,12 @@ int RunAdd(const ArchiveName& name, const AddRequest& request) {
       std::cout << "No file needed to " << KindVerb(request.Kind) << " " << ShownText(name.DosPath) << ".\n";
     else
       Complain("nothing to add; " + name.DosPath + (name.Exists ? " is unchanged" : " was not made"));
-    return someMissing || (request.Kind != AddKind::Freshen && request.Kind != AddKind::Update)
-               ? ExitSomeFailed
-               : ExitOk;
+    return someMissing || (request.Kind != AddKind::Freshen && request.Kind != AddKind::Update) ? ExitSomeFailed
+                                                                                                : ExitOk;
   }
   if (request.AskArchiveComment) {
     std::string text;
-    if (ReadConsoleLine("Archive comment: ", CommentLength, text) && !text.empty())
-      plan.ArchiveComment = text;
+    if (ReadConsoleLine("Archive comment: ", CommentLength, text) && !text.empty()) plan.ArchiveComment = text;
   }
   bool hasComments = !plan.ArchiveComment.empty();
   bool hasRemarks = !plan.ArchiveRemark.empty();
@@ -322,8 +316,8 @@ int RunAdd(const ArchiveName& name, const AddRequest& request) {
       HostSetDosAttr(file.HostPath, static_cast<uint8_t>(file.Attr & ~DosAttrArchive));
     }
   }
-  std::cout << chosen.size() << (chosen.size() == 1 ? " file " : " files ")
-            << (request.Move ? "moved" : "added") << ".\n";
+  std::cout << chosen.size() << (chosen.size() == 1 ? " file " : " files ") << (request.Move ? "moved" : "added")
+            << ".\n";
   size_t shortForms = 0;
   for (const DosFileMatch& file : chosen) shortForms += StoredShort(file.HostPath, file.Name) ? 1 : 0;
   SayShortForms(shortForms, plan.Trailer);
@@ -362,8 +356,8 @@ int RunDelete(const ArchiveName& name, const std::vector<std::string>& words) {
   if (removed == 0) return status;
   plan.Entries = std::move(kept);
   if (!CommitPlan(plan, &opened.Archive, name)) return ExitFatal;
-  std::cout << removed << (removed == 1 ? " member" : " members") << " deleted from "
-            << ShownText(name.DosPath) << "\n";
+  std::cout << removed << (removed == 1 ? " member" : " members") << " deleted from " << ShownText(name.DosPath)
+            << "\n";
   return status;
 }
 
