@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/console_prompt.h"
+#include "common/host_folders.h"
 #include "common/local_zone.h"
 #include "common/tool_args.h"
 #include "common/wildcard.h"
@@ -765,7 +766,7 @@ struct Extraction {
               [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
     for (const auto& [relative, when] : folderTimes) {
       std::string problem;
-      int fd = OpenFolderUnder(folders.targetFd, relative, false, problem);
+      int fd = OpenFolderUnder(folders.targetFd, relative, false, ShownNamePart, problem);
       if (fd < 0) continue;
       struct timespec times[2] = {{static_cast<time_t>(when), 0}, {static_cast<time_t>(when), 0}};
       futimens(fd, times);

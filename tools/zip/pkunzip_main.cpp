@@ -17,6 +17,7 @@
 
 #include "common/console_prompt.h"
 #include "common/file_args.h"
+#include "common/host_folders.h"
 #include "common/local_zone.h"
 #include "common/tool_args.h"
 #include "common/member_path.h"
@@ -403,7 +404,7 @@ struct FolderPlanner {
     auto found = folders.find(relative);
     if (found != folders.end()) return &found->second;
     if (folders.size() >= FolderCacheLimit(1)) CloseFolders();
-    int fd = OpenFolderBelow(targetFd, relative, true, problem);
+    int fd = OpenFolderUnder(targetFd, relative, true, ShownNamePart, problem);
     throughLink = fd < 0 && errno == ELOOP;
     if (fd < 0) return nullptr;
     PlannedFolder folder;
