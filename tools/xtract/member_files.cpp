@@ -15,9 +15,6 @@
 
 namespace {
 
-// A part of a name as a message shows it: stored bytes read as UTF-8 where they are.
-std::string Shown(const std::string& part) { return ShownText(part, true); }
-
 bool ProcLinksWork() {
   static const bool works = access("/proc/self/fd", X_OK) == 0;
   return works;
@@ -39,45 +36,6 @@ size_t FolderLimit() {
 
 }  // namespace
 
-std::string WriteProblem(int errorNumber) {
-  if (errorNumber == ENOSPC || errorNumber == EFBIG || errorNumber == EDQUOT) return "disk full";
-  if (errorNumber == EACCES || errorNumber == EPERM || errorNumber == EROFS) return "access denied";
-  if (errorNumber == EEXIST) return "exists";
-  return std::strerror(errorNumber);
-}
-
-int OpenFolderUnder(int baseFd, const std::string& relative, bool create, std::string& problem) {
-  int fd = openat(baseFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  bool link = false;
-  size_t start = 0;
-  while (fd >= 0 && start < relative.size()) {
-    size_t end = relative.find('/', start);
-    if (end == std::string::npos) end = relative.size();
-    std::string part = relative.substr(start, end - start);
-    start = end + 1;
-    int next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (next < 0 && errno == ENOENT && create && (mkdirat(fd, part.c_str(), 0777) == 0 || errno == EEXIST)) {
-      next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    }
-    if (next < 0) {
-      const int saved = errno;
-      struct stat st;
-      if (saved == ELOOP || (fstatat(fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))) {
-        problem = "the folder " + Shown(part) + " is a symbolic link";
-        link = true;
-      } else if (saved == ENOTDIR) {
-        problem = Shown(part) + " is not a folder";
-      } else {
-        problem = "cannot create folder " + Shown(part) + ": " + WriteProblem(saved);
-      }
-    }
-    close(fd);
-    fd = next;
-  }
-  if (link) errno = ELOOP;
-  return fd;
-}
-
 TargetFolders::~TargetFolders() { CloseAll(); }
 
 void TargetFolders::CloseAll() {
@@ -92,7 +50,7 @@ int TargetFolders::Folder(const std::string& relative, bool create, std::string&
   if (found != open.end()) return found->second;
   static const size_t limit = FolderLimit();
   if (open.size() >= limit) CloseAll();
-  int fd = OpenFolderUnder(targetFd, relative, create, problem);
+  int fd = OpenFolderUnder(targetFd, relative, create, ShownNamePart, problem);
   if (fd < 0) {
     throughLink = errno == ELOOP;
     return -1;

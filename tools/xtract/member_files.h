@@ -13,10 +13,7 @@
 #include <string>
 #include <unordered_map>
 
-// Opens the folder relative ("/" between parts, "" for base itself) below baseFd, creating
-// missing parts when create is set. -1 with the problem when it cannot; errno is ELOOP when a
-// part is a symbolic link.
-int OpenFolderUnder(int baseFd, const std::string& relative, bool create, std::string& problem);
+#include "common/host_folders.h"
 
 // The folders one extraction has opened, each once; a few hundred at most are kept open.
 struct TargetFolders {
@@ -36,9 +33,6 @@ struct MemberFile {
   bool replaces = false;
   ~MemberFile();
 };
-
-// A text for an errno of writing ("disk full", "access denied", ...).
-std::string WriteProblem(int errorNumber);
 
 // Starts the file name in dirFd with the permission bits mode (the umask applies). replaces:
 // an existing file of that name may be replaced (after planning said so); otherwise a file

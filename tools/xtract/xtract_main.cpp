@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "common/console_prompt.h"
+#include "common/host_folders.h"
 #include "common/local_zone.h"
+#include "common/switch_rows.h"
 #include "common/tool_args.h"
 #include "common/wildcard.h"
 #include "formats/other_formats.h"
@@ -56,15 +58,8 @@ struct Request {
   std::string target;              // DOS folder; empty: the current directory
 };
 
-struct SwitchRow {
-  const char* word;
-  bool setsAction;
-  Action action;
-  Overwrite overwrite;
-};
-
 // clang-format off
-constexpr SwitchRow Switches[] = {
+constexpr SwitchRow<Action, Overwrite> Switches[] = {
     {"-x", false, Action::Extract, Overwrite::Ask},     {"-o", false, Action::Extract, Overwrite::Always},
     {"-n", false, Action::Extract, Overwrite::WhenNewer}, {"-t", true, Action::Test, Overwrite::Ask},
     {"-v", true, Action::View, Overwrite::Ask},         {"-c", true, Action::Console, Overwrite::Ask},
@@ -132,38 +127,18 @@ bool IsFolderWord(const std::string& word, bool membersOnly) {
 
 bool ParseRequest(const std::vector<std::string>& words, Request& request, std::string& message) {
   std::vector<std::string> plain;
-  bool actionSet = false, overwriteSet = false;
+  SwitchesSeen seen;
   for (const std::string& word : words) {
     if (!IsSwitchWord(word)) {
       plain.push_back(DosFormOfWord(word));
       continue;
     }
-    std::string low = word;
-    for (char& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string low = LowerSwitchWord(word);
     if (low == "-d" || low == "-e") {
       (low == "-d" ? request.folders : request.exact) = true;
       continue;
     }
-    const SwitchRow* row = nullptr;
-    for (const SwitchRow& r : Switches) {
-      if (low == r.word) row = &r;
-    }
-    if (row == nullptr) {
-      message = "Unknown switch: " + word;
-      return false;
-    }
-    if (row->setsAction) {
-      if (actionSet && request.action != row->action) {
-        message = "Conflicting switches: " + word;
-        return false;
-      }
-      request.action = row->action;
-      actionSet = true;
-    } else if (row->overwrite != Overwrite::Ask) {
-      // -n wins over -o: with both only newer members replace files.
-      if (!overwriteSet || row->overwrite == Overwrite::WhenNewer) request.overwrite = row->overwrite;
-      overwriteSet = true;
-    }
+    if (!ApplySwitchRow(Switches, word, low, request.action, request.overwrite, seen, message)) return false;
   }
   if (plain.empty()) {
     message = "No archive named.";
@@ -765,7 +740,7 @@ struct Extraction {
               [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
     for (const auto& [relative, when] : folderTimes) {
       std::string problem;
-      int fd = OpenFolderUnder(folders.targetFd, relative, false, problem);
+      int fd = OpenFolderUnder(folders.targetFd, relative, false, ShownNamePart, problem);
       if (fd < 0) continue;
       struct timespec times[2] = {{static_cast<time_t>(when), 0}, {static_cast<time_t>(when), 0}};
       futimens(fd, times);

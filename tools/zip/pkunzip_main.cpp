@@ -17,7 +17,9 @@
 
 #include "common/console_prompt.h"
 #include "common/file_args.h"
+#include "common/host_folders.h"
 #include "common/local_zone.h"
+#include "common/switch_rows.h"
 #include "common/tool_args.h"
 #include "common/member_path.h"
 #include "common/wildcard.h"
@@ -52,14 +54,8 @@ struct UnzipRequest {
   std::string target;              // DOS folder; empty: the current directory
 };
 
-struct SwitchRow {
-  const char* word;  // as typed; -c and -C are both the console form
-  bool setsAction;
-  UnzipAction action;
-  Overwrite overwrite;
-};
-
-constexpr SwitchRow Switches[] = {
+// -c and -C are both the console form: words match in any case.
+constexpr SwitchRow<UnzipAction, Overwrite> Switches[] = {
     {"-x", false, UnzipAction::Extract, Overwrite::Ask},       {"-o", false, UnzipAction::Extract, Overwrite::Always},
     {"-n", false, UnzipAction::Extract, Overwrite::WhenNewer}, {"-t", true, UnzipAction::Test, Overwrite::Ask},
     {"-v", true, UnzipAction::View, Overwrite::Ask},           {"-c", true, UnzipAction::Console, Overwrite::Ask},
@@ -104,38 +100,18 @@ bool IsFolderWord(const std::string& word, bool membersOnly) {
 
 bool ParseRequest(const std::vector<std::string>& words, UnzipRequest& request, std::string& message) {
   std::vector<std::string> plain;
-  bool actionSet = false, overwriteSet = false;
+  SwitchesSeen seen;
   for (const std::string& word : words) {
     if (!IsSwitchWord(word)) {
       plain.push_back(DosFormOfWord(word));
       continue;
     }
-    std::string low = word;
-    for (char& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string low = LowerSwitchWord(word);
     if (low == "-d") {
       request.folders = true;
       continue;
     }
-    const SwitchRow* row = nullptr;
-    for (const SwitchRow& r : Switches) {
-      if (low == r.word) row = &r;
-    }
-    if (row == nullptr) {
-      message = "Unknown switch: " + word;
-      return false;
-    }
-    if (row->setsAction) {
-      if (actionSet && request.action != row->action) {
-        message = "Conflicting switches: " + word;
-        return false;
-      }
-      request.action = row->action;
-      actionSet = true;
-    } else if (row->overwrite != Overwrite::Ask) {
-      // -n wins over -o: with both only newer members replace files.
-      if (!overwriteSet || row->overwrite == Overwrite::WhenNewer) request.overwrite = row->overwrite;
-      overwriteSet = true;
-    }
+    if (!ApplySwitchRow(Switches, word, low, request.action, request.overwrite, seen, message)) return false;
   }
   if (plain.empty()) {
     message = "No archive named.";
@@ -403,7 +379,7 @@ struct FolderPlanner {
     auto found = folders.find(relative);
     if (found != folders.end()) return &found->second;
     if (folders.size() >= FolderCacheLimit(1)) CloseFolders();
-    int fd = OpenFolderBelow(targetFd, relative, true, problem);
+    int fd = OpenFolderUnder(targetFd, relative, true, ShownNamePart, problem);
     throughLink = fd < 0 && errno == ELOOP;
     if (fd < 0) return nullptr;
     PlannedFolder folder;

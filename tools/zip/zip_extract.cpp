@@ -13,6 +13,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "common/host_folders.h"
 #include "common/member_path.h"
 #include "platform/host/dos_time.h"
 #include "zip/pack_jobs.h"
@@ -20,13 +21,6 @@
 #include "zip/zip_text.h"
 
 namespace {
-
-std::string WriteProblem(int errorNumber) {
-  if (errorNumber == ENOSPC || errorNumber == EFBIG || errorNumber == EDQUOT) return "disk full";
-  if (errorNumber == EACCES || errorNumber == EPERM || errorNumber == EROFS) return "access denied";
-  if (errorNumber == EEXIST) return "exists";
-  return std::strerror(errorNumber);
-}
 
 // Unnamed files (O_TMPFILE) get their name through /proc; without it, a temporary name that
 // says whose it is.
@@ -224,37 +218,6 @@ bool CopyMember(ZipReader& reader, uint32_t entry, const std::function<bool(cons
   return status == ZipReadStatus::Ok;
 }
 
-int OpenFolderBelow(int baseFd, const std::string& relative, bool create, std::string& problem) {
-  int fd = openat(baseFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  bool link = false;
-  size_t start = 0;
-  while (fd >= 0 && start < relative.size()) {
-    size_t end = relative.find('/', start);
-    if (end == std::string::npos) end = relative.size();
-    std::string part = relative.substr(start, end - start);
-    start = end + 1;
-    int next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (next < 0 && errno == ENOENT && create && (mkdirat(fd, part.c_str(), 0777) == 0 || errno == EEXIST)) {
-      next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    }
-    if (next < 0) {
-      struct stat st;
-      if (errno == ELOOP || (fstatat(fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))) {
-        problem = "the folder " + ShownText(part, true) + " is a symbolic link";
-        link = true;
-      } else if (errno == ENOTDIR) {
-        problem = ShownText(part, true) + " is not a folder";
-      } else {
-        problem = "cannot create folder " + ShownText(part, true) + ": " + WriteProblem(errno);
-      }
-    }
-    close(fd);
-    fd = next;
-  }
-  if (link) errno = ELOOP;
-  return fd;
-}
-
 bool PlanMemberTarget(const std::string& name, bool isFolder, bool folders, std::string& relative,
                       std::string& problem) {
   // A NUL would cut the host name short: "..\0x" would open "..".
@@ -327,7 +290,7 @@ std::vector<TaskResult> ExtractToFiles(ZipReader& reader, const std::string& tar
       auto found = folders.find(task.Folder);
       if (found == folders.end()) {
         std::string problem;
-        int fd = OpenFolderBelow(targetFd, task.Folder, true, problem);
+        int fd = OpenFolderUnder(targetFd, task.Folder, true, ShownNamePart, problem);
         if (fd < 0) {
           results[i].Problem = problem;
           return;

@@ -54,11 +54,6 @@ std::vector<TaskResult> TestMembers(ZipReader& reader, const std::vector<uint32_
 bool CopyMember(ZipReader& reader, uint32_t entry, const std::function<bool(const uint8_t*, size_t)>& sink,
                 std::string& problem);
 
-// Opens the folder relative (parts "/"-separated, "" for base itself) below baseFd one part at
-// a time, never through a symbolic link; creates missing parts when create is set. -1 with
-// the problem when it cannot.
-int OpenFolderBelow(int baseFd, const std::string& relative, bool create, std::string& problem);
-
 // Where a member goes below the target folder, "/" between parts, as stored (code page 437 or
 // UTF-8); folders: the stored folders are kept, else the name is flattened ("" for a folder
 // entry: nothing to write). False with the reason when the name would leave the target, name

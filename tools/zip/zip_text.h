@@ -10,3 +10,6 @@
 // UTF-8 is read as UTF-8, any other text as code page 437. keepLineEnds leaves CR, LF and tab
 // alone (comments).
 std::string ShownText(std::string_view stored, bool utf8Flag, bool keepLineEnds = false);
+
+// A part of a host-ready name (read as UTF-8 where it is) as a message shows it.
+inline std::string ShownNamePart(std::string_view part) { return ShownText(part, true); }
