@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "zip_records.h"
+
 namespace kstr_test {
 
 // data as one raw deflate stream (no header), by zlib at the level and strategy given.
@@ -39,13 +41,26 @@ struct RawMember {
   std::string extra = {};          // extra field, in the local header and the central record
 };
 
-inline void PutLe16(std::string& out, std::uint32_t v) {
-  out += static_cast<char>(v & 0xFF);
-  out += static_cast<char>(v >> 8 & 0xFF);
-}
-inline void PutLe32(std::string& out, std::uint32_t v) {
-  PutLe16(out, v & 0xFFFF);
-  PutLe16(out, v >> 16);
+inline void PutLe16(std::string& out, std::uint32_t v) { PutLe(out, v, 2); }
+inline void PutLe32(std::string& out, std::uint32_t v) { PutLe(out, v, 4); }
+
+// The member's records: data deflated at deflateLevel when asked, the CRC-32 of the unpacked
+// data, a fixed time (2025-04-12 12:00) and the declared size in both headers.
+inline ZipPart RawPart(const RawMember& m, int deflateLevel) {
+  ZipPart part;
+  part.Name = m.name;
+  part.Data = m.deflate ? RawDeflate(m.data, deflateLevel) : m.data;
+  part.Method = m.deflate ? 8 : 0;
+  part.Flags = m.flags;
+  part.UncompressedField = part.CentralUncompressedField =
+      m.declaredSize >= 0 ? m.declaredSize : std::int64_t(m.data.size());
+  part.Extra = part.CentralExtra = m.extra;
+  part.Date = 0x5A8C;
+  part.Time = 0x6000;
+  part.MadeBy = m.madeBy;
+  part.CrcField = Crc32Of(m.data);
+  part.External = m.external;
+  return part;
 }
 
 // A ZIP archive's bytes: each member followed by padding bytes of junk; the central directory
@@ -53,55 +68,14 @@ inline void PutLe32(std::string& out, std::uint32_t v) {
 // Deflated members are packed at deflateLevel.
 inline std::string RawZip(const std::vector<RawMember>& members, std::size_t padding = 0,
                           bool offsetsCountPadding = true, int deflateLevel = 6) {
-  std::string out, central;
-  std::size_t uncounted = 0;
-  for (const RawMember& m : members) {
-    std::string packed = m.deflate ? RawDeflate(m.data, deflateLevel) : m.data;
-    auto crc = static_cast<std::uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(m.data.data()), static_cast<uInt>(m.data.size())));
-    auto size = static_cast<std::uint32_t>(m.declaredSize >= 0 ? m.declaredSize : std::int64_t(m.data.size()));
-    auto offset = static_cast<std::uint32_t>(out.size() - uncounted);
-    const std::uint32_t dosTime = 0x5A8C6000;  // 2025-04-12 12:00
-    auto common = [&](std::string& to) {
-      PutLe16(to, 20);
-      PutLe16(to, m.flags);
-      PutLe16(to, m.deflate ? 8 : 0);
-      PutLe32(to, dosTime);
-      PutLe32(to, crc);
-      PutLe32(to, static_cast<std::uint32_t>(packed.size()));
-      PutLe32(to, size);
-      PutLe16(to, static_cast<std::uint32_t>(m.name.size()));
-      PutLe16(to, static_cast<std::uint32_t>(m.extra.size()));
-    };
-    PutLe32(out, 0x04034b50);
-    common(out);
-    out += m.name;
-    out += m.extra;
-    out += packed;
-    PutLe32(central, 0x02014b50);
-    PutLe16(central, static_cast<std::uint32_t>(m.madeBy) << 8 | 20);
-    common(central);
-    PutLe16(central, 0);  // comment
-    PutLe16(central, 0);  // disk
-    PutLe16(central, 0);  // internal attributes
-    PutLe32(central, m.external);
-    PutLe32(central, offset);
-    central += m.name;
-    central += m.extra;
-    out += std::string(padding, '\x5A');
-    if (!offsetsCountPadding) uncounted += padding;
-  }
-  auto directoryOffset = static_cast<std::uint32_t>(out.size() - uncounted);
-  out += central;
-  PutLe32(out, 0x06054b50);
-  PutLe16(out, 0);
-  PutLe16(out, 0);
-  PutLe16(out, static_cast<std::uint32_t>(members.size()));
-  PutLe16(out, static_cast<std::uint32_t>(members.size()));
-  PutLe32(out, static_cast<std::uint32_t>(central.size()));
-  PutLe32(out, directoryOffset);
-  PutLe16(out, 0);
-  return out;
+  std::vector<ZipPart> parts;
+  for (const RawMember& m : members) parts.push_back(RawPart(m, deflateLevel));
+  ZipLayout layout;
+  layout.Padding = padding;
+  layout.Filler = 0x5A;
+  layout.PaddingUncounted = !offsetsCountPadding;
+  const Bytes bytes = ZipArchive(parts, layout);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 }  // namespace kstr_test
