@@ -59,16 +59,14 @@ std::string HostTagOf(const std::string& host) {
 
 std::string TestHostName;  // set by tests: the host this process takes itself to run on
 
-const std::string& HostTag() {
+// A copy, not a reference: writers on several threads ask for it at once.
+std::string HostTag() {
   static const std::string real = [] {
     char name[256] = {};
     if (gethostname(name, sizeof name - 1) != 0) name[0] = '\0';
     return HostTagOf(name);
   }();
-  static std::string test;
-  if (TestHostName.empty()) return real;
-  test = HostTagOf(TestHostName);
-  return test;
+  return TestHostName.empty() ? real : HostTagOf(TestHostName);
 }
 
 // ".kstr-<pid>-<host tag>-": the start of this process's temporary names.
