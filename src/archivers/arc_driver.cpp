@@ -53,7 +53,7 @@ const ArchiverProfile ArcProfile{
     .Password = PasswordForm::AppendedG,
     .Add = {" ARC Options ", "ARC", ArcAddMenu},
     .Extract = {" ARC Options ", "ARC", ArcExtractMenu},
-    // ARC takes its target directory from a file specification.
+    // ARC takes its target directory as a file pattern in it ("C:\OUT\*.*").
     .TargetFiles = "*.*",
     .MembersIntoTarget = true,
 };

@@ -79,7 +79,7 @@ struct ArchiverProfile {
   const char* DialogExtension = "";       // put after an archive name from the name dialog
   const char* NoPasswordNote = "";        // said before an add while "Use Password" is on
   const char* SwitchBlank = " ";          // ends an extract command's switch part
-  const char* TargetFiles = "";           // a file specification in an extract's target directory
+  const char* TargetFiles = "";           // a file pattern in an extract's target directory
   bool MembersIntoTarget = false;         // each member name on a line is put in the target
   // The item's switch goes at the end of every call (ARCE's ArceSwitch, ARCA's " /D"), not
   // after the program; the archive follows the program's blank.

@@ -118,7 +118,7 @@ void RunSingleArchives(std::string_view command, std::uint16_t n);
 // system's extension); n and m the two windows' entry counts.
 void RunUpdate(std::uint16_t n, std::uint16_t m);
 // The command once per tagged archive, with its name and the right directory as the target in
-// the system's form (ARC: a file specification in it; ARCE: its switch after it); a line longer
+// the system's form (ARC: a file pattern in it; ARCE: its switch after it); a line longer
 // than 64 characters is not run. Between archives, with pauses on, a prompt that Esc ends the
 // batch at.
 void RunPerArchive(std::string_view command, std::uint16_t n, const ArchiverProfile* system = ActiveProfile());

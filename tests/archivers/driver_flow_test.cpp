@@ -31,7 +31,7 @@ class DriverFlowTest : public DriverFixture {};
 TEST_F(DriverFlowTest, AReadingSystemExtractsByItsRowsAndHasNoAddCommand) {
   AddFile("left", "A.ZIP", ArchiveWithThreeMembers(true));
   AddFile("left", "B.ZIP", ArchiveWithThreeMembers(true));
-  Start(KindArc);  // whose target would be a file specification
+  Start(KindArc);  // whose target would be a file pattern
   TagFirst(2);
   Type("o");
   EXPECT_FALSE(AddWithSystem(Reader, LeftPanel.Count));

@@ -27,6 +27,7 @@
 #include "platform/host/dos_drives.h"
 #include "xtract/member_files.h"
 #include "xtract/xtract_names.h"
+#include "common/shown_text.h"
 #include "zip/zip_cmdline.h"
 #include "zip/zip_text.h"
 
@@ -103,26 +104,9 @@ constexpr int ExitNameTaken = 5;
 
 std::string Shown(const std::string& name) { return ShownText(name, true); }
 
-// Pads a shown name to width characters (not bytes: glyphs take several).
-std::string Padded(const std::string& text, size_t width) {
-  size_t characters = 0;
-  for (char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return characters >= width ? text : text + std::string(width - characters, ' ');
-}
-
 // "1 hard link as a copy", "2 hard links as copies".
 std::string Counted(size_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-bool IsFolderWord(const std::string& word, bool membersOnly) {
-  if (word.empty()) return false;
-  char last = word.back();
-  if (last == '\\' || last == ':') return true;
-  if (membersOnly) return false;
-  std::string host;
-  struct stat st;
-  return HostPathFor(word, host, true) == 0 && stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool ParseRequest(const std::vector<std::string>& words, Request& request, std::string& message) {
@@ -340,7 +324,7 @@ int RunTest(OtherArchive& archive, Chooser& chooser, const std::string& shownArc
     bool damaged = false;
     bool ok = PourMember(
         archive, [](const void*, size_t) { return true; }, problem, damaged);
-    std::printf("Testing: %s %s\n", Padded(Shown(path), 24).c_str(), ok ? "OK" : ("damaged: " + problem).c_str());
+    std::printf("Testing: %s %s\n", PadToCells(Shown(path), 24).c_str(), ok ? "OK" : ("damaged: " + problem).c_str());
     ++tested;
     if (!ok) {
       ++errors;

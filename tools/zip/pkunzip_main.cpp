@@ -29,6 +29,7 @@
 #include "platform/host/dos_time.h"
 #include "platform/host/printer.h"
 #include "zip/zip_archive.h"
+#include "common/shown_text.h"
 #include "zip/zip_cmdline.h"
 #include "zip/zip_extract.h"
 #include "zip/zip_overlap.h"
@@ -78,25 +79,6 @@ struct Members {
   // The name as the terminal may show it: no control byte from the archive reaches it.
   std::string Shown(uint32_t i) const { return ShownText(HostName(i), true); }
 };
-
-// Pads a shown name to width characters (not bytes: glyphs take several).
-std::string Padded(const std::string& text, size_t width) {
-  size_t characters = 0;
-  for (char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return characters >= width ? text : text + std::string(width - characters, ' ');
-}
-
-// The console form names members only (the viewer passes one, never a target); the other
-// forms take an existing folder, or a word ending in "\" or ":", as the target.
-bool IsFolderWord(const std::string& word, bool membersOnly) {
-  if (word.empty()) return false;
-  char last = word.back();
-  if (last == '\\' || last == ':') return true;
-  if (membersOnly) return false;
-  std::string host;
-  struct stat st;
-  return HostPathFor(word, host, true) == 0 && stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 bool ParseRequest(const std::vector<std::string>& words, UnzipRequest& request, std::string& message) {
   std::vector<std::string> plain;
@@ -290,7 +272,7 @@ int RunTest(ZipReader& reader, const Members& members, const MemberList& chosen,
     std::vector<TaskResult> results = TestMembers(reader, batch);
     for (size_t r = 0; r < batch.size(); ++r) {
       const TaskResult& result = results[r];
-      std::printf("Testing: %s %s\n", Padded(members.Shown(batch[r]), 24).c_str(),
+      std::printf("Testing: %s %s\n", PadToCells(members.Shown(batch[r]), 24).c_str(),
                   result.Ok ? "OK" : result.Problem.c_str());
       if (!result.Ok) ++errors;
     }

@@ -58,3 +58,13 @@ std::string DosErrorText(uint16_t error) {
     default: return "DOS error " + std::to_string(error);
   }
 }
+
+bool IsFolderWord(const std::string& word, bool membersOnly) {
+  if (word.empty()) return false;
+  char last = word.back();
+  if (last == '\\' || last == ':') return true;
+  if (membersOnly) return false;
+  std::string host;
+  struct stat st;
+  return HostPathFor(word, host, true) == 0 && stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}

@@ -31,5 +31,10 @@ std::string DosFormOfWord(const std::string& word);
 // A host path for a DOS path; the DOS error number (0 on success).
 uint16_t HostPathFor(const std::string& dosPath, std::string& hostPath, bool mustExist);
 
+// The last word of an extractor's command line is its target folder: a word ending in "\" or
+// ":", or an existing folder. With membersOnly (the console form, which writes no files) only
+// the ending counts.
+bool IsFolderWord(const std::string& word, bool membersOnly);
+
 // Plain text of a DOS error number for messages.
 std::string DosErrorText(uint16_t error);
