@@ -239,6 +239,36 @@ void SayOnDosScreen(const std::string& text) {
   WriteConsoleLine(text);
 }
 
+// Runs a member's command on the DOS screen, the name written to the list file first when the
+// command reads it from there; false, with the reason said, when the command could not run.
+bool RunMemberCommand(const std::string& command, bool useList, const std::string& listFile, const std::string& name,
+                      int& exitCode) {
+  exitCode = 0;
+  if (!CommandFits(command)) {
+    SayOnDosScreen("The command for this member is longer than a DOS command line.");
+    return false;
+  }
+  if (useList && !WriteNameList(listFile, name)) {
+    TakeErrorCode();
+    SayOnDosScreen("Cannot write " + listFile + ".");
+    return false;
+  }
+  const std::int16_t started = RunProgram(command, exitCode);
+  if (started != 0) {
+    SayOnDosScreen("Cannot start the command processor (error " + NumToText(started) + ").");
+    return false;
+  }
+  return true;
+}
+
+// Nothing was shown: what the archiver or the run said stays on the DOS screen until a key.
+void AwaitKeyUnlessShown(bool shown) {
+  if (shown) return;
+  WriteConsoleLine("");
+  WriteConsoleText(ReturnPrompt);
+  ReadKeyCode();
+}
+
 // A member of another format's archive goes straight from our program's standard output into
 // LIST, never through a file: a member may be far larger than the disk has room for. The
 // program's messages go to its error output, on the DOS screen.
@@ -261,25 +291,8 @@ void StreamMember(const Viewer& v, const std::string& name) {
   CursorKept cursor;
   const WindowCorners window = ScreenWindow;
   DosScreen dosScreen(true, true);
-  bool shown = false;
-  if (!CommandFits(show)) {
-    SayOnDosScreen("The command for this member is longer than a DOS command line.");
-  } else if (useList && !WriteNameList(listFile, name)) {
-    TakeErrorCode();
-    SayOnDosScreen("Cannot write " + listFile + ".");
-  } else {
-    int exitCode = 0;
-    const std::int16_t started = RunProgram(show, exitCode);
-    if (started != 0)
-      SayOnDosScreen("Cannot start the command processor (error " + NumToText(started) + ").");
-    else
-      shown = exitCode == 0;
-  }
-  if (!shown) {
-    WriteConsoleLine("");
-    WriteConsoleText(ReturnPrompt);
-    ReadKeyCode();
-  }
+  int exitCode = 0;
+  AwaitKeyUnlessShown(RunMemberCommand(show, useList, listFile, name, exitCode) && exitCode == 0);
   if (useList) DosDelete(listFile);
   TakeErrorCode();
   dosScreen.Restore();
@@ -319,27 +332,10 @@ void ShowMember(const Viewer& v) {
   // The plain DOS screen the archivers run on, cleared, as for every archiver call.
   DosScreen dosScreen(true, true);
 
-  bool shown = false;
-  if (!CommandFits(print)) {
-    SayOnDosScreen("The command for this member is longer than a DOS command line.");
-  } else if (useList && !WriteNameList(listFile, name)) {
-    TakeErrorCode();
-    SayOnDosScreen("Cannot write " + listFile + ".");
-  } else {
-    int exitCode = 0;
-    const std::int16_t started = RunProgram(print, exitCode);
-    if (started != 0) {
-      SayOnDosScreen("Cannot start the command processor (error " + NumToText(started) + ").");
-    } else if (exitCode == 0) {
-      RunProgram("LIST.COM /S < " + viewFile);
-      shown = true;
-    }
-  }
-  if (!shown) {
-    WriteConsoleLine("");
-    WriteConsoleText(ReturnPrompt);
-    ReadKeyCode();
-  }
+  int exitCode = 0;
+  const bool shown = RunMemberCommand(print, useList, listFile, name, exitCode) && exitCode == 0;
+  if (shown) RunProgram("LIST.COM /S < " + viewFile);
+  AwaitKeyUnlessShown(shown);
   DosDelete(viewFile);
   if (useList) DosDelete(listFile);
   TakeErrorCode();  // a file that was never made is no error to show
